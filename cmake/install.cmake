@@ -1,0 +1,36 @@
+# Installation: headers, both libraries, the Fortran module, a CMake package
+# (cvb::cvb, cvb::cvbhost) and pkg-config files.
+include(CMakePackageConfigHelpers)
+
+# The Fortran module, compiled so that gfortran users can `use cvb`.
+add_library(cvb_fortran_module OBJECT ${PROJECT_SOURCE_DIR}/include/cvb/cvb.f90)
+set_target_properties(cvb_fortran_module PROPERTIES
+  Fortran_MODULE_DIRECTORY ${PROJECT_BINARY_DIR}/fortran_modules)
+
+install(FILES include/cvb/cvb.h include/cvb/host.h include/cvb/refhost.h include/cvb/cvb.f90
+        DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/cvb)
+install(FILES ${PROJECT_BINARY_DIR}/fortran_modules/cvb.mod DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/cvb
+        OPTIONAL)
+install(TARGETS cvb cvbhost cvbrun EXPORT cvbTargets
+        ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR}
+        LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}
+        RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR}
+        INCLUDES DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
+# cvbrun's own static pieces are not installed; the warnings target is
+# exported only as an empty interface dependency.
+install(TARGETS cvb_warnings cvb_includes EXPORT cvbTargets)
+install(EXPORT cvbTargets NAMESPACE cvb:: DESTINATION ${CMAKE_INSTALL_LIBDIR}/cmake/cvb)
+
+configure_package_config_file(cmake/cvbConfig.cmake.in ${PROJECT_BINARY_DIR}/cvbConfig.cmake
+  INSTALL_DESTINATION ${CMAKE_INSTALL_LIBDIR}/cmake/cvb)
+write_basic_package_version_file(${PROJECT_BINARY_DIR}/cvbConfigVersion.cmake COMPATIBILITY SameMajorVersion)
+install(FILES ${PROJECT_BINARY_DIR}/cvbConfig.cmake ${PROJECT_BINARY_DIR}/cvbConfigVersion.cmake
+        DESTINATION ${CMAKE_INSTALL_LIBDIR}/cmake/cvb)
+
+# pkg-config: cvb.pc is the library alone; cvbhost.pc adds the reference
+# host and what both link (the C++ run time, LAPACK, BLAS, gfortran).
+set(CVB_PC_LAPACK "-llapack -lblas -lgfortran")
+configure_file(cmake/cvb.pc.in ${PROJECT_BINARY_DIR}/cvb.pc @ONLY)
+configure_file(cmake/cvbhost.pc.in ${PROJECT_BINARY_DIR}/cvbhost.pc @ONLY)
+install(FILES ${PROJECT_BINARY_DIR}/cvb.pc ${PROJECT_BINARY_DIR}/cvbhost.pc
+        DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)

@@ -1,0 +1,82 @@
+// The library's four ways out: messages (gate, message buffer, HDM_ERRPRT),
+// diagnostic traces (trace unit, by the block's diagnostic level), report
+// lines (report unit) and terminal records (HDM_MAXWRT, HDM_WRTTRM).
+#ifndef CVB_FRAME_OUTPUT_H
+#define CVB_FRAME_OUTPUT_H
+
+#include "format/format.h"
+#include "frame/text.h"
+#include "frame/types.h"
+
+namespace cvb {
+
+using fmt::Format;
+using fmt::List;
+using fmt::Value;
+
+// A message of a routine: label, severity level (2, 3 or 4), number within
+// the routine, FORMAT.
+struct MessageDef {
+  Label label;
+  Int level;
+  Int number;
+  Format format;
+};
+
+// Whether the gate wants this message for the block (HDM_IRRCHK).
+bool message_wanted(const Label& label, Int level, Int number, const Int* INFO);
+
+// The whole protocol for a message of one write: the caller has already set
+// ISTAT and IGO; the gate is asked; the FORMAT goes into HDM_MSGBUF from
+// record 1, A1 fields taking the marker of HDM_MSGAUX slot 16 (pass
+// message_marker() for them); HDM_ERRPRT gets the record count.
+void issue(const MessageDef& m, const Int* INFO, std::span<const Value> values = {});
+inline void issue(const MessageDef& m, const Int* INFO, const List& values) {
+  issue(m, INFO, values.items());
+}
+
+// A message assembled from several writes, each from the next free record.
+// Issued by issue() or when it goes out of scope.
+class MessageWriter {
+ public:
+  MessageWriter(const Label& label, Int level, Int number, const Int* INFO);
+  ~MessageWriter();
+  MessageWriter(const MessageWriter&) = delete;
+  MessageWriter& operator=(const MessageWriter&) = delete;
+  explicit operator bool() const { return wanted_; }
+  MessageWriter& write(const Format& f, std::span<const Value> values = {});
+  MessageWriter& write(const Format& f, const List& values) { return write(f, values.items()); }
+  void issue();
+
+ private:
+  bool wanted_ = false;
+  bool issued_ = false;
+  Int records_ = 0;
+};
+
+// The character that A1 fields of messages show (HDM_MSGAUX slot 16).
+Int message_marker();
+
+// Trace: written to the trace unit when the block's diagnostic level (slot
+// 1 of INFO) is at least `threshold`.
+bool tracing(const Int* INFO, Int threshold);
+void trace(const Int* INFO, Int threshold, const Format& f, std::span<const Value> values = {});
+inline void trace(const Int* INFO, Int threshold, const Format& f, const List& values) {
+  trace(INFO, threshold, f, values.items());
+}
+// Unconditional write to the trace unit (callers that already tested).
+void trace_write(const Format& f, std::span<const Value> values = {});
+inline void trace_write(const Format& f, const List& values) { trace_write(f, values.items()); }
+
+// Report lines on the report unit (slot 14 of HDM_FILES).
+void report(const Format& f, std::span<const Value> values = {});
+inline void report(const Format& f, const List& values) { report(f, values.items()); }
+
+// Terminal records: internal write into HDM_MAXWRT from record 1, then
+// HDM_WRTTRM with the record count.
+void terminal(const Format& f, std::span<const Value> values = {});
+inline void terminal(const Format& f, const List& values) { terminal(f, values.items()); }
+
+}  // namespace cvb
+
+#endif  // CVB_FRAME_OUTPUT_H
