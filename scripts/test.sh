@@ -5,6 +5,7 @@
 # Environment: BUILD_DIR (default build), CVB_WERROR (ON in CI), JOBS.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+./scripts/install-deps.sh
 BUILD_DIR=${BUILD_DIR:-build}
 JOBS=${JOBS:-$(nproc)}
 cmake -S . -B "$BUILD_DIR" -DCMAKE_BUILD_TYPE=${BUILD_TYPE:-RelWithDebInfo} \
