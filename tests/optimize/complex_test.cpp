@@ -207,6 +207,15 @@ TEST_F(ComplexTest, AmongEqualHighestValuesTheLowestIndexIsReflected) {
   }
 }
 
+TEST_F(ComplexTest, ObjectivesBelowTheSearchStartStillReflectAVertex) {
+  // No value exceeds the search's starting value -1.0E10: vertex 1 is taken
+  // as the worst rather than an index that names no vertex.
+  CpxLoop loop(line_problem(1.0, [](double x) { return -1.0E11 - x; }), CpxParams{});
+  ASSERT_TRUE(run_until_state(loop, 3));
+  EXPECT_EQ(CVB_OPCPX1.IWORST, 1);
+  EXPECT_EQ(CVB_OPCPX1.FMIN, -1.0E11 - 8.046875);
+}
+
 // ---------------------------------------------------------------- convergence
 
 TEST_F(ComplexTest, ConvergesWhenTheSpreadIsWithinTheTolerances) {
@@ -274,6 +283,32 @@ TEST_F(ComplexTest, IterationLimitStopsWithoutAStatusAndTheNextCallRestarts) {
   EXPECT_EQ(loop.X, x);
 }
 
+TEST_F(ComplexTest, ComplexTableIsTracedEveryPrintInterval) {
+  struct TableCase {
+    std::int64_t level;
+    std::int64_t every;
+    std::size_t tables;  // iteration 0, every interval, and the one at the limit
+  };
+  const TableCase cases[] = {{8, 2, 4}, {8, 0, 1}, {7, 2, 1}};
+  for (const auto& c : cases) {
+    cvbhost_reset();
+    CpxParams q;
+    q.level = c.level;
+    q.print_every = c.every;
+    q.maxit = 5;
+    q.reltol = 0.0;
+    CpxLoop loop(line_problem(9.0, [](double x) { return (x - 3.0) * (x - 3.0); }), q);
+    loop.run();
+    ASSERT_EQ(loop.state(), -2);
+    const auto trace = cvbtest::lines(CVBHOST_TRACE);
+    const auto tables = std::count_if(trace.begin(), trace.end(), [](const std::string& s) {
+      return s.find("VARIABLES IN SIMPLEX") != std::string::npos;
+    });
+    EXPECT_EQ(static_cast<std::size_t>(tables), c.tables) << "level " << c.level << " every " << c.every;
+    EXPECT_EQ(std::count(trace.begin(), trace.end(), "          ITERATION   0"), c.every >= 1 && c.level >= 8 ? 1 : 0);
+  }
+}
+
 // ---------------------------------------------------------------- start, stop
 
 TEST_F(ComplexTest, InfeasibleStartPointIsRefusedPerViolatedConstraint) {
@@ -337,6 +372,25 @@ TEST_F(ComplexTest, StopRequestOfTheHostEndsTheBlock) {
   EXPECT_EQ(loop.ISTAT, 4);
   EXPECT_EQ(loop.X, x);
   EXPECT_EQ(loop.state(), 2);
+}
+
+TEST_F(ComplexTest, NoVariablesLeavesEverythingAsTheHostPassedIt) {
+  // With N = 0 a request for five vertices would give none; the kernel
+  // does not start.
+  CpxProblem p;
+  p.eval = [](const double*, std::int64_t, double& fobj, double*) { fobj = 0.0; };
+  CpxParams q;
+  q.npoint = 5;
+  CpxLoop loop(p, q);
+  loop.IWORK[1] = 7;
+  loop.ISTAT = 3;
+  loop.RWORK.assign(loop.RWORK.size(), -1.0);
+  loop.evaluate();
+  loop.call();
+  EXPECT_EQ(loop.state(), 7);
+  EXPECT_EQ(loop.ISTAT, 3);
+  EXPECT_EQ(loop.KFLAG, 1);
+  EXPECT_TRUE(std::all_of(loop.RWORK.begin(), loop.RWORK.end(), [](double r) { return r == -1.0; }));
 }
 
 // ---------------------------------------------------------------- restoration
