@@ -38,18 +38,18 @@ constexpr Real kFmaxStart = -1.0E10;
 constexpr Real kFminStart = 1.0E10;
 
 // Resume points of the method.
-//   kStart       fresh start: limit, random word, first-call line, centroid
-//   kBaseCheck   test the base point (evaluated now, or asked for)
-//   kBaseBack    the base point came back evaluated
-//   kStore       store the evaluated point as vertex v; draw the next one
-//   kVertexBack  an initial vertex came back: restoration test
-//   kComplete    the complex is built: table, first print iteration
-//   kIterate     one iteration: worst and best, convergence, limit, reflection
-//   kReflectBack the reflected point came back: restoration test
-//   kJudge       a feasible reflected point: keep it or contract once
-//   kContractBack the contracted point came back: restoration test
-//   kReplace     the point replaces the worst vertex
-//   kFailure     restoration gave up: messages, then restart on the next call
+//   kStart         fresh start: limit, random word, first-call line, centroid
+//   kBaseCheck     test the base point: at once on the first call of a pass,
+//                  else send it out and test it when it comes back (state 1)
+//   kStore         store the evaluated point as vertex v; draw the next one
+//   kVertexBack    an initial vertex came back (state 2): restoration test
+//   kComplete      the complex is built: table, first print iteration
+//   kIterate       one iteration: worst and best, convergence, limit, reflection
+//   kReflectBack   the reflected point came back (state 3): restoration test
+//   kJudge         a feasible reflected point: keep it or contract once
+//   kContractBack  the contracted point came back (state 4): restoration test
+//   kReplace       the point replaces the worst vertex
+//   kFailure       restoration gave up: messages, restart on the next call
 enum class Step {
   kStart,
   kBaseCheck,
