@@ -9,6 +9,7 @@
 #include "cpx_loop.h"
 #include "cvb/cvb.h"
 #include "host_fixture.h"
+#include "optimize/optcpx_layout.h"
 
 namespace {
 
@@ -110,6 +111,41 @@ TEST_F(ComplexTest, InitialVerticesDrawTheFixedSequenceAtEveryStart) {
 }
 
 // ---------------------------------------------------------------- layout
+
+TEST(ComplexLayout, AreasStartWhereTheLayoutTableSays) {
+  // centroid 1; vertex v at N + (v-1)N + 1; constraint values from
+  // NK + N + 1; objectives from NK + N + 1 + KM; then M lower and M upper.
+  struct Row {
+    cvb::Int N, M, K;
+    cvb::CpxLayout expected;
+  };
+  const Row rows[] = {
+      {3, 2, 5, {1, 4, 19, 29, 34, 36, 37}},
+      {2, 0, 4, {1, 3, 11, 11, 15, 15, 14}},
+      {1, 3, 2, {1, 2, 4, 10, 12, 15, 17}},
+  };
+  for (const auto& r : rows) {
+    const cvb::CpxLayout l = cvb::cpx_layout(r.N, r.M, r.K);
+    const auto& e = r.expected;
+    EXPECT_EQ(l.centroid, e.centroid) << r.N << r.M << r.K;
+    EXPECT_EQ(l.vertices, e.vertices) << r.N << r.M << r.K;
+    EXPECT_EQ(l.constraints, e.constraints) << r.N << r.M << r.K;
+    EXPECT_EQ(l.objectives, e.objectives) << r.N << r.M << r.K;
+    EXPECT_EQ(l.lower, e.lower) << r.N << r.M << r.K;
+    EXPECT_EQ(l.upper, e.upper) << r.N << r.M << r.K;
+    EXPECT_EQ(l.length, e.length) << r.N << r.M << r.K;
+    // The views: vertex v, constraint i of vertex v.
+    std::vector<double> rw(static_cast<std::size_t>(l.length));
+    for (std::size_t k = 0; k < rw.size(); ++k) rw[k] = static_cast<double>(k + 1);
+    const cvb::CpxWork w = cvb::cpx_work(cvb::Slots<double>(rw.data(), l.length), r.N, r.M, r.K);
+    EXPECT_EQ(w.V(r.N, r.K), static_cast<double>(r.N + (r.K - 1) * r.N + r.N));
+    if (r.M > 0) {
+      EXPECT_EQ(w.G(r.M, r.K), static_cast<double>(e.constraints + (r.K - 1) * r.M + r.M - 1));
+      EXPECT_EQ(w.GHIGH(r.M), static_cast<double>(e.length));
+    }
+    EXPECT_EQ(w.FV(r.K), static_cast<double>(e.objectives + r.K - 1));
+  }
+}
 
 TEST_F(ComplexTest, KernelKeepsTheComplexWhereTheLayoutSays) {
   // N = 2, M = 1, K = 4: centroid 1-2, vertices 3-10, constraint values
