@@ -199,14 +199,17 @@ void CVB_OPTBQA(const OptbqaArgs& a) {
                   .MAXFUN = p.MAXFUN, .W = a.RPARAM.from(kBobyqaWorkspaceSlot), .IWORK = a.IWORK, .IC = a.IC,
                   .ISTAT = a.ISTAT, .FPEN = FPEN, .INFO = a.INFO});
 
-      // Back to host units from the saved bounds; the bounds may come back
+      // Back to host units from the saved bounds: v = v_s*h + (XMIN + h).
+      // The centre is grouped as in the scaling above, so that bounds of
+      // -1 and +1 map exactly both ways; other bounds may come back
       // different in their last bits.
       for (Int i = 1; i <= N; ++i) {
         if (!usable_bounds(saved(lo_saved, i), saved(hi_saved, i))) continue;
         const Real hw = (saved(hi_saved, i) - saved(lo_saved, i)) / 2.0;
-        a.X(i) = a.X(i) * hw + saved(lo_saved, i) + hw;
-        a.XMIN(i) = a.XMIN(i) * hw + saved(lo_saved, i) + hw;
-        a.XMAX(i) = a.XMAX(i) * hw + saved(lo_saved, i) + hw;
+        const Real c = saved(lo_saved, i) + hw;
+        a.X(i) = a.X(i) * hw + c;
+        a.XMIN(i) = a.XMIN(i) * hw + c;
+        a.XMAX(i) = a.XMAX(i) * hw + c;
       }
 
       if (a.ISTAT >= 2) {
