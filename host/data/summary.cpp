@@ -1,6 +1,7 @@
 // The results summary: HDM_SUMOUT keeps every element with its kind,
 // length and value, and shows each record on the summary channel as one
 // readable, lossless line (the rendering is described in refhost.h).
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -41,9 +42,10 @@ void reset_summary() {
 std::string render_real(double r) {
   if (std::isnan(r)) return "NaN";
   if (std::isinf(r)) return r > 0 ? "Inf" : "-Inf";
+  // The shortest scientific text that reads back as the same double.
   char buf[40];
-  std::snprintf(buf, sizeof buf, "%.16E", r);  // 17 significant digits: reads back exactly
-  return buf;
+  const auto res = std::to_chars(buf, buf + sizeof buf, r, std::chars_format::scientific);
+  return std::string(buf, res.ptr);
 }
 
 std::string render(const Element& e) {

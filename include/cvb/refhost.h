@@ -104,8 +104,9 @@ int cvbhost_summary_element(int64_t k, int64_t *kind, int64_t *length, int64_t *
  *   text     K:"TEXT"   the characters as given, trailing blanks kept; a
  *                       '"' or '\' inside is written as \" or \\
  *   integer  K:#123
- *   real     K:~1.2345678901234567E+05  (17 significant digits, so the
- *                       value reads back exactly; also ~NaN, ~Inf, ~-Inf)
+ *   real     K:~1.25e+02  (the shortest scientific text that reads back
+ *                       as the same double: ~1e-01, ~-1e+35; also ~NaN,
+ *                       ~Inf, ~-Inf)
  * An element whose kind is IMISS but whose length is not 0 is written with
  * the kind as a number, like any other. A record still open is shown as
  * far as it goes. Example:
