@@ -92,7 +92,18 @@ void make_top(Model& m) {
 
 // Every name the description uses must be described: checked before
 // anything is placed.
+void check_path(const std::string& path) {
+  for (const auto& p : split_path(path)) {
+    if (p.empty()) fail("empty name in level path \"" + path + "\"");
+  }
+}
+
 void validate(const FlowsheetDesc& d) {
+  for (const auto& l : d.levels) check_path(l);
+  for (const auto& s : d.streams) check_path(s.level);
+  for (const auto& b : d.blocks) check_path(b.level);
+  for (const auto& s : d.specs) check_path(s.level);
+  for (const auto& c : d.convergence) check_path(c.level);
   std::map<std::string, const StreamDesc*> streams;
   std::map<std::string, int> blocks, specs, vars;
   for (const auto& s : d.streams) {
@@ -509,19 +520,26 @@ void build(const FlowsheetDesc& desc) {
   g_model = Model{};
   g_built = true;
   Model& m = g_model;
-  make_top(m);
-  for (const auto& l : desc.levels) ensure_level(m, l);
-  std::int64_t number = 0;
-  for (const auto& s : desc.streams) place_stream(m, s, ++number);
-  for (const auto& b : desc.blocks) {
-    const Id id = place_block(m, b.id, b.level, 8);
-    place_real(id, 1);
+  try {
+    make_top(m);
+    for (const auto& l : desc.levels) ensure_level(m, l);
+    std::int64_t number = 0;
+    for (const auto& s : desc.streams) place_stream(m, s, ++number);
+    for (const auto& b : desc.blocks) {
+      const Id id = place_block(m, b.id, b.level, 8);
+      place_real(id, 1);
+    }
+    place_specs(m, desc);
+    // Convergence blocks are numbered after the other blocks.
+    place_variables(m, desc);
+    for (const auto& c : desc.convergence) place_convergence(m, desc, c);
+  } catch (...) {
+    // A pool too small for the flowsheet: nothing half-built stays behind.
+    for (Id id : m.records) drop_records(id);
+    g_model = Model{};
+    g_built = false;
+    throw;
   }
-  place_specs(m, desc);
-  // Convergence blocks are numbered after the other blocks; their ids
-  // exist before the variables name their owners.
-  place_variables(m, desc);
-  for (const auto& c : desc.convergence) place_convergence(m, desc, c);
 }
 
 Id stream_id(const std::string& id) {
