@@ -363,6 +363,13 @@ void place_convergence(Model& m, const FlowsheetDesc& d, const ConvergenceDesc& 
   for (const auto& n : c.defined) b.defined_rows.push_back(m.var_rows.at(n));
   const std::int64_t D = static_cast<std::int64_t>(b.defined_rows.size());
 
+  b.convergence.assign(64, 0);
+  b.convergence[2] = b.n_tear_streams;
+  b.convergence[7] = b.n_tear;
+  b.convergence[17] = c.kind;
+  b.convergence[38] = imiss();
+  b.convergence[44] = b.n_calc_tear;
+
   // Identity vector: slots 1-2 the ID, 17-19 the method.
   b.identity.assign(32, kBlankWord);
   pack(fit(c.id, 8), &b.identity[0], 2);

@@ -122,6 +122,11 @@ struct BuiltBlock {
   Id id = 0;                          // the block (HDM_LOCATM handle)
   std::int64_t number = 0;            // its block number (HDM_BLKID)
   std::vector<std::int64_t> identity; // 32 slots: 1-2 the ID, 17-19 the method
+  // The block's integer convergence vector (64 slots) with what the
+  // description fixes: slot 3 the tear streams, 8 NTEAR, 18 the kind, 39
+  // IMISS (no plot requests), 45 the calculator tears. The counts of a run
+  // (slots 16, 36, 38, 40, ...) are the caller's to set.
+  std::vector<std::int64_t> convergence;
   std::vector<std::int64_t> entries;  // variable entries: tear-stream entries, then one per spec
   std::vector<std::int64_t> spec_rows;  // per spec: its row in the spec table
   std::vector<std::int64_t> codes;    // per variable of X: its code
