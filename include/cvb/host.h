@@ -95,6 +95,14 @@ void HDM_WRTTRM(const int64_t *NLINES);
 #define HDM_POOL_SIZE 1048576
 extern cvb_word HDM_POOL[HDM_POOL_SIZE];
 
+/* Record 1 is the name-item work area (HDM_WORK slot 2). Record 2 is the
+ * run's option record: its word 166 is the id of the plot-option record,
+ * whose words 1 to 3 are the three plot flags handed to HRP_PLEXEC (1 on,
+ * else off; all 0 after a reset). */
+#define HDM_OPTIONS_ID 2
+#define HDM_OPTIONS_WORDS 200
+#define HDM_OPT_PLOT 166
+
 /* Pool position of the first word of the integer / real record ID; 0 when
  * the id has no such record. */
 int64_t HDM_LOCATI(const int64_t *ID);

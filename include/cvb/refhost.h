@@ -78,6 +78,9 @@ void cvbhost_echo_terminal(int on);
  * its own reserved areas. A record that does not fit is refused
  * with a message: HDM_ALLOCI/HDM_ALLOCR give ID = LOC = 0. */
 void cvbhost_set_pool_size(int64_t words);
+/* The three plot flags of the plot-option record (record 2, word 166),
+ * until the next reset. */
+void cvbhost_set_plot_options(int64_t f1, int64_t f2, int64_t f3);
 /* Words of the pool in use (records and the reserved areas). */
 int64_t cvbhost_pool_used(void);
 /* Scratch records taken by HDM_ALLOCI/HDM_ALLOCR and not yet given back

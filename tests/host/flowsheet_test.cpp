@@ -285,6 +285,37 @@ TEST_F(FlowsheetTest, BlockRecordReadsAsTheWritersReadIt) {
   EXPECT_EQ(words_text(&P(t.t2 + (calc_row - 1) * t.lt2 + 1).i, 2), "X       ");
 }
 
+TEST_F(FlowsheetTest, PlotRequestsAndPlotOptionsAreRecords) {
+  cvbhost::FlowsheetDesc d = cvbtest::example_flowsheet();
+  d.convergence[0].plots = {{6, true, false, {1, 0, 1}, {}, {1}}, {35, false, true, {}, {}, {}}};
+  cvbhost::build(d);
+  const cvbhost::BuiltBlock& b = cvbhost::convergence_block("C-1");
+  EXPECT_EQ(b.convergence[2], 2);   // tear streams
+  EXPECT_EQ(b.convergence[7], 4);   // NTEAR
+  EXPECT_EQ(b.convergence[17], 3);  // kind
+  const int64_t list = b.convergence[38];
+  ASSERT_EQ(HDM_LENTHI(&list), 2);
+  const int64_t first = HDM_POOL[HDM_LOCATI(&list) - 1].i, second = HDM_POOL[HDM_LOCATI(&list)].i;
+  const auto slot = [](int64_t id, int k) { return HDM_POOL[HDM_LOCATI(&id) + k - 2].i; };
+  EXPECT_EQ(slot(first, 1), 6);
+  EXPECT_EQ(slot(first, 8), 1);
+  EXPECT_EQ(slot(first, 9), 0);
+  EXPECT_EQ(slot(slot(first, 10), 3), 1);
+  EXPECT_EQ(HDM_LENTHI(&HDM_POOL[HDM_LOCATI(&first) + 12 - 1].i), 1);  // slot 13: one mark per spec
+  EXPECT_EQ(slot(second, 1), 35);
+  EXPECT_EQ(slot(second, 10), 0);
+  EXPECT_EQ(cvbhost::convergence_block("C-1").convergence[38], list);
+  cvbhost::build(cvbtest::example_flowsheet());
+  EXPECT_EQ(cvbhost::convergence_block("C-1").convergence[38], HDM_IGLOB[7]);  // no requests
+
+  cvbhost_set_plot_options(1, 0, 1);
+  const int64_t options = HDM_OPTIONS_ID;
+  const int64_t plot = HDM_POOL[HDM_LOCATI(&options) + HDM_OPT_PLOT - 2].i;
+  EXPECT_EQ(slot(plot, 1), 1);
+  EXPECT_EQ(slot(plot, 2), 0);
+  EXPECT_EQ(slot(plot, 3), 1);
+}
+
 TEST_F(FlowsheetTest, BadDescriptionsPlaceNothingAndRebuildsGiveBackTheirWords) {
   cvbhost::build(cvbtest::example_flowsheet());
   const int64_t used = cvbhost_pool_used();
