@@ -5,6 +5,7 @@ namespace cvbrun {
 std::vector<std::unique_ptr<Case>> all_cases() {
   std::vector<std::unique_ptr<Case>> v;
   v.push_back(make_recycle_case());
+  v.push_back(make_cavett_case());
   return v;
 }
 

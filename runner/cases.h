@@ -29,6 +29,7 @@ std::vector<std::unique_ptr<Case>> all_cases();
 std::unique_ptr<Case> find_case(const std::string& name);
 
 std::unique_ptr<Case> make_recycle_case();
+std::unique_ptr<Case> make_cavett_case();
 
 const char* method_name(Method m);
 bool parse_method(const std::string& name, Method* m);
