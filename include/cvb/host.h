@@ -230,8 +230,9 @@ extern int64_t HRP_HEAD[HRP_HEAD_SIZE];
  * heading). MODE 0: the next COUNT lines are kept on one page (a new page
  * is started when they do not fit); MODE 1: a table follows, a new page is
  * started unless 21 lines or more are left; MODE 2: a plot of COUNT lines
- * follows, it always starts a new page. The first report line of a run
- * starts page 1. */
+ * follows, it starts a new page. A page that holds only its heading is not
+ * left for a new one. The first report line of a run starts page 1, and a
+ * line that finds its page full starts the next. */
 void HRP_RPTHDR(const int64_t *COUNT, const int64_t *MODE, const int64_t *ONE,
                 const int64_t *HEADER);
 /* Converts VALUE of unit class CLASS from internal to report units into

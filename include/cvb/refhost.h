@@ -105,7 +105,8 @@ int cvbhost_summary_element(int64_t k, int64_t *kind, int64_t *length, int64_t *
  * not shown; an END that closes no element gives no line). Each element is
  * written as kind, a colon and the value, elements separated by one blank:
  *   text     K:"TEXT"   the characters as given, trailing blanks kept; a
- *                       '"' or '\' inside is written as \" or \\
+ *                       '"' or '\' inside is written as \" or \\, a
+ *                       byte that is no printable character as \xHH
  *   integer  K:#123
  *   real     K:~1.25e+02  (the shortest scientific text that reads back
  *                       as the same double: ~1e-01, ~-1e+35; also ~NaN,
