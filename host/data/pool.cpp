@@ -39,6 +39,8 @@ struct PoolState {
 
 PoolState g_pool;
 
+constexpr Id kFirstObjectId = 1000000;
+
 std::int64_t take(std::int64_t n) {
   for (auto it = g_pool.free.begin(); it != g_pool.free.end(); ++it) {
     if (it->second < n) continue;
@@ -114,6 +116,9 @@ void reset_pool() {
   make_int_record(plot_options, 3);
   pool(opos + HDM_OPT_PLOT - 1).i = plot_options;
   install_units_tables();
+  // Every later id lies far above any count of blocks, so that a block's
+  // number and a record id never meet (HHI_BLKCNTR takes either).
+  g_pool.next_id = kFirstObjectId;
 }
 
 [[maybe_unused]] const bool g_registered = register_reset(reset_pool);

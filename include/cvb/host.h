@@ -266,8 +266,9 @@ int64_t HHI_COUNT(const int64_t *TOP, const int64_t *DEPTH, const int64_t *KIND)
 /* The current hierarchy context (a counter; the top unless the host has
  * entered a level, see cvbhost::Flowsheet::enter). */
 int64_t HHI_STKPEEK(void);
-/* The counter of the hierarchy level that holds BLOCK; 0 for an unknown
- * block. */
+/* The counter of the hierarchy level that holds BLOCK, given as the
+ * block's id or as its number (record ids of objects are 1000000 or more,
+ * so the two never meet); 0 for an unknown block. */
 int64_t HHI_BLKCNTR(const int64_t *BLOCK);
 /* The display name of OBJECT (a stream, block, spec or hierarchy counter)
  * as seen from CONTEXT, blank-filled into NAME (LEN characters, 89 by

@@ -71,6 +71,10 @@ TEST_F(FlowsheetTest, HierarchicalNamesAreSeenFromTheirContext) {
   EXPECT_EQ(HHI_COUNT(&h1, &m1, &one), 1);
   const int64_t mix = cvbhost::block_id("MIX1"), s1 = cvbhost::stream_id("S1");
   EXPECT_EQ(HHI_BLKCNTR(&mix), h2);
+  int64_t mix_number = 1;  // MIX1 is the first block described
+  EXPECT_EQ(HHI_BLKCNTR(&mix_number), h2);
+  int64_t calc_number = 2;
+  EXPECT_EQ(HHI_BLKCNTR(&calc_number), h1);
   struct Case {
     int64_t context, object;
     const char* name;
