@@ -27,9 +27,10 @@ write_basic_package_version_file(${PROJECT_BINARY_DIR}/cvbConfigVersion.cmake CO
 install(FILES ${PROJECT_BINARY_DIR}/cvbConfig.cmake ${PROJECT_BINARY_DIR}/cvbConfigVersion.cmake
         DESTINATION ${CMAKE_INSTALL_LIBDIR}/cmake/cvb)
 
-# pkg-config: cvb.pc is the library alone; cvbhost.pc adds the reference
+# pkg-config (relocatable: the prefix is found from the .pc file): cvb.pc is the library alone; cvbhost.pc adds the reference
 # host and what both link (the C++ run time, LAPACK, BLAS, gfortran).
 set(CVB_PC_LAPACK "-llapack -lblas -lgfortran")
+file(RELATIVE_PATH CVB_PC_UP "/p/${CMAKE_INSTALL_LIBDIR}/pkgconfig" "/p")
 configure_file(cmake/cvb.pc.in ${PROJECT_BINARY_DIR}/cvb.pc @ONLY)
 configure_file(cmake/cvbhost.pc.in ${PROJECT_BINARY_DIR}/cvbhost.pc @ONLY)
 install(FILES ${PROJECT_BINARY_DIR}/cvb.pc ${PROJECT_BINARY_DIR}/cvbhost.pc

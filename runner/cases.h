@@ -1,0 +1,39 @@
+// The runner's built-in flowsheets.
+#ifndef CVBRUN_CASES_H
+#define CVBRUN_CASES_H
+
+#include <memory>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "runner/loop.h"
+
+namespace cvbrun {
+
+// A flowsheet computed unit by unit around its convergence block.
+class Case {
+ public:
+  virtual ~Case() = default;
+  virtual std::string name() const = 0;
+  virtual std::string description() const = 0;
+  virtual std::vector<Method> methods() const = 0;  // the first is the default
+  virtual Block block() const = 0;
+  // One flowsheet pass at the block's variables X; F as the block wants it.
+  virtual void evaluate(std::span<const double> X, std::span<double> F) = 0;
+  // Lines describing the converged flowsheet (products, balances).
+  virtual std::vector<std::string> results(std::span<const double> X) = 0;
+};
+
+std::vector<std::unique_ptr<Case>> all_cases();
+std::unique_ptr<Case> find_case(const std::string& name);
+
+std::unique_ptr<Case> make_recycle_case();
+std::unique_ptr<Case> make_cavett_case();
+
+const char* method_name(Method m);
+bool parse_method(const std::string& name, Method* m);
+
+}  // namespace cvbrun
+
+#endif  // CVBRUN_CASES_H

@@ -1,0 +1,29 @@
+#!/usr/bin/env bash
+# Builds everything and runs every test: the unit and integration tests
+# (CTest, the C and Fortran clients among them), then a C program built
+# against an installed prefix with pkg-config alone.
+# Environment: BUILD_DIR (default build), CVB_WERROR (ON in CI), JOBS.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+./scripts/install-deps.sh
+BUILD_DIR=${BUILD_DIR:-build}
+JOBS=${JOBS:-$(nproc)}
+cmake -S . -B "$BUILD_DIR" -DCMAKE_BUILD_TYPE=${BUILD_TYPE:-RelWithDebInfo} \
+  -DCVB_WERROR="${CVB_WERROR:-OFF}" ${CMAKE_ARGS:-} >/dev/null
+cmake --build "$BUILD_DIR" -j "$JOBS"
+ctest --test-dir "$BUILD_DIR" -j "$JOBS" --output-on-failure --timeout 600
+
+if [ "${SKIP_INSTALL_CHECK:-0}" != 1 ]; then
+  stage="$PWD/$BUILD_DIR/stage"
+  rm -rf "$stage"
+  cmake --install "$BUILD_DIR" --prefix "$stage" >/dev/null
+  export PKG_CONFIG_PATH="$stage/lib/pkgconfig"
+  # shellcheck disable=SC2046
+  cc -o "$BUILD_DIR/installed_smoke" tests/c/smoke.c $(pkg-config --cflags --libs cvbhost)
+  "$BUILD_DIR/installed_smoke"
+  echo "installed prefix: pkg-config build ok"
+  cmake -S tests/consumer -B "$BUILD_DIR/consumer" -DCMAKE_PREFIX_PATH="$stage" >/dev/null
+  cmake --build "$BUILD_DIR/consumer" >/dev/null
+  "$BUILD_DIR/consumer/consumer_smoke"
+  echo "installed prefix: find_package build ok"
+fi
