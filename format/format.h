@@ -55,7 +55,7 @@ class Value {
   constexpr Value(int v) : kind_(Kind::kInt), i_(v) {}
   constexpr Value(Real v) : kind_(Kind::kReal), r_(v) {}
   constexpr Value(std::string_view text) : kind_(Kind::kText), text_(text) {}
-  constexpr Value(const char* text) : kind_(Kind::kText), text_(text) {}
+  constexpr Value(const char* text) : kind_(Kind::kText), text_(text != nullptr ? text : "") {}
 
   constexpr Kind kind() const { return kind_; }
   constexpr Int as_int() const { return i_; }

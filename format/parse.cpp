@@ -242,6 +242,26 @@ Program parse(std::string_view text) {
   for (std::size_t k = static_cast<std::size_t>(p.revert); k < p.items.size(); ++k) {
     if (p.items[k].op == Op::kField) p.revert_field = true;
   }
+  // Nested repeat counts multiply: a FORMAT whose one pass would make more
+  // text than any record needs is a mistake, not output to build.
+  double mult[kMaxDepth + 1] = {1.0};
+  int depth = 0;
+  double columns = 0;
+  for (const Item& it : p.items) {
+    switch (it.op) {
+      case Op::kGroup: mult[depth + 1] = mult[depth] * it.repeat; ++depth; continue;
+      case Op::kGroupEnd: --depth; continue;
+      case Op::kLiteral: columns += mult[depth] * it.len; break;
+      case Op::kSkip: columns += mult[depth] * it.n; break;
+      case Op::kField: columns += mult[depth] * it.repeat * (it.n > 0 ? it.n : 8); break;
+      default: columns += mult[depth]; break;
+    }
+  }
+  if (columns > kMaxColumns) {
+    p.ok = false;
+    p.items.clear();
+    p.error = "column 1: one pass of the FORMAT makes more than " + std::to_string(kMaxColumns) + " columns";
+  }
   return p;
 }
 

@@ -42,6 +42,7 @@ TEST(Parse, BadFormatsAreRejectedWithTheirReason) {
       {"(2(I4)", "column 7: expected ')'"},
       {"(1(1(1(1(1(1(1(1(I1)))))))))", "column 16: groups nested too deeply"},
       {"(Q4)", "column 2: unexpected 'Q'"},
+      {"(9999(9999('*')))", "column 1: one pass of the FORMAT makes more than 1000000 columns"},
       {"(\"TEXT\")", "column 2: unexpected '\"'"},
   };
   for (const auto& c : cases) {
