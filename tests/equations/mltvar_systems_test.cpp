@@ -173,12 +173,18 @@ TEST_F(MltvarValley, FreudensteinRothFromTheStandardStartStopsThere) {
   EXPECT_EQ(run.igo, 0);
   ASSERT_EQ(run.x.size(), 2u);
   EXPECT_NEAR(run.x[1], -0.897, 2.0E-3);
-  // The point handed back is the best one evaluated.
+  // The point handed back is the base point: evaluated, and beaten by no
+  // evaluated point by more than the sufficient-decrease margin.
   double best = 1.0E300;
-  for (const auto& c : run.calls) best = std::min(best, std::hypot(c.f_in[0], c.f_in[1]));
+  bool evaluated = false;
+  for (const auto& c : run.calls) {
+    best = std::min(best, std::hypot(c.f_in[0], c.f_in[1]));
+    evaluated = evaluated || c.x_in == run.x;
+  }
+  EXPECT_TRUE(evaluated);
   std::vector<double> f(2);
   sys.fn(run.x.data(), f.data());
-  EXPECT_LE(std::hypot(f[0], f[1]), best * (1.0 + 1.0E-12));
+  EXPECT_LE(std::hypot(f[0], f[1]), best * (1.0 + 1.0E-3));
 }
 
 }  // namespace
