@@ -1,3 +1,5 @@
+#include <algorithm>
+
 #include "cvb/cvb.h"
 #include "cvb/host.h"
 #include "equations/mltvar.h"
@@ -11,10 +13,11 @@ extern "C" void CVB_MLTVAR(double* X, double* XOLD, const int64_t* N, const doub
                            const void* /*POS20*/, double* RPARAM, const void* /*POS22*/,
                            const int64_t* /*IPARAM*/, const void* /*POS24*/, const double* XMIN,
                            const double* XMAX) noexcept {
-  const cvb::Int n = *N;
+  // View lengths: a count below 1 binds empty vectors.
+  const cvb::Int n = std::max<cvb::Int>(*N, 0);
   cvb::CVB_MLTVAR({.X = {X, n},
                    .XOLD = {XOLD, n},
-                   .N = n,
+                   .N = *N,
                    .F = {F, n},
                    .FOLD = {FOLD, n},
                    .IGO = IGO,

@@ -1,12 +1,13 @@
-// A host loop around the multivariable kernel: evaluates a closed-form
-// "flowsheet" F(x), calls CVB_MLTVAR with IC = 1, 2, ... and keeps every
-// call's record, as a host's convergence pass would.
+// A host around the multivariable kernel: the vectors a host keeps for one
+// block, a call of CVB_MLTVAR with them, and a loop that evaluates a
+// closed-form "flowsheet" F(x) and calls the kernel with IC = 1, 2, ...
+// keeping every call's record, as a host's convergence pass would.
 #ifndef CVB_TESTS_SUPPORT_MLTVAR_LOOP_H
 #define CVB_TESTS_SUPPORT_MLTVAR_LOOP_H
 
 #include <cstdint>
 #include <functional>
-#include <string>
+#include <utility>
 #include <vector>
 
 namespace cvbtest {
@@ -26,20 +27,32 @@ struct MltvarSetup {
   int max_calls = 2000;
 };
 
+// The host's vectors of one block (each with a spare slot, so that a count
+// below 1 still passes valid addresses), 0-based here.
+struct MltvarBlock {
+  explicit MltvarBlock(const MltvarSetup& s);
+  // One call of the kernel with IC.
+  void call(std::int64_t IC);
+
+  std::int64_t N;
+  std::vector<double> X, XOLD, F, FOLD, TOL, XMIN, XMAX, RWORK, RSCR, RPARAM;
+  std::vector<std::int64_t> IWORK, INFO;
+  std::int64_t IGO = 1, ISTAT = 0;
+};
+
 struct MltvarCall {
   std::int64_t ic = 0;
   std::vector<double> x_in, f_in;  // the point evaluated and F there
   std::vector<double> x_out;       // the point handed back
   std::int64_t igo = 0, istat = 0;
-  std::vector<double> rparam;      // RPARAM after the call
-  std::vector<std::int64_t> iwork; // IWORK after the call
-  std::vector<double> rscr;        // RSCR after the call
+  std::vector<double> rparam;       // RPARAM after the call
+  std::vector<std::int64_t> iwork;  // IWORK after the call
+  std::vector<double> rscr;         // RSCR after the call
 };
 
 struct MltvarRun {
   std::vector<MltvarCall> calls;
   std::vector<double> x;  // X after the last call
-  std::vector<double> f;  // F at the last point evaluated
   std::int64_t istat = -999, igo = -999;
   int passes = 0;  // flowsheet evaluations
   double max_abs_f_at(const SystemFn& fn, const std::vector<double>& x) const;
