@@ -84,6 +84,9 @@ class Solver {
     // return, whatever the outcome.
     for (Int i = 1; i <= n_; ++i) xprev(i) = x(i);
 
+    // Every entry, so that a parameter the caller spoils between calls
+    // (a zero tolerance) cannot stall the pass.
+    take_defaults();
     const Int ic = S(kIC);
     const bool starts_pass = !(P(kEntry) > 0.0);  // NaN or <= 0: a start
     if (ic < static_cast<Int>(Entry::kStart) || ic > static_cast<Int>(Entry::kTrial) ||
@@ -128,7 +131,6 @@ class Solver {
     S(kFresh) = 0;
     if (n_ < 1) return finish(kNothingToVary, false);
     if (NF_ != n_) return finish(kNotSquare, false);
-    take_defaults();
     bool any_free = false;
     for (Int i = 1; i <= n_; ++i) {
       // Written so that a NaN bound or value counts as outside.
