@@ -220,7 +220,10 @@ void CVB_CPXSTP(const CpxstpArgs& a) {
         blk.IWORST = 1;
         blk.FMIN = kFminStart;
         for (Int j = 1; j <= K; ++j) {
-          if (a.FV(j) > blk.FDEV) {
+          // A vertex whose objective is NaN is the worst: it is reflected
+          // first, and the spread is NaN, so the complex never counts as
+          // converged while it holds one.
+          if (std::isnan(a.FV(j)) ? !std::isnan(blk.FDEV) : a.FV(j) > blk.FDEV) {
             blk.FDEV = a.FV(j);
             blk.IWORST = j;
           }

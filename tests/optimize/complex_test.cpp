@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -253,6 +254,32 @@ TEST_F(ComplexTest, ObjectivesBelowTheSearchStartStillReflectAVertex) {
 }
 
 // ---------------------------------------------------------------- convergence
+
+TEST_F(ComplexTest, NaNObjectivesNeverCountAsConvergedAndAreReflectedFirst) {
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  // Every vertex NaN: the spread is NaN, not a converged -2E10.
+  {
+    CpxParams q;
+    q.maxit = 3;
+    CpxLoop loop(line_problem(1.0, [](double) { return std::numeric_limits<double>::quiet_NaN(); }), q);
+    loop.run();
+    EXPECT_EQ(loop.state(), -2);  // the iteration limit, not convergence
+    EXPECT_NE(loop.ISTAT, 1);
+  }
+  // One NaN vertex among finite ones is the one reflected.
+  cvbhost_reset();
+  CpxProblem p = line_problem(1.0, nullptr);
+  const std::vector<double> values = {5.0, nan, 1.0};
+  std::size_t next = 0;
+  p.eval = [values, next](const double*, std::int64_t, double& fobj, double*) mutable {
+    fobj = values[std::min(next++, values.size() - 1)];
+  };
+  CpxLoop loop(p, CpxParams{});
+  loop.run(3);
+  ASSERT_EQ(loop.evaluations, 3);
+  EXPECT_EQ(loop.state(), 3);
+  EXPECT_EQ(CVB_OPCPX1.IWORST, 2);
+}
 
 TEST_F(ComplexTest, ConvergesWhenTheSpreadIsWithinTheTolerances) {
   struct ConvCase {
