@@ -136,6 +136,49 @@ module cvb
     end subroutine CVB_OPTPR
 
     ! -- BOBYQA --
+    ! One step of the BOBYQA optimizer under its penalty layer; unread
+    ! positions take any argument.
+    subroutine CVB_OPTBQA(X, XOLD, N, F, FOLD, NDEC, TOL, IGO, ISTAT, INFO, &
+                          UNUSED11, IC, RWORK, UNUSED14, IWORK, UNUSED16, &
+                          UNUSED17, UNUSED18, UNUSED19, UNUSED20, RPARAM, &
+                          UNUSED22, IPARAM, UNUSED24, XMIN, XMAX, FOBJ, NEQ, &
+                          UNUSED29, UNUSED30, UNUSED31, UNUSED32, M) &
+                          bind(C, name="CVB_OPTBQA")
+      import :: c_int64_t, c_double
+      real(c_double), intent(inout) :: X(*)
+      real(c_double), intent(inout) :: XOLD(*)
+      integer(c_int64_t), intent(in) :: N
+      real(c_double), intent(in) :: F(*)
+      real(c_double), intent(inout) :: FOLD(*)
+      integer(c_int64_t), intent(in) :: NDEC
+      real(c_double), intent(in) :: TOL(*)
+      integer(c_int64_t), intent(inout) :: IGO
+      integer(c_int64_t), intent(inout) :: ISTAT
+      integer(c_int64_t), intent(in) :: INFO(*)
+      type(*), intent(in) :: UNUSED11(*)
+      integer(c_int64_t), intent(in) :: IC
+      real(c_double), intent(inout) :: RWORK(*)
+      type(*), intent(in) :: UNUSED14(*)
+      integer(c_int64_t), intent(inout) :: IWORK(*)
+      type(*), intent(in) :: UNUSED16(*)
+      type(*), intent(in) :: UNUSED17(*)
+      type(*), intent(in) :: UNUSED18(*)
+      type(*), intent(in) :: UNUSED19(*)
+      type(*), intent(in) :: UNUSED20(*)
+      real(c_double), intent(inout) :: RPARAM(*)
+      type(*), intent(in) :: UNUSED22(*)
+      integer(c_int64_t), intent(in) :: IPARAM(*)
+      type(*), intent(in) :: UNUSED24(*)
+      real(c_double), intent(inout) :: XMIN(*)
+      real(c_double), intent(inout) :: XMAX(*)
+      real(c_double), intent(in) :: FOBJ
+      integer(c_int64_t), intent(in) :: NEQ
+      type(*), intent(in) :: UNUSED29(*)
+      type(*), intent(in) :: UNUSED30(*)
+      type(*), intent(in) :: UNUSED31(*)
+      type(*), intent(in) :: UNUSED32(*)
+      integer(c_int64_t), intent(in) :: M
+    end subroutine CVB_OPTBQA
 
     ! -- convergence block report --
 
