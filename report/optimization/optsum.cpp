@@ -7,7 +7,6 @@
 #include <string_view>
 #include <vector>
 
-#include "cvb/block_record.h"
 #include "frame/text.h"
 #include "frame/values.h"
 #include "report/convergence/report_host.h"
