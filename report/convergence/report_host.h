@@ -109,6 +109,13 @@ class BlockRecord {
   // Value of defined variable j at the pass in slot 2 of HDM_PERTB
   // (RMISS when the record holds none).
   Real defined_value(Int j) const;
+  // The tear-variable descriptor table T, for a block with NENT variable
+  // entries, NDEC varied variables, N variables and NCON specs.
+  Int descriptor_table(Int NENT, Int NDEC, Int N, Int NCON) const {
+    const Int w2 = w(2), w3 = w(3), w8 = w(8);
+    return S_ + 2 * w(1) + w(24) + w(22) + w(12) + w(19) + w3 + w(7) + 4 * w8 + (w3 + w8) * w2 + w2 +
+           NENT + NDEC + N + NCON;
+  }
 
  private:
   Int list_count(Int k) const { return found() && slot(k) > 0 ? pool_i(L_ + slot(k)) : 0; }
