@@ -153,9 +153,11 @@ std::int64_t* word(std::int64_t pos);
 
 // Places the flowsheet in the pool, replacing any flowsheet built before
 // (its records are dropped). Unknown names (a stream, level, owner or
-// variable that was not described) are reported by an exception of type
-// std::invalid_argument before anything is placed: the description is a
-// test's or the runner's own input.
+// variable that was not described) and malformed level paths are reported
+// by an exception of type std::invalid_argument before anything is
+// placed: the description is a test's or the runner's own input. A pool
+// too small for the flowsheet throws std::runtime_error and leaves an
+// empty flowsheet.
 void build(const FlowsheetDesc& desc);
 
 // Look-ups in the flowsheet built last (0 or empty when unknown).
