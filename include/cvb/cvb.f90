@@ -27,7 +27,9 @@ module cvb
 
     ! -- convergence block report --
     ! Names of a convergence block (report or progress lines).
-    subroutine CVB_CBKNMS(BLOCK, KIND, MODE, NVAR, ENTRY, NSPEC, SPECRW, VTAB1, LVTAB1, A10, VTAB2, LVTAB2, A13, A14, A15, A16, SPCTAB, LSPCTB, A19, A20, TRITEM, A22, SPITEM, IUNIT) &
+    subroutine CVB_CBKNMS(BLOCK, KIND, MODE, NVAR, ENTRY, NSPEC, SPECRW, VTAB1, LVTAB1, A10,  &
+        VTAB2, LVTAB2, A13, A14, A15, A16, SPCTAB, LSPCTB, A19, A20, TRITEM, A22, SPITEM,  &
+        IUNIT) &
         bind(C, name="CVB_CBKNMS")
       import :: c_int64_t, c_double
       integer(c_int64_t), intent(in) :: BLOCK
@@ -70,7 +72,9 @@ module cvb
     end subroutine CVB_CBKNMS2
 
     ! Status, counts and final values of a convergence block.
-    subroutine CVB_CBKHIS(NEWX, X, ERR, N, IUNIT, CODES, IDENT, IDENT2, NTOTAL, ISTAT, KIND, ENTRY, NVAR, VTAB1, LVTAB1, VTAB3, VTAB2, LVTAB2, VTAB6, NSPEC, FLAGS, HEADER, SCALE, IRES, TOL, NLAST, NNEWT, ITERM, BLOCK, SPCTAB, LSPCTB, A32) &
+    subroutine CVB_CBKHIS(NEWX, X, ERR, N, IUNIT, CODES, IDENT, IDENT2, NTOTAL, ISTAT, KIND,  &
+        ENTRY, NVAR, VTAB1, LVTAB1, VTAB3, VTAB2, LVTAB2, VTAB6, NSPEC, FLAGS, HEADER, SCALE,  &
+        IRES, TOL, NLAST, NNEWT, ITERM, BLOCK, SPCTAB, LSPCTB, A32) &
         bind(C, name="CVB_CBKHIS")
       import :: c_int64_t, c_double
       real(c_double), intent(in) :: NEWX(*)
@@ -108,7 +112,8 @@ module cvb
     end subroutine CVB_CBKHIS
 
     ! One row of a results-summary table.
-    subroutine CVB_CONSUM(KIND, NROWS, NAME, NNAME, R5, R6, R7, R8, TEXT, FLAG, TEXT8, IPOS, IDENT, NIDENT, LDESC, ISTAT, BLOCK) &
+    subroutine CVB_CONSUM(KIND, NROWS, NAME, NNAME, R5, R6, R7, R8, TEXT, FLAG, TEXT8, IPOS,  &
+        IDENT, NIDENT, LDESC, ISTAT, BLOCK) &
         bind(C, name="CVB_CONSUM")
       import :: c_int64_t, c_double
       integer(c_int64_t), intent(in) :: KIND
