@@ -309,7 +309,13 @@ void fill_spec(const Context& c, Row& r, Int code, Int row) {
 
 void put(Int unit, const Format& f, const List& values = List{}) { fmt::write_unit(unit, f, values.items()); }
 
-std::string piece(const Format& f, const List& values) {
+// A heading piece of `width` characters (its trailing blanks are columns).
+std::string piece(const Format& f, const List& values, std::size_t width) {
+  char buf[160];
+  fmt::write_internal(buf, 160, 1, 1, f, values.items());
+  return std::string(buf, std::min<std::size_t>(width, 160));
+}
+std::string piece(const Format& f, const List& values = List{}) {
   char buf[160];
   fmt::write_internal(buf, 160, 1, 1, f, values.items());
   return rpt::trim_right(std::string_view(buf, 160));
@@ -485,24 +491,28 @@ void CVB_CBKHIS(const CbkhisArgs& a) {
         if (!headed) {
           headed = true;
           if (pass == 1) {
+            // The stream column is as wide as the longest stream name.
             const std::string fill(sw - 6, ' '), dash(sw - 6, '-');
-            head_lines(a.unit, piece(kTearTitle1, List{}.add(std::string_view(fill))) + " " +
-                           piece(any_attr ? kTearTitle2Attr : kTearTitle2, List{}),
-                       piece(kTearDash1, List{}.add(std::string_view(dash))) + " " +
-                           piece(any_attr ? kTearDash2Attr : kTearDash2, List{}));
+            const std::size_t w1 = sw + 25;
+            head_lines(a.unit, piece(kTearTitle1, List{}.add(std::string_view(fill)), w1) +
+                                   piece(any_attr ? kTearTitle2Attr : kTearTitle2),
+                       piece(kTearDash1, List{}.add(std::string_view(dash)), w1) +
+                           piece(any_attr ? kTearDash2Attr : kTearDash2));
           } else {
             // The padding widens the titles to the row's columns, which
             // are two blanks apart where the titles are one.
-            const std::string f1(cw - 9, ' '), d1(cw - 9, '-'), f2(dw - 19, ' '), d2(dw - 19, '-');
+            const std::string f1(cw - 9, ' '), f2(dw - 19, ' ');
+            const std::string d1 = std::string(cw - 10, '-') + " ", d2 = std::string(dw - 20, '-') + " ";
+            const std::size_t w1 = cw + dw + 20;
             put(a.unit, kHeadLine, List{}.add(" "));
-            const std::string t0 = piece(kSpecTitle0, List{});
+            const std::string t0 = piece(kSpecTitle0);
             put(a.unit, kHeadLine, List{}.add(std::string_view(t0)));
             const std::string titles =
-                piece(kSpecTitle1, List{}.add(std::string_view(f1)).add(std::string_view(f2))) + " " +
-                piece(kSpecTitle2, List{});
+                piece(kSpecTitle1, List{}.add(std::string_view(f1)).add(std::string_view(f2)), w1) +
+                piece(kSpecTitle2);
             const std::string dashes =
-                piece(kSpecDash1, List{}.add(std::string_view(d1)).add(std::string_view(d2))) + " " +
-                piece(kSpecDash2, List{});
+                piece(kSpecDash1, List{}.add(std::string_view(d1)).add(std::string_view(d2)), w1) +
+                piece(kSpecDash2);
             put(a.unit, kHeadLine, List{}.add(std::string_view(titles)));
             put(a.unit, kHeadLine, List{}.add(std::string_view(dashes)));
           }
