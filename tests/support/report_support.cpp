@@ -43,6 +43,8 @@ std::vector<std::string> report_lines() {
 
 std::vector<std::string> summary_lines() { return lines(CVBHOST_SUMMARY); }
 
+void ReportTest::TearDown() { EXPECT_EQ(cvbhost_live_scratch(), 0) << "scratch records left taken"; }
+
 ReportBlock::ReportBlock(const std::string& id)
     : b(cvbhost::convergence_block(id)), t(cvbhost::tables()), header(32, w4("")) {
   header[5] = b.identity[0];

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "host/flowsheet/flowsheet.h"
+#include "host_fixture.h"
 
 namespace cvbtest {
 
@@ -21,6 +22,12 @@ std::string text_of_words(const std::int64_t* w, int n);
 std::vector<std::string> report_lines();
 // Summary records, one a line.
 std::vector<std::string> summary_lines();
+
+// A reset host; every scratch record a test's routines take is given back.
+class ReportTest : public HostTest {
+ protected:
+  void TearDown() override;
+};
 
 // The writer-side state of one convergence block.
 struct ReportBlock {
