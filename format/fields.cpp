@@ -212,9 +212,14 @@ void put_exponent(std::string& out, int w, int d, int k, char letter, Real v) {
 void put_general(std::string& out, int w, int d, int k, Real v) {
   if (!std::isfinite(v)) return put_special(out, w, v);
   // The fixed form leaves four blanks where the exponent would be.
+  // A value too wide for the fixed part fills all w columns with asterisks.
   const auto fixed_then_blanks = [&](int decimals) {
-    if (w <= 4) return put_stars(out, w);
-    put_fixed(out, w - 4, decimals, v);
+    const std::size_t at = out.size();
+    if (w > 4) put_fixed(out, w - 4, decimals, v);
+    if (w <= 4 || out[at] == '*') {
+      out.resize(at);
+      return put_stars(out, w);
+    }
     pad(out, 4);
   };
   const Real a = std::fabs(v);
