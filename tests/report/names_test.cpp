@@ -102,6 +102,19 @@ TEST_F(NamesTest, SixTearStreamsMakeTwoGroups) {
   }));
 }
 
+TEST_F(NamesTest, ThreeSubstreamsGiveAllThreeTraceLines) {
+  auto d = cvbtest::example_flowsheet();
+  d.streams[1].substreams.push_back({"NC", {{"ASH", 1.0}}});
+  d.convergence[0].tears[1].trace = {1.0E-5, 2.0E-5, 3.0E-5};
+  cvbhost::build(d);
+  ReportBlock rb("C-1");
+  rb.names(1, -2, kReport);
+  const Lines l = cvbtest::report_lines();
+  ASSERT_GE(l.size(), 5u);
+  EXPECT_EQ(l[3], "     Trace substr-2:             0.200D-04");
+  EXPECT_EQ(l[4], "     Trace substr-3:             0.300D-04");
+}
+
 TEST_F(NamesTest, PassLinesUseTheCounterWordAndEchoToTheTerminal) {
   auto d = cvbtest::example_flowsheet();
   d.convergence[0].method = "NEWTON";
