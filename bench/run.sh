@@ -21,7 +21,7 @@ fi
 
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DCVB_BUILD_BENCH=ON -DCVB_BUILD_TESTS=OFF >/dev/null
 targets=(cvbb_problems bench_ours bench_peers bench_callcost)
-[ -f "$root/bench/format_bench.cpp" ] && targets+=(bench_format)
+for f in "$root"/bench/*_bench.cpp; do [ -f "$f" ] && targets+=("$(basename "$f" .cpp)"); done
 cmake --build "$build" -j4 --target "${targets[@]}"
 
 out=$build/bench-results
@@ -34,10 +34,11 @@ echo "running the SciPy peers"
 "$py" "$root/bench/peers/scipy_peers.py" "$build/bench/libcvbb_problems.so" >"$out/scipy.jsonl"
 echo "measuring the call cost"
 "$build/bench/bench_callcost" --benchmark_out="$out/callcost.json" --benchmark_out_format=json
-if [ -x "$build/bench/bench_format" ]; then
-  echo "formatter benchmarks"
-  "$build/bench/bench_format"
-fi
+for f in "$root"/bench/*_bench.cpp; do
+  [ -f "$f" ] || continue
+  echo "$(basename "$f" .cpp)"
+  "$build/bench/$(basename "$f" .cpp)" --benchmark_min_time=0.05
+done
 
 mkdir -p "$root/docs"
 cpu=$(lscpu | sed -n 's/^Model name: *//p' | head -1)

@@ -12,6 +12,9 @@
 // Tn (to column n), TRn (n columns right, as nX) and TLn (n columns left).
 // Commas may be left out around / and $ and after kP.
 //
+// kP scales the D, E and G fields that follow it (G only in exponent
+// form); F fields are not scaled. Every write starts with scale factor 0.
+//
 // Rules the notation leaves open, as decided here:
 // - A literal ends at the first apostrophe followed (after blanks) by ',',
 //   '/', ')' or '$'; every other apostrophe is text ('WE'RE' prints WE'RE;
@@ -52,7 +55,7 @@ class Value {
   constexpr Value(int v) : kind_(Kind::kInt), i_(v) {}
   constexpr Value(Real v) : kind_(Kind::kReal), r_(v) {}
   constexpr Value(std::string_view text) : kind_(Kind::kText), text_(text) {}
-  constexpr Value(const char* text) : kind_(Kind::kText), text_(text) {}
+  constexpr Value(const char* text) : kind_(Kind::kText), text_(text != nullptr ? text : "") {}
 
   constexpr Kind kind() const { return kind_; }
   constexpr Int as_int() const { return i_; }
@@ -104,8 +107,8 @@ void write_unit(Int unit, const Format& f, std::span<const Value> values);
 
 // The records the FORMAT makes of the values, without blank fill (tests,
 // and writers that assemble lines before writing them).
-std::vector<std::string> render(const Format& f, std::span<const Value> values = {});
-inline std::vector<std::string> render(const Format& f, const List& values) { return render(f, values.items()); }
+std::vector<std::string> render(const Format& f, std::span<const Value> values);
+inline std::vector<std::string> render(const Format& f, const List& values = {}) { return render(f, values.items()); }
 
 // Parses a FORMAT; false with a reason when it does not parse (tests use
 // this to check every FORMAT of the library).

@@ -31,6 +31,7 @@ class Parser {
   Program& p_;
   std::string_view s_;
   std::size_t at_ = 0;
+  std::size_t item_at_ = 0;  // first column of the item being parsed
 
   char peek() const { return at_ < s_.size() ? s_[at_] : '\0'; }
   char upper() const { return static_cast<char>(std::toupper(static_cast<unsigned char>(peek()))); }
@@ -44,8 +45,11 @@ class Parser {
     while (at_ < s_.size() && s_[at_] == ' ') ++at_;
   }
 
-  bool fail(const std::string& why) {
-    if (p_.error.empty()) p_.error = "column " + std::to_string(at_ + 1) + ": " + why;
+  bool fail(const std::string& why) { return fail_at(at_, why); }
+  // Errors of an item's form are reported at its first column.
+  bool fail_item(const std::string& why) { return fail_at(item_at_, why); }
+  bool fail_at(std::size_t col, const std::string& why) {
+    if (p_.error.empty()) p_.error = "column " + std::to_string(col + 1) + ": " + why;
     p_.ok = false;
     return false;
   }
@@ -99,6 +103,7 @@ class Parser {
   bool item(int depth, bool* comma_optional) {
     *comma_optional = false;
     skip_blanks();
+    item_at_ = at_;
     const char c = peek();
     if (c == '\'') return literal();
     if (c == '$') {
@@ -115,29 +120,29 @@ class Parser {
     }
     const int r = number(kMaxRepeat, "count", &bad);
     if (bad) return false;
-    if ((c == '-' || c == '+') && (r < 0 || upper() != 'P')) return fail("a sign belongs only to a scale factor kP");
+    if ((c == '-' || c == '+') && (r < 0 || upper() != 'P')) return fail_item("a sign belongs only to a scale factor kP");
     const char e = upper();
     if (e != '\0') ++at_;
     switch (e) {
       case 'P': {
-        if (r < 0) return fail("P needs its scale factor in front (1P)");
+        if (r < 0) return fail_item("P needs its scale factor in front (1P)");
         add(Op::kScale).n = negative ? -r : r;
         *comma_optional = true;  // 1PD23.15 as well as 1P,D23.15
         return true;
       }
       case '/': {
-        if (r == 0) return fail("a repeat count must be at least 1");
+        if (r == 0) return fail_item("a repeat count must be at least 1");
         for (int k = 0; k < (r < 0 ? 1 : r); ++k) add(Op::kSlash);
         *comma_optional = true;
         return true;
       }
       case 'X': {
-        if (r == 0) return fail("0X skips nothing; leave it out");
+        if (r == 0) return fail_item("0X skips nothing; leave it out");
         add(Op::kSkip).n = r < 0 ? 1 : r;
         return true;
       }
       case 'T': {
-        if (r >= 0) return fail("a tab takes no repeat count");
+        if (r >= 0) return fail_item("a tab takes no repeat count");
         Op op = Op::kTab;
         if (upper() == 'L' || upper() == 'R') {
           op = upper() == 'L' ? Op::kTabLeft : Op::kSkip;
@@ -145,13 +150,13 @@ class Parser {
         }
         const int n = number(kMaxWidth, "tab", &bad);
         if (bad) return false;
-        if (n < 1) return fail("T, TL and TR need a column count of at least 1");
+        if (n < 1) return fail_item("T, TL and TR need a column count of at least 1");
         add(op).n = n;
         return true;
       }
       case '(': {
-        if (r == 0) return fail("a repeat count must be at least 1");
-        if (depth + 1 >= kMaxDepth) return fail("groups nested too deeply");
+        if (r == 0) return fail_item("a repeat count must be at least 1");
+        if (depth + 1 >= kMaxDepth) return fail_item("groups nested too deeply");
         const int open = static_cast<int>(p_.items.size());
         add(Op::kGroup).repeat = r < 0 ? 1 : r;
         if (!list(depth + 1)) return false;
@@ -163,7 +168,7 @@ class Parser {
         return true;
       }
       case 'A': case 'I': case 'F': case 'D': case 'E': case 'G': {
-        if (r == 0) return fail("a repeat count must be at least 1");
+        if (r == 0) return fail_item("a repeat count must be at least 1");
         Item f;
         f.op = Op::kField;
         f.repeat = r < 0 ? 1 : r;
@@ -171,19 +176,19 @@ class Parser {
                : e == 'D' ? Edit::kD : e == 'E' ? Edit::kE : Edit::kG;
         const int w = number(kMaxWidth, "width", &bad);
         if (bad) return false;
-        if (w == 0) return fail("a field width must be at least 1");
-        if (e != 'A' && w < 0) return fail(std::string(1, e) + " needs a width");
+        if (w == 0) return fail_item("a field width must be at least 1");
+        if (e != 'A' && w < 0) return fail_item(std::string(1, e) + " needs a width");
         f.n = w < 0 ? 0 : w;
         if (e == 'F' || e == 'D' || e == 'E' || e == 'G') {
-          if (peek() != '.') return fail(std::string(1, e) + std::to_string(w) + " needs .d");
+          if (peek() != '.') return fail_item(std::string(1, e) + std::to_string(w) + " needs .d");
           ++at_;
           const int d = number(kMaxWidth, "digits", &bad);
           if (bad) return false;
-          if (d < 0) return fail("expected the digit count after '.'");
-          if (e != 'F' && d < 1) return fail(std::string(1, e) + " needs at least one digit");
+          if (d < 0) return fail_item("expected the digit count after '.'");
+          if (e != 'F' && d < 1) return fail_item(std::string(1, e) + " needs at least one digit");
           f.d = d;
         }
-        if (peek() == '.') return fail("a minimum digit count (Iw.m) is not supported");
+        if (peek() == '.') return fail_item("a minimum digit count (Iw.m) is not supported");
         p_.items.push_back(f);
         p_.has_field = true;
         return true;
@@ -236,6 +241,26 @@ Program parse(std::string_view text) {
   }
   for (std::size_t k = static_cast<std::size_t>(p.revert); k < p.items.size(); ++k) {
     if (p.items[k].op == Op::kField) p.revert_field = true;
+  }
+  // Nested repeat counts multiply: a FORMAT whose one pass would make more
+  // text than any record needs is a mistake, not output to build.
+  double mult[kMaxDepth + 1] = {1.0};
+  int depth = 0;
+  double columns = 0;
+  for (const Item& it : p.items) {
+    switch (it.op) {
+      case Op::kGroup: mult[depth + 1] = mult[depth] * it.repeat; ++depth; continue;
+      case Op::kGroupEnd: --depth; continue;
+      case Op::kLiteral: columns += mult[depth] * it.len; break;
+      case Op::kSkip: columns += mult[depth] * it.n; break;
+      case Op::kField: columns += mult[depth] * it.repeat * (it.n > 0 ? it.n : 8); break;
+      default: columns += mult[depth]; break;
+    }
+  }
+  if (columns > kMaxColumns) {
+    p.ok = false;
+    p.items.clear();
+    p.error = "column 1: one pass of the FORMAT makes more than " + std::to_string(kMaxColumns) + " columns";
   }
   return p;
 }

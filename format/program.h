@@ -54,6 +54,7 @@ Program parse(std::string_view text);
 inline constexpr int kMaxWidth = 255;
 inline constexpr int kMaxRepeat = 9999;
 inline constexpr int kMaxDepth = 8;
+inline constexpr int kMaxColumns = 1000000;  // of one pass, repeats multiplied out
 
 }  // namespace cvb::fmt::detail
 

@@ -65,10 +65,9 @@ Exact round_to(Exact x, int n) {
     if (k >= 0) {
       ++x.digits[static_cast<std::size_t>(k)];
     } else {
-      x.digits.insert(x.digits.begin(), '1');
-      x.digits.pop_back();
+      x.digits.assign(static_cast<std::size_t>(n > 0 ? n : 1), '0');  // all nines: 10...0
+      x.digits[0] = '1';
       ++x.point;
-      if (n == 0) x.digits = "1";
     }
   }
   return x;
@@ -114,7 +113,7 @@ std::string expected_fixed(double v, int d) {
   } else {
     fp = std::string(static_cast<std::size_t>(d), '0');
   }
-  if (ip.empty()) ip = "0";
+  if (ip.empty()) ip.assign(1, '0');
   const std::string sign = v < 0 && !(is_zero(ip) && is_zero(fp)) ? "-" : "";
   return sign + ip + "." + fp;
 }

@@ -69,6 +69,8 @@ TEST_F(BobyqaDriver, InteriorStartTakesTheCoordinateStepsAndUsesTheHostsFirstVal
   }
   // The first call counted the start value and the request: IWORK(2) = 3.
   EXPECT_EQ(b.IWORK[1], 6);
+  EXPECT_EQ(b.RWORK[0], 0.1);  // the radius in use
+  EXPECT_EQ(b.RWORK[2], 1.0);  // one pass
   EXPECT_EQ(CVB_BOBYQA1.LWSPAC, 7);
   EXPECT_EQ(CVB_BOBYQA1.LRESUM, 1);
   std::int64_t words[30];
