@@ -12,8 +12,12 @@
 //   the point with the smallest |F| has worse points of the same sign on
 //   both sides, |F| has a local minimum: a root, if any, lies elsewhere,
 //   and the bracket search starts (an extremum restart). Otherwise a secant
-//   step from the last two points, cut to the largest step when one is
-//   given (message 7) and clamped to the bounds; when it cannot move because
+//   step from the last two points. It extrapolates at most kMaxExtrapolation
+//   times the last move, so that one flat stretch does not throw the point
+//   to a bound and leave a lopsided bracket. When secant steps converge
+//   only linearly (see below), the root is likely multiple and approached
+//   from one side only: the step is doubled once more each time, to cross. The step is then cut to the largest step when
+//   one is given (message 7) and clamped to the bounds; when it cannot move because
 //   the point already sits on the bound it points beyond, or when the last
 //   two points give no slope, the bracket search starts (messages 8, 10).
 // - Bracket search. CVB_BRACKT is started from the current point without a
@@ -26,25 +30,30 @@
 //   scaled by m = 1 - f / g_prev (0.5 when m <= 0, as in the Illinois
 //   method) and keeps that scaling; when the ends alternate it is left
 //   alone. The next point is the regula falsi point of the two ends, or the
-//   midpoint when halving was set or the point would not lie strictly
-//   inside.
+//   midpoint when halving was set by a flat response in the bracket (once
+//   per flat response), when the same end has been replaced kSameEnd times
+//   running (a multiple or very curved root, where the correction alone is
+//   slow), or when the point would not lie strictly inside.
 // - Search failed (both bounds tried, no sign change). IPARAM(2) = 0: the
 //   search restarts from the lowest error in the history (message 4,
 //   ISTAT 2) and minimises |F| with parabolic steps safeguarded by golden
 //   section; a sign change met on the way forms a bracket. It ends, with
-//   message 9 and status 13 on the next call, when the minimum is located,
-//   sits on a bound, or after kMaxMinimiseSteps steps. IPARAM(2) not 0:
+//   message 9 and status 13 on the next call, when the minimum is located
+//   (or the response turns flat there), sits on a bound, or after
+//   kMaxMinimiseSteps steps. IPARAM(2) not 0:
 //   message 5, ISTAT 13, the variable set to the bound with the smaller
 //   error.
 // - Movement. A step of at most XTOL, or a bracket down to adjacent
 //   numbers, ends the iteration with message 6.
 // - Flat response. An error that changes by at most tol over a move of at
 //   least 1.0E-4 of the scale: with IPARAM(5) = 0, or the second time
-//   outside a bracket (IWORK(7)), ISTAT 12 and message 1; otherwise the
-//   bracket is halved from then on (IWORK(5) = 2) and, outside a bracket,
-//   the secant (usually pointing far out) leads to the bracket search. A
-//   smaller move says nothing about flatness and is left to the movement
-//   test.
+//   outside a bracket (IWORK(7)), ISTAT 12 and message 1; otherwise, in the
+//   bracket, the next step halves (IWORK(5) = 2) and, outside, the secant
+//   (pointing far out or nowhere) leads to the bracket search. A flat
+//   stretch outside the bracket says nothing about its inside, so a new
+//   bracket starts with regula falsi. A smaller move says nothing about
+//   flatness and is left to the movement test.
+#include <algorithm>
 #include <cmath>
 
 #include "cvb/host.h"
@@ -120,6 +129,10 @@ constexpr Int kEndA = 1;
 constexpr Int kEndB = 2;
 
 constexpr Real kFlatMove = 1.0E-4;        // relative move that makes a flat response
+constexpr Real kMaxExtrapolation = 4.0;   // secant step / last move
+constexpr Real kSlowRatio = 0.1;          // |F| ratio of a slow secant step
+constexpr Int kMaxDoublings = 5;
+constexpr Int kSameEnd = 2;               // replacements of one end before halving
 constexpr Int kMaxMinimiseSteps = 30;     // steps of the search for the smallest error
 constexpr Real kGolden = 0.3819660112501051;
 
@@ -161,6 +174,7 @@ class Modsec {
   void search_failed();
   void bracketed_phase();
   void form_bracket(Real xo, Real fo);
+  void enter_bracket();
   void propose_in_bracket();
   void minimise_phase();
   void propose_minimum();
@@ -171,6 +185,11 @@ class Modsec {
   Int best_in_history() const;
 
   Int local_ic() const { return a_.IC - W_.mark() + 1; }
+  // The search for the smallest error, after a failed bracket search.
+  bool minimising() const {
+    return W_.bracketed() != 1 && W_.mark() == 0 &&
+           W_.search_state() == static_cast<Int>(SearchStep::kBothBounds);
+  }
   Real clamp(Real v) const { return v < lo_ ? lo_ : (v > hi_ ? hi_ : v); }
 
   const SpecArgs& a_;
@@ -179,6 +198,7 @@ class Modsec {
   Int& ISTAT_;
   Real S_ = 1.0, lo_ = 0.0, hi_ = 1.0, range_ = 1.0, XTOL_ = 0.0;
   Real x_ = 0.0, f_ = 0.0, new_ = 0.0;
+  bool flat_ = false;  // a flat response while minimising
 };
 
 void Modsec::run() {
@@ -215,16 +235,19 @@ void Modsec::run() {
       W_.flat_f() = a_.FOLD(1);
       trace(a_.INFO, kTraceLevel, kTraceFlat, List{a_.FOLD(1)});
     }
-    if (a_.IPARAM(5) == 0 || W_.flat_error() == 1) {
+    if (minimising()) {
+      flat_ = true;  // at the smallest error: that search ends here
+    } else if (a_.IPARAM(5) == 0 || W_.flat_error() == 1) {
       ISTAT_ = status(SpecStatus::kFlatOrBounds);
       if (want(kMsgFlat)) {
         line(kFlat1);
         line(kFlat2);
       }
       stop = true;
-    } else {
+    } else if (W_.bracketed() == 1) {
       W_.rf_flag() = 2;
-      if (W_.bracketed() != 1) W_.flat_error() = 1;
+    } else {
+      W_.flat_error() = 1;
     }
   }
 
@@ -327,7 +350,7 @@ void Modsec::iterate() {
     bracketed_phase();
   } else if (W_.search_state() != 0 && W_.mark() > 0) {
     search_phase();
-  } else if (W_.search_state() == static_cast<Int>(SearchStep::kBothBounds)) {
+  } else if (minimising()) {
     minimise_phase();
   } else {
     secant_phase();
@@ -380,6 +403,12 @@ void Modsec::form_bracket(Real xo, Real fo) {
   }
   W_.search_state() = static_cast<Int>(SearchStep::kBracketed);
   W_.bracketed() = 1;
+  enter_bracket();
+}
+
+void Modsec::enter_bracket() {
+  W_.rf_flag() = 1;
+  W_.bracket_steps() = 0;
   propose_in_bracket();
 }
 
@@ -409,6 +438,21 @@ void Modsec::secant_phase() {
     return;
   }
   Real d = -f_ * (x_ - x1) / (f_ - f1);
+  const Real move = std::fabs(x_ - x1);
+  if (std::fabs(d) > kMaxExtrapolation * move) d = std::copysign(kMaxExtrapolation * move, d);
+  // Linear, not superlinear: the last two points came from secant steps
+  // (not the first step), the latest cut |F| by less than kSlowRatio and by
+  // no more than twice as much as the one before. A simple root soon shows
+  // ever smaller ratios; a multiple one keeps them. The doubling is kept
+  // once learnt: it measures the root, not the step.
+  if (a_.IC >= 4) {
+    const Real ratio_now = std::fabs(f_) / std::fabs(f1);
+    const Real ratio_before = std::fabs(f1) / std::fabs(W_.hf(3));
+    if (ratio_now > kSlowRatio && ratio_now > 0.5 * ratio_before) {
+      W_.mark() = std::min(W_.mark() + 1, kMaxDoublings);
+    }
+  }
+  d *= static_cast<Real>(Int{1} << W_.mark());
   const Real r2 = a_.RPARAM(2);
   if (finite(r2) && r2 > 0.0 && r2 < 1.0 && std::fabs(d) > r2 * range_) {
     const Real applied = std::copysign(r2 * range_, d);
@@ -468,7 +512,7 @@ void Modsec::after_search(Int search_status) {
     if (W_.bracketed() == 1) {
       // The search put the latest point at one end.
       W_.mark() = W_.A() == x_ ? kEndA : kEndB;
-      propose_in_bracket();
+      enter_bracket();
       return;
     }
     if (search_status == status(SpecStatus::kNoSignChange)) {
@@ -532,6 +576,7 @@ void Modsec::bracketed_phase() {
   const Int replaced = replace_a ? kEndA : kEndB;
   Real& g = replace_a ? W_.FB() : W_.FA();  // retained end
   const Real g_prev = replace_a ? W_.FA() : W_.FB();
+  W_.bracket_steps() = W_.mark() == replaced ? W_.bracket_steps() + 1 : 0;
   if (W_.mark() == replaced) {
     // Same end twice running: the retained end's error is scaled down
     // (Anderson-Bjorck), and the scaling is kept.
@@ -554,7 +599,15 @@ void Modsec::propose_in_bracket() {
   const Real A = W_.A(), B = W_.B(), FA = W_.FA(), FB = W_.FB();
   const Real mid = 0.5 * (A + B);
   Real xn = mid;
-  if (W_.rf_flag() == 1) {
+  // The correction has had kSameEnd tries to bring a point to the other
+  // side; past that, halve.
+  bool halve = W_.rf_flag() != 1;
+  if (W_.bracket_steps() >= kSameEnd) {
+    W_.bracket_steps() = 0;
+    halve = true;
+  }
+  W_.rf_flag() = 1;  // a flat response halves once
+  if (!halve) {
     // Latest point (x, f) and retained end (xr, g).
     const bool latest_a = W_.mark() == kEndA;
     const Real x = latest_a ? A : B, f = latest_a ? FA : FB;
@@ -608,6 +661,12 @@ void Modsec::propose_minimum() {
     const Real p = (m - l) * (m - l) * (gm - gr) - (m - r) * (m - r) * (gm - gl);
     const Real q = 2.0 * ((m - l) * (gm - gr) - (m - r) * (gm - gl));
     if (q != 0.0) v = m - p / q;
+  }
+  // The parabola through the best point and its neighbours has its vertex
+  // there: the minimum is located as well as it can be.
+  if (flat_ || (v > l && v < r && std::fabs(v - m) < tol1)) {
+    end_minimum(Ending::kExtremum, m);
+    return;
   }
   if (!(v > l && v < r) || std::fabs(v - m) < tol1) {
     v = (r - m > m - l) ? m + kGolden * (r - m) : m - kGolden * (m - l);

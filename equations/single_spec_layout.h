@@ -48,9 +48,13 @@ struct ModsecWork {
   Int& search_state() const { return i(1); }
   Int& bracketed() const { return i(2); }
   Int& rf_flag() const { return i(5); }      // 1 regula falsi, else halve
-  // While searching: the IC at which the search began; in the bracket:
-  // the end the latest point replaced (kEndA, kEndB), for the correction.
+  // Secant phase: doublings of the secant step. While searching: the IC at
+  // which the search began. In the bracket: the end the latest point
+  // replaced (kEndA, kEndB), for the correction.
   Int& mark() const { return i(6); }
+  // In the bracket: replacements of the same end in a row (the search's
+  // previous-state slot, free once the bracket exists).
+  Int& bracket_steps() const { return i(3); }
   Int& flat_error() const { return i(7); }   // 1: the next flat response is an error
   Int& restarts() const { return i(8); }     // extremum restarts and minimising steps
   Int& deferred() const { return i(9); }     // status delivered on the next call

@@ -66,6 +66,7 @@ enum class Phase : int { kSearch = 0, kBracket = 1, kMinimise = 2 };
 constexpr int kMaxRetreats = 5;
 // Steps in the bracket after which its width must have halved.
 constexpr int kStepsPerCheck = 3;
+constexpr double kMaxExtrapolation = 4.0;
 constexpr double kGolden = 0.3819660112501051;  // (3 - sqrt(5)) / 2
 
 // Flags in the integer part of W(15): bit 0 left neighbour set, bit 1
@@ -287,7 +288,11 @@ class Root1n {
       d = 0.01 * range_;
       if (x + d > hi_) d = -d;
     } else {
+      // At most kMaxExtrapolation times the last move: one flat stretch
+      // must not throw the point to a bound and leave a lopsided bracket.
       d = -f * (x - xp) / (f - fp);
+      const double cap = kMaxExtrapolation * std::fabs(x - xp);
+      if (std::fabs(d) > cap) d = std::copysign(cap, d);
     }
     double dmax = w(kStep);
     if (!(finite(dmax) && dmax > 0.0)) dmax = range_;
@@ -369,7 +374,12 @@ class Root1n {
     const double p = (m - l) * (m - l) * (gm - gr) - (m - r) * (m - r) * (gm - gl);
     const double q = 2.0 * ((m - l) * (gm - gr) - (m - r) * (gm - gl));
     double v = q != 0.0 ? m - p / q : l;
-    if (!(v > l && v < r) || std::fabs(v - m) < tol1) {
+    if (v > l && v < r && std::fabs(v - m) < tol1) {
+      // The parabola's vertex is the best point: located.
+      *xs = m;
+      return kMinimised;
+    }
+    if (!(v > l && v < r)) {
       v = (r - m > m - l) ? m + kGolden * (r - m) : m - kGolden * (m - l);
     }
     if (std::fabs(v - m) < tol1) v = (r - m > m - l) ? m + tol1 : m - tol1;
