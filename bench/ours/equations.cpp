@@ -71,11 +71,57 @@ void run_mltvar(int k) {
 }
 #endif
 
+#if defined(CVB_BENCH_HAVE_SECANI) && defined(CVB_BENCH_HAVE_INHALF)
+enum class Spec { kSecant, kBracket, kHalving };
+
+// One design spec: X between the bracket's ends as bounds, started at x0,
+// parameters not given (the kernels' defaults) but the iteration limit.
+void run_spec(int k, Spec method, const char* label) {
+  cvbhost_reset();
+  double a = 0.0, b = 0.0, x0 = 0.0;
+  Tally t;
+  cvbb_root_setup(k, &a, &b, &x0, &t.tol);
+  double X = x0, XOLD = x0, F = 0.0, FOLD = 0.0, TOL = t.tol, XMIN = a, XMAX = b;
+  I N = 1, NSPEC = 1, IGO = 1, ISTAT = 0, NIWORK = 20, unread = 0;
+  I INFO[10] = {};
+  double RWORK[40] = {}, RSCR[4] = {}, RPARAM[10];
+  I IWORK[20] = {}, ISCR[4] = {}, IPARAM[10] = {};
+  for (double& r : RPARAM) r = rmiss();
+  IPARAM[0] = 100;                                  // iteration limit
+  IPARAM[3] = method == Spec::kBracket ? 2 : 1;     // bracketing or plain secant
+  IPARAM[4] = 1;                                    // a flat response is not an error at once
+  const void* u = &unread;
+  F = cvbb_root_eval(k, X);
+  if (!t.note(std::abs(F))) {
+    for (I ic = 1; ic <= 200; ++ic) {
+      if (method == Spec::kHalving) {
+        CVB_INHALF(&X, &XOLD, &N, &F, &FOLD, &NSPEC, &TOL, &IGO, &ISTAT, INFO, u, &ic, RWORK, u, IWORK, &NIWORK,
+                   RSCR, u, ISCR, u, RPARAM, u, IPARAM, u, &XMIN, &XMAX);
+      } else {
+        CVB_SECANI(&X, &XOLD, &N, &F, &FOLD, &NSPEC, &TOL, &IGO, &ISTAT, INFO, u, &ic, RWORK, u, IWORK, &NIWORK,
+                   RSCR, u, ISCR, u, RPARAM, u, IPARAM, u, &XMIN, &XMAX);
+      }
+      // The host stops on IGO = 0 and on the failure statuses.
+      if (IGO == 0 || ISTAT == 3 || ISTAT == 4 || ISTAT == 7 || ISTAT >= 11) break;
+      F = cvbb_root_eval(k, X);
+      if (t.note(std::abs(F))) break;
+    }
+  }
+  record("roots", cvbb_root_name(k), label, t.within, t.best, t.within > 0);
+}
+#endif
+
 }  // namespace
 
 void run_roots() {
   for (int k = 0; k < cvbb_root_count(); ++k) {
+#if defined(CVB_BENCH_HAVE_SECANI) && defined(CVB_BENCH_HAVE_INHALF)
+    run_spec(k, Spec::kSecant, "secant");
+    run_spec(k, Spec::kBracket, "bracket");
+    run_spec(k, Spec::kHalving, "halving");
+#else
     for (const char* m : {"secant", "bracket", "halving"}) record_not_built("roots", cvbb_root_name(k), m);
+#endif
   }
 }
 
