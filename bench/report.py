@@ -47,6 +47,58 @@ our host loops in `bench/ours/`, the peers' drivers in `bench/peers/`.
 """
 
 
+NOTES = """## Where we lose, and why
+
+- One variable: brentq and toms748 are handed the bracket's two ends (two
+  passes with a sign change) and interpolate inside it from the start; our
+  secant kernels start from the host's point with a probe step of 1% of the
+  range (the default of RPARAM(1)) and spend their first passes finding the
+  slope, then a bracket. On multiple roots (triple-root, flat-5th) the plain
+  secant converges linearly; the bracketing variant does better there.
+  Interval halving is bisection by design: about log2(range/tol) passes once
+  the sign change is found, never a match for interpolation; it is shown for
+  its robustness. A host closes most of the gap by giving a larger first
+  step in RPARAM(1).
+- Systems: the multivariable solver builds one difference Jacobian (n + 1
+  passes) and then Broyden-updates its inverse, as hybrd does; the solver's
+  counts (printed by bench_ours on standard error: one difference Jacobian
+  on every solved problem) show that its extra passes on the strongly curved
+  two- and three-variable problems are damped trial steps: a full step that
+  does not decrease the weighted error norm enough is halved (FNU = 0.5)
+  and evaluated again, about 2.5 passes per accepted step there, where
+  hybrd's dogleg trust region wastes few evaluations. A trust-region step in
+  place of the damping would close it: a change of the host's solver, not
+  of the kernel. It converges on trigonometric-10, where both hybrd
+  variants stop without convergence. Freudenstein-Roth has a local minimum
+  of the residual that stops every method from this start.
+- Bound-constrained: NLopt's BOBYQA takes no NPT, so its rows for the same
+  problem with different NPT are the same run with its own choice; our
+  kernel runs each NPT as given (NPT = 16 on points-10 ends at another
+  first-order point, as the published results show). Our kernel ends, as
+  the published method does, when RHO has reached RHOEND and the last steps
+  at that radius are done; NLopt also stops on its own x-tolerance test,
+  which fires earlier, so it ends with less accuracy for fewer evaluations
+  (compare the final values on rosenbrock-box). The gap closes with a larger
+  RHOEND where that accuracy is not needed; it is not a fault of the kernel.
+- Constrained: the Complex method has no model of the functions; it moves
+  one vertex of 2n..n+2 points per iteration and stops on the spread of the
+  objective over the complex, so it needs several times COBYLA's passes,
+  and on hs21 (an objective nearly flat in x1) the spread test fires before
+  the optimum. The BOBYQA penalty layer restarts the optimizer with a ten
+  times larger prefactor whenever a run ends outside a constraint; every
+  restart rebuilds the 2n + 1 point model, and the steeper quadratic
+  penalty slows each run. With the constraint values divided by a 1e-6
+  tolerance (IPARAM(3) = 1) the penalty wall is so steep that runs end
+  feasible but far from the optimum, so this benchmark passes the raw
+  values (IPARAM(3) = 0). Closing the gap needs a different penalty (an
+  exact or augmented-Lagrangian one) or a model kept across restarts: a
+  change of method, not a fix.
+- Call cost: our BOBYQA's own work per evaluation is at or below NLopt's at
+  every size measured, with the same growth (about n^2 per evaluation with
+  NPT = 2n + 1 over a run of 10n iterations).
+"""
+
+
 def load(paths):
     rows = []
     for p in paths:
@@ -226,7 +278,7 @@ def main():
             "|---|---|---|---|---|---|---|"] + summary + [""]
     if findings:
         head += ["Not converged where a peer converged:", ""] + ["- " + f for f in findings] + [""]
-    text = "\n".join(head + lines) + "\n"
+    text = "\n".join(head + [NOTES] + lines) + "\n"
     with open(out, "w") as fh:
         fh.write(text)
     sys.stdout.write(text)

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <initializer_list>
 #include <vector>
 
@@ -67,6 +68,7 @@ void run_mltvar(int k) {
       if (t.note(max_abs(F.data(), n))) break;
     }
   }
+  std::fprintf(stderr, "mltvar %s: difference Jacobians %g, accepted steps %g\n", cvbb_sys_name(k), RPARAM[12], RPARAM[10]);
   record("systems", cvbb_sys_name(k), "mltvar", t.within, t.best, t.within > 0);
 }
 #endif
