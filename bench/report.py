@@ -65,7 +65,7 @@ NOTES = """## Where we lose, and why
   on every solved problem) show that its extra passes on the strongly curved
   two- and three-variable problems are damped trial steps: a full step that
   does not decrease the weighted error norm enough is halved (FNU = 0.5)
-  and evaluated again, about 2.5 passes per accepted step there, where
+  and evaluated again, two to two and a half passes per accepted step there, where
   hybrd's dogleg trust region wastes few evaluations. A trust-region step in
   place of the damping would close it: a change of the host's solver, not
   of the kernel. It converges on trigonometric-10, where both hybrd
@@ -94,7 +94,7 @@ NOTES = """## Where we lose, and why
   exact or augmented-Lagrangian one) or a model kept across restarts: a
   change of method, not a fix.
 - Call cost: our BOBYQA's own work per evaluation is at or below NLopt's at
-  every size measured, with the same growth (about n^2 per evaluation with
+  every size measured, and grows no faster (about n^2 or less per evaluation with
   NPT = 2n + 1 over a run of 10n iterations).
 """
 
