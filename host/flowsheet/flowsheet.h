@@ -122,6 +122,11 @@ struct BuiltBlock {
   Id id = 0;                          // the block (HDM_LOCATM handle)
   std::int64_t number = 0;            // its block number (HDM_BLKID)
   std::vector<std::int64_t> identity; // 32 slots: 1-2 the ID, 17-19 the method
+  // The block's integer convergence vector (64 slots) with what the
+  // description fixes: slot 3 the tear streams, 8 NTEAR, 18 the kind, 39
+  // IMISS (no plot requests), 45 the calculator tears. The counts of a run
+  // (slots 16, 36, 38, 40, ...) are the caller's to set.
+  std::vector<std::int64_t> convergence;
   std::vector<std::int64_t> entries;  // variable entries: tear-stream entries, then one per spec
   std::vector<std::int64_t> spec_rows;  // per spec: its row in the spec table
   std::vector<std::int64_t> codes;    // per variable of X: its code
@@ -153,9 +158,11 @@ std::int64_t* word(std::int64_t pos);
 
 // Places the flowsheet in the pool, replacing any flowsheet built before
 // (its records are dropped). Unknown names (a stream, level, owner or
-// variable that was not described) are reported by an exception of type
-// std::invalid_argument before anything is placed: the description is a
-// test's or the runner's own input.
+// variable that was not described) and malformed level paths are reported
+// by an exception of type std::invalid_argument before anything is
+// placed: the description is a test's or the runner's own input. A pool
+// too small for the flowsheet throws std::runtime_error and leaves an
+// empty flowsheet.
 void build(const FlowsheetDesc& desc);
 
 // Look-ups in the flowsheet built last (0 or empty when unknown).

@@ -349,8 +349,8 @@ void HVA_VARIDS(const int64_t *CODE, int64_t *UCLASS, int64_t *NAME, int64_t *SI
 /* The label and description of the variable in row |ROW| of the variable
  * tables. T1, LT1, T3, T2, LT2, T6: the six variable-definition tables as
  * the host passes them to the writers (table 1 and its row width, the
- * third table, table 2 and its row width, the sixth table; only table 2's
- * row is read here). LEN 1: NAME receives the label word-packed in 12
+ * third table, table 2 and its row width, the sixth table; they are not
+ * read: the row names the variable in the host's variable list). LEN 1: NAME receives the label word-packed in 12
  * words (48 characters) and DESC the description in 10 words (40
  * characters); LEN 89 or 256: NAME and DESC are character buffers of LEN
  * characters, blank-filled. NNAME, NDESC out: the lengths of label and
@@ -359,8 +359,8 @@ void HVA_VARIDS(const int64_t *CODE, int64_t *UCLASS, int64_t *NAME, int64_t *SI
  * variable's kind (1 to 4). W14 out: the owning block's number (0: none).
  * IOPT is not read (callers pass 0). */
 void HVA_VARLBL(const int64_t *T1, const int64_t *LT1, const int64_t *T3, const int64_t *T2,
-                const int64_t *LT2, const int64_t *T6, const int64_t *ROW, int64_t *NAME,
-                int64_t *DESC, int64_t *NNAME, int64_t *NDESC, int64_t *IFLAG, int64_t *KIND,
+                const int64_t *LT2, const int64_t *T6, const int64_t *ROW, void *NAME,
+                void *DESC, int64_t *NNAME, int64_t *NDESC, int64_t *IFLAG, int64_t *KIND,
                 int64_t *W14, const int64_t *IOPT, const int64_t *LEN);
 /* Unit conversion of one user variable. Converts VALUE of units code
  * UCODE (a unit class) by DIR (1 internal to report units, -1 back) into

@@ -74,7 +74,8 @@ void cvbhost_echo_terminal(int on);
 
 /* Limit the pool to its first `words` words (at most HDM_POOL_SIZE; 0 or
  * less restores the full size). Takes effect at the next cvbhost_reset();
- * the limit itself survives resets. A record that does not fit is refused
+ * the limit itself survives resets; the host keeps at least 8192 words for
+ * its own reserved areas. A record that does not fit is refused
  * with a message: HDM_ALLOCI/HDM_ALLOCR give ID = LOC = 0. */
 void cvbhost_set_pool_size(int64_t words);
 /* Words of the pool in use (records and the reserved areas). */
@@ -97,17 +98,21 @@ int cvbhost_summary_element(int64_t k, int64_t *kind, int64_t *length, int64_t *
                             double *rvalue, char *text, int64_t text_len);
 
 /* The CVBHOST_SUMMARY channel shows the summary one record per line; a
- * record ends at an element of kind IMISS with length 0. Each element is
+ * record ends at an element of kind IMISS with length 0 (that element is
+ * not shown; an END that closes no element gives no line). Each element is
  * written as kind, a colon and the value, elements separated by one blank:
  *   text     K:"TEXT"   the characters as given, trailing blanks kept; a
  *                       '"' or '\' inside is written as \" or \\
  *   integer  K:#123
- *   real     K:~1.2345678901234567E+05  (17 significant digits, so the
- *                       value reads back exactly; also ~NaN, ~Inf, ~-Inf)
+ *   real     K:~1.25e+02  (the shortest scientific text that reads back
+ *                       as the same double: ~1e-01, ~-1e+35; also ~NaN,
+ *                       ~Inf, ~-Inf)
  * An element whose kind is IMISS but whose length is not 0 is written with
  * the kind as a number, like any other. A record still open is shown as
  * far as it goes. Example:
- *   0:"IDSET" 7:"ID_" 0:#1 3:"NPOINT" 7:"(" 7:"#" 2:#2               */
+ *   0:"IDSET" 7:"ID_" 0:#1 3:"NPOINT" 7:"(" 7:"#" 2:#2
+ * Defaults after cvbhost_reset(): slot 1 of HDM_RPTGLB 1 (full style),
+ * slot 12 0; slots 3 and 4 of HDM_SUMGLB 1; slot 2 of HDM_PERTB 1.       */
 
 
 /* ---- unit classes ----------------------------------------------------
@@ -151,10 +156,11 @@ int64_t cvbhost_report_lines(void);
 int64_t cvbhost_report_pages(void);
 
 /* Page heading, written as a new page begins (when HRP_RPTHDR finds too
- * little room, and before the first report line of a run):
- *   a form-feed record "1" followed by the block ID and the page number:
- *   "1 BLOCK: <8-character block ID>" padded to column 71, then
- *   "PAGE <n>", then one empty record.
+ * little room, when a record finds the page full, and before the first
+ * report line of a run): two records, the first
+ *   " BLOCK: " and the 8-character block ID, blanks to column 70, then
+ *   "PAGE " and the page number
+ * and an empty one. The headings count as lines of their page.
  * The block ID is the text of slots 6 and 7 of the report-header vector
  * passed to HRP_RPTHDR (blank before any writer has set them). */
 
