@@ -1,11 +1,44 @@
 // The record formatter: a FORMAT as the system writes it, parsed once and
 // cached, rendered with an output list into fixed-length internal records
 // or onto a unit through the platform output call.
+//
+// Convention: every FORMAT of the library is a Format constant written in
+// one string literal, `constexpr Format kName{"(...)"};` or an inline
+// `Format{"(...)"}`, so that the FORMAT scan test finds and parses them
+// all and no FORMAT that does not parse reaches a user.
+//
+// Items: 'text', nX (X alone: 1X), Aw, A, Iw, Fw.d, Dw.d, Ew.d, Gw.d, kP,
+// /, $, r(...), repeat counts on fields (3A4) and on / (2/), and the tabs
+// Tn (to column n), TRn (n columns right, as nX) and TLn (n columns left).
+// Commas may be left out around / and $ and after kP.
+//
+// kP scales the D, E and G fields that follow it (G only in exponent
+// form); F fields are not scaled. Every write starts with scale factor 0.
+//
+// Rules the notation leaves open, as decided here:
+// - A literal ends at the first apostrophe followed (after blanks) by ',',
+//   '/', ')' or '$'; every other apostrophe is text ('WE'RE' prints WE'RE;
+//   apostrophes are never doubled).
+// - Rounding is to nearest, exact ties away from zero; digits are correctly
+//   rounded from the binary value (0.1 in F20.18 shows its binary error).
+// - A value that shows as zero carries no sign: -0.0 prints like 0.0.
+// - NaN and infinities print as NaN, Inf, -Inf, right-justified.
+// - Only a `$` that is the FORMAT's last top-level item keeps the record
+//   open (on units; internal writes always end their records); a `$`
+//   inside a group or before other items is accepted and has no effect.
+// - An integer in F, D, E or G is edited as a real; a real in I is rounded
+//   to the nearest integer; text in a numeric field, and a real with no
+//   integer in range, show as w asterisks. An integer or real in an A field
+//   is its 8 bytes in memory order, unprintable bytes shown as blanks.
+// - Values left over when the FORMAT has no field are ignored.
+// - A FORMAT that does not parse writes one record "*** FORMAT ERROR: "
+//   and the reason, never partial output; check() gives the reason.
 #ifndef CVB_FORMAT_FORMAT_H
 #define CVB_FORMAT_FORMAT_H
 
 #include <initializer_list>
 #include <span>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -22,7 +55,7 @@ class Value {
   constexpr Value(int v) : kind_(Kind::kInt), i_(v) {}
   constexpr Value(Real v) : kind_(Kind::kReal), r_(v) {}
   constexpr Value(std::string_view text) : kind_(Kind::kText), text_(text) {}
-  constexpr Value(const char* text) : kind_(Kind::kText), text_(text) {}
+  constexpr Value(const char* text) : kind_(Kind::kText), text_(text != nullptr ? text : "") {}
 
   constexpr Kind kind() const { return kind_; }
   constexpr Int as_int() const { return i_; }
@@ -71,6 +104,11 @@ Int write_internal(char* records, Int reclen, Int nrec, Int first, const Format&
 // Sequential write to a unit through HPF_WRITE. A FORMAT ending in `$`
 // leaves the record open for the next write.
 void write_unit(Int unit, const Format& f, std::span<const Value> values);
+
+// The records the FORMAT makes of the values, without blank fill (tests,
+// and writers that assemble lines before writing them).
+std::vector<std::string> render(const Format& f, std::span<const Value> values);
+inline std::vector<std::string> render(const Format& f, const List& values = {}) { return render(f, values.items()); }
 
 // Parses a FORMAT; false with a reason when it does not parse (tests use
 // this to check every FORMAT of the library).

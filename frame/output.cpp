@@ -1,3 +1,5 @@
+// The four ways out of the library, each over the formatter: messages,
+// traces, report lines and terminal records.
 #include "frame/output.h"
 
 #include <cstdio>
@@ -29,6 +31,8 @@ bool message_wanted(const Label& label, Int level, Int number, const Int* INFO) 
 
 Int message_marker() { return HDM_MSGAUX[15]; }
 
+// The caller has set ISTAT and IGO before this: they hold whether or not
+// the gate wants the message.
 void issue(const MessageDef& m, const Int* INFO, std::span<const Value> values) {
   if (!message_wanted(m.label, m.level, m.number, INFO)) return;
   Int n = fmt::write_internal(&HDM_MSGBUF[0][0], kRecordLength, kMsgRecords, 1, m.format, values);
@@ -53,13 +57,22 @@ void MessageWriter::issue() {
   HDM_ERRPRT(&records_);
 }
 
-bool tracing(const Int* INFO, Int threshold) { return diagnostic_level(INFO) >= threshold; }
+bool tracing(const Int* INFO, Int threshold) {
+  if (INFO == nullptr) return false;
+  const Int level = diagnostic_level(INFO) == imiss() ? default_print_level() : diagnostic_level(INFO);
+  return level >= threshold;
+}
 
 void trace(const Int* INFO, Int threshold, const Format& f, std::span<const Value> values) {
   if (tracing(INFO, threshold)) trace_write(f, values);
 }
 
 void trace_write(const Format& f, std::span<const Value> values) { fmt::write_unit(trace_unit(), f, values); }
+
+void trace_write_both(const Format& f, std::span<const Value> values) {
+  fmt::write_unit(trace_unit(), f, values);
+  fmt::write_unit(trace2_unit(), f, values);
+}
 
 void report(const Format& f, std::span<const Value> values) { fmt::write_unit(report_unit(), f, values); }
 

@@ -54,11 +54,15 @@ class MessageWriter {
   Int records_ = 0;
 };
 
-// The character that A1 fields of messages show (HDM_MSGAUX slot 16).
+// The word whose first character the A1 fields of messages show (slot 16
+// of HDM_MSGAUX): pass it as the value of each A1 field,
+//   cvb::issue(kMsg, INFO, List{}.add(message_marker()).add(X).add(message_marker()));
 Int message_marker();
 
 // Trace: written to the trace unit when the block's diagnostic level (slot
-// 1 of INFO) is at least `threshold`.
+// 1 of INFO) is at least `threshold`. A level left at IMISS is taken as
+// the default print level (slot 49 of HDM_IGLOB), as for the print-level
+// parameters, so that a block without a level does not trace everything.
 bool tracing(const Int* INFO, Int threshold);
 void trace(const Int* INFO, Int threshold, const Format& f, std::span<const Value> values = {});
 inline void trace(const Int* INFO, Int threshold, const Format& f, const List& values) {
@@ -67,6 +71,11 @@ inline void trace(const Int* INFO, Int threshold, const Format& f, const List& v
 // Unconditional write to the trace unit (callers that already tested).
 void trace_write(const Format& f, std::span<const Value> values = {});
 inline void trace_write(const Format& f, const List& values) { trace_write(f, values.items()); }
+
+// The same line to the trace unit and to the second trace unit (slot 37 of
+// HDM_FILES), for the traces that go to both.
+void trace_write_both(const Format& f, std::span<const Value> values = {});
+inline void trace_write_both(const Format& f, const List& values) { trace_write_both(f, values.items()); }
 
 // Report lines on the report unit (slot 14 of HDM_FILES).
 void report(const Format& f, std::span<const Value> values = {});

@@ -16,19 +16,4 @@ std::unique_ptr<Case> find_case(const std::string& name) {
   return nullptr;
 }
 
-const char* method_name(Method m) {
-  switch (m) {
-    case Method::kDirect: return "direct";
-  }
-  return "?";
-}
-
-bool parse_method(const std::string& name, Method* m) {
-  if (name == "direct") {
-    *m = Method::kDirect;
-    return true;
-  }
-  return false;
-}
-
 }  // namespace cvbrun

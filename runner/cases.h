@@ -7,9 +7,13 @@
 #include <string>
 #include <vector>
 
-#include "runner/loop.h"
+#include "cvb/converge.hpp"
 
 namespace cvbrun {
+
+using cvb::Block;
+using cvb::Method;
+using cvb::Variable;
 
 // A flowsheet computed unit by unit around its convergence block.
 class Case {
@@ -31,8 +35,6 @@ std::unique_ptr<Case> find_case(const std::string& name);
 std::unique_ptr<Case> make_recycle_case();
 std::unique_ptr<Case> make_cavett_case();
 
-const char* method_name(Method m);
-bool parse_method(const std::string& name, Method* m);
 
 }  // namespace cvbrun
 

@@ -39,6 +39,8 @@ struct PoolState {
 
 PoolState g_pool;
 
+constexpr Id kFirstObjectId = 1000000;
+
 std::int64_t take(std::int64_t n) {
   for (auto it = g_pool.free.begin(); it != g_pool.free.end(); ++it) {
     if (it->second < n) continue;
@@ -104,10 +106,19 @@ void reset_pool() {
   g_pool.scratch.clear();
   g_pool.used = 0;
   g_pool.next_id = 1;
-  // The name-item work area that writers find at slot 2 of HDM_WORK.
+  // The name-item work area that writers find at slot 2 of HDM_WORK (id 1).
   const Id work = new_id();
   HDM_WORK[1] = make_int_record(work, HDM_WORK_AREA_WORDS);
+  // The run's option record (id 2) and its plot options (id 3).
+  const Id options = new_id();
+  const Id plot_options = new_id();
+  const std::int64_t opos = make_int_record(options, HDM_OPTIONS_WORDS);
+  make_int_record(plot_options, 3);
+  pool(opos + HDM_OPT_PLOT - 1).i = plot_options;
   install_units_tables();
+  // Every later id lies far above any count of blocks, so that a block's
+  // number and a record id never meet (HHI_BLKCNTR takes either).
+  g_pool.next_id = kFirstObjectId;
 }
 
 [[maybe_unused]] const bool g_registered = register_reset(reset_pool);
@@ -178,6 +189,15 @@ void HDM_ATFREE(const int64_t* ID) {
 void cvbhost_set_pool_size(int64_t words) {
   constexpr int64_t kReserved = 8192;  // the work area and the units tables fit in this
   cvbhost::g_pool.limit = words <= 0 || words > HDM_POOL_SIZE ? HDM_POOL_SIZE : (words < kReserved ? kReserved : words);
+}
+
+void cvbhost_set_plot_options(int64_t f1, int64_t f2, int64_t f3) {
+  const int64_t options = HDM_OPTIONS_ID;
+  const int64_t id = cvbhost::pool(HDM_LOCATI(&options) + HDM_OPT_PLOT - 1).i;
+  const int64_t pos = HDM_LOCATI(&id);
+  cvbhost::pool(pos).i = f1;
+  cvbhost::pool(pos + 1).i = f2;
+  cvbhost::pool(pos + 2).i = f3;
 }
 
 int64_t cvbhost_pool_used(void) { return cvbhost::g_pool.used; }

@@ -53,6 +53,16 @@ std::string render(const Element& e) {
   if (e.length > 0) {
     s += '"';
     for (char c : e.text) {
+      const auto u = static_cast<unsigned char>(c);
+      if (u < 0x20 || u > 0x7e) {
+        // Bytes that are no printable character (a zero word, say) are
+        // shown by their code so that the line still says exactly what
+        // was stored.
+        char hex[8];
+        std::snprintf(hex, sizeof hex, "\\x%02X", u);
+        s += hex;
+        continue;
+      }
       if (c == '"' || c == '\\') s += '\\';
       s += c;
     }

@@ -325,6 +325,32 @@ std::int64_t spec_row(const FlowsheetDesc& d, const std::string& id) {
   return 0;
 }
 
+// A record of integer words.
+Id place_words(Model& m, const std::vector<std::int64_t>& words) {
+  const Id id = new_id();
+  const std::int64_t pos = make_int_record(id, std::max<std::int64_t>(static_cast<std::int64_t>(words.size()), 1));
+  if (pos == 0) throw std::runtime_error("flowsheet does not fit in the pool");
+  m.records.push_back(id);
+  for (std::size_t k = 0; k < words.size(); ++k) pool(pos + static_cast<std::int64_t>(k)).i = words[k];
+  return id;
+}
+
+std::int64_t place_plot_requests(Model& m, const std::vector<PlotRequestDesc>& plots) {
+  if (plots.empty()) return imiss();
+  std::vector<std::int64_t> list;
+  for (const auto& p : plots) {
+    std::vector<std::int64_t> r(16, 0);
+    r[0] = p.code;
+    r[7] = p.tables ? 1 : 0;
+    r[8] = p.plots ? 1 : 0;
+    r[9] = p.tear_marks.empty() ? 0 : place_words(m, p.tear_marks);
+    r[10] = p.tear_marks2.empty() ? 0 : place_words(m, p.tear_marks2);
+    r[12] = p.spec_marks.empty() ? 0 : place_words(m, p.spec_marks);
+    list.push_back(place_words(m, r));
+  }
+  return place_words(m, list);
+}
+
 void place_convergence(Model& m, const FlowsheetDesc& d, const ConvergenceDesc& c) {
   BuiltBlock b;
   // Variables of X and their kinds.
@@ -367,7 +393,7 @@ void place_convergence(Model& m, const FlowsheetDesc& d, const ConvergenceDesc& 
   b.convergence[2] = b.n_tear_streams;
   b.convergence[7] = b.n_tear;
   b.convergence[17] = c.kind;
-  b.convergence[38] = imiss();
+  b.convergence[38] = place_plot_requests(m, c.plots);
   b.convergence[44] = b.n_calc_tear;
 
   // Identity vector: slots 1-2 the ID, 17-19 the method.

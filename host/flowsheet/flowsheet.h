@@ -83,6 +83,19 @@ struct TearStreamDesc {
   std::vector<double> trace;  // trace threshold of each substream
 };
 
+// A history plot request of a convergence block. Its pool record: slot 1
+// the code (a product of the primes 2, 3, 5, 7, 11, 13, 17), slot 8 1 for
+// tables, slot 9 1 for plots, slots 10, 11 and 13 the ids of list records
+// of 0/1 marks (0: no list), the other slots 0.
+struct PlotRequestDesc {
+  std::int64_t code = 0;
+  bool tables = false;
+  bool plots = false;
+  std::vector<std::int64_t> tear_marks;   // slot 10: one mark per tear variable
+  std::vector<std::int64_t> tear_marks2;  // slot 11: one mark per tear variable
+  std::vector<std::int64_t> spec_marks;   // slot 13: one mark per design spec
+};
+
 // A convergence block: its names, its tear streams and variables, its
 // specs or constraints, its defined variables.
 struct ConvergenceDesc {
@@ -106,6 +119,9 @@ struct ConvergenceDesc {
   std::string error_text;   // "" = none stored
   std::string description;  // "" = no description list
   std::string special1, special2;  // the two special streams ("" = none)
+  // History plot requests: slot 39 of the convergence vector becomes the
+  // id of a list record holding their record ids (IMISS when none).
+  std::vector<PlotRequestDesc> plots;
 };
 
 struct FlowsheetDesc {
@@ -124,7 +140,7 @@ struct BuiltBlock {
   std::vector<std::int64_t> identity; // 32 slots: 1-2 the ID, 17-19 the method
   // The block's integer convergence vector (64 slots) with what the
   // description fixes: slot 3 the tear streams, 8 NTEAR, 18 the kind, 39
-  // IMISS (no plot requests), 45 the calculator tears. The counts of a run
+  // the plot request list (IMISS: none), 45 the calculator tears. The counts of a run
   // (slots 16, 36, 38, 40, ...) are the caller's to set.
   std::vector<std::int64_t> convergence;
   std::vector<std::int64_t> entries;  // variable entries: tear-stream entries, then one per spec

@@ -84,8 +84,8 @@ void HVA_VARLBL(const int64_t*, const int64_t*, const int64_t*, const int64_t*, 
     fill_buffer(static_cast<char*>(NAME), *LEN, label);
     fill_buffer(static_cast<char*>(DESC), *LEN, desc);
   }
-  const int64_t cap = *LEN == 1 ? 48 : *LEN;
-  const int64_t dcap = *LEN == 1 ? 40 : *LEN;
+  const int64_t cap = *LEN == 1 ? 48 : std::max<int64_t>(*LEN, 0);
+  const int64_t dcap = *LEN == 1 ? 40 : std::max<int64_t>(*LEN, 0);
   *NNAME = std::min<int64_t>(static_cast<int64_t>(rtrim(label).size()), cap);
   *NDESC = std::min<int64_t>(static_cast<int64_t>(rtrim(desc).size()), dcap);
   *IFLAG = has_desc ? 0 : 1;

@@ -80,7 +80,13 @@ extern "C" {
 
 void HRP_RPTHDR(const int64_t* COUNT, const int64_t* MODE, const int64_t*, const int64_t* HEADER) {
   using namespace cvbhost;
-  if (HEADER != nullptr) g_pager.block_id = unpack(&HEADER[5], 2);  // slots 6 and 7: the block ID
+  if (HEADER != nullptr) {
+    g_pager.block_id = unpack(&HEADER[5], 2);  // slots 6 and 7: the block ID
+    // Slots a writer has not set yet hold no text: show blanks, not bytes.
+    for (char& ch : g_pager.block_id) {
+      if (static_cast<unsigned char>(ch) < 0x20 || static_cast<unsigned char>(ch) > 0x7e) ch = ' ';
+    }
+  }
   if (page() == 0) return;  // the first record of the run opens page 1 with this ID
   // A page that holds only its heading is as new as a page can be.
   const bool fresh = used() <= kHeadingLines;

@@ -4,6 +4,17 @@ module cvb
   use, intrinsic :: iso_c_binding, only: c_int64_t, c_double
   implicit none
 
+  ! Running values of the Complex method (six 8-byte words).
+  type, bind(C) :: cvb_opcpx1_block
+    real(c_double) :: FDEV
+    real(c_double) :: FMIN
+    integer(c_int64_t) :: IWORST
+    integer(c_int64_t) :: ITER
+    integer(c_int64_t) :: IVERT
+    integer(c_int64_t) :: NMOVE
+  end type cvb_opcpx1_block
+  type(cvb_opcpx1_block), bind(C, name="CVB_OPCPX1") :: CVB_OPCPX1
+
   interface
     ! Direct substitution of tear variables.
     subroutine CVB_DIRECT(X, XOLD, N, F, FOLD) bind(C, name="CVB_DIRECT")
@@ -95,10 +106,154 @@ module cvb
     end subroutine CVB_BRYSPC
 
     ! -- multivariable --
+    ! Multivariable solver (see cvb.h). Unread positions take any array.
+    subroutine CVB_MLTVAR(X, XOLD, N, F, FOLD, NSPEC, TOL, IGO, ISTAT, INFO, POS11, IC, &
+                          RWORK, POS14, IWORK, POS16, RSCR, POS18, ISCR, POS20, RPARAM, &
+                          POS22, IPARAM, POS24, XMIN, XMAX) bind(C, name="CVB_MLTVAR")
+      import :: c_int64_t, c_double
+      real(c_double), intent(inout) :: X(*)
+      real(c_double), intent(inout) :: XOLD(*)
+      integer(c_int64_t), intent(in) :: N
+      real(c_double), intent(in) :: F(*)
+      real(c_double), intent(inout) :: FOLD(*)
+      integer(c_int64_t), intent(in) :: NSPEC
+      real(c_double), intent(in) :: TOL(*)
+      integer(c_int64_t), intent(inout) :: IGO
+      integer(c_int64_t), intent(inout) :: ISTAT
+      integer(c_int64_t), intent(in) :: INFO(*)
+      type(*), intent(in) :: POS11(*)
+      integer(c_int64_t), intent(in) :: IC
+      real(c_double), intent(inout) :: RWORK(*)
+      type(*), intent(in) :: POS14(*)
+      integer(c_int64_t), intent(inout) :: IWORK(*)
+      type(*), intent(in) :: POS16(*)
+      real(c_double), intent(inout) :: RSCR(*)
+      type(*), intent(in) :: POS18(*)
+      integer(c_int64_t), intent(inout) :: ISCR(*)
+      type(*), intent(in) :: POS20(*)
+      real(c_double), intent(inout) :: RPARAM(*)
+      type(*), intent(in) :: POS22(*)
+      integer(c_int64_t), intent(in) :: IPARAM(*)
+      type(*), intent(in) :: POS24(*)
+      real(c_double), intent(in) :: XMIN(*)
+      real(c_double), intent(in) :: XMAX(*)
+    end subroutine CVB_MLTVAR
 
     ! -- Complex method --
+    ! Box's Complex method. Positions named UNUSEDn are not read.
+    subroutine CVB_OPTCPX(X, XOLD, N, F, FOLD, UNUSED6, UNUSED7, IGO, ISTAT, INFO, &
+                          UNUSED11, IC, RWORK, UNUSED14, IWORK, UNUSED16, UNUSED17, &
+                          UNUSED18, UNUSED19, UNUSED20, RPARAM, UNUSED22, IPARAM, &
+                          UNUSED24, XMIN, XMAX, FOBJ, UNUSED28, UNUSED29, UNUSED30, &
+                          UNUSED31, UNUSED32, M, KFLAG) &
+        bind(C, name="CVB_OPTCPX")
+      import :: c_int64_t, c_double
+      real(c_double), intent(inout) :: X(*)
+      real(c_double), intent(inout) :: XOLD(*)
+      integer(c_int64_t), intent(in) :: N
+      real(c_double), intent(in) :: F(*)
+      real(c_double), intent(inout) :: FOLD(*)
+      type(*), intent(in) :: UNUSED6(*)
+      type(*), intent(in) :: UNUSED7(*)
+      integer(c_int64_t), intent(inout) :: IGO
+      integer(c_int64_t), intent(inout) :: ISTAT
+      integer(c_int64_t), intent(in) :: INFO(*)
+      type(*), intent(in) :: UNUSED11(*)
+      integer(c_int64_t), intent(in) :: IC
+      real(c_double), intent(inout) :: RWORK(*)
+      type(*), intent(in) :: UNUSED14(*)
+      integer(c_int64_t), intent(inout) :: IWORK(*)
+      type(*), intent(in) :: UNUSED16(*)
+      type(*), intent(in) :: UNUSED17(*)
+      type(*), intent(in) :: UNUSED18(*)
+      type(*), intent(in) :: UNUSED19(*)
+      type(*), intent(in) :: UNUSED20(*)
+      real(c_double), intent(in) :: RPARAM(*)
+      type(*), intent(in) :: UNUSED22(*)
+      integer(c_int64_t), intent(in) :: IPARAM(*)
+      type(*), intent(in) :: UNUSED24(*)
+      real(c_double), intent(in) :: XMIN(*)
+      real(c_double), intent(in) :: XMAX(*)
+      real(c_double), intent(in) :: FOBJ
+      type(*), intent(in) :: UNUSED28(*)
+      type(*), intent(in) :: UNUSED29(*)
+      type(*), intent(in) :: UNUSED30(*)
+      type(*), intent(in) :: UNUSED31(*)
+      type(*), intent(in) :: UNUSED32(*)
+      integer(c_int64_t), intent(in) :: M
+      integer(c_int64_t), intent(inout) :: KFLAG
+    end subroutine CVB_OPTCPX
+
+    ! Progress printer of the Complex method (MODE 1 to 4).
+    subroutine CVB_OPTPR(MODE, N, X, M, F, XMAX, XMIN, FHIGH, FLOW, FOBJ, RELTOL, &
+                         ABSTOL, V, G, FV, C, K, ITRACE, ITERM) &
+        bind(C, name="CVB_OPTPR")
+      import :: c_int64_t, c_double
+      integer(c_int64_t), intent(in) :: MODE
+      integer(c_int64_t), intent(in) :: N
+      real(c_double), intent(in) :: X(*)
+      integer(c_int64_t), intent(in) :: M
+      real(c_double), intent(in) :: F(*)
+      real(c_double), intent(in) :: XMAX(*)
+      real(c_double), intent(in) :: XMIN(*)
+      real(c_double), intent(in) :: FHIGH(*)
+      real(c_double), intent(in) :: FLOW(*)
+      real(c_double), intent(in) :: FOBJ
+      real(c_double), intent(in) :: RELTOL
+      real(c_double), intent(in) :: ABSTOL
+      real(c_double), intent(in) :: V(*)
+      real(c_double), intent(in) :: G(*)
+      real(c_double), intent(in) :: FV(*)
+      real(c_double), intent(in) :: C(*)
+      integer(c_int64_t), intent(in) :: K
+      integer(c_int64_t), intent(in) :: ITRACE
+      integer(c_int64_t), intent(in) :: ITERM
+    end subroutine CVB_OPTPR
 
     ! -- BOBYQA --
+    ! One step of the BOBYQA optimizer under its penalty layer; unread
+    ! positions take any argument.
+    subroutine CVB_OPTBQA(X, XOLD, N, F, FOLD, NDEC, TOL, IGO, ISTAT, INFO, &
+                          UNUSED11, IC, RWORK, UNUSED14, IWORK, UNUSED16, &
+                          UNUSED17, UNUSED18, UNUSED19, UNUSED20, RPARAM, &
+                          UNUSED22, IPARAM, UNUSED24, XMIN, XMAX, FOBJ, NEQ, &
+                          UNUSED29, UNUSED30, UNUSED31, UNUSED32, M) &
+                          bind(C, name="CVB_OPTBQA")
+      import :: c_int64_t, c_double
+      real(c_double), intent(inout) :: X(*)
+      real(c_double), intent(inout) :: XOLD(*)
+      integer(c_int64_t), intent(in) :: N
+      real(c_double), intent(in) :: F(*)
+      real(c_double), intent(inout) :: FOLD(*)
+      integer(c_int64_t), intent(in) :: NDEC
+      real(c_double), intent(in) :: TOL(*)
+      integer(c_int64_t), intent(inout) :: IGO
+      integer(c_int64_t), intent(inout) :: ISTAT
+      integer(c_int64_t), intent(in) :: INFO(*)
+      type(*), intent(in) :: UNUSED11(*)
+      integer(c_int64_t), intent(in) :: IC
+      real(c_double), intent(inout) :: RWORK(*)
+      type(*), intent(in) :: UNUSED14(*)
+      integer(c_int64_t), intent(inout) :: IWORK(*)
+      type(*), intent(in) :: UNUSED16(*)
+      type(*), intent(in) :: UNUSED17(*)
+      type(*), intent(in) :: UNUSED18(*)
+      type(*), intent(in) :: UNUSED19(*)
+      type(*), intent(in) :: UNUSED20(*)
+      real(c_double), intent(inout) :: RPARAM(*)
+      type(*), intent(in) :: UNUSED22(*)
+      integer(c_int64_t), intent(in) :: IPARAM(*)
+      type(*), intent(in) :: UNUSED24(*)
+      real(c_double), intent(inout) :: XMIN(*)
+      real(c_double), intent(inout) :: XMAX(*)
+      real(c_double), intent(in) :: FOBJ
+      integer(c_int64_t), intent(in) :: NEQ
+      type(*), intent(in) :: UNUSED29(*)
+      type(*), intent(in) :: UNUSED30(*)
+      type(*), intent(in) :: UNUSED31(*)
+      type(*), intent(in) :: UNUSED32(*)
+      integer(c_int64_t), intent(in) :: M
+    end subroutine CVB_OPTBQA
 
     ! -- convergence block report --
 

@@ -71,6 +71,10 @@ TEST_F(FlowsheetTest, HierarchicalNamesAreSeenFromTheirContext) {
   EXPECT_EQ(HHI_COUNT(&h1, &m1, &one), 1);
   const int64_t mix = cvbhost::block_id("MIX1"), s1 = cvbhost::stream_id("S1");
   EXPECT_EQ(HHI_BLKCNTR(&mix), h2);
+  int64_t mix_number = 1;  // MIX1 is the first block described
+  EXPECT_EQ(HHI_BLKCNTR(&mix_number), h2);
+  int64_t calc_number = 2;
+  EXPECT_EQ(HHI_BLKCNTR(&calc_number), h1);
   struct Case {
     int64_t context, object;
     const char* name;
@@ -283,6 +287,37 @@ TEST_F(FlowsheetTest, BlockRecordReadsAsTheWritersReadIt) {
   const int64_t owner_number = -P(t.t1 + (calc_row - 1) * t.lt1 + 15).i;
   EXPECT_EQ(words_text(&P(HDM_BLKID(&owner_number)).i, 2), "CALC1   ");
   EXPECT_EQ(words_text(&P(t.t2 + (calc_row - 1) * t.lt2 + 1).i, 2), "X       ");
+}
+
+TEST_F(FlowsheetTest, PlotRequestsAndPlotOptionsAreRecords) {
+  cvbhost::FlowsheetDesc d = cvbtest::example_flowsheet();
+  d.convergence[0].plots = {{6, true, false, {1, 0, 1}, {}, {1}}, {35, false, true, {}, {}, {}}};
+  cvbhost::build(d);
+  const cvbhost::BuiltBlock& b = cvbhost::convergence_block("C-1");
+  EXPECT_EQ(b.convergence[2], 2);   // tear streams
+  EXPECT_EQ(b.convergence[7], 4);   // NTEAR
+  EXPECT_EQ(b.convergence[17], 3);  // kind
+  const int64_t list = b.convergence[38];
+  ASSERT_EQ(HDM_LENTHI(&list), 2);
+  const int64_t first = HDM_POOL[HDM_LOCATI(&list) - 1].i, second = HDM_POOL[HDM_LOCATI(&list)].i;
+  const auto slot = [](int64_t id, int k) { return HDM_POOL[HDM_LOCATI(&id) + k - 2].i; };
+  EXPECT_EQ(slot(first, 1), 6);
+  EXPECT_EQ(slot(first, 8), 1);
+  EXPECT_EQ(slot(first, 9), 0);
+  EXPECT_EQ(slot(slot(first, 10), 3), 1);
+  EXPECT_EQ(HDM_LENTHI(&HDM_POOL[HDM_LOCATI(&first) + 12 - 1].i), 1);  // slot 13: one mark per spec
+  EXPECT_EQ(slot(second, 1), 35);
+  EXPECT_EQ(slot(second, 10), 0);
+  EXPECT_EQ(cvbhost::convergence_block("C-1").convergence[38], list);
+  cvbhost::build(cvbtest::example_flowsheet());
+  EXPECT_EQ(cvbhost::convergence_block("C-1").convergence[38], HDM_IGLOB[7]);  // no requests
+
+  cvbhost_set_plot_options(1, 0, 1);
+  const int64_t options = HDM_OPTIONS_ID;
+  const int64_t plot = HDM_POOL[HDM_LOCATI(&options) + HDM_OPT_PLOT - 2].i;
+  EXPECT_EQ(slot(plot, 1), 1);
+  EXPECT_EQ(slot(plot, 2), 0);
+  EXPECT_EQ(slot(plot, 3), 1);
 }
 
 TEST_F(FlowsheetTest, BadDescriptionsPlaceNothingAndRebuildsGiveBackTheirWords) {

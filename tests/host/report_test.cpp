@@ -36,7 +36,11 @@ std::string words_text(const int64_t* w, int n) {
 // One HDM_SUMOUT call with a text element.
 void text(int64_t kind, const std::string& s) {
   std::vector<int64_t> w((s.size() + 3) / 4 + 1);
-  for (std::size_t k = 0; k < w.size(); ++k) w[k] = word(k * 4 < s.size() ? s.substr(k * 4, 4).c_str() : "");
+  for (std::size_t k = 0; k < w.size(); ++k) {
+    char c[8] = {' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '};
+    for (std::size_t j = 0; j < 4 && 4 * k + j < s.size(); ++j) c[j] = s[4 * k + j];  // NULs too
+    std::memcpy(&w[k], c, 8);
+  }
   const int64_t len = static_cast<int64_t>(s.size());
   const double r = 0.0;
   HDM_SUMOUT(&kind, &len, w.data(), &r);
@@ -69,6 +73,7 @@ TEST_F(SummaryTest, RecordsRenderOneALineAndReadBackExactly) {
   end();
   text(0, "DSET");
   text(5, "SAY \"HI\"");
+  text(5, std::string("A\0B", 3));
   real(0, 0.1);
   real(0, -1.0E35);
   real(0, std::nan(""));
@@ -76,9 +81,9 @@ TEST_F(SummaryTest, RecordsRenderOneALineAndReadBackExactly) {
   EXPECT_EQ(cvbtest::lines(CVBHOST_SUMMARY),
             (std::vector<std::string>{
                 R"(0:"IDSET" 7:"ID_" 0:#12 3:"NPOINT " 7:"(" 7:"#" 2:#3)",
-                R"(0:"DSET" 5:"SAY \"HI\"" 0:~1e-01 0:~-1e+35 0:~NaN)"}));
+                R"(0:"DSET" 5:"SAY \"HI\"" 5:"A\x00B" 0:~1e-01 0:~-1e+35 0:~NaN)"}));
 
-  EXPECT_EQ(cvbhost_summary_count(), 14);
+  EXPECT_EQ(cvbhost_summary_count(), 15);
   int64_t kind = -1, len = -2, iv = -1;
   double rv = 0.0;
   char buf[16];
@@ -89,12 +94,12 @@ TEST_F(SummaryTest, RecordsRenderOneALineAndReadBackExactly) {
   ASSERT_EQ(cvbhost_summary_element(4, &kind, &len, &iv, &rv, nullptr, 0), 0);
   EXPECT_EQ(len, 0);
   EXPECT_EQ(iv, 12);
-  ASSERT_EQ(cvbhost_summary_element(12, &kind, &len, &iv, &rv, nullptr, 0), 0);
+  ASSERT_EQ(cvbhost_summary_element(13, &kind, &len, &iv, &rv, nullptr, 0), 0);
   EXPECT_EQ(len, -1);
   EXPECT_EQ(rv, 0.1);
   ASSERT_EQ(cvbhost_summary_element(9, &kind, &len, nullptr, nullptr, nullptr, 0), 0);
   EXPECT_EQ(kind, HDM_IGLOB[7]);  // the END element is kept too
-  EXPECT_EQ(cvbhost_summary_element(15, nullptr, nullptr, nullptr, nullptr, nullptr, 0), -1);
+  EXPECT_EQ(cvbhost_summary_element(16, nullptr, nullptr, nullptr, nullptr, nullptr, 0), -1);
   EXPECT_EQ(cvbhost_summary_element(0, nullptr, nullptr, nullptr, nullptr, nullptr, 0), -1);
 }
 

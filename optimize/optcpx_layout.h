@@ -1,0 +1,82 @@
+// The Complex method's work vector RWORK: where the centroid, the vertices,
+// their constraint and objective values and the constraint limits lie. The
+// only place that knows these offsets.
+#ifndef CVB_OPTIMIZE_OPTCPX_LAYOUT_H
+#define CVB_OPTIMIZE_OPTCPX_LAYOUT_H
+
+#include "frame/slots.h"
+
+namespace cvb {
+
+// Slots of the method's other vectors.
+inline constexpr Int kCpxState = 2;          // IWORK(2): where the method stands
+inline constexpr Int kCpxStopRequest = 6;    // IWORK(6): the host asks for a stop
+inline constexpr Int kCpxAlpha = 1;          // RPARAM(1): reflection factor
+inline constexpr Int kCpxGamma = 2;          // RPARAM(2): moves toward the centroid
+inline constexpr Int kCpxBeta = 3;           // RPARAM(3): pull-back at the bounds
+inline constexpr Int kCpxRelTol = 4;         // RPARAM(4)
+inline constexpr Int kCpxAbsTol = 5;         // RPARAM(5)
+inline constexpr Int kCpxSpread = 9;         // RPARAM(8+i), i = 1..N: spread of variable i
+inline constexpr Int kCpxMaxit = 1;          // IPARAM(1): MAXIT
+inline constexpr Int kCpxNpoint = 2;         // IPARAM(2): NPOINT
+inline constexpr Int kCpxPrintEvery = 3;     // IPARAM(3): complex table interval
+inline constexpr Int kInfoTerminalLevel = 18;  // INFO(18): terminal print level
+
+// First slot (1-based) of each area of RWORK for N variables, M constraints
+// and K vertices, and the length of the whole vector.
+struct CpxLayout {
+  Int centroid;     // N: the centroid
+  Int vertices;     // N per vertex, K vertices
+  Int constraints;  // M per vertex: constraint values of the vertices
+  Int objectives;   // K: objective values of the vertices
+  Int lower;        // M: lower limits of the constraints (all 0)
+  Int upper;        // M: upper limits of the constraints (all RMISS)
+  Int length;       // slots used
+};
+
+constexpr CpxLayout cpx_layout(Int N, Int M, Int K) {
+  CpxLayout l{};
+  l.centroid = 1;
+  l.vertices = N + 1;
+  l.constraints = N * K + N + 1;
+  l.objectives = N * K + N + 1 + K * M;
+  l.lower = l.objectives + K;
+  l.upper = l.lower + M;
+  l.length = l.upper + M - 1;
+  return l;
+}
+
+// The areas as views: V(i, v) is variable i of vertex v, G(i, v) constraint
+// i of vertex v.
+struct CpxWork {
+  Slots<Real> C;       // centroid
+  Matrix<Real> V;      // vertices, N x K
+  Matrix<Real> G;      // constraint values of the vertices, M x K
+  Slots<Real> FV;      // objective values of the vertices
+  Slots<Real> GLOW;    // lower limits of the constraints
+  Slots<Real> GHIGH;   // upper limits of the constraints
+};
+
+// A column-per-vertex view over a caller's vector. A matrix view needs a
+// leading dimension of at least 1 even when its rows are empty; nothing is
+// read from an empty one.
+template <class T>
+Matrix<T> cpx_columns(T* first, Int rows, Int K) {
+  return Matrix<T>(first, rows > 0 ? rows : 1, rows, K);
+}
+
+inline CpxWork cpx_work(Slots<Real> RWORK, Int N, Int M, Int K) {
+  const CpxLayout l = cpx_layout(N, M, K);
+  return CpxWork{
+      .C = RWORK.from(l.centroid, N),
+      .V = cpx_columns(RWORK.data() + (l.vertices - 1), N, K),
+      .G = cpx_columns(RWORK.data() + (l.constraints - 1), M, K),
+      .FV = RWORK.from(l.objectives, K),
+      .GLOW = RWORK.from(l.lower, M),
+      .GHIGH = RWORK.from(l.upper, M),
+  };
+}
+
+}  // namespace cvb
+
+#endif  // CVB_OPTIMIZE_OPTCPX_LAYOUT_H
