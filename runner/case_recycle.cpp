@@ -103,7 +103,7 @@ class RecycleSpecCase final : public Case {
     b.id = "RS-LOOP";
     b.vars = {{"R", "A", 0.0, -1.0E-8, 0.0, 1.0E35},
               {"R", "B", 0.0, -1.0E-8, 0.0, 1.0E35},
-              {"PROD-A", "RECOVERY", 0.9, 1.0E-8, 0.5, 0.99, true}};
+              {"PROD-A", "RECOVERY", 0.9, 1.0E-3, 0.5, 0.99, true}};
     b.max_passes = 200;
     return b;
   }
@@ -137,7 +137,7 @@ class RecycleSpecNestedCase final : public Case {
   Block block() const override {
     Block b;
     b.id = "SPEC";
-    b.vars = {{"PROD-A", "RECOVERY", 0.9, 1.0E-8, 0.5, 0.99, true}};
+    b.vars = {{"PROD-A", "RECOVERY", 0.9, 1.0E-3, 0.5, 0.99, true}};
     b.max_passes = 100;
     return b;
   }

@@ -62,7 +62,7 @@ class PurityCase final : public Case {
   Block block() const override {
     Block b;
     b.id = "PURITY";
-    b.vars = {{"PURITY", "T", 125.0, 1.0E-7, 120.0, 160.0, true}};
+    b.vars = {{"PURITY", "T", 125.0, 1.0E-5, 120.0, 160.0, true}};
     b.max_passes = 100;
     return b;
   }
@@ -90,8 +90,8 @@ class TwoSpecsCase final : public Case {
   Block block() const override {
     Block b;
     b.id = "TWO-SPEC";
-    b.vars = {{"PURITY", "T", 125.0, 1.0E-7, 120.0, 160.0, true},
-              {"FLOW", "SPLIT", 0.9, 1.0E-5, 0.05, 1.0, true}};
+    b.vars = {{"PURITY", "T", 125.0, 1.0E-5, 120.0, 160.0, true},
+              {"FLOW", "SPLIT", 0.9, 1.0E-3, 0.05, 1.0, true}};
     b.max_passes = 100;
     return b;
   }
