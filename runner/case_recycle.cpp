@@ -89,6 +89,8 @@ class RecycleCase final : public Case {
   std::vector<std::string> results(std::span<const double> X) override {
     return describe({X[0], X[1]}, kRecycleA);
   }
+  std::vector<double> known_solution() const override { return {56.25, kRecycleB * 93.75 / (1.0 - kRecycleB)}; }
+  double solution_tolerance() const override { return 1.0E-5; }
 };
 
 class RecycleSpecCase final : public Case {
@@ -120,6 +122,12 @@ class RecycleSpecCase final : public Case {
     v.emplace_back(line);
     return v;
   }
+  std::vector<double> known_solution() const override {
+    // Recovery 35/38: R(A) = s 0.4 100 / (1 - 0.4 s), R(B) = 0.05 (60 + 0.6 R(A)) / 0.95.
+    const double s = 35.0 / 38.0, rA = s * 40.0 / (1.0 - 0.4 * s);
+    return {rA, kRecycleB * kConversion * (kFeedA + rA) / (1.0 - kRecycleB), s};
+  }
+  double solution_tolerance() const override { return 1.0E-4; }
 };
 
 // The outer block adjusts the recovery; each of its passes converges the
@@ -154,6 +162,9 @@ class RecycleSpecNestedCase final : public Case {
     return v;
   }
   int inner_passes() const { return inner_passes_; }
+  std::vector<double> known_solution() const override { return {35.0 / 38.0}; }
+  // The spec tolerance of 1e-3 kmol/h allows the recovery about 2e-5.
+  double solution_tolerance() const override { return 5.0E-5; }
 
  private:
   Flows converge_recycle(double recovery) {

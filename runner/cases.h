@@ -27,6 +27,10 @@ class Case {
   virtual void evaluate(std::span<const double> X, std::span<double> F) = 0;
   // Lines describing the converged flowsheet (products, balances).
   virtual std::vector<std::string> results(std::span<const double> X) = 0;
+  // The exact solution where one is known (empty otherwise), and how close
+  // a converged block must come to it.
+  virtual std::vector<double> known_solution() const { return {}; }
+  virtual double solution_tolerance() const { return 0.0; }
 };
 
 std::vector<std::unique_ptr<Case>> all_cases();

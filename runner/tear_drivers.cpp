@@ -60,8 +60,9 @@ class WegsteinDriver final : public Driver {
 
 // Newton: at each base point the Jacobian of F by forward differences (one
 // pass per variable), then the Newton step with variables held at their
-// bounds, no longer than `max_step` times max(|x|, 1) in any variable, and
-// halved while it does not reduce the root-mean-square of F.
+// bounds, no longer than `max_step` times the variable's size in any
+// variable (its size: the larger of its assumed and calculated values, at
+// least 1), and halved while it does not reduce the root-mean-square of F.
 class NewtonDriver final : public Driver {
  public:
   explicit NewtonDriver(const Block& b) : n_(b.vars.size()), max_step_(b.max_step > 0.0 ? b.max_step : 1.0) {
@@ -154,7 +155,8 @@ class NewtonDriver final : public Driver {
     // Bound the step: no variable moves by more than max_step of its size.
     double scale = 1.0;
     for (std::size_t i = 0; i < n_; ++i) {
-      const double limit = max_step_ * std::max(std::abs(xb_[i]), 1.0);
+      const double size = std::max({std::abs(xb_[i]), std::abs(xb_[i] + fb_[i]), 1.0});
+      const double limit = max_step_ * size;
       if (std::abs(dx_[i]) * scale > limit) scale = limit / std::abs(dx_[i]);
       if (!std::isfinite(dx_[i])) dx_[i] = 0.0;
     }
