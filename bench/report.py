@@ -215,18 +215,30 @@ def callcost(path, lines, summary):
     except (OSError, ValueError):
         return
     per = {}  # (name, n) -> ns per call
+    alone = set()  # manually timed: the kernel call alone, nothing to subtract
     for b in data.get("benchmarks", []):
+        if b.get("error_occurred"):
+            continue
         name, n = b["name"].split("/")[0], int(b["name"].split("/")[1])
         scale = {"ns": 1.0, "us": 1e3, "ms": 1e6, "s": 1e9}[b.get("time_unit", "ns")]
-        per[(name, n)] = b["cpu_time"] * scale / max(b.get("calls", 1.0), 1.0)
+        manual = b["name"].endswith("/manual_time")
+        if manual:
+            alone.add(name)
+        per[(name, n)] = b["real_time" if manual else "cpu_time"] * scale / max(b.get("calls", 1.0), 1.0)
     fn = {n: v for (name, n), v in per.items() if name == "BM_function"}
-    lines += ["## Call cost (CPU time of the method's own work per call, trivial function subtracted)", "",
+    lines += ["## Call cost (the method's own work per call)", "",
+              "optbqa and nlopt-bobyqa: CPU time of whole runs divided by the evaluations, the trivial "
+              "function's own cost subtracted. bryspc and brynew: the elapsed time of one steady Broyden "
+              "iteration call alone (IC = N + 3 of a fresh pass on N uncoupled cubic specs, the state "
+              "restored before each timed call, the evaluation outside the timed span; "
+              "`BM_broyden` in `bench/callcost/callcost.cpp`); brynew's includes the host's "
+              "bounded Newton solve HMT_NEWTDX, which it calls on every iteration.", "",
               "| kernel | size | per call | peer | peer per call | ratio |", "|---|---|---|---|---|---|"]
     pairs = [("BM_optbqa", "optbqa (per evaluation)", "BM_nlopt_bobyqa", "nlopt-bobyqa"),
              ("BM_bryspc", "bryspc", None, None), ("BM_brynew", "brynew (specs)", None, None)]
 
     def own(name, n):
-        return per[(name, n)] - fn.get(n, 0.0)
+        return per[(name, n)] - (0.0 if name in alone else fn.get(n, 0.0))
 
     def fmt(ns):
         return "%.3g us" % (ns / 1e3)
@@ -259,6 +271,9 @@ def callcost(path, lines, summary):
             summary.append("| call cost | %s | %s | %s | %s | %d | %s |" % (
                 label, "/".join("%.2f" % r for r in ratios) + " x peer", plabel, "1.00", len(ratios),
                 "met" if worst <= 1.0 else "missed: up to %.2fx the peer's cost" % worst))
+        else:
+            summary.append("| call cost | %s | %s (N = %s), exponent %.2f | none | | | no peer |" % (
+                label, " / ".join(fmt(own(ours, n)) for n in sizes), "/".join(str(n) for n in sizes), e))
     lines.append("")
 
 
