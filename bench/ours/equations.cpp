@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <initializer_list>
 #include <vector>
 
@@ -92,13 +93,22 @@ void run_broyden(int k, Broyden kernel, const char* label) {
   cvbb_sys_setup(k, X.data(), XMIN.data(), XMAX.data(), &t.tol);
   std::vector<double> TOL(un, t.tol), RPARAM(14 + 2 * un + 16, RMISS), RWORK(un * un + 10 * un + 16, 0.0),
       RSCR(un * un + 4 * un + 16, 0.0), P29(un + 8, 0.0);
-  if (kernel == Broyden::kNew) RPARAM[5] = 1.0E-10;
+  if (kernel == Broyden::kNew) {
+    RPARAM[5] = 1.0E-10;
+    // CVB_BENCH_GROWTH=<ratio>: RPARAM(5) of CVB_BRYNEW, the growth of the
+    // scaled residual above which the host's step control damps the step
+    // (not given by the runner: undamped).
+    if (const char* g = std::getenv("CVB_BENCH_GROWTH")) RPARAM[4] = std::atof(g);
+  }
   const I cap = 200 + 4 * (n + 1);
   std::vector<I> IPARAM(16, 0), IWORK(16, 0), ISCR(2 * un + 16, 0), INFO(20, imiss());
   IPARAM[0] = cap;  // MAXIT
   IPARAM[1] = 1;    // WAIT
-  INFO[0] = 0;      // no traces
-  INFO[5] = 0;      // a fresh pass
+  // CVB_BENCH_TRACE=<level> puts the kernel's traces and messages (INFO(1))
+  // on standard error, for finding out why a run is slow or fails.
+  const char* trace = std::getenv("CVB_BENCH_TRACE");
+  INFO[0] = trace != nullptr ? std::atoll(trace) : 0;
+  INFO[5] = 0;  // a fresh pass
   I N = n, NSPEC = n, IGO = 1, ISTAT = 0, P30 = 0, P31[2] = {}, P32[2] = {}, P33[2] = {}, P34[2] = {};
   I unread[8] = {};
   std::vector<double> f(un);  // the kernels scale F in place; the host keeps its own
@@ -138,6 +148,10 @@ void run_broyden(int k, Broyden kernel, const char* label) {
         break;
       }
     }
+  }
+  if (trace != nullptr) {
+    std::fprintf(stderr, "---- %s %s: messages\n%s---- trace\n%s", label, cvbb_sys_name(k),
+                 cvbhost_output(CVBHOST_MESSAGES), cvbhost_output(CVBHOST_TRACE));
   }
   std::fprintf(stderr, "%s %s: %s after %d passes, ISTAT %lld, Broyden iterations %d, best max|f| %.2e\n", label,
                cvbb_sys_name(k), why, t.passes, static_cast<long long>(ISTAT), iterations, t.best);
