@@ -479,6 +479,24 @@ void HVA_AUUVEC(int64_t *LOC, int64_t *U, const int64_t *KIND, const int64_t *IS
 /* Math library (HMT_)                                                   */
 /* ===================================================================== */
 /* -- one-dimensional root finder -- */
+/* Safeguarded secant root finder for one scaled variable, by reverse
+ * communication. IC in: the caller's iteration number (1 starts a pass);
+ * out: > 0 evaluate at XS and call again, 0 converged (|F| within W(5)),
+ * -2 not converged within MAXIT calls, -3 / -4 the answer lies beyond the
+ * lower / upper bound (XS is that bound), -5 no sign change found and the
+ * smallest |F| located (XS is its point), -6 a non-finite point or error
+ * that could not be stepped around, -7 the error did not change, -1 the
+ * bounds W(1) < W(2) were not given. XS in: the point just evaluated; out:
+ * the next point, always within [W(1), W(2)] and finite.
+ * W, set by the caller: 1 lower bound, 2 upper bound, 3 first step (IC = 1)
+ * or largest step (later; <= 0 means the whole range), 4 call count (0 at
+ * the start of a pass), 5 tolerance on |F| (taken by its magnitude), 6 pass
+ * flag (0: nothing carried from an earlier pass). Kept by the root finder:
+ * 7..14 its points (previous point, bracket or neighbours of the best point,
+ * best point; slope of the last pass in 14 when W(6) = 1), 15 the phase in
+ * its first decimal digit (0 search, 1 bracketed, 2 minimising |F|) and
+ * flags in its integer part. W needs 15 slots. */
+void HMT_ROOT1N(int64_t *IC, double *XS, const double *F, double *W, const int64_t *MAXIT);
 
 /* -- Broyden and Newton steps, Wegstein, inversion, printers -- */
 
