@@ -103,6 +103,83 @@ CVB_API void CVB_INHALF(double *X,
 
 /* -- Broyden -- */
 
+/* Broyden solver of blocks with several variables, 34 positions: NSPEC 0
+ * (tear streams only) goes to the host's HMT_BRYSTM, 0 < NSPEC < N (tear
+ * streams and specs) to the tear-and-spec method, NSPEC = N (specs only)
+ * to the specs-only method. Positions 11, 14, 16, 18, 20, 22 and 24 are
+ * not read. Positions 27 to 34 (tear streams with specs) are handed to the
+ * results library's convergence check: 27 the tear errors and 28 the tear
+ * values it compares (the reference host's KV_ACNVGD), 29 the tear
+ * tolerances, 30 the count of entries beyond the N - NSPEC tear variables
+ * in 27 to 29; 31 to 34 are passed on unread. N below 1 or NSPEC outside
+ * 0 .. N: IGO 0, ISTAT 11; a lower bound above its upper bound: IGO 0,
+ * ISTAT 12. */
+CVB_API void CVB_BRYNEW(double *X,
+                        double *XOLD,
+                        const int64_t *N,
+                        double *F,
+                        double *FOLD,
+                        const int64_t *NSPEC,
+                        const double *TOL,
+                        int64_t *IGO,
+                        int64_t *ISTAT,
+                        const int64_t *INFO,
+                        int64_t *P11,
+                        const int64_t *IC,
+                        double *RWORK,
+                        int64_t *P14,
+                        int64_t *IWORK,
+                        int64_t *P16,
+                        double *RSCR,
+                        int64_t *P18,
+                        int64_t *ISCR,
+                        int64_t *P20,
+                        const double *RPARAM,
+                        int64_t *P22,
+                        const int64_t *IPARAM,
+                        int64_t *P24,
+                        double *XMIN,
+                        double *XMAX,
+                        double *P27,
+                        double *P28,
+                        const double *P29,
+                        const int64_t *P30,
+                        int64_t *P31,
+                        int64_t *P32,
+                        int64_t *P33,
+                        int64_t *P34) CVB_NOEXCEPT;
+
+/* Broyden's method for N design specs together, 26 positions (NSPEC, TOL,
+ * IPARAM and the positions 11, 14, 16, 18, 20, 22, 24 are not read). N
+ * below 1: IGO 0, ISTAT 11; a lower bound above its upper bound: IGO 0,
+ * ISTAT 12. */
+CVB_API void CVB_BRYSPC(double *X,
+                        double *XOLD,
+                        const int64_t *N,
+                        double *F,
+                        double *FOLD,
+                        const int64_t *NSPEC,
+                        const double *TOL,
+                        int64_t *IGO,
+                        int64_t *ISTAT,
+                        const int64_t *INFO,
+                        int64_t *P11,
+                        const int64_t *IC,
+                        double *RWORK,
+                        int64_t *P14,
+                        int64_t *IWORK,
+                        int64_t *P16,
+                        double *RSCR,
+                        int64_t *P18,
+                        int64_t *ISCR,
+                        int64_t *P20,
+                        const double *RPARAM,
+                        int64_t *P22,
+                        const int64_t *IPARAM,
+                        int64_t *P24,
+                        double *XMIN,
+                        double *XMAX) CVB_NOEXCEPT;
+
 /* -- multivariable -- */
 
 /* Multivariable solver: N functions in N variables through the host's
