@@ -6,6 +6,10 @@ std::vector<std::unique_ptr<Case>> all_cases() {
   std::vector<std::unique_ptr<Case>> v;
   v.push_back(make_recycle_case());
   v.push_back(make_cavett_case());
+  v.push_back(make_purity_case());
+  v.push_back(make_two_specs_case());
+  v.push_back(make_recycle_spec_case());
+  v.push_back(make_recycle_spec_nested_case());
   return v;
 }
 

@@ -34,6 +34,10 @@ std::unique_ptr<Case> find_case(const std::string& name);
 
 std::unique_ptr<Case> make_recycle_case();
 std::unique_ptr<Case> make_cavett_case();
+std::unique_ptr<Case> make_purity_case();
+std::unique_ptr<Case> make_two_specs_case();
+std::unique_ptr<Case> make_recycle_spec_case();
+std::unique_ptr<Case> make_recycle_spec_nested_case();
 
 
 }  // namespace cvbrun

@@ -35,7 +35,7 @@ int main(int argc, char** argv) {
       return 0;
     }
     if (a == "--list") {
-      for (const auto& c : all_cases()) std::printf("%-12s %s\n", c->name().c_str(), c->description().c_str());
+      for (const auto& c : all_cases()) std::printf("%-20s %s\n", c->name().c_str(), c->description().c_str());
       return 0;
     }
     if (a == "--method") {
