@@ -15,6 +15,16 @@ module cvb
   end type cvb_opcpx1_block
   type(cvb_opcpx1_block), bind(C, name="CVB_OPCPX1") :: CVB_OPCPX1
 
+  ! The BOBYQA optimizer's saved scalars (thirty 8-byte words); words 29
+  ! and 30 are the constants 7 and 1, written on every call of CVB_OPTBQA.
+  type, bind(C) :: cvb_bobyqa1_block
+    real(c_double) :: FCUR, FBEG, FOPT, STEPA, STEPB, RHO, DELTA, DIFFA, DIFFB
+    real(c_double) :: DNORM, DENOM, BETA, XOPTSQ, FSAVE, PSUM, PFAC, VQUAD, FBASE
+    integer(c_int64_t) :: NF, NFM, NFX, KOPT, KBASE, KNEW, NRESC, NTRITS, ITEST, NFSAV
+    integer(c_int64_t) :: LWSPAC, LRESUM
+  end type cvb_bobyqa1_block
+  type(cvb_bobyqa1_block), bind(C, name="CVB_BOBYQA1") :: CVB_BOBYQA1
+
   interface
     ! Direct substitution of tear variables.
     subroutine CVB_DIRECT(X, XOLD, N, F, FOLD) bind(C, name="CVB_DIRECT")
