@@ -16,7 +16,8 @@
 //   times the last move, so that one flat stretch does not throw the point
 //   to a bound and leave a lopsided bracket. When secant steps converge
 //   only linearly (see below), the root is likely multiple and approached
-//   from one side only: the step is doubled once more each time, to cross. The step is then cut to the largest step when
+//   from one side only: the step is doubled once more each time, to cross.
+//   Steps held back by the cap or the largest step do not count. The step is then cut to the largest step when
 //   one is given (message 7) and clamped to the bounds; when it cannot move because
 //   the point already sits on the bound it points beyond, or when the last
 //   two points give no slope, the bracket search starts (messages 8, 10).
@@ -439,13 +440,18 @@ void Modsec::secant_phase() {
   }
   Real d = -f_ * (x_ - x1) / (f_ - f1);
   const Real move = std::fabs(x_ - x1);
+  const Real r2 = a_.RPARAM(2);
+  const bool limited = finite(r2) && r2 > 0.0 && r2 < 1.0;
+  // A step held back (by the cap below or the largest step) makes slow
+  // progress for its own reasons and teaches nothing about the root.
+  const bool held_back = std::fabs(d) > kMaxExtrapolation * move || (limited && std::fabs(d) > r2 * range_);
   if (std::fabs(d) > kMaxExtrapolation * move) d = std::copysign(kMaxExtrapolation * move, d);
   // Linear, not superlinear: the last two points came from secant steps
   // (not the first step), the latest cut |F| by less than kSlowRatio and by
   // no more than twice as much as the one before. A simple root soon shows
   // ever smaller ratios; a multiple one keeps them. The doubling is kept
   // once learnt: it measures the root, not the step.
-  if (a_.IC >= 4) {
+  if (a_.IC >= 4 && !held_back) {
     const Real ratio_now = std::fabs(f_) / std::fabs(f1);
     const Real ratio_before = std::fabs(f1) / std::fabs(W_.hf(3));
     if (ratio_now > kSlowRatio && ratio_now > 0.5 * ratio_before) {
@@ -453,8 +459,7 @@ void Modsec::secant_phase() {
     }
   }
   d *= static_cast<Real>(Int{1} << W_.mark());
-  const Real r2 = a_.RPARAM(2);
-  if (finite(r2) && r2 > 0.0 && r2 < 1.0 && std::fabs(d) > r2 * range_) {
+  if (limited && std::fabs(d) > r2 * range_) {
     const Real applied = std::copysign(r2 * range_, d);
     if (want(kMsgMaxStep)) line(kMaxStep, List{d * S_, applied * S_});
     d = applied;

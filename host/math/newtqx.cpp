@@ -30,14 +30,19 @@ extern "C" void HMT_NEWTQX(const int64_t* N, int64_t* IST, int64_t* IST2, const 
   const auto un = static_cast<std::size_t>(n);
   const double cut = or_default(*C3, 0.5, *C3 > 0.0 && *C3 < 1.0);
   const double mu_min = or_default(*C4, 0.1, *C4 > 0.0 && *C4 <= 1.0);
-  const double grow = or_default(*C5, 1.0, *C5 > 0.0 && std::isfinite(*C5));
+  // Without a growth ratio there is no damping: Broyden's iterates may
+  // well grow for a while on their way in.
+  const bool damped = *C5 > 0.0 && *C5 < HDM_RGLOB[0];
+  const double grow = *C5;
 
   double ss = 0.0;
   for (std::size_t j = 0; j < un; ++j) ss += FB[j] * FB[j];
   const double rms = std::sqrt(ss / static_cast<double>(n));
   double mu = *WMU > 0.0 && *WMU <= 1.0 ? *WMU : 1.0;
   const double last = W[kLastRms];
-  if (W[kCalls] > 0.0 && std::isfinite(rms) && std::isfinite(last)) {
+  if (!damped) {
+    mu = 1.0;
+  } else if (W[kCalls] > 0.0 && std::isfinite(rms) && std::isfinite(last)) {
     if (rms > grow * last) {
       mu = std::max(mu_min, mu * cut);
       *IST2 += 1;

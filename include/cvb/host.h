@@ -594,8 +594,8 @@ void HMT_FBROYD(const int64_t *N, const double *DX, const double *F, double *FB,
  * MU); DX becomes the step taken (t DX). MU, the damping factor, is kept in
  * WMU (0 = not yet set, taken as 1): it is cut by the factor C3 (0.5 when
  * not in (0, 1)) down to C4 (0.1 when not in (0, 1]) each time the
- * root-mean-square of FB grew by more than the ratio C5 (1.0 when not
- * positive) since the last call, and doubled (up to 1) each time it fell.
+ * root-mean-square of FB grew by more than the ratio C5 (no damping, MU 1,
+ * when C5 is not positive or at least RMISS) since the last call, and doubled (up to 1) each time it fell.
  * W (7 words): W(1) the last root-mean-square of FB, W(2) the calls made,
  * W(3) the last t. IST out: 1 when the step was shortened, else 0 (the
  * caller clears it); IST2: the count of calls in a row in which FB grew.

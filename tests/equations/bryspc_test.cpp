@@ -104,7 +104,6 @@ TEST_F(BryspcTest, RestartPassIteratesOnTheKeptInverseFromItsFirstCall) {
   Call first = step(b, s, x, 1);
   EXPECT_NEAR(first.x[0], 5.0, 1e-12);
   EXPECT_NEAR(first.x[1], 1.0, 1e-12);
-  // (The Jacobian is of F by the scaled variables, X / 10.)
   // The second call of the pass is a Broyden step too, not a difference:
   // at the solution nothing moves and nothing is perturbed.
   Call second = step(b, s, x, 2);
@@ -157,6 +156,7 @@ TEST_F(BryspcTest, TraceShowsTheMatrixAndStep) {
   std::vector<double> x = s.x0;
   for (std::int64_t ic = 1; ic <= 3; ++ic) step(b, s, x, ic);
   const auto t = lines(CVBHOST_TRACE);
+  // The Jacobian is of F by the scaled variables, X / 10.
   const std::vector<std::string> want = {"",
                                          "      THE FOLLOWING VALUES ARE THE BASE POINTS FOR THE NUMERICAL DIFFERENTIATIONS",
                                          "",

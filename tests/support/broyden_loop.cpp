@@ -126,7 +126,7 @@ int fd_hybrid_evaluations(const System& s, int max_evals) {
   s.eval(x, f);
   ++evals;
   if (within_tolerances(s, x, f)) return evals;
-  double delta = std::max(1.0, norm2(x));
+  double delta = 100.0 * std::max(1.0, norm2(x));
   while (evals < max_evals) {
     for (std::size_t j = 0; j < n; ++j) {
       const double h = 1.0E-7 * std::max(1.0, std::fabs(x[j]));

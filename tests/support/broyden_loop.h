@@ -82,7 +82,7 @@ class BroydenBlock {
 bool within_tolerances(const System& s, std::span<const double> x, std::span<const double> f);
 
 // A finite-difference hybrid Newton method (Powell's dogleg in a trust
-// region, a forward-difference Jacobian of relative step 1.0E-7 at every
+// region of initial radius 100 max(1, |x0|), a forward-difference Jacobian of relative step 1.0E-7 at every
 // accepted point), kept within the bounds; returns the evaluations needed
 // to meet the tolerances (0 when it did not within `max_evals`).
 int fd_hybrid_evaluations(const System& s, int max_evals = 2000);
