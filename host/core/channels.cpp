@@ -19,6 +19,7 @@ struct Channel {
 };
 
 Channel g_channels[CVBHOST_CHANNELS];
+RecordHook g_hooks[CVBHOST_CHANNELS] = {};
 bool g_echo_terminal = false;
 
 std::string rtrim(std::string_view s) {
@@ -29,7 +30,7 @@ std::string rtrim(std::string_view s) {
 
 void end_record(int ch) {
   Channel& c = g_channels[ch];
-  const std::string line = rtrim(c.open) + "\n";
+  const std::string line = (g_hooks[ch] != nullptr ? g_hooks[ch]() : std::string()) + rtrim(c.open) + "\n";
   c.done += line;
   if (c.copy != nullptr) {
     std::fputs(line.c_str(), c.copy);
@@ -59,6 +60,10 @@ void channel_record(int channel, std::string_view text) {
   if (!valid(channel)) return;
   if (g_channels[channel].has_open) end_record(channel);
   channel_write(channel, text, true);
+}
+
+void set_record_hook(int channel, RecordHook hook) {
+  if (valid(channel)) g_hooks[channel] = hook;
 }
 
 int channel_of_unit(std::int64_t unit) {

@@ -4,6 +4,7 @@
 #define CVBHOST_CORE_CHANNELS_H
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 namespace cvbhost {
@@ -18,6 +19,12 @@ void channel_record(int channel, std::string_view text);
 int channel_of_unit(std::int64_t unit);
 
 void reset_channels();
+
+// A hook called as each record of `channel` is completed, before it is
+// stored; the records it returns (each ended by '\n') are stored first.
+// Hooks survive resets (the report pager counts lines through one).
+using RecordHook = std::string (*)();
+void set_record_hook(int channel, RecordHook hook);
 
 }  // namespace cvbhost
 

@@ -133,9 +133,126 @@ CVB_API void CVB_OPTPR(const int64_t *MODE,
 /* Convergence block report                                              */
 /* ===================================================================== */
 
+/* Names of a convergence block: tear streams with their tolerance and
+ * trace lines, calculator tear variables and design specs (MODE -2, the
+ * report), or the progress lines of pass MODE + 1 with their terminal
+ * echo. TRITEM and SPITEM receive the 2-word name items (2 words per tear
+ * stream / spec). Positions 10, 13 to 16, 19, 20 and 22 are not read. */
+CVB_API void CVB_CBKNMS(const int64_t *BLOCK,
+                        const int64_t *KIND,
+                        const int64_t *MODE,
+                        const int64_t *NVAR,
+                        const int64_t *ENTRY,
+                        const int64_t *NSPEC,
+                        const int64_t *SPECRW,
+                        const int64_t *VTAB1,
+                        const int64_t *LVTAB1,
+                        const int64_t *A10,
+                        const int64_t *VTAB2,
+                        const int64_t *LVTAB2,
+                        const int64_t *A13,
+                        const int64_t *A14,
+                        const int64_t *A15,
+                        const int64_t *A16,
+                        const int64_t *SPCTAB,
+                        const int64_t *LSPCTB,
+                        const int64_t *A19,
+                        const int64_t *A20,
+                        int64_t *TRITEM,
+                        const int64_t *A22,
+                        int64_t *SPITEM,
+                        const int64_t *IUNIT) CVB_NOEXCEPT;
+
+/* Sets NITEMS name items (2 words each; 4 words each when G < 0) into
+ * lines of at most 80 characters stored from pool position LOC (each
+ * line its word count, then its words); NLINES out. P names per line
+ * (up to P + 1 fit), |G| blanks between names. A4 is not read. */
+CVB_API void CVB_CBKNMS2(const int64_t *ITEMS,
+                         const int64_t *NITEMS,
+                         const int64_t *P,
+                         const int64_t *A4,
+                         const int64_t *LOC,
+                         int64_t *NLINES,
+                         const int64_t *G) CVB_NOEXCEPT;
+
+/* Method and status line, counts, boxed reason and final values of a
+ * convergence block (full or compact style by slot 1 of HDM_RPTGLB), the
+ * terminal echo of unconverged variables, and, when the results summary is
+ * written, the OPT_STAT data set and the final-values tables. FLAGS are
+ * normalised in place ("T", "*" or blank). A32 is not read. */
+CVB_API void CVB_CBKHIS(const double *NEWX,
+                        const double *X,
+                        const double *ERR,
+                        const int64_t *N,
+                        const int64_t *IUNIT,
+                        const int64_t *CODES,
+                        const int64_t *IDENT,
+                        const int64_t *IDENT2,
+                        const int64_t *NTOTAL,
+                        const int64_t *ISTAT,
+                        const int64_t *KIND,
+                        const int64_t *ENTRY,
+                        const int64_t *NVAR,
+                        const int64_t *VTAB1,
+                        const int64_t *LVTAB1,
+                        const int64_t *VTAB3,
+                        const int64_t *VTAB2,
+                        const int64_t *LVTAB2,
+                        const int64_t *VTAB6,
+                        const int64_t *NSPEC,
+                        int64_t *FLAGS,
+                        const int64_t *HEADER,
+                        const double *SCALE,
+                        const int64_t *IRES,
+                        const double *TOL,
+                        const int64_t *NLAST,
+                        const int64_t *NNEWT,
+                        const int64_t *ITERM,
+                        const int64_t *BLOCK,
+                        const int64_t *SPCTAB,
+                        const int64_t *LSPCTB,
+                        const int64_t *A32) CVB_NOEXCEPT;
+
+/* One row of a results-summary table of kind KIND (1, 2, -2, 4, -4, 5,
+ * -5, 6, 7, 8, -8, 9; 3 writes nothing). IPOS: -2 the only row, 0 the
+ * first, -1 the last, else the rows written so far. TEXT holds 4 words
+ * (kinds 2 and 5 read 16 characters), TEXT8 two words. LDESC is the pool
+ * position of the row's descriptor; ISTAT the table's status flag. */
+CVB_API void CVB_CONSUM(const int64_t *KIND,
+                        const int64_t *NROWS,
+                        const int64_t *NAME,
+                        const int64_t *NNAME,
+                        const double *R5,
+                        const double *R6,
+                        const double *R7,
+                        const double *R8,
+                        const int64_t *TEXT,
+                        const int64_t *FLAG,
+                        const int64_t *TEXT8,
+                        const int64_t *IPOS,
+                        const int64_t *IDENT,
+                        const int64_t *NIDENT,
+                        const int64_t *LDESC,
+                        int64_t *ISTAT,
+                        const int64_t *BLOCK) CVB_NOEXCEPT;
+
 /* ===================================================================== */
 /* Optimization report                                                   */
 /* ===================================================================== */
+
+/* The block's status and counts as an OPT_STAT data set of the results
+ * summary (left open). MCLASS: 1 SQP, 2 Complex or BOBYQA, 3 Newton's
+ * method, 0 any other. IDENT2 is not read; OBJ only for classes 1 and 2. */
+CVB_API void CVB_OPTSUM(const int64_t *ISTAT,
+                        const int64_t *IDENT,
+                        const int64_t *IDENT2,
+                        const int64_t *C1,
+                        const int64_t *C2,
+                        const int64_t *C3,
+                        const int64_t *C4,
+                        const int64_t *MCLASS,
+                        const double *OBJ,
+                        const int64_t *BLOCK) CVB_NOEXCEPT;
 
 #ifdef __cplusplus
 }

@@ -85,19 +85,395 @@ void HDM_WRTTRM(const int64_t *NLINES);
 
 /* -- pool and records -- */
 
+/* The pool: one vector of 64-bit words in which the host keeps its
+ * records. A pool position is a 1-based index (position p is
+ * HDM_POOL[p - 1]); a word is read as an integer or a real as its record
+ * requires. Every object of the flowsheet (block, stream, spec, hierarchy
+ * level, table) is named by a record id; an id may carry an integer record
+ * and a real record. The reference host uses the first HDM_POOL_SIZE words
+ * at most (a smaller limit is a setting, see refhost.h). */
+#define HDM_POOL_SIZE 1048576
+extern cvb_word HDM_POOL[HDM_POOL_SIZE];
+
+/* Record 1 is the name-item work area (HDM_WORK slot 2). Record 2 is the
+ * run's option record: its word 166 is the id of the plot-option record,
+ * whose words 1 to 3 are the three plot flags handed to HRP_PLEXEC (1 on,
+ * else off; all 0 after a reset). */
+#define HDM_OPTIONS_ID 2
+#define HDM_OPTIONS_WORDS 200
+#define HDM_OPT_PLOT 166
+
+/* Pool position of the first word of the integer / real record ID; 0 when
+ * the id has no such record. */
+int64_t HDM_LOCATI(const int64_t *ID);
+int64_t HDM_LOCATR(const int64_t *ID);
+/* Length in words of the integer / real record ID; 0 when there is none. */
+int64_t HDM_LENTHI(const int64_t *ID);
+int64_t HDM_LENTHR(const int64_t *ID);
+/* The records of object ID: LOC the position of its integer record (the
+ * block record of a block), LOCR the position of its real record, LEN the
+ * length of its integer record. 0 where there is none. */
+void HDM_LOCATM(const int64_t *ID, int64_t *LOC, int64_t *LOCR, int64_t *LEN);
+/* Takes a scratch record of N (at least 1) integer / real words, cleared
+ * to 0; ID names it, LOC is its pool position. When the pool cannot hold
+ * it, ID and LOC are 0 and a message is issued (nothing is overwritten). */
+void HDM_ALLOCI(const int64_t *N, int64_t *ID, int64_t *LOC);
+void HDM_ALLOCR(const int64_t *N, int64_t *ID, int64_t *LOC);
+/* Gives back the scratch record ID (its words become free). An id that is
+ * not a live scratch record is ignored. */
+void HDM_ATFREE(const int64_t *ID);
+
 /* -- text and numbers -- */
 
+/* Position of the last non-blank character of STR (LEN characters); 0
+ * when all are blank. */
+int64_t HDM_STRLEN(const char *STR, const int64_t *LEN);
+/* Packs the first NCHAR characters of STR (a buffer of LEN characters;
+ * NCHAR is cut to LEN) into words W, 4 characters a word, the last word
+ * blank-filled. NW out: the number of words used, (NCHAR + 3) / 4. */
+void HDM_CS2INT(const int64_t *NCHAR, const char *STR, int64_t *NW, int64_t *W,
+                const int64_t *LEN);
+/* Unpacks NW words W into STR (a buffer of LEN characters), 4 characters
+ * a word, and blanks the rest of STR. NCHAR out: the number of characters
+ * placed, min(4 NW, LEN). */
+void HDM_INT2CS(const int64_t *NW, const int64_t *W, int64_t *NCHAR, char *STR,
+                const int64_t *LEN);
+/* Writes the integer VALUE as text into the word TARGET. OPTION 1: left
+ * justified in the word's 4 characters ("12  "); OPTION 0: right
+ * justified ("  12"). A value that needs more than 4 characters gives
+ * "****". */
+void HDM_NUM2CH(const int64_t *VALUE, const int64_t *OPTION, int64_t *TARGET);
+/* Writes the real VALUE as a 12-character text into the three words CELL.
+ * OPTION 11: the E12.5 form (" 0.10000E-02", "-0.12346E+03"); a value
+ * whose magnitude is at or above RMISS gives 12 blanks; NaN "         NaN".
+ * KEY 0 is the only key (any other value acts as 0). Any other OPTION
+ * acts as 11. */
+void HDM_FMTCNV(const double *VALUE, const int64_t *OPTION, const int64_t *KEY, int64_t *CELL);
+/* Moves NCHAR characters of word-packed text from SOURCE to TARGET (both 4
+ * characters a word); the last target word is blank-filled after them. */
+void HDM_MVBYT(const int64_t *SOURCE, const int64_t *NCHAR, int64_t *TARGET);
+
+/* The qualified name of object ID (a block: its hierarchy levels and its
+ * ID joined by "."; a flat flowsheet gives the plain ID), packed 4
+ * characters a word into W (room for HDM_QUALID_WORDS words); NW out: the
+ * words used. An unknown id gives NW = 0. */
+#define HDM_QUALID_WORDS 23
+void HDM_QUALID(const int64_t *ID, int64_t *W, int64_t *NW);
+/* The directory entry of block ID in the flowsheet hierarchy: an object id
+ * whose HDM_QUALID is the block's qualified name, or 0 when the flowsheet
+ * is flat (the caller then uses the block's 8-character ID). */
+int64_t HDM_FHRDIR(const int64_t *ID);
+/* Pool position of the 8-character ID (two words) of the block numbered
+ * NUMBER (blocks are numbered 1, 2, ... in the order they were described);
+ * 0 for an unknown number. */
+int64_t HDM_BLKID(const int64_t *NUMBER);
+/* Pool position of value K of entry ID in the keyword table TABLE (slot 25
+ * of HRP_HEAD holds the units table: entry = units code, K 1 the factor A,
+ * K 2 the offset B, both reals, so that a value v in internal units is
+ * (v - B) / A in report units). 0 when there is no such value. */
+int64_t HDM_IKWTXY(const int64_t *TABLE, const int64_t *ID, const int64_t *K);
+
+/* Summary counters. Slot 2 the current list number, slot 3 the next
+ * identifier number, slot 4 the next list number (writers take and
+ * advance them; cvbhost_reset sets slots 3 and 4 to 1). */
+#define HDM_SUMGLB_SIZE 16
+extern int64_t HDM_SUMGLB[HDM_SUMGLB_SIZE];
+/* Report options. Slot 1: 0 compact report style, else full style. Slot
+ * 12: 2 results summary written (and the results library called), 1 only
+ * the results library called, 0 neither. */
+#define HDM_RPTGLB_SIZE 32
+extern int64_t HDM_RPTGLB[HDM_RPTGLB_SIZE];
+/* Initial values handed to routines as work words: slot 1 read as the real
+ * 0.0, slot 2 as the integer 0 (all words are zero). */
+#define HDM_INITV_SIZE 8
+extern cvb_word HDM_INITV[HDM_INITV_SIZE];
+/* Work positions. Slot 2: pool position of the name-item work area
+ * (HDM_WORK_AREA_WORDS words, reserved by the host). */
+#define HDM_WORK_SIZE 16
+#define HDM_WORK_AREA_WORDS 4096
+extern int64_t HDM_WORK[HDM_WORK_SIZE];
+/* Perturbation state of the optimizers. Slot 1 the variable being
+ * perturbed (0 none), slot 2 the iteration count, slot 3 the kind of pass
+ * the returned point needs. */
+#define HDM_PERTB_SIZE 8
+extern int64_t HDM_PERTB[HDM_PERTB_SIZE];
+/* Application options. Slot 14 bit 0: echo convergence progress names to
+ * the terminal. */
+#define HDM_APPGLB_SIZE 32
+extern int64_t HDM_APPGLB[HDM_APPGLB_SIZE];
+
 /* -- results summary -- */
+
+/* Adds one element to the results summary. KIND the element kind (an
+ * element of kind IMISS with LEN 0 ends the record); LEN > 0: ITEM is text
+ * of LEN characters, word-packed 4 a word; LEN 0: ITEM is one integer; LEN
+ * -1: the element is the real R and ITEM is not read. R is read only for
+ * LEN -1. */
+void HDM_SUMOUT(const int64_t *KIND, const int64_t *LEN, const int64_t *ITEM, const double *R);
 
 /* -- functions found by name -- */
 
 /* ===================================================================== */
 /* Report services (HRP_)                                                */
 /* ===================================================================== */
+/* Page state of the report file. Slot 1 lines used on the current page
+ * (its heading included), slot 2 the page number, slot 4 the page length
+ * (lines per page). Slot 4 minus slot 1 is the room left on the page. */
+#define HRP_RPT_SIZE 16
+extern int64_t HRP_RPT[HRP_RPT_SIZE];
+/* Report tables. Slot 25: id of the units keyword table (HDM_IKWTXY). */
+#define HRP_HEAD_SIZE 32
+extern int64_t HRP_HEAD[HRP_HEAD_SIZE];
+
+/* Page control of the report file; ONE is always 1, HEADER the
+ * report-header vector (slots 6 and 7 the block ID shown in the page
+ * heading). MODE 0: the next COUNT lines are kept on one page (a new page
+ * is started when they do not fit); MODE 1: a table follows, a new page is
+ * started unless 21 lines or more are left; MODE 2: a plot of COUNT lines
+ * follows, it starts a new page. A page that holds only its heading is not
+ * left for a new one. The first report line of a run starts page 1, and a
+ * line that finds its page full starts the next. */
+void HRP_RPTHDR(const int64_t *COUNT, const int64_t *MODE, const int64_t *ONE,
+                const int64_t *HEADER);
+/* Converts VALUE of unit class CLASS from internal to report units into
+ * CONVERTED and gives the unit label (three words, 12 characters) in LABEL.
+ * A negative class converts as its absolute value; class 0 and unknown
+ * classes leave the value as it is with a blank label; a value at or
+ * above RMISS in magnitude is passed through unconverted. OPTION 0: no
+ * text (KEY and CELL not read); OPTION 11: also the 12-character text of
+ * CONVERTED (HDM_FMTCNV with option 11 and KEY) written into the three
+ * words CELL. */
+void HRP_RCONV1(const int64_t *CLASS, const double *VALUE, double *CONVERTED, int64_t *LABEL,
+                const int64_t *OPTION, const int64_t *KEY, int64_t *CELL);
+/* HRP_RCONV1 with option 0 for COUNT consecutive reals. */
+void HRP_VCONV1(const int64_t *CLASS, const int64_t *COUNT, const double *VALUES,
+                double *CONVERTED, int64_t *LABEL);
 
 /* ===================================================================== */
 /* Hierarchy (HHI_), streams (HSS_), variables (HVA_)                    */
 /* ===================================================================== */
+/* Objects are named by their record ids (HDM_LOCATI): a stream number, a
+ * block, a spec and a hierarchy counter are all record ids, so one name
+ * service serves them all. A hierarchy counter is the id of a hierarchy
+ * level; the top level has one too. */
+
+/* The counter of the top of the flowsheet hierarchy. */
+int64_t HHI_TOPCNTR(void);
+/* The number of hierarchy blocks (levels) below TOP; 0 means a flat
+ * flowsheet. Called as HHI_COUNT(top, -1, 1): DEPTH -1 counts every level
+ * below, KIND 1 counts hierarchy blocks. */
+int64_t HHI_COUNT(const int64_t *TOP, const int64_t *DEPTH, const int64_t *KIND);
+/* The current hierarchy context (a counter; the top unless the host has
+ * entered a level, see cvbhost::Flowsheet::enter). */
+int64_t HHI_STKPEEK(void);
+/* The counter of the hierarchy level that holds BLOCK, given as the
+ * block's id or as its number (record ids of objects are 1000000 or more,
+ * so the two never meet); 0 for an unknown block. */
+int64_t HHI_BLKCNTR(const int64_t *BLOCK);
+/* The display name of OBJECT (a stream, block, spec or hierarchy counter)
+ * as seen from CONTEXT, blank-filled into NAME (LEN characters, 89 by
+ * use). Names are the IDs of the levels below CONTEXT and the object's own
+ * ID joined by "."; an object outside CONTEXT gets its full name from the
+ * top; a counter names its level (the top: blank). CONTEXT 0 is the top.
+ * A name longer than LEN is cut to its last LEN characters. */
+void HHI_GETNAME(const int64_t *CONTEXT, const int64_t *OBJECT, char *NAME, const int64_t *LEN);
+
+/* Locates stream STREAM: LOC the pool position of its stream record (0 for
+ * an unknown stream); W1 out: its number of substreams, W2 out: its number
+ * of components; W3 out: the id of the stream's real record. */
+void HSS_LOCATS(const int64_t *STREAM, int64_t *W1, int64_t *W2, int64_t *LOC, int64_t *W3);
+/* The number of substreams of the stream whose record is at LOC. */
+int64_t HSS_NPHASE(const int64_t *LOC);
+/* The 8-character ID of stream STREAM in the two words SID (blank for an
+ * unknown stream); W1 out: the pool position of its record, W2 out: its
+ * number of substreams. */
+void HSS_GETSID(const int64_t *STREAM, int64_t *SID, int64_t *W1, int64_t *W2);
+/* The 8-character ID of substream NSUB (1-based) of the stream whose
+ * record is at LOC, in the two words PID (blank when there is none). */
+void HSS_PID(const int64_t *LOC, const int64_t *NSUB, int64_t *PID);
+/* Converts VALUE, a component flow of stream STREAM, in place between
+ * mole and mass basis: DIR 1 mole to mass (times the molar mass of the
+ * component), DIR -1 mass to mole. COMP is the component's number in the
+ * stream, its components counted over the substreams in order. The value
+ * is converted only when CODE is negative, or IATT is 31, or IATT is 3
+ * with ISUB 15 (the component-flow codes of HVA_IVTDEC), and the stream
+ * and component exist; a value at or above RMISS in magnitude is left as
+ * it is. WORK out: the factor applied (1 when none). */
+void HSS_MOLMAS(double *VALUE, const int64_t *CODE, const int64_t *STREAM, const int64_t *COMP,
+                const int64_t *DIR, const int64_t *IATT, const int64_t *ISUB, double *WORK);
+
+/* Variable codes. A variable code c encodes, in its absolute value,
+ *   |c| = KIND * 10^9 + ATTR * 10^7 + SUB * 10^5 + ROW
+ * KIND 1 a tear-stream component variable, 2 a tear-stream state variable
+ * (total flow, temperature, pressure, enthalpy), 3 a varied variable, 4 a
+ * calculator tear variable (or a calculator's defined variable); ATTR the
+ * attribute code and SUB its sub-code (0 to 99 each); ROW (1 to 99999) the
+ * variable's row in the variable tables. A negative code marks a varied
+ * variable whose value the host holds on mole basis and shows on mass
+ * basis. Attribute codes:
+ *   1 temperature, 2 pressure, 3 flow (SUB 0 total mole flow, 1 total
+ *   mass flow, 14 component mole flow, 15 component mass flow),
+ *   4 mole fraction, 5 mass fraction, 6 enthalpy, 7 heat duty,
+ *   31 component mass flow, 32 component mole flow, 0 none.
+ * Component mass flows (31, or 3 with SUB 15) are held on mole basis and
+ * shown on mass basis through HSS_MOLMAS. */
+#define HVA_CODE_KIND 1000000000LL
+#define HVA_CODE_ATTR 10000000LL
+#define HVA_CODE_SUB 100000LL
+
+/* Decodes |CODE|: returns its kind (1 to 4; 0 for a code that decodes to
+ * none), IATT the attribute code, ISUB the sub-code, R the row as a real. */
+int64_t HVA_IVTDEC(const int64_t *CODE, double *R, int64_t *IATT, int64_t *ISUB);
+/* The unit class UCLASS of the variable with code CODE and its identifying
+ * words: NAME the variable's name (4 words, 16 characters), SIDS the
+ * stream ID then the substream ID (4 words), AIDS the attribute then the
+ * element (4 words), CID the component ID (2 words; blank when the
+ * variable has none). Every area is blank for an unknown code. FLAG is
+ * not read (callers pass 1). */
+void HVA_VARIDS(const int64_t *CODE, int64_t *UCLASS, int64_t *NAME, int64_t *SIDS,
+                int64_t *AIDS, int64_t *CID, const int64_t *FLAG);
+/* The label and description of the variable in row |ROW| of the variable
+ * tables. T1, LT1, T3, T2, LT2, T6: the six variable-definition tables as
+ * the host passes them to the writers (table 1 and its row width, the
+ * third table, table 2 and its row width, the sixth table; they are not
+ * read: the row names the variable in the host's variable list). LEN 1: NAME receives the label word-packed in 12
+ * words (48 characters) and DESC the description in 10 words (40
+ * characters); LEN 89 or 256: NAME and DESC are character buffers of LEN
+ * characters, blank-filled. NNAME, NDESC out: the lengths of label and
+ * description up to their last non-blank. IFLAG out: 0 when the variable
+ * has a description, 1 when not (DESC then holds the label). KIND out: the
+ * variable's kind (1 to 4). W14 out: the owning block's number (0: none).
+ * IOPT is not read (callers pass 0). */
+void HVA_VARLBL(const int64_t *T1, const int64_t *LT1, const int64_t *T3, const int64_t *T2,
+                const int64_t *LT2, const int64_t *T6, const int64_t *ROW, void *NAME,
+                void *DESC, int64_t *NNAME, int64_t *NDESC, int64_t *IFLAG, int64_t *KIND,
+                int64_t *W14, const int64_t *IOPT, const int64_t *LEN);
+/* Unit conversion of one user variable. Converts VALUE of units code
+ * UCODE (a unit class) by DIR (1 internal to report units, -1 back) into
+ * CONVERTED, with the factor A and offset B (internal = A * report + B)
+ * and the unit label (3 words) LABEL. ISET selects the unit set (1 the
+ * report set, the only one). It also gives the units table: P its pool
+ * position and Q its row width; row u (u = 1, 2, ... for units code u) at
+ * P + (u - 1) Q holds in its word 9 the position of the code's (A, B) pair
+ * within the conversion vector of HVA_AUUVEC kind 6. W13, W14 out: work.
+ * IUNIT and IOPT are slots 5 and 2 of HDM_IGLOB and not read. Callers set
+ * DIR and ISET to 1 before the call. */
+void HVA_AUUCNV(const double *VALUE, const int64_t *UCODE, double *CONVERTED, int64_t *LABEL,
+                int64_t *DIR, int64_t *ISET, int64_t *P, int64_t *Q, double *A, double *B,
+                int64_t *NCODES, int64_t *W12, int64_t *W13, int64_t *W14, const int64_t *IUNIT,
+                const int64_t *IOPT);
+/* The conversion vectors of the user variables. KIND 6 (as the third or
+ * the fourth argument; the other one is the unit set): LOC the pool
+ * position of the conversion vector of (A, B) pairs, U = LOC - 1, so that
+ * the pair at word offset k (HVA_AUUCNV's word 9) is at U + k. KIND 1 or 3
+ * (the writers pass 3, 1 or 1, 3): LOC the pool position of the vector
+ * of the report-unit labels (3 words per units code), U the number of
+ * units codes. IOPT (0) and ZERO are not read. N out: the number of units
+ * codes; O2 to O4 out: 0. */
+void HVA_AUUVEC(int64_t *LOC, int64_t *U, const int64_t *KIND, const int64_t *ISET,
+                const int64_t *IOPT, const int64_t *ZERO, int64_t *N, int64_t *O2, int64_t *O3,
+                int64_t *O4);
+
+/* ---- Records of the flowsheet, as the reference host lays them out ----
+ * Word k of a record at pool position L is HDM_POOL(L + k - 1). Every
+ * object record begins with the same seven words:
+ *   1 object type (HDM_OBJ_*), 2 its number within its type (blocks 1, 2,
+ *   ... as HDM_BLKID counts them), 3 the hierarchy counter of its level,
+ *   4, 5 type-specific, 6-7 its 8-character ID.                        */
+#define HDM_OBJ_STREAM 1
+#define HDM_OBJ_LEVEL 2
+#define HDM_OBJ_BLOCK 3
+#define HDM_OBJ_SPEC 4
+#define HDM_REC_TYPE 1
+#define HDM_REC_NUMBER 2
+#define HDM_REC_LEVEL 3
+#define HDM_REC_ID 6
+
+/* Stream record (integer record of the stream number): word 4 the number
+ * of substreams, word 5 the number of components (over all substreams),
+ * word 8 the offset o of the substream table: substream j (1-based) at
+ * L + o + 4 (j - 1): its ID (2 words), its number of components, the
+ * number of components of the substreams before it. The stream's real
+ * record holds the molar mass (kg/kmol) of component k at position k. */
+#define HDM_STR_NSUB 4
+#define HDM_STR_NCOMP 5
+#define HDM_STR_SUBTAB 8
+
+/* Block record (integer record of a block; HDM_LOCATM gives L and the
+ * position Q of the block's real record). A unit operation or calculator
+ * block has the seven common words only (words 8 and 10 are 0). A
+ * convergence block adds:
+ *   word 8   d: the identity area at D = L + d (slot k of the block's
+ *            identity vector at D + k - 1, so D + 16 to D + 18 hold the
+ *            method name)
+ *   word 9   the block's diagnostic level
+ *   word 10  s: the convergence area at S = L + s (below)
+ *   word 11  the number of tear-stream entries
+ *   word 12  o: the own-tolerance list at L + o: its count n, then n
+ *            pairs (stream number, tolerance as a real word)
+ *   word 13  o: the trace-threshold list at L + o: its count m, then m
+ *            reals, one per substream of the listed tear streams in order
+ *   word 14  the number of defined variables
+ *   word 15  id of the record holding the block's error text (0: none)
+ *   word 16  id of the block's description-list record (0: none; its
+ *            words are the text, 4 characters a word)
+ *   words 17, 18  the two special streams (stream numbers, 0: none)
+ *   word 19  the method code (10, 11, 12 or another value)
+ *   word 32  id of the block's real record (the block's own id)
+ *   words 35, 37, 39  the number of defined-variable history rows minus 1,
+ *            the number, and the number plus 1
+ * The convergence area: w_j = HDM_POOL(S + j).
+ *   w1   padding: half the words between S and the descriptor table that
+ *        the lists below take (the other w's of the table sum are 0)
+ *   w7   NTEAR: the tear variables of the block (tear-stream variables
+ *        and calculator tear variables); w8 0; w44 the calculator tear
+ *        variables among them
+ *   w16  0 (no stored fourth real of constraint rows); w22 0
+ *   w28  the block's own id
+ *   w47  the number of defined variables, w49 0, w48 the offset within
+ *        the area of their rows: row j (in the variable tables) at
+ *        S + w48 + j - 1; the word S + w48 - 1 holds 1, so that with
+ *        slot 2 of HDM_PERTB = it the value of defined variable j at
+ *        iteration it is at Q + (it - 1) D + j - 1 (D = w47)
+ *   The descriptor table at T = S + 2 w1 + w7 + NENT + NDEC + N + NCON
+ *   (NENT the number of the block's variable entries, NDEC its varied
+ *   variables, N its variables, NCON its constraints): 3 words per
+ *   variable i: its index in the variable entries, its substream number
+ *   (IMISS: none), the offset c of its identifier group (0: none); the
+ *   group at T + 3N + c: component ID (2 words), attribute (2), element
+ *   (2), unit class.                                                    */
+#define HDM_BLK_IDENT 8
+#define HDM_BLK_DIAG 9
+#define HDM_BLK_CONV 10
+#define HDM_BLK_NTENT 11
+#define HDM_BLK_TOLS 12
+#define HDM_BLK_TRACE 13
+#define HDM_BLK_NDEF 14
+#define HDM_BLK_ERRTXT 15
+#define HDM_BLK_DESC 16
+#define HDM_BLK_SPECIAL1 17
+#define HDM_BLK_SPECIAL2 18
+#define HDM_BLK_METHOD 19
+#define HDM_BLK_REALID 32
+#define HDM_BLK_ROWS_M1 35
+#define HDM_BLK_ROWS 37
+#define HDM_BLK_ROWS_P1 39
+
+/* Variable tables (the host hands them to the writers; both have rows of
+ * HVA_TABLE_WIDTH words, row r of the flowsheet's variable list in each).
+ * Table 1: word 1 the stream number (stream variables and component
+ * flows), word 2 the variable code, word 3 the substream number, word 4 -1
+ * for a variable that is not listed (else 0), word 5 the component number,
+ * word 10 the unit class, word 16 minus the number of the block that owns
+ * a calculator variable (else 0). Table 2: word 1 the owning block's id
+ * (0: none), words 2-3 the 8-character short name, words 4-7 the
+ * 16-character name, word 8 the component number and word 9 0 (for
+ * HSS_MOLMAS), words 13-16 the unit label of a defined variable. The third
+ * and sixth tables are one zero word each. Spec table: rows of
+ * HVA_SPEC_WIDTH words; word 16 the spec's id, words 15 and 17 0, words
+ * 1-3 its 12-character name. */
+#define HVA_TABLE_WIDTH 16
+#define HVA_SPEC_WIDTH 17
 
 /* ===================================================================== */
 /* Math library (HMT_)                                                   */

@@ -69,6 +69,105 @@ int cvbhost_output_to_file(int channel, const char *path);
  * standard output as it is written (the runner uses this). */
 void cvbhost_echo_terminal(int on);
 
+
+/* ---- data manager ---------------------------------------------------- */
+
+/* Limit the pool to its first `words` words (at most HDM_POOL_SIZE; 0 or
+ * less restores the full size). Takes effect at the next cvbhost_reset();
+ * the limit itself survives resets; the host keeps at least 8192 words for
+ * its own reserved areas. A record that does not fit is refused
+ * with a message: HDM_ALLOCI/HDM_ALLOCR give ID = LOC = 0. */
+void cvbhost_set_pool_size(int64_t words);
+/* The three plot flags of the plot-option record (record 2, word 166),
+ * until the next reset. */
+void cvbhost_set_plot_options(int64_t f1, int64_t f2, int64_t f3);
+/* Words of the pool in use (records and the reserved areas). */
+int64_t cvbhost_pool_used(void);
+/* Scratch records taken by HDM_ALLOCI/HDM_ALLOCR and not yet given back
+ * with HDM_ATFREE. A routine that gives back what it took leaves this
+ * count as it found it. */
+int64_t cvbhost_live_scratch(void);
+
+/* ---- results summary ------------------------------------------------- */
+
+/* Elements given to HDM_SUMOUT since the last reset, in order. */
+int64_t cvbhost_summary_count(void);
+/* Element k (1-based): its kind, its length, and its value: for a length
+ * above 0 the text (copied into text, at most text_len characters,
+ * NUL-terminated; the full length is `length`), for length 0 the integer,
+ * for length -1 the real. Returns 0, or -1 when k is out of range. Any of
+ * the output pointers may be NULL. */
+int cvbhost_summary_element(int64_t k, int64_t *kind, int64_t *length, int64_t *ivalue,
+                            double *rvalue, char *text, int64_t text_len);
+
+/* The CVBHOST_SUMMARY channel shows the summary one record per line; a
+ * record ends at an element of kind IMISS with length 0 (that element is
+ * not shown; an END that closes no element gives no line). Each element is
+ * written as kind, a colon and the value, elements separated by one blank:
+ *   text     K:"TEXT"   the characters as given, trailing blanks kept; a
+ *                       '"' or '\' inside is written as \" or \\, a
+ *                       byte that is no printable character as \xHH
+ *   integer  K:#123
+ *   real     K:~1.25e+02  (the shortest scientific text that reads back
+ *                       as the same double: ~1e-01, ~-1e+35; also ~NaN,
+ *                       ~Inf, ~-Inf)
+ * An element whose kind is IMISS but whose length is not 0 is written with
+ * the kind as a number, like any other. A record still open is shown as
+ * far as it goes. Example:
+ *   0:"IDSET" 7:"ID_" 0:#1 3:"NPOINT" 7:"(" 7:"#" 2:#2
+ * Defaults after cvbhost_reset(): slot 1 of HDM_RPTGLB 1 (full style),
+ * slot 12 0; slots 3 and 4 of HDM_SUMGLB 1; slot 2 of HDM_PERTB 1.       */
+
+
+/* ---- unit classes ----------------------------------------------------
+ * The unit classes of HRP_RCONV1, HVA_AUUCNV and the units keyword table
+ * (slot 25 of HRP_HEAD). Values are held in internal (SI) units and
+ * reported as report = (internal - B) / A:
+ *   class                     internal    report     label      A        B
+ *   0 none                    -           -          (blank)    1        0
+ *   1 temperature             K           C          "C"        1        273.15
+ *   2 pressure                Pa          bar        "BAR"      1.0E5    0
+ *   3 molar flow              kmol/s      kmol/hr    "KMOL/HR"  1/3600   0
+ *   4 mass flow               kg/s        kg/hr      "KG/HR"    1/3600   0
+ *   5 molar enthalpy          J/kmol      kJ/kmol    "KJ/KMOL"  1.0E3    0
+ *   6 heat duty               W           kW         "KW"       1.0E3    0
+ *   7 mole fraction           1           1          "MOLEFRAC" 1        0
+ *   8 mass fraction           1           1          "MASSFRAC" 1        0
+ *   9 dimensionless           1           1          (blank)    1        0
+ * A negative class converts as its absolute value; unknown classes as 0. */
+enum {
+  CVBHOST_UNIT_NONE = 0,
+  CVBHOST_UNIT_TEMPERATURE = 1,
+  CVBHOST_UNIT_PRESSURE = 2,
+  CVBHOST_UNIT_MOLE_FLOW = 3,
+  CVBHOST_UNIT_MASS_FLOW = 4,
+  CVBHOST_UNIT_ENTHALPY = 5,
+  CVBHOST_UNIT_DUTY = 6,
+  CVBHOST_UNIT_MOLE_FRACTION = 7,
+  CVBHOST_UNIT_MASS_FRACTION = 8,
+  CVBHOST_UNIT_DIMENSIONLESS = 9,
+  CVBHOST_UNIT_CLASSES = 10
+};
+
+/* ---- report paging --------------------------------------------------- */
+
+/* Lines per page of the report file (default 60; at least 10). Takes
+ * effect at once and survives resets. */
+void cvbhost_set_page_length(int64_t lines);
+/* Report lines written on the report unit since the last reset (page
+ * headings included), and pages started. */
+int64_t cvbhost_report_lines(void);
+int64_t cvbhost_report_pages(void);
+
+/* Page heading, written as a new page begins (when HRP_RPTHDR finds too
+ * little room, when a record finds the page full, and before the first
+ * report line of a run): two records, the first
+ *   " BLOCK: " and the 8-character block ID, blanks to column 70, then
+ *   "PAGE " and the page number
+ * and an empty one. The headings count as lines of their page.
+ * The block ID is the text of slots 6 and 7 of the report-header vector
+ * passed to HRP_RPTHDR (blank before any writer has set them). */
+
 #ifdef __cplusplus
 }
 #endif
