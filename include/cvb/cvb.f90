@@ -31,6 +31,38 @@ module cvb
     ! -- Broyden --
 
     ! -- multivariable --
+    ! Multivariable solver (see cvb.h). Unread positions take any array.
+    subroutine CVB_MLTVAR(X, XOLD, N, F, FOLD, NSPEC, TOL, IGO, ISTAT, INFO, POS11, IC, &
+                          RWORK, POS14, IWORK, POS16, RSCR, POS18, ISCR, POS20, RPARAM, &
+                          POS22, IPARAM, POS24, XMIN, XMAX) bind(C, name="CVB_MLTVAR")
+      import :: c_int64_t, c_double
+      real(c_double), intent(inout) :: X(*)
+      real(c_double), intent(inout) :: XOLD(*)
+      integer(c_int64_t), intent(in) :: N
+      real(c_double), intent(in) :: F(*)
+      real(c_double), intent(inout) :: FOLD(*)
+      integer(c_int64_t), intent(in) :: NSPEC
+      real(c_double), intent(in) :: TOL(*)
+      integer(c_int64_t), intent(inout) :: IGO
+      integer(c_int64_t), intent(inout) :: ISTAT
+      integer(c_int64_t), intent(in) :: INFO(*)
+      type(*), intent(in) :: POS11(*)
+      integer(c_int64_t), intent(in) :: IC
+      real(c_double), intent(inout) :: RWORK(*)
+      type(*), intent(in) :: POS14(*)
+      integer(c_int64_t), intent(inout) :: IWORK(*)
+      type(*), intent(in) :: POS16(*)
+      real(c_double), intent(inout) :: RSCR(*)
+      type(*), intent(in) :: POS18(*)
+      integer(c_int64_t), intent(inout) :: ISCR(*)
+      type(*), intent(in) :: POS20(*)
+      real(c_double), intent(inout) :: RPARAM(*)
+      type(*), intent(in) :: POS22(*)
+      integer(c_int64_t), intent(in) :: IPARAM(*)
+      type(*), intent(in) :: POS24(*)
+      real(c_double), intent(in) :: XMIN(*)
+      real(c_double), intent(in) :: XMAX(*)
+    end subroutine CVB_MLTVAR
 
     ! -- Complex method --
     ! Box's Complex method. Positions named UNUSEDn are not read.

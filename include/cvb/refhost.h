@@ -69,8 +69,11 @@ int cvbhost_output_to_file(int channel, const char *path);
  * standard output as it is written (the runner uses this). */
 void cvbhost_echo_terminal(int on);
 
-
-/* ---- data manager ---------------------------------------------------- */
+/* ---- data manager ----------------------------------------------------
+ * Defaults after cvbhost_reset(): slot 1 of HDM_RPTGLB 1 (full style),
+ * slot 12 0 (no summary); slots 3 and 4 of HDM_SUMGLB 1; slot 2 of
+ * HDM_PERTB 1; HDM_INITV all 0; the pool empty but for its reserved
+ * records (ids 1 to 3, the units tables) and no flowsheet. */
 
 /* Limit the pool to its first `words` words (at most HDM_POOL_SIZE; 0 or
  * less restores the full size). Takes effect at the next cvbhost_reset();
@@ -114,10 +117,7 @@ int cvbhost_summary_element(int64_t k, int64_t *kind, int64_t *length, int64_t *
  * An element whose kind is IMISS but whose length is not 0 is written with
  * the kind as a number, like any other. A record still open is shown as
  * far as it goes. Example:
- *   0:"IDSET" 7:"ID_" 0:#1 3:"NPOINT" 7:"(" 7:"#" 2:#2
- * Defaults after cvbhost_reset(): slot 1 of HDM_RPTGLB 1 (full style),
- * slot 12 0; slots 3 and 4 of HDM_SUMGLB 1; slot 2 of HDM_PERTB 1.       */
-
+ *   0:"IDSET" 7:"ID_" 0:#1 3:"NPOINT" 7:"(" 7:"#" 2:#2                */
 
 /* ---- unit classes ----------------------------------------------------
  * The unit classes of HRP_RCONV1, HVA_AUUCNV and the units keyword table

@@ -1,0 +1,51 @@
+// The multivariable kernel: N functions in N variables through the host's
+// solver with an inverse-Jacobian estimate.
+#ifndef CVB_EQUATIONS_MLTVAR_H
+#define CVB_EQUATIONS_MLTVAR_H
+
+#include "frame/slots.h"
+
+namespace cvb {
+
+struct MltvarArgs {
+  Slots<Real> X;
+  Slots<Real> XOLD;
+  Int N;
+  Slots<const Real> F;
+  Slots<Real> FOLD;
+  Int* IGO;
+  Int* ISTAT;
+  const Int* INFO;
+  Int IC;
+  Slots<Real> RWORK;   // 6 + N
+  Slots<Int> IWORK;    // the solver's state words
+  Slots<Real> RSCR;    // N * N
+  Slots<Real> RPARAM;  // 16 + N
+  Slots<const Real> XMIN;
+  Slots<const Real> XMAX;
+};
+
+// Outcomes in ISTAT: 2 a new point to evaluate, 0 converged, 11..17 the
+// solver's errors -1..-7 (10 plus the magnitude of the code).
+enum class MltvarStatus : Int {
+  kConverged = 0,
+  kNewPoint = 2,
+  kNoImprovement = 11,
+  kMoreUnknowns = 12,
+  kNothingToVary = 13,
+  kIterationLimit = 14,
+  kInvalidEntry = 15,
+  kOutsideBounds = 16,
+  kZeroDiagonal = 17,
+};
+const char* to_string(MltvarStatus s);
+
+void CVB_MLTVAR(const MltvarArgs& a);
+
+namespace mltvar {
+void reset_saved_for_testing();
+}
+
+}  // namespace cvb
+
+#endif  // CVB_EQUATIONS_MLTVAR_H
