@@ -440,6 +440,582 @@ module cvb
       integer(c_int64_t), intent(in) :: BLOCK
     end subroutine CVB_CONSUM
 
+    ! Report section of a block converged by Wegstein.
+    subroutine CVB_WEGSTR(BLOCK, IRES, A3, IDENT, IDENT2, ICONV, A7, IPARAM, A9, ENTRY,  &
+        NVAR, SPECRW, NSPEC, CODES, FLAGS, N, INEWT, A18, RPARAM, A20, NEWX, X, ERR,  &
+        TOL, XMIN, XMAX, SCALE, A28, A29, VTAB1, LVTAB1, VTAB3, VTAB2, LVTAB2, VTAB6,  &
+        A36, A37, A38, SPCTAB, LSPCTB, A41, HEADER, HTVAL, NTHIS, HTERR, HTRAT, LHIST,  &
+        HSVAL, HSERR, HSRAT, HMAXR, HMAXV, HMAXE, IHMODE) &
+        bind(C, name="CVB_WEGSTR")
+      import :: c_int64_t, c_double
+      integer(c_int64_t), intent(in) :: BLOCK
+      integer(c_int64_t), intent(in) :: IRES(*)
+      integer(c_int64_t), intent(in) :: A3
+      integer(c_int64_t), intent(in) :: IDENT(*)
+      integer(c_int64_t), intent(in) :: IDENT2(*)
+      integer(c_int64_t), intent(in) :: ICONV(*)
+      integer(c_int64_t), intent(in) :: A7
+      integer(c_int64_t), intent(in) :: IPARAM(*)
+      integer(c_int64_t), intent(in) :: A9
+      integer(c_int64_t), intent(in) :: ENTRY(*)
+      integer(c_int64_t), intent(in) :: NVAR
+      integer(c_int64_t), intent(in) :: SPECRW(*)
+      integer(c_int64_t), intent(in) :: NSPEC
+      integer(c_int64_t), intent(in) :: CODES(*)
+      integer(c_int64_t), intent(inout) :: FLAGS(*)
+      integer(c_int64_t), intent(in) :: N(*)
+      integer(c_int64_t), intent(in) :: INEWT(*)
+      integer(c_int64_t), intent(in) :: A18
+      real(c_double), intent(in) :: RPARAM(*)
+      integer(c_int64_t), intent(in) :: A20
+      real(c_double), intent(in) :: NEWX(*)
+      real(c_double), intent(in) :: X(*)
+      real(c_double), intent(in) :: ERR(*)
+      real(c_double), intent(in) :: TOL(*)
+      real(c_double), intent(in) :: XMIN(*)
+      real(c_double), intent(in) :: XMAX(*)
+      real(c_double), intent(in) :: SCALE(*)
+      integer(c_int64_t), intent(in) :: A28
+      integer(c_int64_t), intent(in) :: A29
+      integer(c_int64_t), intent(in) :: VTAB1(*)
+      integer(c_int64_t), intent(in) :: LVTAB1
+      integer(c_int64_t), intent(in) :: VTAB3(*)
+      integer(c_int64_t), intent(in) :: VTAB2(*)
+      integer(c_int64_t), intent(in) :: LVTAB2
+      integer(c_int64_t), intent(in) :: VTAB6(*)
+      integer(c_int64_t), intent(in) :: A36
+      integer(c_int64_t), intent(in) :: A37
+      integer(c_int64_t), intent(in) :: A38
+      integer(c_int64_t), intent(in) :: SPCTAB(*)
+      integer(c_int64_t), intent(in) :: LSPCTB
+      integer(c_int64_t), intent(in) :: A41
+      integer(c_int64_t), intent(inout) :: HEADER(*)
+      real(c_double), intent(in) :: HTVAL(*)
+      integer(c_int64_t), intent(in) :: NTHIS(*)
+      real(c_double), intent(in) :: HTERR(*)
+      real(c_double), intent(in) :: HTRAT(*)
+      integer(c_int64_t), intent(in) :: LHIST(*)
+      real(c_double), intent(in) :: HSVAL(*)
+      real(c_double), intent(in) :: HSERR(*)
+      real(c_double), intent(in) :: HSRAT(*)
+      real(c_double), intent(in) :: HMAXR(*)
+      real(c_double), intent(in) :: HMAXV(*)
+      integer(c_int64_t), intent(in) :: HMAXE(*)
+      integer(c_int64_t), intent(in) :: IHMODE(*)
+    end subroutine CVB_WEGSTR
+
+    ! Report section of a block converged by direct substitution.
+    subroutine CVB_DIRECR(BLOCK, IRES, A3, IDENT, IDENT2, ICONV, A7, IPARAM, A9, ENTRY,  &
+        NVAR, SPECRW, NSPEC, CODES, FLAGS, N, INEWT, A18, RPARAM, A20, NEWX, X, ERR,  &
+        TOL, XMIN, XMAX, SCALE, A28, A29, VTAB1, LVTAB1, VTAB3, VTAB2, LVTAB2, VTAB6,  &
+        A36, A37, A38, SPCTAB, LSPCTB, A41, HEADER, HTVAL, NTHIS, HTERR, HTRAT, LHIST,  &
+        HSVAL, HSERR, HSRAT, HMAXR, HMAXV, HMAXE, IHMODE) &
+        bind(C, name="CVB_DIRECR")
+      import :: c_int64_t, c_double
+      integer(c_int64_t), intent(in) :: BLOCK
+      integer(c_int64_t), intent(in) :: IRES(*)
+      integer(c_int64_t), intent(in) :: A3
+      integer(c_int64_t), intent(in) :: IDENT(*)
+      integer(c_int64_t), intent(in) :: IDENT2(*)
+      integer(c_int64_t), intent(in) :: ICONV(*)
+      integer(c_int64_t), intent(in) :: A7
+      integer(c_int64_t), intent(in) :: IPARAM(*)
+      integer(c_int64_t), intent(in) :: A9
+      integer(c_int64_t), intent(in) :: ENTRY(*)
+      integer(c_int64_t), intent(in) :: NVAR
+      integer(c_int64_t), intent(in) :: SPECRW(*)
+      integer(c_int64_t), intent(in) :: NSPEC
+      integer(c_int64_t), intent(in) :: CODES(*)
+      integer(c_int64_t), intent(inout) :: FLAGS(*)
+      integer(c_int64_t), intent(in) :: N(*)
+      integer(c_int64_t), intent(in) :: INEWT(*)
+      integer(c_int64_t), intent(in) :: A18
+      real(c_double), intent(in) :: RPARAM(*)
+      integer(c_int64_t), intent(in) :: A20
+      real(c_double), intent(in) :: NEWX(*)
+      real(c_double), intent(in) :: X(*)
+      real(c_double), intent(in) :: ERR(*)
+      real(c_double), intent(in) :: TOL(*)
+      real(c_double), intent(in) :: XMIN(*)
+      real(c_double), intent(in) :: XMAX(*)
+      real(c_double), intent(in) :: SCALE(*)
+      integer(c_int64_t), intent(in) :: A28
+      integer(c_int64_t), intent(in) :: A29
+      integer(c_int64_t), intent(in) :: VTAB1(*)
+      integer(c_int64_t), intent(in) :: LVTAB1
+      integer(c_int64_t), intent(in) :: VTAB3(*)
+      integer(c_int64_t), intent(in) :: VTAB2(*)
+      integer(c_int64_t), intent(in) :: LVTAB2
+      integer(c_int64_t), intent(in) :: VTAB6(*)
+      integer(c_int64_t), intent(in) :: A36
+      integer(c_int64_t), intent(in) :: A37
+      integer(c_int64_t), intent(in) :: A38
+      integer(c_int64_t), intent(in) :: SPCTAB(*)
+      integer(c_int64_t), intent(in) :: LSPCTB
+      integer(c_int64_t), intent(in) :: A41
+      integer(c_int64_t), intent(inout) :: HEADER(*)
+      real(c_double), intent(in) :: HTVAL(*)
+      integer(c_int64_t), intent(in) :: NTHIS(*)
+      real(c_double), intent(in) :: HTERR(*)
+      real(c_double), intent(in) :: HTRAT(*)
+      integer(c_int64_t), intent(in) :: LHIST(*)
+      real(c_double), intent(in) :: HSVAL(*)
+      real(c_double), intent(in) :: HSERR(*)
+      real(c_double), intent(in) :: HSRAT(*)
+      real(c_double), intent(in) :: HMAXR(*)
+      real(c_double), intent(in) :: HMAXV(*)
+      integer(c_int64_t), intent(in) :: HMAXE(*)
+      integer(c_int64_t), intent(in) :: IHMODE(*)
+    end subroutine CVB_DIRECR
+
+    ! Report section of a block converged by the secant method.
+    subroutine CVB_SECANR(BLOCK, IRES, A3, IDENT, IDENT2, ICONV, A7, IPARAM, A9, ENTRY,  &
+        NVAR, SPECRW, NSPEC, CODES, FLAGS, N, INEWT, A18, RPARAM, A20, NEWX, X, ERR,  &
+        TOL, XMIN, XMAX, SCALE, A28, A29, VTAB1, LVTAB1, VTAB3, VTAB2, LVTAB2, VTAB6,  &
+        A36, A37, A38, SPCTAB, LSPCTB, A41, HEADER, HTVAL, NTHIS, HTERR, HTRAT, LHIST,  &
+        HSVAL, HSERR, HSRAT, HMAXR, HMAXV, HMAXE, IHMODE) &
+        bind(C, name="CVB_SECANR")
+      import :: c_int64_t, c_double
+      integer(c_int64_t), intent(in) :: BLOCK
+      integer(c_int64_t), intent(in) :: IRES(*)
+      integer(c_int64_t), intent(in) :: A3
+      integer(c_int64_t), intent(in) :: IDENT(*)
+      integer(c_int64_t), intent(in) :: IDENT2(*)
+      integer(c_int64_t), intent(in) :: ICONV(*)
+      integer(c_int64_t), intent(in) :: A7
+      integer(c_int64_t), intent(in) :: IPARAM(*)
+      integer(c_int64_t), intent(in) :: A9
+      integer(c_int64_t), intent(in) :: ENTRY(*)
+      integer(c_int64_t), intent(in) :: NVAR
+      integer(c_int64_t), intent(in) :: SPECRW(*)
+      integer(c_int64_t), intent(in) :: NSPEC
+      integer(c_int64_t), intent(in) :: CODES(*)
+      integer(c_int64_t), intent(inout) :: FLAGS(*)
+      integer(c_int64_t), intent(in) :: N(*)
+      integer(c_int64_t), intent(in) :: INEWT(*)
+      integer(c_int64_t), intent(in) :: A18
+      real(c_double), intent(in) :: RPARAM(*)
+      integer(c_int64_t), intent(in) :: A20
+      real(c_double), intent(in) :: NEWX(*)
+      real(c_double), intent(in) :: X(*)
+      real(c_double), intent(in) :: ERR(*)
+      real(c_double), intent(in) :: TOL(*)
+      real(c_double), intent(in) :: XMIN(*)
+      real(c_double), intent(in) :: XMAX(*)
+      real(c_double), intent(in) :: SCALE(*)
+      integer(c_int64_t), intent(in) :: A28
+      integer(c_int64_t), intent(in) :: A29
+      integer(c_int64_t), intent(in) :: VTAB1(*)
+      integer(c_int64_t), intent(in) :: LVTAB1
+      integer(c_int64_t), intent(in) :: VTAB3(*)
+      integer(c_int64_t), intent(in) :: VTAB2(*)
+      integer(c_int64_t), intent(in) :: LVTAB2
+      integer(c_int64_t), intent(in) :: VTAB6(*)
+      integer(c_int64_t), intent(in) :: A36
+      integer(c_int64_t), intent(in) :: A37
+      integer(c_int64_t), intent(in) :: A38
+      integer(c_int64_t), intent(in) :: SPCTAB(*)
+      integer(c_int64_t), intent(in) :: LSPCTB
+      integer(c_int64_t), intent(in) :: A41
+      integer(c_int64_t), intent(inout) :: HEADER(*)
+      real(c_double), intent(in) :: HTVAL(*)
+      integer(c_int64_t), intent(in) :: NTHIS(*)
+      real(c_double), intent(in) :: HTERR(*)
+      real(c_double), intent(in) :: HTRAT(*)
+      integer(c_int64_t), intent(in) :: LHIST(*)
+      real(c_double), intent(in) :: HSVAL(*)
+      real(c_double), intent(in) :: HSERR(*)
+      real(c_double), intent(in) :: HSRAT(*)
+      real(c_double), intent(in) :: HMAXR(*)
+      real(c_double), intent(in) :: HMAXV(*)
+      integer(c_int64_t), intent(in) :: HMAXE(*)
+      integer(c_int64_t), intent(in) :: IHMODE(*)
+    end subroutine CVB_SECANR
+
+    ! Report section of a block converged by interval halving.
+    subroutine CVB_INHALR(BLOCK, IRES, A3, IDENT, IDENT2, ICONV, A7, IPARAM, A9, ENTRY,  &
+        NVAR, SPECRW, NSPEC, CODES, FLAGS, N, INEWT, A18, RPARAM, A20, NEWX, X, ERR,  &
+        TOL, XMIN, XMAX, SCALE, A28, A29, VTAB1, LVTAB1, VTAB3, VTAB2, LVTAB2, VTAB6,  &
+        A36, A37, A38, SPCTAB, LSPCTB, A41, HEADER, HTVAL, NTHIS, HTERR, HTRAT, LHIST,  &
+        HSVAL, HSERR, HSRAT, HMAXR, HMAXV, HMAXE, IHMODE) &
+        bind(C, name="CVB_INHALR")
+      import :: c_int64_t, c_double
+      integer(c_int64_t), intent(in) :: BLOCK
+      integer(c_int64_t), intent(in) :: IRES(*)
+      integer(c_int64_t), intent(in) :: A3
+      integer(c_int64_t), intent(in) :: IDENT(*)
+      integer(c_int64_t), intent(in) :: IDENT2(*)
+      integer(c_int64_t), intent(in) :: ICONV(*)
+      integer(c_int64_t), intent(in) :: A7
+      integer(c_int64_t), intent(in) :: IPARAM(*)
+      integer(c_int64_t), intent(in) :: A9
+      integer(c_int64_t), intent(in) :: ENTRY(*)
+      integer(c_int64_t), intent(in) :: NVAR
+      integer(c_int64_t), intent(in) :: SPECRW(*)
+      integer(c_int64_t), intent(in) :: NSPEC
+      integer(c_int64_t), intent(in) :: CODES(*)
+      integer(c_int64_t), intent(inout) :: FLAGS(*)
+      integer(c_int64_t), intent(in) :: N(*)
+      integer(c_int64_t), intent(in) :: INEWT(*)
+      integer(c_int64_t), intent(in) :: A18
+      real(c_double), intent(in) :: RPARAM(*)
+      integer(c_int64_t), intent(in) :: A20
+      real(c_double), intent(in) :: NEWX(*)
+      real(c_double), intent(in) :: X(*)
+      real(c_double), intent(in) :: ERR(*)
+      real(c_double), intent(in) :: TOL(*)
+      real(c_double), intent(in) :: XMIN(*)
+      real(c_double), intent(in) :: XMAX(*)
+      real(c_double), intent(in) :: SCALE(*)
+      integer(c_int64_t), intent(in) :: A28
+      integer(c_int64_t), intent(in) :: A29
+      integer(c_int64_t), intent(in) :: VTAB1(*)
+      integer(c_int64_t), intent(in) :: LVTAB1
+      integer(c_int64_t), intent(in) :: VTAB3(*)
+      integer(c_int64_t), intent(in) :: VTAB2(*)
+      integer(c_int64_t), intent(in) :: LVTAB2
+      integer(c_int64_t), intent(in) :: VTAB6(*)
+      integer(c_int64_t), intent(in) :: A36
+      integer(c_int64_t), intent(in) :: A37
+      integer(c_int64_t), intent(in) :: A38
+      integer(c_int64_t), intent(in) :: SPCTAB(*)
+      integer(c_int64_t), intent(in) :: LSPCTB
+      integer(c_int64_t), intent(in) :: A41
+      integer(c_int64_t), intent(inout) :: HEADER(*)
+      real(c_double), intent(in) :: HTVAL(*)
+      integer(c_int64_t), intent(in) :: NTHIS(*)
+      real(c_double), intent(in) :: HTERR(*)
+      real(c_double), intent(in) :: HTRAT(*)
+      integer(c_int64_t), intent(in) :: LHIST(*)
+      real(c_double), intent(in) :: HSVAL(*)
+      real(c_double), intent(in) :: HSERR(*)
+      real(c_double), intent(in) :: HSRAT(*)
+      real(c_double), intent(in) :: HMAXR(*)
+      real(c_double), intent(in) :: HMAXV(*)
+      integer(c_int64_t), intent(in) :: HMAXE(*)
+      integer(c_int64_t), intent(in) :: IHMODE(*)
+    end subroutine CVB_INHALR
+
+    ! Report section of a block converged by Broyden's method on tear streams.
+    subroutine CVB_BRYSTR(BLOCK, IRES, A3, IDENT, IDENT2, ICONV, A7, IPARAM, A9, ENTRY,  &
+        NVAR, SPECRW, NSPEC, CODES, FLAGS, N, INEWT, A18, RPARAM, A20, NEWX, X, ERR,  &
+        TOL, XMIN, XMAX, SCALE, A28, A29, VTAB1, LVTAB1, VTAB3, VTAB2, LVTAB2, VTAB6,  &
+        A36, A37, A38, SPCTAB, LSPCTB, A41, HEADER, HTVAL, NTHIS, HTERR, HTRAT, LHIST,  &
+        HSVAL, HSERR, HSRAT, HMAXR, HMAXV, HMAXE, IHMODE) &
+        bind(C, name="CVB_BRYSTR")
+      import :: c_int64_t, c_double
+      integer(c_int64_t), intent(in) :: BLOCK
+      integer(c_int64_t), intent(in) :: IRES(*)
+      integer(c_int64_t), intent(in) :: A3
+      integer(c_int64_t), intent(in) :: IDENT(*)
+      integer(c_int64_t), intent(in) :: IDENT2(*)
+      integer(c_int64_t), intent(in) :: ICONV(*)
+      integer(c_int64_t), intent(in) :: A7
+      integer(c_int64_t), intent(in) :: IPARAM(*)
+      integer(c_int64_t), intent(in) :: A9
+      integer(c_int64_t), intent(in) :: ENTRY(*)
+      integer(c_int64_t), intent(in) :: NVAR
+      integer(c_int64_t), intent(in) :: SPECRW(*)
+      integer(c_int64_t), intent(in) :: NSPEC
+      integer(c_int64_t), intent(in) :: CODES(*)
+      integer(c_int64_t), intent(inout) :: FLAGS(*)
+      integer(c_int64_t), intent(in) :: N(*)
+      integer(c_int64_t), intent(in) :: INEWT(*)
+      integer(c_int64_t), intent(in) :: A18
+      real(c_double), intent(in) :: RPARAM(*)
+      integer(c_int64_t), intent(in) :: A20
+      real(c_double), intent(in) :: NEWX(*)
+      real(c_double), intent(in) :: X(*)
+      real(c_double), intent(in) :: ERR(*)
+      real(c_double), intent(in) :: TOL(*)
+      real(c_double), intent(in) :: XMIN(*)
+      real(c_double), intent(in) :: XMAX(*)
+      real(c_double), intent(in) :: SCALE(*)
+      integer(c_int64_t), intent(in) :: A28
+      integer(c_int64_t), intent(in) :: A29
+      integer(c_int64_t), intent(in) :: VTAB1(*)
+      integer(c_int64_t), intent(in) :: LVTAB1
+      integer(c_int64_t), intent(in) :: VTAB3(*)
+      integer(c_int64_t), intent(in) :: VTAB2(*)
+      integer(c_int64_t), intent(in) :: LVTAB2
+      integer(c_int64_t), intent(in) :: VTAB6(*)
+      integer(c_int64_t), intent(in) :: A36
+      integer(c_int64_t), intent(in) :: A37
+      integer(c_int64_t), intent(in) :: A38
+      integer(c_int64_t), intent(in) :: SPCTAB(*)
+      integer(c_int64_t), intent(in) :: LSPCTB
+      integer(c_int64_t), intent(in) :: A41
+      integer(c_int64_t), intent(inout) :: HEADER(*)
+      real(c_double), intent(in) :: HTVAL(*)
+      integer(c_int64_t), intent(in) :: NTHIS(*)
+      real(c_double), intent(in) :: HTERR(*)
+      real(c_double), intent(in) :: HTRAT(*)
+      integer(c_int64_t), intent(in) :: LHIST(*)
+      real(c_double), intent(in) :: HSVAL(*)
+      real(c_double), intent(in) :: HSERR(*)
+      real(c_double), intent(in) :: HSRAT(*)
+      real(c_double), intent(in) :: HMAXR(*)
+      real(c_double), intent(in) :: HMAXV(*)
+      integer(c_int64_t), intent(in) :: HMAXE(*)
+      integer(c_int64_t), intent(in) :: IHMODE(*)
+    end subroutine CVB_BRYSTR
+
+    ! Report section of a block converged by Broyden's method on design specs.
+    subroutine CVB_BRYSPR(BLOCK, IRES, A3, IDENT, IDENT2, ICONV, A7, IPARAM, A9, ENTRY,  &
+        NVAR, SPECRW, NSPEC, CODES, FLAGS, N, INEWT, A18, RPARAM, A20, NEWX, X, ERR,  &
+        TOL, XMIN, XMAX, SCALE, A28, A29, VTAB1, LVTAB1, VTAB3, VTAB2, LVTAB2, VTAB6,  &
+        A36, A37, A38, SPCTAB, LSPCTB, A41, HEADER, HTVAL, NTHIS, HTERR, HTRAT, LHIST,  &
+        HSVAL, HSERR, HSRAT, HMAXR, HMAXV, HMAXE, IHMODE) &
+        bind(C, name="CVB_BRYSPR")
+      import :: c_int64_t, c_double
+      integer(c_int64_t), intent(in) :: BLOCK
+      integer(c_int64_t), intent(in) :: IRES(*)
+      integer(c_int64_t), intent(in) :: A3
+      integer(c_int64_t), intent(in) :: IDENT(*)
+      integer(c_int64_t), intent(in) :: IDENT2(*)
+      integer(c_int64_t), intent(in) :: ICONV(*)
+      integer(c_int64_t), intent(in) :: A7
+      integer(c_int64_t), intent(in) :: IPARAM(*)
+      integer(c_int64_t), intent(in) :: A9
+      integer(c_int64_t), intent(in) :: ENTRY(*)
+      integer(c_int64_t), intent(in) :: NVAR
+      integer(c_int64_t), intent(in) :: SPECRW(*)
+      integer(c_int64_t), intent(in) :: NSPEC
+      integer(c_int64_t), intent(in) :: CODES(*)
+      integer(c_int64_t), intent(inout) :: FLAGS(*)
+      integer(c_int64_t), intent(in) :: N(*)
+      integer(c_int64_t), intent(in) :: INEWT(*)
+      integer(c_int64_t), intent(in) :: A18
+      real(c_double), intent(in) :: RPARAM(*)
+      integer(c_int64_t), intent(in) :: A20
+      real(c_double), intent(in) :: NEWX(*)
+      real(c_double), intent(in) :: X(*)
+      real(c_double), intent(in) :: ERR(*)
+      real(c_double), intent(in) :: TOL(*)
+      real(c_double), intent(in) :: XMIN(*)
+      real(c_double), intent(in) :: XMAX(*)
+      real(c_double), intent(in) :: SCALE(*)
+      integer(c_int64_t), intent(in) :: A28
+      integer(c_int64_t), intent(in) :: A29
+      integer(c_int64_t), intent(in) :: VTAB1(*)
+      integer(c_int64_t), intent(in) :: LVTAB1
+      integer(c_int64_t), intent(in) :: VTAB3(*)
+      integer(c_int64_t), intent(in) :: VTAB2(*)
+      integer(c_int64_t), intent(in) :: LVTAB2
+      integer(c_int64_t), intent(in) :: VTAB6(*)
+      integer(c_int64_t), intent(in) :: A36
+      integer(c_int64_t), intent(in) :: A37
+      integer(c_int64_t), intent(in) :: A38
+      integer(c_int64_t), intent(in) :: SPCTAB(*)
+      integer(c_int64_t), intent(in) :: LSPCTB
+      integer(c_int64_t), intent(in) :: A41
+      integer(c_int64_t), intent(inout) :: HEADER(*)
+      real(c_double), intent(in) :: HTVAL(*)
+      integer(c_int64_t), intent(in) :: NTHIS(*)
+      real(c_double), intent(in) :: HTERR(*)
+      real(c_double), intent(in) :: HTRAT(*)
+      integer(c_int64_t), intent(in) :: LHIST(*)
+      real(c_double), intent(in) :: HSVAL(*)
+      real(c_double), intent(in) :: HSERR(*)
+      real(c_double), intent(in) :: HSRAT(*)
+      real(c_double), intent(in) :: HMAXR(*)
+      real(c_double), intent(in) :: HMAXV(*)
+      integer(c_int64_t), intent(in) :: HMAXE(*)
+      integer(c_int64_t), intent(in) :: IHMODE(*)
+    end subroutine CVB_BRYSPR
+
+    ! Report section of a block converged by Broyden's method on tear streams and specs together.
+    subroutine CVB_BRYDER(BLOCK, IRES, A3, IDENT, IDENT2, ICONV, A7, IPARAM, A9, ENTRY,  &
+        NVAR, SPECRW, NSPEC, CODES, FLAGS, N, INEWT, A18, RPARAM, A20, NEWX, X, ERR,  &
+        TOL, XMIN, XMAX, SCALE, A28, A29, VTAB1, LVTAB1, VTAB3, VTAB2, LVTAB2, VTAB6,  &
+        A36, A37, A38, SPCTAB, LSPCTB, A41, HEADER, HTVAL, NTHIS, HTERR, HTRAT, LHIST,  &
+        HSVAL, HSERR, HSRAT, HMAXR, HMAXV, HMAXE, IHMODE) &
+        bind(C, name="CVB_BRYDER")
+      import :: c_int64_t, c_double
+      integer(c_int64_t), intent(in) :: BLOCK
+      integer(c_int64_t), intent(in) :: IRES(*)
+      integer(c_int64_t), intent(in) :: A3
+      integer(c_int64_t), intent(in) :: IDENT(*)
+      integer(c_int64_t), intent(in) :: IDENT2(*)
+      integer(c_int64_t), intent(in) :: ICONV(*)
+      integer(c_int64_t), intent(in) :: A7
+      integer(c_int64_t), intent(in) :: IPARAM(*)
+      integer(c_int64_t), intent(in) :: A9
+      integer(c_int64_t), intent(in) :: ENTRY(*)
+      integer(c_int64_t), intent(in) :: NVAR
+      integer(c_int64_t), intent(in) :: SPECRW(*)
+      integer(c_int64_t), intent(in) :: NSPEC
+      integer(c_int64_t), intent(in) :: CODES(*)
+      integer(c_int64_t), intent(inout) :: FLAGS(*)
+      integer(c_int64_t), intent(in) :: N(*)
+      integer(c_int64_t), intent(in) :: INEWT(*)
+      integer(c_int64_t), intent(in) :: A18
+      real(c_double), intent(in) :: RPARAM(*)
+      integer(c_int64_t), intent(in) :: A20
+      real(c_double), intent(in) :: NEWX(*)
+      real(c_double), intent(in) :: X(*)
+      real(c_double), intent(in) :: ERR(*)
+      real(c_double), intent(in) :: TOL(*)
+      real(c_double), intent(in) :: XMIN(*)
+      real(c_double), intent(in) :: XMAX(*)
+      real(c_double), intent(in) :: SCALE(*)
+      integer(c_int64_t), intent(in) :: A28
+      integer(c_int64_t), intent(in) :: A29
+      integer(c_int64_t), intent(in) :: VTAB1(*)
+      integer(c_int64_t), intent(in) :: LVTAB1
+      integer(c_int64_t), intent(in) :: VTAB3(*)
+      integer(c_int64_t), intent(in) :: VTAB2(*)
+      integer(c_int64_t), intent(in) :: LVTAB2
+      integer(c_int64_t), intent(in) :: VTAB6(*)
+      integer(c_int64_t), intent(in) :: A36
+      integer(c_int64_t), intent(in) :: A37
+      integer(c_int64_t), intent(in) :: A38
+      integer(c_int64_t), intent(in) :: SPCTAB(*)
+      integer(c_int64_t), intent(in) :: LSPCTB
+      integer(c_int64_t), intent(in) :: A41
+      integer(c_int64_t), intent(inout) :: HEADER(*)
+      real(c_double), intent(in) :: HTVAL(*)
+      integer(c_int64_t), intent(in) :: NTHIS(*)
+      real(c_double), intent(in) :: HTERR(*)
+      real(c_double), intent(in) :: HTRAT(*)
+      integer(c_int64_t), intent(in) :: LHIST(*)
+      real(c_double), intent(in) :: HSVAL(*)
+      real(c_double), intent(in) :: HSERR(*)
+      real(c_double), intent(in) :: HSRAT(*)
+      real(c_double), intent(in) :: HMAXR(*)
+      real(c_double), intent(in) :: HMAXV(*)
+      integer(c_int64_t), intent(in) :: HMAXE(*)
+      integer(c_int64_t), intent(in) :: IHMODE(*)
+    end subroutine CVB_BRYDER
+
+    ! Report section of a block converged by Newton's method.
+    subroutine CVB_NEWTNR(BLOCK, IRES, A3, IDENT, IDENT2, ICONV, A7, IPARAM, A9, ENTRY,  &
+        NVAR, SPECRW, NSPEC, CODES, FLAGS, N, INEWT, A18, RPARAM, A20, NEWX, X, ERR,  &
+        TOL, XMIN, XMAX, SCALE, A28, A29, VTAB1, LVTAB1, VTAB3, VTAB2, LVTAB2, VTAB6,  &
+        A36, A37, A38, SPCTAB, LSPCTB, A41, HEADER, HTVAL, NTHIS, HTERR, HTRAT, LHIST,  &
+        HSVAL, HSERR, HSRAT, HMAXR, HMAXV, HMAXE, IHMODE) &
+        bind(C, name="CVB_NEWTNR")
+      import :: c_int64_t, c_double
+      integer(c_int64_t), intent(in) :: BLOCK
+      integer(c_int64_t), intent(in) :: IRES(*)
+      integer(c_int64_t), intent(in) :: A3
+      integer(c_int64_t), intent(in) :: IDENT(*)
+      integer(c_int64_t), intent(in) :: IDENT2(*)
+      integer(c_int64_t), intent(in) :: ICONV(*)
+      integer(c_int64_t), intent(in) :: A7
+      integer(c_int64_t), intent(in) :: IPARAM(*)
+      integer(c_int64_t), intent(in) :: A9
+      integer(c_int64_t), intent(in) :: ENTRY(*)
+      integer(c_int64_t), intent(in) :: NVAR
+      integer(c_int64_t), intent(in) :: SPECRW(*)
+      integer(c_int64_t), intent(in) :: NSPEC
+      integer(c_int64_t), intent(in) :: CODES(*)
+      integer(c_int64_t), intent(inout) :: FLAGS(*)
+      integer(c_int64_t), intent(in) :: N(*)
+      integer(c_int64_t), intent(in) :: INEWT(*)
+      integer(c_int64_t), intent(in) :: A18
+      real(c_double), intent(in) :: RPARAM(*)
+      integer(c_int64_t), intent(in) :: A20
+      real(c_double), intent(in) :: NEWX(*)
+      real(c_double), intent(in) :: X(*)
+      real(c_double), intent(in) :: ERR(*)
+      real(c_double), intent(in) :: TOL(*)
+      real(c_double), intent(in) :: XMIN(*)
+      real(c_double), intent(in) :: XMAX(*)
+      real(c_double), intent(in) :: SCALE(*)
+      integer(c_int64_t), intent(in) :: A28
+      integer(c_int64_t), intent(in) :: A29
+      integer(c_int64_t), intent(in) :: VTAB1(*)
+      integer(c_int64_t), intent(in) :: LVTAB1
+      integer(c_int64_t), intent(in) :: VTAB3(*)
+      integer(c_int64_t), intent(in) :: VTAB2(*)
+      integer(c_int64_t), intent(in) :: LVTAB2
+      integer(c_int64_t), intent(in) :: VTAB6(*)
+      integer(c_int64_t), intent(in) :: A36
+      integer(c_int64_t), intent(in) :: A37
+      integer(c_int64_t), intent(in) :: A38
+      integer(c_int64_t), intent(in) :: SPCTAB(*)
+      integer(c_int64_t), intent(in) :: LSPCTB
+      integer(c_int64_t), intent(in) :: A41
+      integer(c_int64_t), intent(inout) :: HEADER(*)
+      real(c_double), intent(in) :: HTVAL(*)
+      integer(c_int64_t), intent(in) :: NTHIS(*)
+      real(c_double), intent(in) :: HTERR(*)
+      real(c_double), intent(in) :: HTRAT(*)
+      integer(c_int64_t), intent(in) :: LHIST(*)
+      real(c_double), intent(in) :: HSVAL(*)
+      real(c_double), intent(in) :: HSERR(*)
+      real(c_double), intent(in) :: HSRAT(*)
+      real(c_double), intent(in) :: HMAXR(*)
+      real(c_double), intent(in) :: HMAXV(*)
+      integer(c_int64_t), intent(in) :: HMAXE(*)
+      integer(c_int64_t), intent(in) :: IHMODE(*)
+    end subroutine CVB_NEWTNR
+
+    ! Report section of a block converged by the multivariable solver.
+    subroutine CVB_MLTVRR(BLOCK, IRES, A3, IDENT, IDENT2, ICONV, A7, IPARAM, A9, ENTRY,  &
+        NVAR, SPECRW, NSPEC, CODES, FLAGS, N, INEWT, A18, RPARAM, A20, NEWX, X, ERR,  &
+        TOL, XMIN, XMAX, SCALE, A28, A29, VTAB1, LVTAB1, VTAB3, VTAB2, LVTAB2, VTAB6,  &
+        A36, A37, A38, SPCTAB, LSPCTB, A41, HEADER, HTVAL, NTHIS, HTERR, HTRAT, LHIST,  &
+        HSVAL, HSERR, HSRAT, HMAXR, HMAXV, HMAXE, IHMODE) &
+        bind(C, name="CVB_MLTVRR")
+      import :: c_int64_t, c_double
+      integer(c_int64_t), intent(in) :: BLOCK
+      integer(c_int64_t), intent(in) :: IRES(*)
+      integer(c_int64_t), intent(in) :: A3
+      integer(c_int64_t), intent(in) :: IDENT(*)
+      integer(c_int64_t), intent(in) :: IDENT2(*)
+      integer(c_int64_t), intent(in) :: ICONV(*)
+      integer(c_int64_t), intent(in) :: A7
+      integer(c_int64_t), intent(in) :: IPARAM(*)
+      integer(c_int64_t), intent(in) :: A9
+      integer(c_int64_t), intent(in) :: ENTRY(*)
+      integer(c_int64_t), intent(in) :: NVAR
+      integer(c_int64_t), intent(in) :: SPECRW(*)
+      integer(c_int64_t), intent(in) :: NSPEC
+      integer(c_int64_t), intent(in) :: CODES(*)
+      integer(c_int64_t), intent(inout) :: FLAGS(*)
+      integer(c_int64_t), intent(in) :: N(*)
+      integer(c_int64_t), intent(in) :: INEWT(*)
+      integer(c_int64_t), intent(in) :: A18
+      real(c_double), intent(in) :: RPARAM(*)
+      integer(c_int64_t), intent(in) :: A20
+      real(c_double), intent(in) :: NEWX(*)
+      real(c_double), intent(in) :: X(*)
+      real(c_double), intent(in) :: ERR(*)
+      real(c_double), intent(in) :: TOL(*)
+      real(c_double), intent(in) :: XMIN(*)
+      real(c_double), intent(in) :: XMAX(*)
+      real(c_double), intent(in) :: SCALE(*)
+      integer(c_int64_t), intent(in) :: A28
+      integer(c_int64_t), intent(in) :: A29
+      integer(c_int64_t), intent(in) :: VTAB1(*)
+      integer(c_int64_t), intent(in) :: LVTAB1
+      integer(c_int64_t), intent(in) :: VTAB3(*)
+      integer(c_int64_t), intent(in) :: VTAB2(*)
+      integer(c_int64_t), intent(in) :: LVTAB2
+      integer(c_int64_t), intent(in) :: VTAB6(*)
+      integer(c_int64_t), intent(in) :: A36
+      integer(c_int64_t), intent(in) :: A37
+      integer(c_int64_t), intent(in) :: A38
+      integer(c_int64_t), intent(in) :: SPCTAB(*)
+      integer(c_int64_t), intent(in) :: LSPCTB
+      integer(c_int64_t), intent(in) :: A41
+      integer(c_int64_t), intent(inout) :: HEADER(*)
+      real(c_double), intent(in) :: HTVAL(*)
+      integer(c_int64_t), intent(in) :: NTHIS(*)
+      real(c_double), intent(in) :: HTERR(*)
+      real(c_double), intent(in) :: HTRAT(*)
+      integer(c_int64_t), intent(in) :: LHIST(*)
+      real(c_double), intent(in) :: HSVAL(*)
+      real(c_double), intent(in) :: HSERR(*)
+      real(c_double), intent(in) :: HSRAT(*)
+      real(c_double), intent(in) :: HMAXR(*)
+      real(c_double), intent(in) :: HMAXV(*)
+      integer(c_int64_t), intent(in) :: HMAXE(*)
+      integer(c_int64_t), intent(in) :: IHMODE(*)
+    end subroutine CVB_MLTVRR
+
     ! -- optimization report --
     ! The OPT_STAT data set of a block.
     subroutine CVB_OPTSUM(ISTAT, IDENT, IDENT2, C1, C2, C3, C4, MCLASS, OBJ, BLOCK) &
