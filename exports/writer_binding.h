@@ -10,13 +10,13 @@
 #define CVB_WRITER_PARAMETERS \
     const int64_t* BLOCK, \
     const int64_t* IRES, \
-    const int64_t* /*A3*/, \
+    const void* /*UNUSED3*/, \
     const int64_t* IDENT, \
     const int64_t* IDENT2, \
     const int64_t* ICONV, \
-    const int64_t* /*A7*/, \
+    const void* /*UNUSED7*/, \
     const int64_t* IPARAM, \
-    const int64_t* /*A9*/, \
+    const void* /*UNUSED9*/, \
     const int64_t* ENTRY, \
     const int64_t* NVAR, \
     const int64_t* SPECRW, \
@@ -25,9 +25,9 @@
     int64_t* FLAGS, \
     const int64_t* N, \
     const int64_t* INEWT, \
-    const int64_t* /*A18*/, \
+    const void* /*UNUSED18*/, \
     const double* RPARAM, \
-    const int64_t* /*A20*/, \
+    const void* /*UNUSED20*/, \
     const double* NEWX, \
     const double* X, \
     const double* ERR, \
@@ -35,20 +35,20 @@
     const double* XMIN, \
     const double* XMAX, \
     const double* SCALE, \
-    const int64_t* /*A28*/, \
-    const int64_t* /*A29*/, \
+    const void* /*UNUSED28*/, \
+    const void* /*UNUSED29*/, \
     const int64_t* VTAB1, \
     const int64_t* LVTAB1, \
     const int64_t* VTAB3, \
     const int64_t* VTAB2, \
     const int64_t* LVTAB2, \
     const int64_t* VTAB6, \
-    const int64_t* /*A36*/, \
-    const int64_t* /*A37*/, \
-    const int64_t* /*A38*/, \
+    const void* /*UNUSED36*/, \
+    const void* /*UNUSED37*/, \
+    const void* /*UNUSED38*/, \
     const int64_t* SPCTAB, \
     const int64_t* LSPCTB, \
-    const int64_t* /*A41*/, \
+    const void* /*UNUSED41*/, \
     int64_t* HEADER, \
     const double* HTVAL, \
     const int64_t* NTHIS, \

@@ -24,9 +24,8 @@ static int near(double a, double b, double tol) { return absval(a - b) <= tol; }
 #define IMISS (HDM_IGLOB[7])
 #define SQRT2 1.4142135623730951
 
-/* What the host passes in the positions nobody reads. */
-static int64_t unread[1] = {0};
-#define U unread
+/* The positions nobody reads: NULL shows that no kernel touches them. */
+#define U NULL
 
 /* x1^2 + x2^2 = 5 and x1 - x2 = -1: the root (1, 2). */
 static void circle_line(const double *x, double *f) {

@@ -21,8 +21,9 @@ program kernels_client
   use refhost_f
   use flowsheets
   implicit none
-  ! What the host passes in the positions nobody reads.
+  ! What the host passes in the positions nobody reads: arrays of any type.
   integer(c_int64_t) :: u(1) = 0
+  real(c_double) :: ru(1) = 0
 
   call mltvar_case()
   call single_spec_case(1_c_int64_t, 'CVB_SECANI plain')
@@ -219,8 +220,8 @@ contains
       p28 = x
       igo = 1
       istat = 0
-      call CVB_BRYNEW(x, xold, n, f, fold, nspec, tol, igo, istat, info, u, ic, rwork, u, iwork, &
-                      u, rscr, u, iscr, u, rparam, u, iparam, u, xmin, xmax, p27, p28, p29, p30, &
+      call CVB_BRYNEW(x, xold, n, f, fold, nspec, tol, igo, istat, info, ru, ic, rwork, u, iwork, &
+                      ru, rscr, u, iscr, ru, rparam, u, iparam, ru, xmin, xmax, p27, p28, p29, p30, &
                       p31, p32, p33, p34)
       if (igo == 0) exit
     end do
@@ -315,8 +316,8 @@ contains
     calls = 0
     do ic = 1, maxfun + 10
       fobj = (x(1) - 2)**2 + (x(2) + 0.5_c_double)**2
-      call CVB_OPTBQA(x, xold, n, f, fold, n, tol, igo, istat, info, u, ic, rwork, u, iwork, u, u, &
-                      u, u, u, rparam, u, iparam, u, xmin, xmax, fobj, neq, u, u, u, u, m)
+      call CVB_OPTBQA(x, xold, n, f, fold, n, tol, igo, istat, info, ru, ic, rwork, u, iwork, ru, u, &
+                      ru, u, ru, rparam, u, iparam, ru, xmin, xmax, fobj, neq, u, ru, u, ru, m)
       calls = ic
       if (istat /= 2) exit
     end do
