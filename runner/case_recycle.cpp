@@ -62,6 +62,26 @@ std::vector<std::string> describe(Flows recycle, double recovery) {
   return v;
 }
 
+// The streams of one pass at the assumed recycle and recovery.
+std::vector<StreamFlow> stream_table(Flows recycle, double recovery) {
+  const Flows mixed{kFeedA + recycle.A, recycle.B};
+  const Flows out = react(mixed);
+  const Flows product = product_of(recycle, recovery);
+  const Flows calculated = recycle_from(recycle, recovery);
+  std::vector<StreamFlow> v;
+  auto add = [&](const char* s, Flows f) {
+    v.push_back({s, "A", f.A, "KMOL/HR"});
+    v.push_back({s, "B", f.B, "KMOL/HR"});
+  };
+  add("FEED", {kFeedA, 0.0});
+  add("R", recycle);
+  add("MIX-OUT", mixed);
+  add("REAC-OUT", out);
+  add("R-CALC", calculated);
+  add("PRODUCT", product);
+  return v;
+}
+
 class RecycleCase final : public Case {
  public:
   std::string name() const override { return "recycle"; }
@@ -89,6 +109,11 @@ class RecycleCase final : public Case {
   std::vector<std::string> results(std::span<const double> X) override {
     return describe({X[0], X[1]}, kRecycleA);
   }
+  std::vector<StreamFlow> streams(std::span<const double> X) override {
+    return stream_table({X[0], X[1]}, kRecycleA);
+  }
+  std::vector<double> known_solution() const override { return {56.25, kRecycleB * 93.75 / (1.0 - kRecycleB)}; }
+  double solution_tolerance() const override { return 1.0E-5; }
 };
 
 class RecycleSpecCase final : public Case {
@@ -103,7 +128,7 @@ class RecycleSpecCase final : public Case {
     b.id = "RS-LOOP";
     b.vars = {{"R", "A", 0.0, -1.0E-8, 0.0, 1.0E35},
               {"R", "B", 0.0, -1.0E-8, 0.0, 1.0E35},
-              {"PROD-A", "RECOVERY", 0.9, 1.0E-8, 0.5, 0.99, true}};
+              {"PROD-A", "RECOVERY", 0.9, 1.0E-3, 0.5, 0.99, true}};
     b.max_passes = 200;
     return b;
   }
@@ -120,6 +145,15 @@ class RecycleSpecCase final : public Case {
     v.emplace_back(line);
     return v;
   }
+  std::vector<StreamFlow> streams(std::span<const double> X) override {
+    return stream_table({X[0], X[1]}, X[2]);
+  }
+  std::vector<double> known_solution() const override {
+    // Recovery 35/38: R(A) = s 0.4 100 / (1 - 0.4 s), R(B) = 0.05 (60 + 0.6 R(A)) / 0.95.
+    const double s = 35.0 / 38.0, rA = s * 40.0 / (1.0 - 0.4 * s);
+    return {rA, kRecycleB * kConversion * (kFeedA + rA) / (1.0 - kRecycleB), s};
+  }
+  double solution_tolerance() const override { return 1.0E-4; }
 };
 
 // The outer block adjusts the recovery; each of its passes converges the
@@ -137,7 +171,7 @@ class RecycleSpecNestedCase final : public Case {
   Block block() const override {
     Block b;
     b.id = "SPEC";
-    b.vars = {{"PROD-A", "RECOVERY", 0.9, 1.0E-8, 0.5, 0.99, true}};
+    b.vars = {{"PROD-A", "RECOVERY", 0.9, 1.0E-3, 0.5, 0.99, true}};
     b.max_passes = 100;
     return b;
   }
@@ -154,6 +188,12 @@ class RecycleSpecNestedCase final : public Case {
     return v;
   }
   int inner_passes() const { return inner_passes_; }
+  std::vector<StreamFlow> streams(std::span<const double> X) override {
+    return stream_table(converge_recycle(X[0]), X[0]);
+  }
+  std::vector<double> known_solution() const override { return {35.0 / 38.0}; }
+  // The spec tolerance of 1e-3 kmol/h allows the recovery about 2e-5.
+  double solution_tolerance() const override { return 5.0E-5; }
 
  private:
   Flows converge_recycle(double recovery) {

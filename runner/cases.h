@@ -15,6 +15,14 @@ using cvb::Block;
 using cvb::Method;
 using cvb::Variable;
 
+// One row of the stream table: a component flow of a stream.
+struct StreamFlow {
+  std::string stream;
+  std::string component;
+  double flow;
+  std::string unit;
+};
+
 // A flowsheet computed unit by unit around its convergence block.
 class Case {
  public:
@@ -27,6 +35,13 @@ class Case {
   virtual void evaluate(std::span<const double> X, std::span<double> F) = 0;
   // Lines describing the converged flowsheet (products, balances).
   virtual std::vector<std::string> results(std::span<const double> X) = 0;
+  // Every stream of the flowsheet at the block's variables X, component by
+  // component, in the case's own units.
+  virtual std::vector<StreamFlow> streams(std::span<const double> X) = 0;
+  // The exact solution where one is known (empty otherwise), and how close
+  // a converged block must come to it.
+  virtual std::vector<double> known_solution() const { return {}; }
+  virtual double solution_tolerance() const { return 0.0; }
 };
 
 std::vector<std::unique_ptr<Case>> all_cases();

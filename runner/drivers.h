@@ -27,6 +27,9 @@ class Driver {
 // The driver of the block's method; null when the method is not built.
 std::unique_ptr<Driver> make_driver(const cvb::Block& b);
 
+std::unique_ptr<Driver> make_wegstein_driver(const cvb::Block& b);
+std::unique_ptr<Driver> make_newton_driver(const cvb::Block& b);
+
 }  // namespace cvbrun
 
 #endif  // CVBRUN_DRIVERS_H
