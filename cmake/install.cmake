@@ -8,10 +8,11 @@ set_target_properties(cvb_fortran_module PROPERTIES
   Fortran_MODULE_DIRECTORY ${PROJECT_BINARY_DIR}/fortran_modules)
 
 install(FILES include/cvb/cvb.h include/cvb/host.h include/cvb/refhost.h include/cvb/cvb.f90
+              include/cvb/converge.hpp
         DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/cvb)
 install(FILES ${PROJECT_BINARY_DIR}/fortran_modules/cvb.mod DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/cvb
         OPTIONAL)
-install(TARGETS cvb cvbhost cvbrun EXPORT cvbTargets
+install(TARGETS cvb cvbhost cvbloop cvbrun EXPORT cvbTargets
         ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR}
         LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}
         RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR}
@@ -33,5 +34,6 @@ set(CVB_PC_LAPACK "-llapack -lblas -lgfortran")
 file(RELATIVE_PATH CVB_PC_UP "/p/${CMAKE_INSTALL_LIBDIR}/pkgconfig" "/p")
 configure_file(cmake/cvb.pc.in ${PROJECT_BINARY_DIR}/cvb.pc @ONLY)
 configure_file(cmake/cvbhost.pc.in ${PROJECT_BINARY_DIR}/cvbhost.pc @ONLY)
-install(FILES ${PROJECT_BINARY_DIR}/cvb.pc ${PROJECT_BINARY_DIR}/cvbhost.pc
+configure_file(cmake/cvbloop.pc.in ${PROJECT_BINARY_DIR}/cvbloop.pc @ONLY)
+install(FILES ${PROJECT_BINARY_DIR}/cvb.pc ${PROJECT_BINARY_DIR}/cvbhost.pc ${PROJECT_BINARY_DIR}/cvbloop.pc
         DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)

@@ -56,7 +56,9 @@ class CavettCase final : public Case {
   std::string description() const override {
     return "Cavett's four-flash recycle (16 components, 3 tear streams, Peng-Robinson)";
   }
-  std::vector<Method> methods() const override { return {Method::kDirect}; }
+  std::vector<Method> methods() const override {
+    return {Method::kBroyden, Method::kDirect, Method::kWegstein, Method::kNewton};
+  }
 
   Block block() const override {
     Block b;

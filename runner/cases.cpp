@@ -6,6 +6,10 @@ std::vector<std::unique_ptr<Case>> all_cases() {
   std::vector<std::unique_ptr<Case>> v;
   v.push_back(make_recycle_case());
   v.push_back(make_cavett_case());
+  v.push_back(make_purity_case());
+  v.push_back(make_two_specs_case());
+  v.push_back(make_recycle_spec_case());
+  v.push_back(make_recycle_spec_nested_case());
   return v;
 }
 
@@ -14,21 +18,6 @@ std::unique_ptr<Case> find_case(const std::string& name) {
     if (c->name() == name) return std::move(c);
   }
   return nullptr;
-}
-
-const char* method_name(Method m) {
-  switch (m) {
-    case Method::kDirect: return "direct";
-  }
-  return "?";
-}
-
-bool parse_method(const std::string& name, Method* m) {
-  if (name == "direct") {
-    *m = Method::kDirect;
-    return true;
-  }
-  return false;
 }
 
 }  // namespace cvbrun

@@ -7,9 +7,13 @@
 #include <string>
 #include <vector>
 
-#include "runner/loop.h"
+#include "cvb/converge.hpp"
 
 namespace cvbrun {
+
+using cvb::Block;
+using cvb::Method;
+using cvb::Variable;
 
 // A flowsheet computed unit by unit around its convergence block.
 class Case {
@@ -23,6 +27,10 @@ class Case {
   virtual void evaluate(std::span<const double> X, std::span<double> F) = 0;
   // Lines describing the converged flowsheet (products, balances).
   virtual std::vector<std::string> results(std::span<const double> X) = 0;
+  // The exact solution where one is known (empty otherwise), and how close
+  // a converged block must come to it.
+  virtual std::vector<double> known_solution() const { return {}; }
+  virtual double solution_tolerance() const { return 0.0; }
 };
 
 std::vector<std::unique_ptr<Case>> all_cases();
@@ -30,9 +38,11 @@ std::unique_ptr<Case> find_case(const std::string& name);
 
 std::unique_ptr<Case> make_recycle_case();
 std::unique_ptr<Case> make_cavett_case();
+std::unique_ptr<Case> make_purity_case();
+std::unique_ptr<Case> make_two_specs_case();
+std::unique_ptr<Case> make_recycle_spec_case();
+std::unique_ptr<Case> make_recycle_spec_nested_case();
 
-const char* method_name(Method m);
-bool parse_method(const std::string& name, Method* m);
 
 }  // namespace cvbrun
 

@@ -6,7 +6,6 @@
 
 #include "cvb/refhost.h"
 #include "runner/cases.h"
-#include "runner/loop.h"
 
 namespace cvbrun {
 
@@ -36,7 +35,7 @@ int main(int argc, char** argv) {
       return 0;
     }
     if (a == "--list") {
-      for (const auto& c : all_cases()) std::printf("%-12s %s\n", c->name().c_str(), c->description().c_str());
+      for (const auto& c : all_cases()) std::printf("%-20s %s\n", c->name().c_str(), c->description().c_str());
       return 0;
     }
     if (a == "--method") {
@@ -56,7 +55,7 @@ int main(int argc, char** argv) {
   b.method = c->methods().front();
   if (!method_text.empty()) {
     Method m;
-    if (!parse_method(method_text, &m)) return fail("unknown method " + method_text);
+    if (!cvb::method_from_string(method_text, &m)) return fail("unknown method " + method_text);
     bool fits = false;
     for (Method ok : c->methods()) fits = fits || ok == m;
     if (!fits) return fail("method " + method_text + " does not fit case " + case_name);
@@ -65,19 +64,20 @@ int main(int argc, char** argv) {
 
   cvbhost_reset();
   std::printf("case %s: block %s, %zu variables, method %s\n", c->name().c_str(), b.id.c_str(), b.vars.size(),
-              method_name(b.method));
-  const Outcome out = converge(
+              cvb::to_string(b.method));
+  const cvb::Outcome out = cvb::converge(
       b, [&](std::span<const double> X, std::span<double> F) { c->evaluate(X, F); },
-      [&](int pass, double ratio, int worst) {
-        std::printf("  pass %4d  max err/tol %12.4e  at %s %s\n", pass, ratio, b.vars[worst].stream.c_str(),
-                    b.vars[worst].component.c_str());
+      [&](const cvb::Pass& p) {
+        std::printf("  pass %4d  max err/tol %12.4e  at %s %s\n", p.number, p.max_err_tol,
+                    b.vars[p.worst].stream.c_str(), b.vars[p.worst].component.c_str());
       });
   const Variable& w = b.vars[out.worst];
   if (out.converged) {
     std::printf("block %s CONVERGED in %d passes, max err/tol %.4e\n", b.id.c_str(), out.passes, out.max_err_tol);
   } else {
-    std::printf("block %s NOT CONVERGED after %d passes, max err/tol %.4e at %s %s = %.6g\n", b.id.c_str(),
-                out.passes, out.max_err_tol, w.stream.c_str(), w.component.c_str(), out.x[out.worst]);
+    std::printf("block %s NOT CONVERGED after %d passes (%s), max err/tol %.4e at %s %s = %.6g\n",
+                b.id.c_str(), out.passes, out.reason.c_str(), out.max_err_tol, w.stream.c_str(),
+                w.component.c_str(), out.x[out.worst]);
   }
   for (const auto& line : c->results(out.x)) std::printf("%s\n", line.c_str());
   return out.converged ? 0 : 1;

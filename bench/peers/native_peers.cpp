@@ -55,6 +55,12 @@ void run_hybrd(int k) {
   cvbbench::record("systems", cvbb_sys_name(k), "hybrd", c.first_within, c.best, c.first_within > 0);
 }
 
+// A stop at the evaluation or time limit is not convergence, though NLopt
+// reports it with a positive code.
+bool finished(nlopt_result res) {
+  return res > 0 && res != NLOPT_MAXEVAL_REACHED && res != NLOPT_MAXTIME_REACHED;
+}
+
 struct OptCounter {
   int k = 0;
   int evals = 0;
@@ -85,13 +91,21 @@ void run_nlopt_bobyqa(int k) {
   nlopt_set_min_objective(opt, box_objective, &c);
   nlopt_set_lower_bounds(opt, lo.data());
   nlopt_set_upper_bounds(opt, hi.data());
-  nlopt_set_initial_step1(opt, rhobeg);
-  nlopt_set_xtol_abs1(opt, rhoend);
+  // rhobeg and rhoend are lengths on the bounds scaled onto -1..+1, as our
+  // kernel takes them; in the problem's units they are per coordinate.
+  std::vector<double> step(n), xtol(n);
+  for (int i = 0; i < n; ++i) {
+    const double h = 0.5 * (hi[i] - lo[i]);
+    step[i] = rhobeg * h;
+    xtol[i] = rhoend * h;
+  }
+  nlopt_set_initial_step(opt, step.data());
+  nlopt_set_xtol_abs(opt, xtol.data());
   nlopt_set_maxeval(opt, 500 * n);
   double f = 0.0;
   const nlopt_result res = nlopt_optimize(opt, x.data(), &f);
   nlopt_destroy(opt);
-  cvbbench::record_opt("bounds", cvbb_box_name(k), "nlopt-bobyqa", c.evals, c.best, 0.0, res > 0);
+  cvbbench::record_opt("bounds", cvbb_box_name(k), "nlopt-bobyqa", c.evals, c.best, 0.0, finished(res));
 }
 
 struct ConCounter {
@@ -156,7 +170,7 @@ void run_nlopt_constrained(int k, nlopt_algorithm alg, const char* label) {
   const double fx = cvbb_con_eval(k, x.data(), c.data());
   double viol = 0.0;
   for (double v : c) viol = std::max(viol, -v);
-  cvbbench::record_opt("constrained", cvbb_con_name(k), label, cc.evals, fx, viol, res > 0);
+  cvbbench::record_opt("constrained", cvbb_con_name(k), label, cc.evals, fx, viol, finished(res));
 }
 
 }  // namespace

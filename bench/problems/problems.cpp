@@ -6,6 +6,7 @@
 // problem 21, and the Rosen-Suzuki problem.
 #include "bench/problems/problems.h"
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -114,8 +115,8 @@ double points_objective(int n, const double* x) {
   for (int i = 2; i <= n; i += 2) {
     for (int j = 2; j < i; j += 2) {
       const double dx = x[i - 2] - x[j - 2], dy = x[i - 1] - x[j - 1];
-      const double d = std::sqrt(dx * dx + dy * dy);
-      f += 1.0 / std::max(d, 1.0E-6);
+      // As published: squared distances below 1e-6 count as 1e-6.
+      f += 1.0 / std::sqrt(std::max(dx * dx + dy * dy, 1.0E-6));
     }
   }
   return f;

@@ -27,8 +27,148 @@ module cvb
     end subroutine CVB_DIRECT
 
     ! -- single design spec --
+    ! One design spec by the secant method (IPARAM(4) = 2: bracketing).
+    subroutine CVB_SECANI(X, XOLD, N, F, FOLD, NSPEC, TOL, IGO, ISTAT, INFO, POS11, IC, &
+        RWORK, POS14, IWORK, NIWORK, RSCR, POS18, ISCR, POS20, RPARAM, POS22, IPARAM, &
+        POS24, XMIN, XMAX) bind(C, name="CVB_SECANI")
+      import :: c_int64_t, c_double
+      real(c_double), intent(inout) :: X(*)
+      real(c_double), intent(inout) :: XOLD(*)
+      integer(c_int64_t), intent(in) :: N
+      real(c_double), intent(in) :: F(*)
+      real(c_double), intent(inout) :: FOLD(*)
+      integer(c_int64_t), intent(in) :: NSPEC
+      real(c_double), intent(in) :: TOL(*)
+      integer(c_int64_t), intent(inout) :: IGO
+      integer(c_int64_t), intent(inout) :: ISTAT
+      integer(c_int64_t), intent(in) :: INFO(*)
+      type(*), intent(in) :: POS11(*)  ! not read
+      integer(c_int64_t), intent(in) :: IC
+      real(c_double), intent(inout) :: RWORK(*)
+      type(*), intent(in) :: POS14(*)  ! not read
+      integer(c_int64_t), intent(inout) :: IWORK(*)
+      integer(c_int64_t), intent(in) :: NIWORK
+      real(c_double), intent(inout) :: RSCR(*)
+      type(*), intent(in) :: POS18(*)  ! not read
+      integer(c_int64_t), intent(inout) :: ISCR(*)
+      type(*), intent(in) :: POS20(*)  ! not read
+      real(c_double), intent(in) :: RPARAM(*)
+      type(*), intent(in) :: POS22(*)  ! not read
+      integer(c_int64_t), intent(in) :: IPARAM(*)
+      type(*), intent(in) :: POS24(*)  ! not read
+      real(c_double), intent(inout) :: XMIN(*)
+      real(c_double), intent(inout) :: XMAX(*)
+    end subroutine CVB_SECANI
+
+    ! One design spec by interval halving.
+    subroutine CVB_INHALF(X, XOLD, N, F, FOLD, NSPEC, TOL, IGO, ISTAT, INFO, POS11, IC, &
+        RWORK, POS14, IWORK, NIWORK, RSCR, POS18, ISCR, POS20, RPARAM, POS22, IPARAM, &
+        POS24, XMIN, XMAX) bind(C, name="CVB_INHALF")
+      import :: c_int64_t, c_double
+      real(c_double), intent(inout) :: X(*)
+      real(c_double), intent(inout) :: XOLD(*)
+      integer(c_int64_t), intent(in) :: N
+      real(c_double), intent(in) :: F(*)
+      real(c_double), intent(inout) :: FOLD(*)
+      integer(c_int64_t), intent(in) :: NSPEC
+      real(c_double), intent(in) :: TOL(*)
+      integer(c_int64_t), intent(inout) :: IGO
+      integer(c_int64_t), intent(inout) :: ISTAT
+      integer(c_int64_t), intent(in) :: INFO(*)
+      type(*), intent(in) :: POS11(*)  ! not read
+      integer(c_int64_t), intent(in) :: IC
+      real(c_double), intent(inout) :: RWORK(*)
+      type(*), intent(in) :: POS14(*)  ! not read
+      integer(c_int64_t), intent(inout) :: IWORK(*)
+      integer(c_int64_t), intent(in) :: NIWORK
+      real(c_double), intent(inout) :: RSCR(*)
+      type(*), intent(in) :: POS18(*)  ! not read
+      integer(c_int64_t), intent(inout) :: ISCR(*)
+      type(*), intent(in) :: POS20(*)  ! not read
+      real(c_double), intent(in) :: RPARAM(*)
+      type(*), intent(in) :: POS22(*)  ! not read
+      integer(c_int64_t), intent(in) :: IPARAM(*)
+      type(*), intent(in) :: POS24(*)  ! not read
+      real(c_double), intent(inout) :: XMIN(*)
+      real(c_double), intent(inout) :: XMAX(*)
+    end subroutine CVB_INHALF
 
     ! -- Broyden --
+    ! Broyden solver of blocks with several variables (34 positions).
+    subroutine CVB_BRYNEW(X, XOLD, N, F, FOLD, NSPEC, TOL, IGO, ISTAT, INFO, P11, IC, RWORK, &
+        P14, IWORK, P16, RSCR, P18, ISCR, P20, RPARAM, P22, IPARAM, P24, XMIN, &
+        XMAX, P27, P28, P29, P30, P31, P32, P33, P34) &
+        bind(C, name="CVB_BRYNEW")
+      import :: c_int64_t, c_double
+      real(c_double), intent(inout) :: X(*)
+      real(c_double), intent(inout) :: XOLD(*)
+      integer(c_int64_t), intent(in) :: N
+      real(c_double), intent(inout) :: F(*)
+      real(c_double), intent(inout) :: FOLD(*)
+      integer(c_int64_t), intent(in) :: NSPEC
+      real(c_double), intent(in) :: TOL(*)
+      integer(c_int64_t), intent(inout) :: IGO
+      integer(c_int64_t), intent(inout) :: ISTAT
+      integer(c_int64_t), intent(in) :: INFO(*)
+      integer(c_int64_t), intent(inout) :: P11(*)
+      integer(c_int64_t), intent(in) :: IC
+      real(c_double), intent(inout) :: RWORK(*)
+      integer(c_int64_t), intent(inout) :: P14(*)
+      integer(c_int64_t), intent(inout) :: IWORK(*)
+      integer(c_int64_t), intent(inout) :: P16(*)
+      real(c_double), intent(inout) :: RSCR(*)
+      integer(c_int64_t), intent(inout) :: P18(*)
+      integer(c_int64_t), intent(inout) :: ISCR(*)
+      integer(c_int64_t), intent(inout) :: P20(*)
+      real(c_double), intent(in) :: RPARAM(*)
+      integer(c_int64_t), intent(inout) :: P22(*)
+      integer(c_int64_t), intent(in) :: IPARAM(*)
+      integer(c_int64_t), intent(inout) :: P24(*)
+      real(c_double), intent(inout) :: XMIN(*)
+      real(c_double), intent(inout) :: XMAX(*)
+      real(c_double), intent(inout) :: P27(*)
+      real(c_double), intent(inout) :: P28(*)
+      real(c_double), intent(in) :: P29(*)
+      integer(c_int64_t), intent(in) :: P30
+      integer(c_int64_t), intent(inout) :: P31(*)
+      integer(c_int64_t), intent(inout) :: P32(*)
+      integer(c_int64_t), intent(inout) :: P33(*)
+      integer(c_int64_t), intent(inout) :: P34(*)
+    end subroutine CVB_BRYNEW
+
+    ! Broyden's method for several design specs (26 positions).
+    subroutine CVB_BRYSPC(X, XOLD, N, F, FOLD, NSPEC, TOL, IGO, ISTAT, INFO, P11, IC, RWORK, &
+        P14, IWORK, P16, RSCR, P18, ISCR, P20, RPARAM, P22, IPARAM, P24, XMIN, &
+        XMAX) &
+        bind(C, name="CVB_BRYSPC")
+      import :: c_int64_t, c_double
+      real(c_double), intent(inout) :: X(*)
+      real(c_double), intent(inout) :: XOLD(*)
+      integer(c_int64_t), intent(in) :: N
+      real(c_double), intent(inout) :: F(*)
+      real(c_double), intent(inout) :: FOLD(*)
+      integer(c_int64_t), intent(in) :: NSPEC
+      real(c_double), intent(in) :: TOL(*)
+      integer(c_int64_t), intent(inout) :: IGO
+      integer(c_int64_t), intent(inout) :: ISTAT
+      integer(c_int64_t), intent(in) :: INFO(*)
+      integer(c_int64_t), intent(inout) :: P11(*)
+      integer(c_int64_t), intent(in) :: IC
+      real(c_double), intent(inout) :: RWORK(*)
+      integer(c_int64_t), intent(inout) :: P14(*)
+      integer(c_int64_t), intent(inout) :: IWORK(*)
+      integer(c_int64_t), intent(inout) :: P16(*)
+      real(c_double), intent(inout) :: RSCR(*)
+      integer(c_int64_t), intent(inout) :: P18(*)
+      integer(c_int64_t), intent(inout) :: ISCR(*)
+      integer(c_int64_t), intent(inout) :: P20(*)
+      real(c_double), intent(in) :: RPARAM(*)
+      integer(c_int64_t), intent(inout) :: P22(*)
+      integer(c_int64_t), intent(in) :: IPARAM(*)
+      integer(c_int64_t), intent(inout) :: P24(*)
+      real(c_double), intent(inout) :: XMIN(*)
+      real(c_double), intent(inout) :: XMAX(*)
+    end subroutine CVB_BRYSPC
 
     ! -- multivariable --
     ! Multivariable solver (see cvb.h). Unread positions take any array.
@@ -136,6 +276,49 @@ module cvb
     end subroutine CVB_OPTPR
 
     ! -- BOBYQA --
+    ! One step of the BOBYQA optimizer under its penalty layer; unread
+    ! positions take any argument.
+    subroutine CVB_OPTBQA(X, XOLD, N, F, FOLD, NDEC, TOL, IGO, ISTAT, INFO, &
+                          UNUSED11, IC, RWORK, UNUSED14, IWORK, UNUSED16, &
+                          UNUSED17, UNUSED18, UNUSED19, UNUSED20, RPARAM, &
+                          UNUSED22, IPARAM, UNUSED24, XMIN, XMAX, FOBJ, NEQ, &
+                          UNUSED29, UNUSED30, UNUSED31, UNUSED32, M) &
+                          bind(C, name="CVB_OPTBQA")
+      import :: c_int64_t, c_double
+      real(c_double), intent(inout) :: X(*)
+      real(c_double), intent(inout) :: XOLD(*)
+      integer(c_int64_t), intent(in) :: N
+      real(c_double), intent(in) :: F(*)
+      real(c_double), intent(inout) :: FOLD(*)
+      integer(c_int64_t), intent(in) :: NDEC
+      real(c_double), intent(in) :: TOL(*)
+      integer(c_int64_t), intent(inout) :: IGO
+      integer(c_int64_t), intent(inout) :: ISTAT
+      integer(c_int64_t), intent(in) :: INFO(*)
+      type(*), intent(in) :: UNUSED11(*)
+      integer(c_int64_t), intent(in) :: IC
+      real(c_double), intent(inout) :: RWORK(*)
+      type(*), intent(in) :: UNUSED14(*)
+      integer(c_int64_t), intent(inout) :: IWORK(*)
+      type(*), intent(in) :: UNUSED16(*)
+      type(*), intent(in) :: UNUSED17(*)
+      type(*), intent(in) :: UNUSED18(*)
+      type(*), intent(in) :: UNUSED19(*)
+      type(*), intent(in) :: UNUSED20(*)
+      real(c_double), intent(inout) :: RPARAM(*)
+      type(*), intent(in) :: UNUSED22(*)
+      integer(c_int64_t), intent(in) :: IPARAM(*)
+      type(*), intent(in) :: UNUSED24(*)
+      real(c_double), intent(inout) :: XMIN(*)
+      real(c_double), intent(inout) :: XMAX(*)
+      real(c_double), intent(in) :: FOBJ
+      integer(c_int64_t), intent(in) :: NEQ
+      type(*), intent(in) :: UNUSED29(*)
+      type(*), intent(in) :: UNUSED30(*)
+      type(*), intent(in) :: UNUSED31(*)
+      type(*), intent(in) :: UNUSED32(*)
+      integer(c_int64_t), intent(in) :: M
+    end subroutine CVB_OPTBQA
 
     ! -- convergence block report --
     ! Names of a convergence block (report or progress lines).

@@ -36,7 +36,149 @@ CVB_API void CVB_DIRECT(double *X,
 
 /* -- single design spec -- */
 
+/* One design spec by the secant method. IPARAM(4) = 2 selects the
+ * bracketing variant (which reads NIWORK, the IWORK slots to clear at the
+ * start of a pass), any other value the plain method through HMT_ROOT1N.
+ * The common kernel list of 26 positions, one variable (X, XOLD, F, FOLD,
+ * TOL, XMIN, XMAX hold one value; N and NSPEC are not read). POSnn are
+ * positions no single-spec kernel reads; they are still parameters. */
+CVB_API void CVB_SECANI(double *X,
+                        double *XOLD,
+                        const int64_t *N,
+                        const double *F,
+                        double *FOLD,
+                        const int64_t *NSPEC,
+                        const double *TOL,
+                        int64_t *IGO,
+                        int64_t *ISTAT,
+                        const int64_t *INFO,
+                        const void *POS11,
+                        const int64_t *IC,
+                        double *RWORK,
+                        const void *POS14,
+                        int64_t *IWORK,
+                        const int64_t *NIWORK,
+                        double *RSCR,
+                        const void *POS18,
+                        int64_t *ISCR,
+                        const void *POS20,
+                        const double *RPARAM,
+                        const void *POS22,
+                        const int64_t *IPARAM,
+                        const void *POS24,
+                        double *XMIN,
+                        double *XMAX) CVB_NOEXCEPT;
+
+/* One design spec by interval halving: a search for a sign change
+ * between the bounds, then halving of the bracketing interval.
+ * The common kernel list of 26 positions, one variable (X, XOLD, F, FOLD,
+ * TOL, XMIN, XMAX hold one value; N and NSPEC are not read). POSnn are
+ * positions no single-spec kernel reads; they are still parameters. */
+CVB_API void CVB_INHALF(double *X,
+                        double *XOLD,
+                        const int64_t *N,
+                        const double *F,
+                        double *FOLD,
+                        const int64_t *NSPEC,
+                        const double *TOL,
+                        int64_t *IGO,
+                        int64_t *ISTAT,
+                        const int64_t *INFO,
+                        const void *POS11,
+                        const int64_t *IC,
+                        double *RWORK,
+                        const void *POS14,
+                        int64_t *IWORK,
+                        const int64_t *NIWORK,
+                        double *RSCR,
+                        const void *POS18,
+                        int64_t *ISCR,
+                        const void *POS20,
+                        const double *RPARAM,
+                        const void *POS22,
+                        const int64_t *IPARAM,
+                        const void *POS24,
+                        double *XMIN,
+                        double *XMAX) CVB_NOEXCEPT;
+
 /* -- Broyden -- */
+
+/* Broyden solver of blocks with several variables, 34 positions: NSPEC 0
+ * (tear streams only) goes to the host's HMT_BRYSTM, 0 < NSPEC < N (tear
+ * streams and specs) to the tear-and-spec method, NSPEC = N (specs only)
+ * to the specs-only method. Positions 11, 14, 16, 18, 20, 22 and 24 are
+ * not read. Positions 27 to 34 (tear streams with specs) are handed to the
+ * results library's convergence check: 27 the tear errors and 28 the tear
+ * values it compares (the reference host's KV_ACNVGD), 29 the tear
+ * tolerances, 30 the count of entries beyond the N - NSPEC tear variables
+ * in 27 to 29; 31 to 34 are passed on unread. N below 1 or NSPEC outside
+ * 0 .. N: IGO 0, ISTAT 11; a lower bound above its upper bound: IGO 0,
+ * ISTAT 12. */
+CVB_API void CVB_BRYNEW(double *X,
+                        double *XOLD,
+                        const int64_t *N,
+                        double *F,
+                        double *FOLD,
+                        const int64_t *NSPEC,
+                        const double *TOL,
+                        int64_t *IGO,
+                        int64_t *ISTAT,
+                        const int64_t *INFO,
+                        int64_t *P11,
+                        const int64_t *IC,
+                        double *RWORK,
+                        int64_t *P14,
+                        int64_t *IWORK,
+                        int64_t *P16,
+                        double *RSCR,
+                        int64_t *P18,
+                        int64_t *ISCR,
+                        int64_t *P20,
+                        const double *RPARAM,
+                        int64_t *P22,
+                        const int64_t *IPARAM,
+                        int64_t *P24,
+                        double *XMIN,
+                        double *XMAX,
+                        double *P27,
+                        double *P28,
+                        const double *P29,
+                        const int64_t *P30,
+                        int64_t *P31,
+                        int64_t *P32,
+                        int64_t *P33,
+                        int64_t *P34) CVB_NOEXCEPT;
+
+/* Broyden's method for N design specs together, 26 positions (NSPEC, TOL,
+ * IPARAM and the positions 11, 14, 16, 18, 20, 22, 24 are not read). N
+ * below 1: IGO 0, ISTAT 11; a lower bound above its upper bound: IGO 0,
+ * ISTAT 12. */
+CVB_API void CVB_BRYSPC(double *X,
+                        double *XOLD,
+                        const int64_t *N,
+                        double *F,
+                        double *FOLD,
+                        const int64_t *NSPEC,
+                        const double *TOL,
+                        int64_t *IGO,
+                        int64_t *ISTAT,
+                        const int64_t *INFO,
+                        int64_t *P11,
+                        const int64_t *IC,
+                        double *RWORK,
+                        int64_t *P14,
+                        int64_t *IWORK,
+                        int64_t *P16,
+                        double *RSCR,
+                        int64_t *P18,
+                        int64_t *ISCR,
+                        int64_t *P20,
+                        const double *RPARAM,
+                        int64_t *P22,
+                        const int64_t *IPARAM,
+                        int64_t *P24,
+                        double *XMIN,
+                        double *XMAX) CVB_NOEXCEPT;
 
 /* -- multivariable -- */
 
@@ -166,6 +308,84 @@ CVB_API void CVB_OPTPR(const int64_t *MODE,
                        const int64_t *ITERM) CVB_NOEXCEPT;
 
 /* -- BOBYQA -- */
+
+/* The BOBYQA optimizer's saved scalars: 30 words of 8 bytes, read by the
+ * host and by the report writer. Words 1 to 28 carry the optimizer's state
+ * from one call to the next; words 29 and 30 are written with constants on
+ * every call of CVB_OPTBQA. */
+typedef struct cvb_bobyqa1_block {
+  double FCUR;    /*  1 value handed to the optimizer; least value at the end */
+  double FBEG;    /*  2 value at the first interpolation point */
+  double FOPT;    /*  3 least value before the latest evaluation */
+  double STEPA;   /*  4 first coordinate step of the initial set */
+  double STEPB;   /*  5 second coordinate step of the initial set */
+  double RHO;     /*  6 lower bound of the trust-region radius */
+  double DELTA;   /*  7 trust-region radius */
+  double DIFFA;   /*  8 absolute model error of the latest evaluation */
+  double DIFFB;   /*  9 the same for the evaluation before */
+  double DNORM;   /* 10 length of the latest trust-region step */
+  double DENOM;   /* 11 denominator of the updating formula */
+  double BETA;    /* 12 parameter of the updating formula */
+  double XOPTSQ;  /* 13 squared length of XOPT */
+  double FSAVE;   /* 14 reference value for the final point */
+  double PSUM;    /* 15 constraint penalty at the current point */
+  double PFAC;    /* 16 penalty prefactor */
+  double VQUAD;   /* 17 predicted model change of the latest step */
+  double FBASE;   /* 18 least value at the start of a rescue */
+  int64_t NF;     /* 19 function values received in the current run */
+  int64_t NFM;    /* 20 initial set: index of the coordinate step */
+  int64_t NFX;    /* 21 initial set: NFM - n */
+  int64_t KOPT;   /* 22 index of the best interpolation point */
+  int64_t KBASE;  /* 23 KOPT at the last update of GOPT */
+  int64_t KNEW;   /* 24 index of the point to be replaced */
+  int64_t NRESC;  /* 25 NF at the last rescue */
+  int64_t NTRITS; /* 26 trust-region iterations since the last alternative one */
+  int64_t ITEST;  /* 27 successive iterations that favour the least-norm model */
+  int64_t NFSAV;  /* 28 NF at the last change of RHO */
+  int64_t LWSPAC; /* 29 7: the RPARAM slot where the workspace begins */
+  int64_t LRESUM; /* 30 1: the IWORK slot that holds the resume code */
+} cvb_bobyqa1_block;
+
+extern CVB_API cvb_bobyqa1_block CVB_BOBYQA1;
+
+/* One step of the BOBYQA optimizer under its penalty layer: the host
+ * evaluates at X and calls again while ISTAT is 2 (or left as passed during
+ * the initial set and rescues); 1 = finished at X; 100 = rejected. RPARAM
+ * holds the parameters (slots 1 to 6), the workspace from slot 7 and the
+ * history after it. */
+CVB_API void CVB_OPTBQA(double *X,
+                        double *XOLD,
+                        const int64_t *N,
+                        const double *F,
+                        double *FOLD,
+                        const int64_t *NDEC,
+                        const double *TOL,
+                        int64_t *IGO,
+                        int64_t *ISTAT,
+                        const int64_t *INFO,
+                        const void *UNUSED11,
+                        const int64_t *IC,
+                        double *RWORK,
+                        const void *UNUSED14,
+                        int64_t *IWORK,
+                        const void *UNUSED16,
+                        const void *UNUSED17,
+                        const void *UNUSED18,
+                        const void *UNUSED19,
+                        const void *UNUSED20,
+                        double *RPARAM,
+                        const void *UNUSED22,
+                        const int64_t *IPARAM,
+                        const void *UNUSED24,
+                        double *XMIN,
+                        double *XMAX,
+                        const double *FOBJ,
+                        const int64_t *NEQ,
+                        const void *UNUSED29,
+                        const void *UNUSED30,
+                        const void *UNUSED31,
+                        const void *UNUSED32,
+                        const int64_t *M) CVB_NOEXCEPT;
 
 /* ===================================================================== */
 /* Convergence block report                                              */

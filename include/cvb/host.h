@@ -212,6 +212,30 @@ extern int64_t HDM_APPGLB[HDM_APPGLB_SIZE];
 void HDM_SUMOUT(const int64_t *KIND, const int64_t *LEN, const int64_t *ITEM, const double *R);
 
 /* -- functions found by name -- */
+/* A function found by name takes the addresses of its call's arguments as
+ * one array, in the order of the call (ARGS[0] is the first argument). The
+ * reference host knows the functions of its results library (Results
+ * library below) and those registered at run time (cvbhost_register_function
+ * in refhost.h). */
+typedef void (*cvb_named_fn)(void *const *ARGS);
+
+/* Looks FUN up in the library LIB (texts of LLIB and LFUN characters,
+ * trailing blanks ignored; callers pass 8 and 9). H out: the handle of the
+ * function, 0 when the library or the function is unknown (callers clear
+ * H before the call). R out: the number of arguments the function takes
+ * (0 when unknown); callers do not need it. */
+void HDM_FINDFUN(const char *LIB, const char *FUN, int64_t *R, int64_t *H, const int64_t *LLIB,
+                 const int64_t *LFUN);
+/* HDM_FINDFUN with word-packed names: LIBFUN the library in 2 words (8
+ * characters), FUN the function in 3 words (12 characters), both
+ * blank-padded. H out: the handle, 0 when unknown. */
+void HDM_GETFNC(const int64_t *LIBFUN, const int64_t *FUN, int64_t *H);
+/* Calls the function with handle H with the arguments that follow (all
+ * addresses). HDM_DOCALL reads exactly as many as the function takes (80
+ * for KV_ACNVGD); HDM_DOCALL30 reads exactly 30. A handle of 0, or one that
+ * was never given out, does nothing. */
+void HDM_DOCALL(const int64_t *H, ...);
+void HDM_DOCALL30(const int64_t *H, ...);
 
 /* ===================================================================== */
 /* Report services (HRP_)                                                */
@@ -511,12 +535,148 @@ void HVA_AUUVEC(int64_t *LOC, int64_t *U, const int64_t *KIND, const int64_t *IS
 #define HVA_TABLE_WIDTH 16
 #define HVA_SPEC_WIDTH 17
 
+/* -- flowsheet loop sequence -- */
+/* The loops of the calculation sequence that are open where the current
+ * convergence block is being converged (set by the host's sequencing; see
+ * host/flowsheet/sequence.h). DEPTH out: how many loops are open. LIST out:
+ * HVA_LOOP_WORDS words per loop, innermost (the current block's) loop
+ * first: the convergence block's number, then its kind (HVA_LOOP_*). At
+ * most MAXWORDS words are written, so the outermost loops are the ones
+ * left out; NWORDS out: the words written. */
+#define HVA_LOOP_WORDS 2
+#define HVA_LOOP_TEARS 1
+#define HVA_LOOP_SPECS 2
+#define HVA_LOOP_TEARS_AND_SPECS 3
+void HVA_GTLSTK(int64_t *DEPTH, int64_t *LIST, const int64_t *MAXWORDS, int64_t *NWORDS);
+
 /* ===================================================================== */
 /* Math library (HMT_)                                                   */
 /* ===================================================================== */
 /* -- one-dimensional root finder -- */
+/* Safeguarded secant root finder for one scaled variable, by reverse
+ * communication. IC in: the caller's iteration number (1 starts a pass);
+ * out: > 0 evaluate at XS and call again, 0 converged (|F| within W(5)),
+ * -2 not converged within MAXIT calls, -3 / -4 the answer lies beyond the
+ * lower / upper bound (XS is that bound), -5 no sign change found and the
+ * smallest |F| located (XS is its point), -6 a non-finite point or error
+ * that could not be stepped around, -7 the error did not change, -1 the
+ * bounds W(1) < W(2) were not given. XS in: the point just evaluated; out:
+ * the next point, always within [W(1), W(2)] and finite.
+ * W, set by the caller: 1 lower bound, 2 upper bound, 3 first step (IC = 1)
+ * or largest step (later; <= 0 means the whole range), 4 call count (0 at
+ * the start of a pass), 5 tolerance on |F| (taken by its magnitude), 6 pass
+ * flag (0: nothing carried from an earlier pass). Kept by the root finder:
+ * 7..14 its points (previous point, bracket or neighbours of the best point,
+ * best point; slope of the last pass in 14 when W(6) = 1), 15 the phase in
+ * its first decimal digit (0 search, 1 bracketed, 2 minimising |F|) and
+ * flags in its integer part. W needs 15 slots. */
+void HMT_ROOT1N(int64_t *IC, double *XS, const double *F, double *W, const int64_t *MAXIT);
 
 /* -- Broyden and Newton steps, Wegstein, inversion, printers -- */
+/* Scaled variables and functions throughout; J is N x N by columns. The
+ * reference host does its dense linear algebra with LAPACK in storage of
+ * its own: RSCR and ISCR are accepted as scratch and left as they are. A
+ * singular or nearly singular matrix, or a value that is not finite, never
+ * becomes an Inf or NaN step: the operation takes a safe step and writes a
+ * line saying so to the trace unit (HDM_IGLOB slot 5). */
+
+/* The whole Broyden step of a block of tear-stream variables (no design
+ * specs), with the 34 arguments of CVB_BRYNEW. Reads X, N, F, IC, INFO
+ * slot 6, IPARAM slot 2 (WAIT: the number of first calls of a pass that
+ * take a plain substitution step X + F, kept within the bounds; IMISS or
+ * negative: 1), XMIN, XMAX, XOLD and FOLD (the last step's start). Later
+ * calls take the quasi-Newton step of the tear equations (HMT_BROYDN) from
+ * the inverse Jacobian in RWORK, minus the identity at the start of a pass
+ * (so that its first step is a substitution step) and updated from the
+ * last step on every call but a pass's first. The step is shortened so
+ * that X stays within its bounds; a variable sitting on a bound (within
+ * 1.0E-10, scaled) that it would cross gets no step. Variables and
+ * functions are scaled by max(|X|, 1) taken at the start of the pass.
+ * Writes X, XOLD and FOLD (X and F of the call), IGO (1; 0 when F is not
+ * finite or N is below 1), ISTAT (2; 11 when it stops), RWORK slots 1 ..
+ * N*N (inverse Jacobian), N*N+1 .. N*N+N (scales), N*N+N+1 .. N*N+2N (the
+ * scaled step taken) and IWORK slot 1 (the update flag handed to
+ * HMT_BROYDN). A pass with INFO slot 6 at 2 or more keeps the inverse and
+ * the scales. Nothing else is read; positions 27 to 34 are accepted. */
+void HMT_BRYSTM(double *X, double *XOLD, const int64_t *N, double *F, double *FOLD,
+                const int64_t *NSPEC, const double *TOL, int64_t *IGO, int64_t *ISTAT,
+                const int64_t *INFO, int64_t *P11, const int64_t *IC, double *RWORK,
+                int64_t *P14, int64_t *IWORK, int64_t *P16, double *RSCR, int64_t *P18,
+                int64_t *ISCR, int64_t *P20, const double *RPARAM, int64_t *P22,
+                const int64_t *IPARAM, int64_t *P24, double *XMIN, double *XMAX, double *P27,
+                double *P28, const double *P29, const int64_t *P30, int64_t *P31, int64_t *P32,
+                int64_t *P33, int64_t *P34);
+
+/* Newton step DX for J DX = -F, with variables held at their bounds: a
+ * variable at its lower (upper) bound XL (XU) whose step would take it
+ * below (above) is held (DX 0) and the step of the others is solved again
+ * in the least-squares sense. On return XL and XU hold the room left to
+ * each bound from X (XL - X <= 0 <= XU - X), so a held variable's DX equals
+ * one of them. NFREE out: the variables not held. W1, W2 (N each) work;
+ * NBND in: not read; IFLAG out: 0, or 1 when J was singular and the
+ * minimum-norm least-squares step was taken. */
+void HMT_NEWTDX(const int64_t *N, const double *X, const double *F, double *DX, double *XL,
+                double *XU, double *W1, double *W2, const double *J, double *RSCR1,
+                double *RSCR2, int64_t *ISCR, int64_t *NFREE, double *RSCR3,
+                const int64_t *NBND, int64_t *IFLAG);
+
+/* Broyden's update of J from the last step DX and the change F - FB of the
+ * functions: J = J + ((F - FB) - J DX) DX' / (DX' DX). Then FB = F, so
+ * that FB holds the functions of the point the next step starts from. A
+ * step of zero length or a change that is not finite leaves J alone. */
+void HMT_FBROYD(const int64_t *N, const double *DX, const double *F, double *FB, double *J);
+
+/* The next point along DX from XB: X = XB + t DX with t = min(ALPHA, BETA,
+ * MU); DX becomes the step taken (t DX). MU, the damping factor, is kept in
+ * WMU (0 = not yet set, taken as 1): it is cut by the factor C3 (0.5 when
+ * not in (0, 1)) down to C4 (0.1 when not in (0, 1]) each time the
+ * root-mean-square of FB grew by more than the ratio C5 (no damping, MU 1,
+ * when C5 is not positive or at least RMISS) since the last call, and doubled (up to 1) each time it fell.
+ * W (7 words): W(1) the last root-mean-square of FB, W(2) the calls made,
+ * W(3) the last t. IST out: 1 when the step was shortened, else 0 (the
+ * caller clears it); IST2: the count of calls in a row in which FB grew.
+ * TSTEP out: t; FRMS out: the root-mean-square of FB. F, IFLAG and NBND
+ * are not read. A DX that is not finite gives t = 0 (X = XB). */
+void HMT_NEWTQX(const int64_t *N, int64_t *IST, int64_t *IST2, const double *XB,
+                const double *FB, double *DX, const double *ALPHA, const double *BETA, double *X,
+                const double *F, const double *C3, const double *C4, double *WMU, double *TSTEP,
+                double *FRMS, double *W, const double *C5, const int64_t *IFLAG,
+                const int64_t *NBND);
+
+/* Quasi-Newton step from the inverse Jacobian H: first, when IWORK slot 1
+ * is 1, H is updated by Broyden's formula from the step X - XOLD and the
+ * change F - FOLD (H = H + (s - H y) s' H / (s' H y); skipped when s' H y
+ * is negligible or not finite). Then DX = -H F, XOLD = X, FOLD = F. An F
+ * that is not finite gives DX = 0. */
+void HMT_BROYDN(const int64_t *N, const double *X, const double *F, double *DX, double *XOLD,
+                double *FOLD, double *H, const int64_t *IWORK);
+
+/* Inverts in place the N x N matrix A stored by columns with leading
+ * dimension LD (LD >= N). A singular or nearly singular matrix (reciprocal
+ * condition below 1.0E-13) is replaced by its pseudo-inverse (singular
+ * values below that fraction of the largest dropped); entries that are
+ * not finite count as 0. ISCR and RSCR are not used. */
+void HMT_MB01CD(double *A, const int64_t *N, const int64_t *LD, int64_t *ISCR, double *RSCR);
+
+/* Bounded Wegstein step for the first NT variables: with the slope s of
+ * the calculated values X + F against X between XOLD and X, q = s / (s -
+ * 1) bounded to [QMIN, QMAX] (-5 and 0 when not given, RMISS or above, or
+ * QMIN > QMAX) and X = q X + (1 - q) (X + F), kept within XMIN and XMAX.
+ * FIRST -1 (first call of the accelerated phase) takes q = 0 (substitution)
+ * for all. XOLD and FOLD get the X and F of the call. NT in: the variables
+ * to step; out: the number stepped (all of them). QAVG out: the mean q.
+ * MODE in: not read (1). IC is not read. */
+void HMT_BNDWG2(const int64_t *IC, const int64_t *FIRST, int64_t *NT, double *X, double *XOLD,
+                const double *F, double *FOLD, double *QAVG, const int64_t *MODE,
+                const double *QMIN, const double *QMAX, const double *XMIN, const double *XMAX);
+
+/* Trace printers. LABEL: the routine's label in 2 words; CAPTION: 3 words
+ * (12 characters), blank-padded. HMT_NVPRNT writes a caption line and the
+ * N values of V, 8 a line; HMT_NAPRNT writes a caption line and the M x N
+ * matrix A (leading dimension LD) row by row, 8 values a line. */
+void HMT_NVPRNT(const double *V, const int64_t *N, const int64_t *LABEL, const int64_t *CAPTION);
+void HMT_NAPRNT(const double *A, const int64_t *LD, const int64_t *M, const int64_t *N,
+                const int64_t *LABEL, const int64_t *CAPTION);
 
 /* -- multivariable solver -- */
 
@@ -596,6 +756,19 @@ void HMT_YSOLVE(const int64_t *NF, const int64_t *NV, int64_t *ISTATE, double *P
 /* ===================================================================== */
 /* Results library (found by name)                                       */
 /* ===================================================================== */
+/* The library KORVALEN. Its functions are found with HDM_FINDFUN or
+ * HDM_GETFNC and called through HDM_DOCALL with the addresses of their
+ * arguments (cvb_named_fn). */
+
+/* KV_ACNVGD (80 arguments): whether the tear variables are within the
+ * tolerances given. Reads ARGS 1 (real: the tear variables' errors), 2
+ * (real: their values), 3 (real: the tolerances; a negative tolerance is
+ * relative, its magnitude times the variable's magnitude), 4 (integer: the
+ * count of entries in each). Writes ARGS 5 (integer FLAG): 1 when every
+ * |error| is at most its tolerance (a count below 1 gives 1), else 0 (a
+ * NaN error is never within). The other arguments are not read. */
+void KV_ACNVGD(void *const *ARGS);
+#define KV_ACNVGD_NARGS 80
 
 #ifdef __cplusplus
 }

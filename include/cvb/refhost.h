@@ -168,6 +168,14 @@ int64_t cvbhost_report_pages(void);
  * The block ID is the text of slots 6 and 7 of the report-header vector
  * passed to HRP_RPTHDR (blank before any writer has set them). */
 
+/* Registers a function to be found by name (HDM_FINDFUN, HDM_GETFNC) in
+ * library LIB under the name FUN, taking NARGS argument addresses as one
+ * array (see cvb_named_fn in host.h); replaces one of the same name.
+ * Returns its handle. Registrations last until cvbhost_reset(), which
+ * leaves the built-in results library (KORVALEN). */
+int64_t cvbhost_register_function(const char *lib, const char *fun, int64_t nargs,
+                                  void (*fn)(void *const *args));
+
 #ifdef __cplusplus
 }
 #endif

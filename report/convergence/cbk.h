@@ -88,7 +88,15 @@ struct BlkstsArgs {
 };
 void CVB_BLKSTS(const BlkstsArgs& a);
 
-// One row of a summary table.
+// One row of a summary table. The row's descriptor (pool words from
+// `desc`): word 1 the row's number, then
+//   kind 4:  words 2-8 the 25-character stream name, 9-16 substream,
+//            component, attribute and element (2 words each);
+//   kind -4: words 2-11 the 40-character description, 12-18 the
+//            25-character spec or calculator name;
+//   kinds 5, 8: words 2-11 five 8-character identifiers;
+//   kind -5: word 2 a word count c, words 3 to c + 2 the text;
+//   kind 6:  (no number) 8-word entries, one per spec name.
 struct ConsumArgs {
   Int kind;
   Int nrows;

@@ -103,7 +103,8 @@ constexpr Format kTraceNote{"(/5X,'T - SIGNIFIES COMPONENT IS A TRACE COMPONENT'
 constexpr Real kNoTolerance = 1.0e6;
 constexpr std::size_t kDescChars = 40;
 constexpr std::size_t kHierChars = 25;
-constexpr std::size_t kCompactDescChars = 45;
+constexpr std::size_t kCompactDescChars = 45;     // spec rows: values start under NEW X
+constexpr std::size_t kCompactDefDescChars = 44;  // defined rows: the unit under its dashes
 constexpr Int kSummaryWords = 18;  // summary descriptor words per variable
 constexpr Int kFmtOption = 11;
 
@@ -626,7 +627,7 @@ void CVB_CBKHIS(const CbkhisArgs& a) {
         put(a.unit, kDefRow, List{}.add(N + j).add(std::span<const Int>(name)).add(std::string_view(d))
                             .add(std::span<const Int>(unit).subspan(0, 3)).add(std::span<const Int>(vc)));
       } else {
-        const std::string d = rpt::pad(desc, kDescChars);
+        const std::string d = rpt::pad(desc, kCompactDefDescChars);
         put(a.unit, kCompactDefRow, List{}.add(N + j).add(std::span<const Int>(name)).add(std::string_view(d))
                                    .add(std::span<const Int>(unit)).add(v));
       }

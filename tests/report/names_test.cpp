@@ -21,16 +21,6 @@ const std::int64_t kReport = CVBHOST_REPORT_UNIT;
 
 class NamesTest : public ReportTest {};
 
-// What the host names the calculator tear "X" of block CALC1 (level H1)
-// seen from the top: "H1.X" once HHI_BLKCNTR takes the block number that
-// the name item carries.
-std::string calc_tear_name() {
-  std::int64_t row = cvbhost::variable_row("CALC1 X");
-  const auto& t = cvbhost::tables();
-  std::int64_t number = -cvbhost::word(t.t1)[(row - 1) * t.lt1 + 15];
-  return HHI_BLKCNTR(&number) == cvbhost::level_id("H1") ? "H1.X" : ".X";
-}
-
 TEST_F(NamesTest, ReportListsTearsWithTolerancesCalculatorTearsAndSpecs) {
   cvbhost::build(cvbtest::example_flowsheet());
   ReportBlock rb("C-1");
@@ -102,6 +92,19 @@ TEST_F(NamesTest, SixTearStreamsMakeTwoGroups) {
   }));
 }
 
+TEST_F(NamesTest, ThreeSubstreamsGiveAllThreeTraceLines) {
+  auto d = cvbtest::example_flowsheet();
+  d.streams[1].substreams.push_back({"NC", {{"ASH", 1.0}}});
+  d.convergence[0].tears[1].trace = {1.0E-5, 2.0E-5, 3.0E-5};
+  cvbhost::build(d);
+  ReportBlock rb("C-1");
+  rb.names(1, -2, kReport);
+  const Lines l = cvbtest::report_lines();
+  ASSERT_GE(l.size(), 5u);
+  EXPECT_EQ(l[3], "     Trace substr-2:             0.200D-04");
+  EXPECT_EQ(l[4], "     Trace substr-3:             0.300D-04");
+}
+
 TEST_F(NamesTest, PassLinesUseTheCounterWordAndEchoToTheTerminal) {
   auto d = cvbtest::example_flowsheet();
   d.convergence[0].method = "NEWTON";
@@ -159,20 +162,10 @@ TEST_F(NamesTest, HierarchicalNamesKeepTheirContext) {
       "     Trace molefrac:  0.100D-04  0.100D-04",
       "     Trace substr-2:             0.200D-04",
       "",
-      "     FORTRAN TEARS: " + calc_tear_name(),
+      "     FORTRAN TEARS: H1.X",  // through the level of its block, by block number
       "",
       "     SPECS: H1.DS1",
   }));
-}
-
-// A calculator tear is named through the level of its block, which its
-// item gives by block number.
-TEST_F(NamesTest, CalculatorTearIsNamedFromItsBlocksLevel) {
-  cvbhost::build(cvbtest::example_flowsheet(true));
-  if (calc_tear_name() != "H1.X") GTEST_SKIP() << "HHI_BLKCNTR does not take block numbers yet";
-  ReportBlock rb("C-1");
-  rb.names(3, -2, kReport);
-  EXPECT_EQ(cvbtest::report_lines()[5], "     FORTRAN TEARS: H1.X");
 }
 
 // The line builder: up to P + 1 names share a line when they fit.

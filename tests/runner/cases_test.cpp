@@ -7,7 +7,7 @@
 
 #include "host_fixture.h"
 #include "runner/cases.h"
-#include "runner/loop.h"
+#include "cvb/converge.hpp"
 
 namespace {
 
@@ -16,11 +16,11 @@ class RunnerTest : public cvbtest::HostTest {};
 TEST_F(RunnerTest, RecycleConvergesToItsExactSolutionByDirectSubstitution) {
   auto c = cvbrun::find_case("recycle");
   ASSERT_TRUE(c);
-  cvbrun::Block b = c->block();
+  cvb::Block b = c->block();
   int progress_calls = 0;
-  const auto out = cvbrun::converge(
+  const auto out = cvb::converge(
       b, [&](std::span<const double> X, std::span<double> F) { c->evaluate(X, F); },
-      [&](int, double, int) { ++progress_calls; });
+      [&](const cvb::Pass&) { ++progress_calls; });
   ASSERT_TRUE(out.converged);
   EXPECT_EQ(progress_calls, out.passes);
   EXPECT_LT(out.passes, 30);
@@ -30,22 +30,22 @@ TEST_F(RunnerTest, RecycleConvergesToItsExactSolutionByDirectSubstitution) {
 
 TEST_F(RunnerTest, IterationLimitIsReportedAsNotConverged) {
   auto c = cvbrun::find_case("recycle");
-  cvbrun::Block b = c->block();
+  cvb::Block b = c->block();
   b.max_passes = 3;
   const auto out =
-      cvbrun::converge(b, [&](std::span<const double> X, std::span<double> F) { c->evaluate(X, F); });
+      cvb::converge(b, [&](std::span<const double> X, std::span<double> F) { c->evaluate(X, F); });
   EXPECT_FALSE(out.converged);
   EXPECT_EQ(out.passes, 3);
   EXPECT_GT(out.max_err_tol, 1.0);
 }
 
 TEST(ToleranceTest, NegativeToleranceIsRelativeWithAUnitFloor) {
-  cvbrun::Variable v;
+  cvb::Variable v;
   v.tol = -1.0E-3;
-  EXPECT_DOUBLE_EQ(cvbrun::absolute_tolerance(v, 500.0), 0.5);
-  EXPECT_DOUBLE_EQ(cvbrun::absolute_tolerance(v, 0.0), 1.0E-3);
+  EXPECT_DOUBLE_EQ(cvb::absolute_tolerance(v, 500.0), 0.5);
+  EXPECT_DOUBLE_EQ(cvb::absolute_tolerance(v, 0.0), 1.0E-3);
   v.tol = 0.25;
-  EXPECT_DOUBLE_EQ(cvbrun::absolute_tolerance(v, 500.0), 0.25);
+  EXPECT_DOUBLE_EQ(cvb::absolute_tolerance(v, 500.0), 0.25);
 }
 
 }  // namespace
@@ -65,9 +65,9 @@ TEST(CavettTest, DirectSubstitutionReachesThePublishedProductsAndClosesTheBalanc
   cvbhost_reset();
   auto c = cvbrun::find_case("cavett");
   ASSERT_TRUE(c);
-  const cvbrun::Block b = c->block();
+  const cvb::Block b = c->block();
   const auto out =
-      cvbrun::converge(b, [&](std::span<const double> X, std::span<double> F) { c->evaluate(X, F); });
+      cvb::converge(b, [&](std::span<const double> X, std::span<double> F) { c->evaluate(X, F); });
   ASSERT_TRUE(out.converged) << out.passes;
   EXPECT_GT(out.passes, 1000);  // the loop is close to singular
   const auto lines = c->results(out.x);

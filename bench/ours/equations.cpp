@@ -1,0 +1,141 @@
+// The equation-solving kernels on the one-variable problems and on the
+// systems (every equation a design spec). A host stops at the first pass
+// whose errors are all within tolerance; that pass is the count.
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <initializer_list>
+#include <vector>
+
+#include "bench/ours/drivers.h"
+#include "bench/problems/problems.h"
+#include "bench/problems/record.h"
+#include "cvb/cvb.h"
+
+namespace cvbbench {
+
+namespace {
+
+using I = std::int64_t;
+
+double max_abs(const double* f, I n) {
+  double m = 0.0;
+  for (I i = 0; i < n; ++i) m = std::max(m, std::abs(f[i]));
+  return std::isnan(m) ? HUGE_VAL : m;
+}
+
+// Counts a system's passes the way a host does.
+struct Tally {
+  double tol = 0.0;
+  int passes = 0;
+  int within = 0;  // the first pass within tolerance; 0 = none
+  double best = HUGE_VAL;
+  // Notes one evaluation; true when the host stops here.
+  bool note(double err) {
+    ++passes;
+    best = std::min(best, err);
+    if (within == 0 && err <= tol) within = passes;
+    return within != 0;
+  }
+};
+
+#if defined(CVB_BENCH_HAVE_MLTVAR)
+void run_mltvar(int k) {
+  cvbhost_reset();
+  I n = cvbb_sys_size(k);
+  const double RMISS = rmiss();
+  Tally t;
+  std::vector<double> X(n + 1, 0.0), F(n + 1, 0.0), FOLD(n + 1, 0.0), XMIN(n + 1, 0.0), XMAX(n + 1, 0.0),
+      RWORK(6 + n + 1, 0.0), RSCR(n * n + 1, 0.0), RPARAM(HMT_YSOLVE_NPARAM + n + 1, RMISS);
+  cvbb_sys_setup(k, X.data(), XMIN.data(), XMAX.data(), &t.tol);
+  // The kernel's own tolerance is the solver's EPS on the weighted errors
+  // (weights 1); TOL is not read.
+  RPARAM[0] = t.tol;
+  std::vector<double> XOLD = X, TOL(n + 1, t.tol);
+  std::vector<I> IWORK(HMT_YSOLVE_NSTATE, 0), INFO(10, 0);
+  I IGO = 1, ISTAT = 0, NSPEC = 0, ISCR[1] = {0}, IPARAM[1] = {0};
+  double unused[1] = {0.0};
+  const I cap = 400 * (n + 1);
+  cvbb_sys_eval(k, X.data(), F.data());
+  if (!t.note(max_abs(F.data(), n))) {
+    for (I ic = 1; ic <= cap; ++ic) {
+      CVB_MLTVAR(X.data(), XOLD.data(), &n, F.data(), FOLD.data(), &NSPEC, TOL.data(), &IGO, &ISTAT, INFO.data(),
+                 unused, &ic, RWORK.data(), unused, IWORK.data(), unused, RSCR.data(), unused, ISCR, unused,
+                 RPARAM.data(), unused, IPARAM, unused, XMIN.data(), XMAX.data());
+      if (IGO == 0) break;
+      cvbb_sys_eval(k, X.data(), F.data());
+      if (t.note(max_abs(F.data(), n))) break;
+    }
+  }
+  std::fprintf(stderr, "mltvar %s: difference Jacobians %g, accepted steps %g\n", cvbb_sys_name(k), RPARAM[12], RPARAM[10]);
+  record("systems", cvbb_sys_name(k), "mltvar", t.within, t.best, t.within > 0);
+}
+#endif
+
+#if defined(CVB_BENCH_HAVE_SECANI) && defined(CVB_BENCH_HAVE_INHALF)
+enum class Spec { kSecant, kBracket, kHalving };
+
+// One design spec: X between the bracket's ends as bounds, started at x0,
+// parameters not given (the kernels' defaults) but the iteration limit.
+void run_spec(int k, Spec method, const char* label) {
+  cvbhost_reset();
+  double a = 0.0, b = 0.0, x0 = 0.0;
+  Tally t;
+  cvbb_root_setup(k, &a, &b, &x0, &t.tol);
+  double X = x0, XOLD = x0, F = 0.0, FOLD = 0.0, TOL = t.tol, XMIN = a, XMAX = b;
+  I N = 1, NSPEC = 1, IGO = 1, ISTAT = 0, NIWORK = 20, unread = 0;
+  I INFO[10] = {};
+  double RWORK[40] = {}, RSCR[4] = {}, RPARAM[10];
+  I IWORK[20] = {}, ISCR[4] = {}, IPARAM[10] = {};
+  for (double& r : RPARAM) r = rmiss();
+  IPARAM[0] = 100;                                  // iteration limit
+  IPARAM[3] = method == Spec::kBracket ? 2 : 1;     // bracketing or plain secant
+  IPARAM[4] = 1;                                    // a flat response is not an error at once
+  const void* u = &unread;
+  F = cvbb_root_eval(k, X);
+  if (!t.note(std::abs(F))) {
+    for (I ic = 1; ic <= 200; ++ic) {
+      if (method == Spec::kHalving) {
+        CVB_INHALF(&X, &XOLD, &N, &F, &FOLD, &NSPEC, &TOL, &IGO, &ISTAT, INFO, u, &ic, RWORK, u, IWORK, &NIWORK,
+                   RSCR, u, ISCR, u, RPARAM, u, IPARAM, u, &XMIN, &XMAX);
+      } else {
+        CVB_SECANI(&X, &XOLD, &N, &F, &FOLD, &NSPEC, &TOL, &IGO, &ISTAT, INFO, u, &ic, RWORK, u, IWORK, &NIWORK,
+                   RSCR, u, ISCR, u, RPARAM, u, IPARAM, u, &XMIN, &XMAX);
+      }
+      // The host stops on IGO = 0 and on the failure statuses.
+      if (IGO == 0 || ISTAT == 3 || ISTAT == 4 || ISTAT == 7 || ISTAT >= 11) break;
+      F = cvbb_root_eval(k, X);
+      if (t.note(std::abs(F))) break;
+    }
+  }
+  record("roots", cvbb_root_name(k), label, t.within, t.best, t.within > 0);
+}
+#endif
+
+}  // namespace
+
+void run_roots() {
+  for (int k = 0; k < cvbb_root_count(); ++k) {
+#if defined(CVB_BENCH_HAVE_SECANI) && defined(CVB_BENCH_HAVE_INHALF)
+    run_spec(k, Spec::kSecant, "secant");
+    run_spec(k, Spec::kBracket, "bracket");
+    run_spec(k, Spec::kHalving, "halving");
+#else
+    for (const char* m : {"secant", "bracket", "halving"}) record_not_built("roots", cvbb_root_name(k), m);
+#endif
+  }
+}
+
+void run_systems() {
+  for (int k = 0; k < cvbb_sys_count(); ++k) {
+    for (const char* m : {"bryspc", "brynew-specs"}) record_not_built("systems", cvbb_sys_name(k), m);
+#if defined(CVB_BENCH_HAVE_MLTVAR)
+    run_mltvar(k);
+#else
+    record_not_built("systems", cvbb_sys_name(k), "mltvar");
+#endif
+  }
+}
+
+}  // namespace cvbbench

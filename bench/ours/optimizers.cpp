@@ -1,0 +1,194 @@
+// The derivative-free optimizers: BOBYQA on the bound-constrained problems
+// and, under its penalty layer, on the constrained ones; the Complex method
+// on the constrained ones.
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <vector>
+
+#include "bench/ours/drivers.h"
+#include "bench/problems/problems.h"
+#include "bench/problems/record.h"
+#include "cvb/cvb.h"
+
+namespace cvbbench {
+
+namespace {
+
+using I = std::int64_t;
+
+// The host's cap on the passes of one block; the peers get the same.
+I max_passes(int n) { return 500 * static_cast<I>(n); }
+
+#if defined(CVB_BENCH_HAVE_OPTBQA)
+
+// A BOBYQA block as a host keeps it. RHOBEG and RHOEND are in the kernel's
+// scaled units (every variable mapped onto -1..+1).
+struct BobyqaHost {
+  I n, m, neq = 0, npt, maxfun;
+  std::vector<double> X, XOLD, XMIN, XMAX, F, FOLD, TOL, RWORK = std::vector<double>(4, 0.0), RPARAM;
+  std::vector<I> INFO = std::vector<I>(20, 0), IWORK = std::vector<I>(4, 0), IPARAM = std::vector<I>(5, 0);
+  I IGO = 0, ISTAT = 2;
+
+  BobyqaHost(I n_, I m_, I npt_, I maxfun_, I max_calls, double rhobeg, double rhoend, double tol)
+      : n(n_), m(m_), npt(npt_), maxfun(maxfun_) {
+    X.assign(n, 0.0);
+    XOLD.assign(n, 0.0);
+    XMIN.assign(n, 0.0);
+    XMAX.assign(n, 0.0);
+    F.assign(std::max<I>(m, 1), 0.0);
+    FOLD.assign(std::max<I>(m, 1), 0.0);
+    TOL.assign(std::max<I>(m, 1), tol);
+    const I used = npt == imiss() ? 2 * n + 1 : npt;
+    const I ws = (used + 5) * (used + n) + 3 * n * (n + 5) / 2;
+    // The history is indexed by IC over the whole pass; penalty restarts
+    // take the pass beyond MAXFUN + 1 calls, so room is kept for the cap.
+    const I hist = (std::max(maxfun, max_calls) + 1) * (n + 3 + m);
+    RPARAM.assign(static_cast<std::size_t>(6 + ws + hist + 16), 0.0);
+    RPARAM[0] = rhobeg;
+    RPARAM[1] = rhoend;
+    RPARAM[2] = 1.0;      // initial penalty prefactor
+    RPARAM[3] = 10.0;     // first increase
+    RPARAM[4] = 10.0;     // later increases
+    RPARAM[5] = rmiss();  // sharp inequality penalty
+    IPARAM[0] = maxfun;
+    IPARAM[1] = npt;
+    IPARAM[2] = 1;  // constraints divided by their tolerances
+    IPARAM[3] = 2;  // squared violations
+    INFO[0] = 0;
+    INFO[17] = 0;
+  }
+
+  void call(I IC, double FOBJ) {
+    CVB_OPTBQA(X.data(), XOLD.data(), &n, F.data(), FOLD.data(), &n, TOL.data(), &IGO, &ISTAT, INFO.data(),
+               nullptr, &IC, RWORK.data(), nullptr, IWORK.data(), nullptr, nullptr, nullptr, nullptr, nullptr,
+               RPARAM.data(), nullptr, IPARAM.data(), nullptr, XMIN.data(), XMAX.data(), &FOBJ, &neq, nullptr,
+               nullptr, nullptr, nullptr, &m);
+  }
+};
+
+#endif
+
+}  // namespace
+
+void run_bounds() {
+  for (int k = 0; k < cvbb_box_count(); ++k) {
+#if defined(CVB_BENCH_HAVE_OPTBQA)
+    cvbhost_reset();
+    const int n = cvbb_box_size(k);
+    std::vector<double> x0(n), lo(n), hi(n);
+    int npt = 0;
+    double rhobeg = 0.0, rhoend = 0.0;
+    cvbb_box_setup(k, x0.data(), lo.data(), hi.data(), &npt, &rhobeg, &rhoend);
+    const I cap = max_passes(n);
+    BobyqaHost h(n, 0, npt, cap, cap, rhobeg, rhoend, 1.0);
+    h.X = x0;
+    h.XMIN = lo;
+    h.XMAX = hi;
+    I passes = 0;
+    double f = 0.0;
+    // The pass: evaluate at X, call, again while the kernel asks (ISTAT 2).
+    for (I ic = 1; ic <= cap; ++ic) {
+      f = cvbb_box_eval(k, h.X.data());
+      ++passes;
+      h.call(ic, f);
+      if (h.ISTAT != 2) break;
+    }
+    // ISTAT 1: finished, and the last evaluation was at the final point.
+    record_opt("bounds", cvbb_box_name(k), "optbqa", static_cast<int>(passes), f, 0.0, h.ISTAT == 1);
+#else
+    record_not_built("bounds", cvbb_box_name(k), "optbqa");
+#endif
+  }
+}
+
+namespace {
+
+double violation(const std::vector<double>& c) {
+  double v = 0.0;
+  for (double ci : c) v = std::max(v, -ci);
+  return v;
+}
+
+void run_optcpx(int k) {
+#if defined(CVB_BENCH_HAVE_OPTCPX)
+  cvbhost_reset();
+  I n = cvbb_con_size(k), m = cvbb_con_constraints(k);
+  std::vector<double> X(n), XOLD(n, 0.0), XMIN(n), XMAX(n), F(m), FOLD(m, 0.0);
+  double fbest = 0.0;
+  cvbb_con_setup(k, X.data(), XMIN.data(), XMAX.data(), &fbest);
+  const I kmax = 2 * n + 2;
+  std::vector<double> RWORK(n + kmax * (n + m + 1) + 2 * m + 1, 0.0), RPARAM(8 + n + 1, 0.0);
+  RPARAM[0] = 1.3;     // reflection
+  RPARAM[1] = 0.5;     // moves toward the centroid
+  RPARAM[2] = 0.5;     // pull-back at a bound
+  RPARAM[3] = 1.0E-6;  // relative tolerance on the spread of the objective
+  RPARAM[4] = 0.0;
+  for (I i = 0; i < n; ++i) RPARAM[8 + i] = 1.0;
+  std::vector<I> IPARAM = {5000, imiss(), 0, 0}, IWORK(8, 0), INFO(32, 0);
+  INFO[17] = 0;
+  I IGO = 1, ISTAT = 0, KFLAG = 1;
+  double FOBJ = 0.0, fmin = HUGE_VAL, fmin_viol = 0.0;
+  I passes = 0;
+  for (I ic = 1; ic <= 5000; ++ic) {
+    FOBJ = cvbb_con_eval(k, X.data(), F.data());
+    ++passes;
+    if (violation(F) <= 0.0 && FOBJ < fmin) fmin = FOBJ;  // the best vertex is the host's answer
+    CVB_OPTCPX(X.data(), XOLD.data(), &n, F.data(), FOLD.data(), nullptr, nullptr, &IGO, &ISTAT, INFO.data(),
+               nullptr, &ic, RWORK.data(), nullptr, IWORK.data(), nullptr, nullptr, nullptr, nullptr, nullptr,
+               RPARAM.data(), nullptr, IPARAM.data(), nullptr, XMIN.data(), XMAX.data(), &FOBJ, nullptr, nullptr,
+               nullptr, nullptr, nullptr, &m, &KFLAG);
+    const I state = IWORK[1];
+    if (ISTAT == 10 || state < 1 || state > 4) break;
+  }
+  record_opt("constrained", cvbb_con_name(k), "optcpx", static_cast<int>(passes), fmin, fmin_viol,
+             IWORK[1] == -1);
+#else
+  record_not_built("constrained", cvbb_con_name(k), "optcpx");
+#endif
+}
+
+void run_optbqa_penalty(int k) {
+#if defined(CVB_BENCH_HAVE_OPTBQA)
+  cvbhost_reset();
+  const int n = cvbb_con_size(k), m = cvbb_con_constraints(k);
+  std::vector<double> x0(n), lo(n), hi(n), c(m);
+  double fbest = 0.0;
+  cvbb_con_setup(k, x0.data(), lo.data(), hi.data(), &fbest);
+  const I cap = 5000;
+  // Radii in scaled units: a tenth of the half-range to start, 1e-7 at the
+  // end; constraints held to 1e-6.
+  BobyqaHost h(n, m, imiss(), max_passes(n), cap, 0.1, 1.0E-7, 1.0E-6);
+  h.X = x0;
+  h.XMIN = lo;
+  h.XMAX = hi;
+  // Raw constraint values in the penalty: divided by a tolerance of 1e-6
+  // the squared terms make a wall of slope 1e12 at the boundary, and the
+  // runs end feasible but far from the optimum (see docs/benchmarks.md).
+  h.IPARAM[2] = 0;
+  I passes = 0;
+  double f = 0.0;
+  for (I ic = 1; ic <= cap; ++ic) {
+    f = cvbb_con_eval(k, h.X.data(), c.data());
+    ++passes;
+    std::copy(c.begin(), c.end(), h.F.begin());
+    h.call(ic, f);
+    if (h.ISTAT != 2) break;
+  }
+  record_opt("constrained", cvbb_con_name(k), "optbqa-penalty", static_cast<int>(passes), f, violation(c),
+             h.ISTAT == 1);
+#else
+  record_not_built("constrained", cvbb_con_name(k), "optbqa-penalty");
+#endif
+}
+
+}  // namespace
+
+void run_constrained() {
+  for (int k = 0; k < cvbb_con_count(); ++k) {
+    run_optcpx(k);
+    run_optbqa_penalty(k);
+  }
+}
+
+}  // namespace cvbbench

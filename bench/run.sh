@@ -1,0 +1,47 @@
+#!/bin/bash
+# Builds the benchmarks, installs the peers when missing, runs our kernels and
+# the peers on the same problems, measures the call cost and writes
+# docs/benchmarks.md. Usage: bench/run.sh [build-dir]   (default build-bench)
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=${1:-$root/build-bench}
+py=/usr/bin/python3
+
+missing=()
+for p in python3-scipy libnlopt-dev libcminpack-dev libbenchmark-dev; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+done
+if ((${#missing[@]})); then
+  sudo=""
+  [ "$(id -u)" -ne 0 ] && sudo=sudo
+  echo "installing peers: ${missing[*]}"
+  $sudo apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "${missing[@]}"
+fi
+
+cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DCVB_BUILD_BENCH=ON -DCVB_BUILD_TESTS=OFF -DCVB_WERROR=OFF >/dev/null
+targets=(cvbb_problems bench_ours bench_peers bench_callcost)
+for f in "$root"/bench/*_bench.cpp; do [ -f "$f" ] && targets+=("$(basename "$f" .cpp)"); done
+cmake --build "$build" -j4 --target "${targets[@]}"
+
+out=$build/bench-results
+mkdir -p "$out"
+echo "running our kernels"
+"$build/bench/bench_ours" >"$out/ours.jsonl"
+echo "running the native peers (cminpack, NLopt)"
+"$build/bench/bench_peers" >"$out/peers.jsonl"
+echo "running the SciPy peers"
+"$py" "$root/bench/peers/scipy_peers.py" "$build/bench/libcvbb_problems.so" >"$out/scipy.jsonl"
+echo "measuring the call cost"
+"$build/bench/bench_callcost" --benchmark_out="$out/callcost.json" --benchmark_out_format=json
+for f in "$root"/bench/*_bench.cpp; do
+  [ -f "$f" ] || continue
+  echo "$(basename "$f" .cpp)"
+  "$build/bench/$(basename "$f" .cpp)" --benchmark_min_time=0.05
+done
+
+mkdir -p "$root/docs"
+cpu=$(lscpu | sed -n 's/^Model name: *//p' | head -1)
+machine="$cpu, $(nproc) logical CPUs, $(. /etc/os-release && echo "$PRETTY_NAME"), $(${CXX:-c++} --version | head -1), load average $(cut -d' ' -f1-3 /proc/loadavg) at the start of the report, commit $(git -C "$root" rev-parse --short HEAD)$(git -C "$root" diff --quiet -- . ':!docs/benchmarks.md' || echo ' (with local changes)')"
+"$py" "$root/bench/report.py" "$root/docs/benchmarks.md" "$machine" "$out/callcost.json" \
+  "$out/ours.jsonl" "$out/peers.jsonl" "$out/scipy.jsonl"

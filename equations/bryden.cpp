@@ -1,0 +1,474 @@
+// Broyden solver for tear streams with design specs. A pass takes plain
+// steps with the initial matrix (minus the identity on the tear rows, so
+// that tear variables are substituted and spec variables held), then an
+// accelerated phase for the tear variables, then differentiates the spec
+// columns one spec variable per call, inverts, and iterates with Broyden's
+// update of the inverse (Broyden 1965) on the whole system.
+#include <algorithm>
+#include <cmath>
+#include <utility>
+#include <vector>
+
+#include "cvb/host.h"
+#include "equations/broyden_common.h"
+#include "equations/bryden_layout.h"
+#include "equations/brynew.h"
+#include "frame/output.h"
+#include "frame/values.h"
+
+namespace cvb {
+
+namespace {
+
+using namespace bryden_layout;
+
+const Label kLabel("BRYDEN");
+
+// IPARAM slots.
+constexpr Int kMaxit = 1;
+constexpr Int kWait = 2;
+constexpr Int kMinDirect = 8;   // lower bound of the iterations before the Jacobian phase
+constexpr Int kAccel = 10;      // 0 none; 2 tolerances from position 29 even with TEAR-TOL
+constexpr Int kAccelNone = 0;
+constexpr Int kAccelRatio = 2;
+// RPARAM slots.
+constexpr Int kXtol = 6;
+constexpr Int kTearTol = 11;
+constexpr Int kTearRatio = 12;
+constexpr Int kQmax = 13;
+constexpr Int kQmin = 14;
+constexpr Int kPerPerturb = 14;  // 14 + k: perturbation of spec k; 14 + NSPEC + k: largest step
+
+// Distance within which a variable counts as sitting on a bound.
+constexpr Real kOnBound = 1.0E-5;
+
+constexpr Format kFmtBase{"(/'      THE FOLLOWING VALUES ARE THE BASE',' POINTS FOR THE NUMERICAL DIFFERENTIATIONS')"};
+constexpr Format kFmtJacobianAfter{"(/'          JACOBIAN MATRIX AFTER',I3,' NUMERICAL DIFFERENTIATIONS'/)"};
+constexpr Format kFmtHMatrix{"(/'          CURRENT H MATRIX'/)"};
+constexpr Format kFmtPerturbation{"(/'          CURRENT PERTURBATION VECTOR '/)"};
+constexpr Format kFmtValues{"(1X,10G13.6)"};
+
+const MessageDef kMsgStepSize{
+    kLabel, 3, 1,
+    Format{"(6X,'STEP-SIZE LARGER THAN HALF THE RANGE - ','DEFAULT VALUE OF 1% OF RANGE TAKEN.')"}};
+const MessageDef kMsgNotChanging{
+    kLabel, 3, 2,
+    Format{"(6X,'Manipulated parameters are not changing.'/6X,'This test is controlled by the XTOL parameter.')"}};
+const MessageDef kMsgOutOfBounds{kLabel, 3, 3, Format{"(6X,'SOLUTION OUT OF BOUNDS')"}};
+
+const Caption kCapJacobian("JACOBIAN");
+
+// The results library's convergence check, found by name.
+constexpr Int kResultsLibrary[2] = {pack_word("KORV"), pack_word("ALEN")};
+constexpr Int kConvergedCheck[3] = {pack_word("KV_A"), pack_word("CNVG"), pack_word("D")};
+constexpr std::size_t kCheckArgs = 80;
+constexpr std::size_t kCheckLiteralZeroArg = 23;
+constexpr Int kTearsReady = 1;
+
+// Every field is re-derived on each call or filled by the host call it is
+// handed to, so the method may serve several blocks in turn.
+struct BrydenSaved {
+  Int NDIR = 0;        // iterations before the Jacobian phase: copied from and to IWORK(6)
+  Real QMIN = 0.0;     // copies of RPARAM(14), RPARAM(13) for HMT_BNDWG2
+  Real QMAX = 0.0;
+  Int LASTPERT = 0;    // spec variable perturbed last (re-derived from IC)
+  Int FLAG = 0;        // output of the convergence check
+  Int COUNT = 0;       // entries of its tolerance vector
+  Real CHECK1 = 0.0;   // real words exchanged with the convergence check
+  Real CHECK2 = 0.0;
+  Real CHECK3 = 0.0;
+  Real QAVG = 0.0;     // output of HMT_BNDWG2
+  Int WEGMODE = 1;     // handed to HMT_BNDWG2, always 1
+  Int NSTEPPED = 0;    // in/out count of HMT_BNDWG2
+};
+
+BrydenSaved saved;
+
+template <std::size_t... I>
+void docall(const Int* h, void* const* p, std::index_sequence<I...>) {
+  HDM_DOCALL(h, p[I]...);
+}
+
+void* addr(const void* p) { return const_cast<void*>(p); }
+
+// Calls the results library's check of the tear variables; FLAG says
+// whether they are ready for the Jacobian phase.
+void check_tears(const BrynewArgs& a, Int& NDIR) {
+  Int h = 0;
+  HDM_GETFNC(kResultsLibrary, kConvergedCheck, &h);
+  static const Int kZero = 0;
+  void* p[kCheckArgs];
+  for (auto& q : p) q = &HDM_INITV[1];
+  p[0] = a.P27;
+  p[1] = a.P28;
+  p[2] = a.RSCR.data();
+  p[3] = &saved.COUNT;
+  p[4] = &saved.FLAG;
+  p[5] = &NDIR;
+  p[6] = addr(&a.IC);
+  p[7] = a.ISCR.data();
+  p[8] = a.P31;
+  p[9] = a.P32;
+  p[10] = &saved.CHECK1;
+  p[11] = &saved.CHECK2;
+  p[12] = a.P33;
+  p[13] = a.P34;
+  p[14] = &saved.CHECK3;
+  p[15] = addr(a.P30);
+  p[kCheckLiteralZeroArg - 1] = addr(&kZero);
+  docall(&h, p, std::make_index_sequence<kCheckArgs>{});
+}
+
+// Completes the inverse of M = [P A; C D] (P the NT tear rows and columns)
+// once D, the spec block, has been inverted in place: with E = A D^-1,
+// G = D^-1 C and the Schur complement Z = P - E C,
+//   M^-1 = [Z^-1, -Z^-1 E; -G Z^-1, D^-1 + G Z^-1 E].
+// In a fresh pass P = -I and C = 0, so this is [-I, E; 0, D^-1].
+void complete_inverse(const Matrix<Real>& M, Int N, Int NT, Slots<Int> ISCR, Slots<Real> RSCR) {
+  const Int NS = N - NT;
+  auto idx = [](Int i, Int j, Int ld) { return static_cast<std::size_t>((j - 1) * ld + (i - 1)); };
+  std::vector<Real> E(static_cast<std::size_t>(NT * NS), 0.0);
+  std::vector<Real> G(static_cast<std::size_t>(NS * NT), 0.0);
+  for (Int i = 1; i <= NT; ++i)
+    for (Int j = 1; j <= NS; ++j) {
+      Real s = 0.0;
+      for (Int k = 1; k <= NS; ++k) s += M(i, NT + k) * M(NT + k, NT + j);
+      E[idx(i, j, NT)] = s;
+    }
+  for (Int i = 1; i <= NS; ++i)
+    for (Int j = 1; j <= NT; ++j) {
+      Real s = 0.0;
+      for (Int k = 1; k <= NS; ++k) s += M(NT + i, NT + k) * M(NT + k, j);
+      G[idx(i, j, NS)] = s;
+    }
+  std::vector<Real> Z(static_cast<std::size_t>(NT * NT), 0.0);
+  for (Int i = 1; i <= NT; ++i)
+    for (Int j = 1; j <= NT; ++j) {
+      Real s = M(i, j);
+      for (Int k = 1; k <= NS; ++k) s -= E[idx(i, k, NT)] * M(NT + k, j);
+      Z[idx(i, j, NT)] = s;
+    }
+  Int nt = NT;
+  HMT_MB01CD(Z.data(), &nt, &nt, ISCR.data(), RSCR.data());
+  // Z^-1 E and G Z^-1 first: the blocks of M are overwritten below.
+  std::vector<Real> ZE(static_cast<std::size_t>(NT * NS), 0.0);
+  std::vector<Real> GZ(static_cast<std::size_t>(NS * NT), 0.0);
+  for (Int i = 1; i <= NT; ++i)
+    for (Int j = 1; j <= NS; ++j) {
+      Real s = 0.0;
+      for (Int k = 1; k <= NT; ++k) s += Z[idx(i, k, NT)] * E[idx(k, j, NT)];
+      ZE[idx(i, j, NT)] = s;
+    }
+  for (Int i = 1; i <= NS; ++i)
+    for (Int j = 1; j <= NT; ++j) {
+      Real s = 0.0;
+      for (Int k = 1; k <= NT; ++k) s += G[idx(i, k, NS)] * Z[idx(k, j, NT)];
+      GZ[idx(i, j, NS)] = s;
+    }
+  for (Int i = 1; i <= NT; ++i) {
+    for (Int j = 1; j <= NT; ++j) M(i, j) = Z[idx(i, j, NT)];
+    for (Int j = 1; j <= NS; ++j) M(i, NT + j) = -ZE[idx(i, j, NT)];
+  }
+  for (Int i = 1; i <= NS; ++i) {
+    for (Int j = 1; j <= NT; ++j) M(NT + i, j) = -GZ[idx(i, j, NS)];
+    for (Int j = 1; j <= NS; ++j) {
+      Real s = 0.0;
+      for (Int k = 1; k <= NT; ++k) s += GZ[idx(i, k, NS)] * E[idx(k, j, NT)];
+      M(NT + i, NT + j) += s;
+    }
+  }
+}
+
+}  // namespace
+
+void CVB_BRYDEN(const BrynewArgs& a) {
+  const Int N = a.N;
+  const Int NSPEC = a.NSPEC;
+  const Int NT = N - NSPEC;
+  const Int IC = a.IC;
+  const Real RMISS = rmiss();
+  const Real RTINY = rtiny();
+  const Int* INFO = a.INFO.data();
+  Slots<Real> X = a.X;
+  Slots<Real> XOLD = a.XOLD;
+  Slots<Real> F = a.F;
+  Slots<Real> FOLD = a.FOLD;
+  Slots<Real> XMIN = a.XMIN;
+  Slots<Real> XMAX = a.XMAX;
+  Slots<Int> IWORK = a.IWORK;
+  Slots<const Real> RPARAM = a.RPARAM;
+  Slots<const Int> IPARAM = a.IPARAM;
+
+  if (!bounds_ordered(XMIN, XMAX, 1, N)) {
+    *a.IGO = 0;
+    *a.ISTAT = status(BroydenStatus::kBadBounds);
+    return;
+  }
+
+  Work w = bryden(a.RWORK, N, NSPEC);
+  Matrix<Real> H = w.H;
+  const Int MAXIT = IPARAM(kMaxit);
+  const Int WAIT = IPARAM(kWait);
+  const Real XTOL = RPARAM(kXtol);
+  Int n = N;
+
+  // Step 1.
+  saved.QMIN = RPARAM(kQmin);
+  saved.QMAX = RPARAM(kQmax);
+  Int& NDIR = saved.NDIR;
+  NDIR = IWORK(kNdir);
+
+  // Step 2.
+  const bool fresh = IC == 1 && pass_indicator(a.INFO) < 2;
+  if (fresh) {
+    for (Int k = 1; k <= NSPEC; ++k) w.S(k) = bound_scale(XMIN(NT + k), XMAX(NT + k));
+    NDIR = std::min(MAXIT, std::max(WAIT, IPARAM(kMinDirect)));
+    IWORK(kNdir) = NDIR;
+    for (Int j = 1; j <= N; ++j)
+      for (Int i = 1; i <= N; ++i) H(i, j) = (i == j && i <= NT) ? -1.0 : 0.0;
+  }
+  for (Int k = 1; k <= NSPEC; ++k) {
+    const Int v = NT + k;
+    X(v) /= w.S(k);
+    XOLD(v) /= w.S(k);
+    XMIN(v) /= w.S(k);
+    XMAX(v) /= w.S(k);
+  }
+
+  // Resume points of one call; each case names the next.
+  enum class Step {
+    kPhase,      // 3: choose the phase by IC
+    kPerturb,    // 4: perturb spec variable saved.LASTPERT, then return
+    kBroyden,    // 5: Broyden step
+    kLimit,      // 5: step limit and movement test after the step
+    kNewPoint,   // 6: the new point
+    kTrace,      // 7: trace of the matrix and the step
+    kReturn,     // unscale the spec variables
+  };
+  Step step = Step::kPhase;
+  // A restart pass iterates on the kept inverse from its first call to its
+  // last: the phases by IC would differentiate into the inverse's columns.
+  bool restart = pass_indicator(a.INFO) >= 2;
+
+  for (;;) {
+    switch (step) {
+      case Step::kPhase: {
+        if (restart) {
+          restart = false;
+          IWORK(kUpdateFlag) = IC == 1 ? kNoUpdate : kUpdate;
+          step = Step::kBroyden;
+        } else if (IC <= WAIT) {
+          IWORK(kUpdateFlag) = kNoUpdate;
+          HMT_BROYDN(&n, X.data(), F.data(), w.DX.data(), XOLD.data(), FOLD.data(), H.data(), IWORK.data());
+          *a.ISTAT = status(BroydenStatus::kNewPoint);
+          step = Step::kNewPoint;
+        } else if (IC <= NDIR) {
+          IWORK(kUpdateFlag) = kUpdate;
+          const bool tear_tol = RPARAM(kTearTol) < RMISS;
+          const bool tear_ratio = RPARAM(kTearRatio) < RMISS;
+          if ((!tear_tol && !tear_ratio) || IPARAM(kAccel) == kAccelNone) {
+            NDIR = WAIT;
+            IWORK(kNdir) = NDIR;
+            step = Step::kPhase;  // the Jacobian phase starts in this call
+            continue;
+          }
+          saved.COUNT = std::max<Int>(0, NT + *a.P30);
+          for (Int i = 1; i <= saved.COUNT; ++i) {
+            a.RSCR(i) = (!tear_tol || IPARAM(kAccel) == kAccelRatio) ? a.P29(i) * RPARAM(kTearRatio)
+                                                                      : -RPARAM(kTearTol);
+          }
+          saved.FLAG = 0;
+          check_tears(a, NDIR);
+          if (saved.FLAG == kTearsReady) {
+            NDIR = IC - 1;
+            IWORK(kNdir) = NDIR;
+            step = Step::kPhase;
+            continue;
+          }
+          const Int FIRST = IC == WAIT + 1 ? -1 : 0;
+          saved.NSTEPPED = NT;
+          saved.WEGMODE = 1;
+          Int ic = IC;
+          HMT_BNDWG2(&ic, &FIRST, &saved.NSTEPPED, X.data(), XOLD.data(), F.data(), FOLD.data(), &saved.QAVG,
+                     &saved.WEGMODE, &saved.QMIN, &saved.QMAX, XMIN.data(), XMAX.data());
+          for (Int i = std::max<Int>(saved.NSTEPPED, 0) + 1; i <= N; ++i) {
+            FOLD(i) = F(i);
+            XOLD(i) = X(i);
+          }
+          *a.ISTAT = status(BroydenStatus::kNewPoint);
+          step = Step::kTrace;
+        } else if (IC == NDIR + 1) {
+          for (Int i = 1; i <= N; ++i) {
+            XOLD(i) = X(i);
+            FOLD(i) = F(i);
+            w.FB(i) = F(i);
+          }
+          trace(INFO, 4, kFmtBase);
+          saved.LASTPERT = 1;
+          step = Step::kPerturb;
+        } else if (IC <= NDIR + 1 + NSPEC) {
+          const Int k = IC - NDIR - 1;
+          const Int v = NT + k;
+          const Real denom = X(v) - w.XBASE;
+          for (Int i = 1; i <= N; ++i) H(i, v) = denom != 0.0 ? (F(i) - w.FB(i)) / denom : 0.0;
+          if (tracing(INFO, 8)) {
+            trace_write(kFmtJacobianAfter, List{}.add(k));
+            HMT_NAPRNT(H.data(), &n, &n, &n, kLabel.data(), kCapJacobian.data());
+          }
+          if (k < NSPEC) {
+            for (Int i = 1; i <= N; ++i) {
+              XOLD(i) = X(i);
+              FOLD(i) = F(i);
+            }
+            X(v) = w.XBASE;
+            saved.LASTPERT = k + 1;
+            step = Step::kPerturb;
+            continue;
+          }
+          Int ns = NSPEC;
+          HMT_MB01CD(&H(NT + 1, NT + 1), &ns, &n, a.ISCR.data(), a.RSCR.data());
+          complete_inverse(H, N, NT, a.ISCR, a.RSCR);
+          *a.IGO = 1;
+          IWORK(kUpdateFlag) = kNoUpdate;
+          for (Int i = 1; i <= N; ++i) {
+            FOLD(i) = F(i);
+            std::swap(F(i), w.FB(i));  // F now holds the base point's values
+          }
+          HMT_BROYDN(&n, X.data(), F.data(), w.DX.data(), XOLD.data(), FOLD.data(), H.data(), IWORK.data());
+          X(N) = w.XBASE;
+          for (Int i = 1; i <= N; ++i) {
+            FOLD(i) = w.FB(i);
+            w.FB(i) = F(i);
+          }
+          step = Step::kLimit;
+        } else {
+          IWORK(kUpdateFlag) = kUpdate;
+          if (IC == NDIR + 2 + NSPEC) {
+            // The first update runs from the base point of the differences.
+            XOLD(N) = w.XBASE;
+            for (Int i = 1; i <= N; ++i) FOLD(i) = w.FB(i);
+          }
+          step = Step::kBroyden;
+        }
+        continue;
+      }
+
+      case Step::kPerturb: {
+        const Int k = saved.LASTPERT;
+        const Int v = NT + k;
+        w.XBASE = X(v);
+        const Real h = RPARAM(kPerPerturb + k);
+        const Real range = XMAX(v) - XMIN(v);
+        Real d = 0.0;
+        // Exact equality on purpose: only the marker itself means "not given".
+        if (h == RMISS) {
+          d = 0.01 * range;
+        } else {
+          d = h * range;
+          if (std::fabs(d) > 0.5 * range) {
+            issue(kMsgStepSize, INFO);
+            d = 0.01 * range;
+          }
+        }
+        const Real x = X(v);
+        X(v) = (x + d < XMIN(v) || x + d > XMAX(v)) ? x - d : x + d;
+        *a.ISTAT = status(BroydenStatus::kNewPoint);
+        step = Step::kReturn;
+        continue;
+      }
+
+      case Step::kBroyden:
+        HMT_BROYDN(&n, X.data(), F.data(), w.DX.data(), XOLD.data(), FOLD.data(), H.data(), IWORK.data());
+        step = Step::kLimit;
+        continue;
+
+      case Step::kLimit: {
+        Real alpha = 1.0;
+        for (Int k = 1; k <= NSPEC; ++k) {
+          const Int i = NT + k;
+          const Real x = X(i);
+          const Real xn = x + w.DX(i);
+          if (xn < XMIN(i)) {
+            if (std::fabs(x - XMIN(i)) < kOnBound) {
+              w.DX(i) = 0.0;
+            } else {
+              alpha = std::fmin(alpha, (XMIN(i) - x) / w.DX(i));
+            }
+          }
+          if (xn > XMAX(i)) {
+            if (std::fabs(XMAX(i) - x) < kOnBound) {
+              w.DX(i) = 0.0;
+            } else {
+              alpha = std::fmin(alpha, (XMAX(i) - x) / w.DX(i));
+            }
+          }
+          const Real m = RPARAM(kPerPerturb + NSPEC + k);
+          if (std::fabs(w.DX(i)) > RTINY && m < RMISS) {
+            alpha = std::fmin(alpha, std::fabs((XMAX(i) - XMIN(i)) * m / w.DX(i)));
+          }
+        }
+        for (Int i = 1; i <= N; ++i) w.DX(i) *= alpha;
+
+        Int still = 0;
+        for (Int i = 1; i <= N; ++i) {
+          const Real rel = XOLD(i) != 0.0 ? std::fabs(w.DX(i) / XOLD(i)) : std::fabs(w.DX(i));
+          if (rel < 0.1 * XTOL) ++still;
+        }
+        if (still == N) {
+          *a.IGO = 0;
+          *a.ISTAT = status(BroydenStatus::kNotChanging);
+          issue(kMsgNotChanging, INFO);
+          bool at_bound = false;
+          for (Int i = 1; i <= N; ++i) {
+            const Real next = XOLD(i) + w.DX(i);
+            if (std::fabs(XMIN(i) - next) <= kOnBound || std::fabs(XMAX(i) - next) <= kOnBound) at_bound = true;
+          }
+          if (at_bound) {
+            *a.IGO = 1;
+            *a.ISTAT = status(BroydenStatus::kOutsideBounds);
+            issue(kMsgOutOfBounds, INFO);
+          }
+        } else {
+          *a.ISTAT = status(BroydenStatus::kNewPoint);
+        }
+        step = Step::kNewPoint;
+        continue;
+      }
+
+      case Step::kNewPoint:
+        for (Int i = 1; i <= N; ++i) {
+          Real x = X(i) + w.DX(i);
+          if (x >= RMISS) x = F(i);
+          X(i) = std::fmax(x, XMIN(i));  // only the lower bound, as the host expects
+        }
+        step = Step::kTrace;
+        continue;
+
+      case Step::kTrace:
+        if (tracing(INFO, 8)) {
+          trace_write(kFmtHMatrix);
+          trace_write(kFmtValues, List{}.add(std::span<const Real>(H.data(), static_cast<std::size_t>(N * N))));
+          trace_write(kFmtPerturbation);
+          trace_write(kFmtValues, List{}.add(w.DX.span(1, N)));
+        }
+        step = Step::kReturn;
+        continue;
+
+      case Step::kReturn:
+        for (Int k = 1; k <= NSPEC; ++k) {
+          const Int v = NT + k;
+          X(v) *= w.S(k);
+          XOLD(v) *= w.S(k);
+          XMIN(v) *= w.S(k);
+          XMAX(v) *= w.S(k);
+        }
+        return;
+    }
+  }
+}
+
+namespace bryden_testing {
+void reset_saved_for_testing() { saved = BrydenSaved{}; }
+}  // namespace bryden_testing
+
+}  // namespace cvb

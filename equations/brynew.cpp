@@ -1,0 +1,377 @@
+// Broyden solver dispatch and the specs-only method: blocks of tear
+// streams go to the host's tear-stream Broyden step, blocks of tear streams
+// and specs to CVB_BRYDEN; a block of specs alone builds a Jacobian by
+// forward differences, one perturbed variable per call, then takes Newton
+// steps bounded by the variables' bounds with Broyden's update of the
+// Jacobian (Broyden 1965).
+#include <cmath>
+
+#include "cvb/host.h"
+#include "equations/broyden_common.h"
+#include "equations/brynew.h"
+#include "equations/brynew_layout.h"
+#include "frame/output.h"
+#include "frame/values.h"
+
+namespace cvb {
+
+namespace {
+
+using namespace brynew_layout;
+
+const Label kLabel("BRYNEW");
+
+// RPARAM slots of the specs-only method.
+constexpr Int kStepControl1 = 3;  // 3, 4, 5: handed to HMT_NEWTQX
+constexpr Int kStepControl2 = 4;
+constexpr Int kStepControl3 = 5;
+constexpr Int kMinStep = 6;       // smallest RMS of the scaled step that goes on
+constexpr Int kBetaStart = 8;     // initial largest step fraction towards the bounds
+constexpr Int kPerPerturb = 14;   // 14 + j: perturbation of variable j; 14 + NSPEC + j: largest step
+
+constexpr Format kFmtEntering{"(/'      *****ENTERING BRYNEW         '/)"};
+constexpr Format kFmtBase{
+    "(/6X,'THE ABOVE VALUES ARE THE BASE POINTS FOR THE ','NUMERICAL DIFFERENTIATIONS'/)"};
+constexpr Format kFmtJacobianAfter{"(/'          JACOBIAN MATRIX AFTER',I3,' NUMERICAL DIFFERENTIATIONS'/)"};
+constexpr Format kFmtIteration{"(/10X,'BROYDEN ITERATION NUMBER ',I4)"};
+constexpr Format kFmtFree{"(/10X,'NUMBER OF FREE VARIABLES ',I4)"};
+constexpr Format kFmtLeaving{"(/'      *****LEAVING BRYNEW          '/)"};
+
+const MessageDef kMsgStepSize{kLabel, 3, 1,
+                              Format{"(6X,'STEP-SIZE (',G15.5,') LARGER THAN HALF '/6X,'THE RANGE (',G15.5,"
+                                     "').',6X,'DEFAULT VALUE TAKEN.')"}};
+constexpr Int kMinStepLevel = 2;
+constexpr Int kMinStepNumber = 2;
+constexpr Format kFmtMinStep{
+    "(6X,'PREDICTED STEP (',G13.5,') LESS THAN ',A1,G13.5,A1/6X,'WITH ',A1,I5,A1,' VARIABLES AT BOUNDS.  "
+    "ITERATION',' STOPPED.')"};
+constexpr Format kFmtReverse{
+    "(6X,'REVERSING THE NESTING OF THE LOOPS BY CHANGING'/6X,'DESIGN SPEC NESTING AND USER NESTING ON THE'/6X,"
+    "'CONV-OPTIONS.DEFAULTS.SEQUENCING SHEET MAY AID'/6X,'CONVERGENCE.')"};
+
+const Caption kCapX("X");
+const Caption kCapF("F");
+const Caption kCapScaledX("SCALED X");
+const Caption kCapFTol("F/TOL");
+const Caption kCapScaledDx("SCALED DX");
+const Caption kCapJacobian("JACOBIAN");
+
+// Every field is re-derived on each call (from IWORK, RPARAM or before the
+// host call that fills it), so the method may serve several blocks in turn.
+struct BrynewSaved {
+  Int NFREE = 0;     // free variables: copied from and to IWORK(8)
+  Real C3 = 0.0;     // copies of RPARAM(3), (4), (5) handed to HMT_NEWTQX
+  Real C4 = 0.0;
+  Real C5 = 0.0;
+  Real SLAST = 0.0;  // scale of the last variable (re-derived each call)
+  Int NBND = 0;      // variables at bounds, N minus the free count
+  Int IFLAG = 0;     // flag of HMT_NEWTDX / HMT_NEWTQX, 0 before each call
+  Real TSTEP = 0.0;  // outputs of HMT_NEWTQX: the step factor taken
+  Real FRMS = 0.0;   //   and the RMS of the scaled functions
+  Int DEPTH = 0;     // outputs of CVB_NESTCK
+  Int NLOOPS = 0;
+  Int REVERSE = 0;
+};
+
+BrynewSaved saved;
+
+// The function scale of variable j: the tolerance, or a relative
+// tolerance's magnitude times the variable's.
+Real function_scale(Real tol, Real x) { return tol >= 0.0 ? tol : std::fabs(tol * x); }
+
+void print_vector(Slots<Real> v, Int N, const Caption& c) { HMT_NVPRNT(v.data(), &N, kLabel.data(), c.data()); }
+
+void print_matrix(const Matrix<Real>& m, Int N) {
+  HMT_NAPRNT(m.data(), &N, &N, &N, kLabel.data(), kCapJacobian.data());
+}
+
+void specs_only(const BrynewArgs& a);
+
+}  // namespace
+
+const char* to_string(BroydenStatus s) {
+  switch (s) {
+    case BroydenStatus::kNewPoint: return "new point";
+    case BroydenStatus::kOutsideBounds: return "solution out of bounds";
+    case BroydenStatus::kNotChanging: return "variables not changing";
+    case BroydenStatus::kBadBounds: return "bounds given wrongly";
+    case BroydenStatus::kMinimumStep: return "predicted step below the minimum";
+  }
+  return "unknown";
+}
+
+void CVB_BRYNEW(const BrynewArgs& a) {
+  // Counts that make no block: nothing is read or written but the status.
+  if (a.N < 1 || a.NSPEC < 0 || a.NSPEC > a.N) {
+    *a.IGO = 0;
+    *a.ISTAT = status(BroydenStatus::kNotChanging);
+    return;
+  }
+  if (a.NSPEC == 0) {
+    Int N = a.N;
+    Int NSPEC = a.NSPEC;
+    Int IC = a.IC;
+    HMT_BRYSTM(a.X.data(), a.XOLD.data(), &N, a.F.data(), a.FOLD.data(), &NSPEC, a.TOL.data(), a.IGO,
+               a.ISTAT, a.INFO.data(), a.P11, &IC, a.RWORK.data(), a.P14, a.IWORK.data(), a.P16,
+               a.RSCR.data(), a.P18, a.ISCR.data(), a.P20, a.RPARAM.data(), a.P22, a.IPARAM.data(), a.P24,
+               a.XMIN.data(), a.XMAX.data(), a.P27, a.P28, a.P29.data(), a.P30, a.P31, a.P32, a.P33, a.P34);
+    return;
+  }
+  if (a.NSPEC < a.N) {
+    CVB_BRYDEN(a);
+    return;
+  }
+  specs_only(a);
+}
+
+namespace {
+
+void specs_only(const BrynewArgs& a) {
+  const Int N = a.N;
+  const Int NSPEC = a.NSPEC;
+  const Int IC = a.IC;
+  const Real RMISS = rmiss();
+  const Real RTINY = rtiny();
+  const Int* INFO = a.INFO.data();
+  Slots<Real> X = a.X;
+  Slots<Real> F = a.F;
+  Slots<Int> IWORK = a.IWORK;
+  Slots<const Real> RPARAM = a.RPARAM;
+
+  if (!bounds_ordered(a.XMIN, a.XMAX, 1, N)) {
+    *a.IGO = 0;
+    *a.ISTAT = status(BroydenStatus::kBadBounds);
+    return;
+  }
+
+  Work w = work(a.RWORK, N);
+
+  // Step 1.
+  *a.IGO = 1;
+  const bool RESTART = IC == 1 && pass_indicator(a.INFO) == 2;
+  if (IC < 2 && !RESTART) {
+    for (Int k : kClearedAtStart) IWORK(k) = 0;
+  }
+  // Step 2.
+  if (tracing(INFO, 8)) {
+    trace_write(kFmtEntering);
+    print_vector(X, N, kCapX);
+    print_vector(F, N, kCapF);
+  }
+  // Step 3.
+  saved.NFREE = IWORK(kFreeCount);
+  *a.ISTAT = status(BroydenStatus::kNewPoint);
+  saved.C3 = RPARAM(kStepControl1);
+  saved.C4 = RPARAM(kStepControl2);
+  saved.C5 = RPARAM(kStepControl3);
+
+  // Step 4: a fresh pass starts from the unscaled point.
+  if (IC == 1 && !RESTART) {
+    IWORK(kPerturbCounter) = 0;
+    for (Int j = 1; j <= N; ++j) {
+      w.T(j) = function_scale(a.TOL(j), X(j));
+      w.XB(j) = X(j);
+      w.FB(j) = w.T(j) > RTINY ? a.FOLD(j) / w.T(j) : a.FOLD(j);
+      w.DX(j) = X(j) - a.XOLD(j);
+      for (Int i = 1; i <= N; ++i) w.J(i, j) = 0.0;
+    }
+  }
+
+  // Step 5: keep the point as it came, then scale.
+  for (Int j = 1; j <= N; ++j) {
+    a.XOLD(j) = X(j);
+    a.FOLD(j) = F(j);
+    const Real S = bound_scale(a.XMIN(j), a.XMAX(j));
+    w.UPPER(j) = a.XMAX(j) / S;
+    w.LOWER(j) = a.XMIN(j) / S;
+    w.S(j) = S;
+    X(j) /= S;
+    a.XMIN(j) /= S;
+    a.XMAX(j) /= S;
+    if (w.T(j) > RTINY) F(j) /= w.T(j);
+  }
+  saved.SLAST = w.S(N);
+
+  enum class Step {
+    kJacobian,   // 7: one column of differences, perturb the next variable
+    kIteration,  // 8-10: one Broyden iteration
+    kUnscale,    // 11-12: back to the host's units
+  };
+  Step step = Step::kIteration;
+
+  // Step 6: choose the phase.
+  if (IWORK(kPerturbCounter) > 0) {
+    step = Step::kJacobian;
+  } else if (IWORK(kJacobianState) == kNoJacobian) {
+    for (Int j = 1; j <= N; ++j) {
+      const Real T_old = w.T(j);
+      // The relative tolerance is taken with the scaled variable here.
+      const Real T = function_scale(a.TOL(j), X(j));
+      w.XB(j) = X(j);
+      // F was divided by the old scale only where it exceeded RTINY.
+      const Real f = T_old > RTINY ? F(j) * T_old : F(j);
+      w.FB(j) = T > RTINY ? f / T : F(j);
+      w.T(j) = T;
+    }
+    trace(INFO, 8, kFmtBase);
+    step = Step::kJacobian;
+  }
+
+  for (;;) {
+    switch (step) {
+      case Step::kJacobian: {
+        const Int k = IWORK(kPerturbCounter) + 1;
+        IWORK(kPerturbCounter) = k;
+        if (k > 1) {
+          const Int c = k - 1;
+          const Real denom = w.XB(c) - X(c);
+          // A variable that could not be moved (no range) leaves a zero
+          // column rather than a division by zero.
+          for (Int i = 1; i <= N; ++i) w.J(i, c) = denom != 0.0 ? (w.FB(i) - F(i)) / denom : 0.0;
+          if (tracing(INFO, 9)) {
+            trace_write(kFmtJacobianAfter, List{}.add(c));
+            print_matrix(w.J, N);
+          }
+          X(c) = w.XB(c);
+        }
+        if (k == N + 1) {
+          IWORK(kJacobianState) = kJacobianMade;
+          step = Step::kIteration;
+          continue;
+        }
+        IWORK(kPerturbSteps) += 1;
+        const Int m = IWORK(kPerturbSteps);
+        const Real h = RPARAM(kPerPerturb + m);
+        const Real range = a.XMAX(k) - a.XMIN(k);
+        Real d = 0.0;
+        if (h >= RMISS) {
+          d = 0.01 * range;
+        } else {
+          d = h * range;
+          if (std::fabs(d) >= 0.5 * range) {
+            issue(kMsgStepSize, INFO, List{}.add(d).add(range));
+            d = 0.01 * range;
+          }
+        }
+        X(k) += d;
+        step = Step::kUnscale;
+        continue;
+      }
+
+      case Step::kIteration: {
+        // Step 8.
+        IWORK(kPerturbCounter) = 0;
+        IWORK(kPerturbSteps) = 0;
+        IWORK(kIterationReset) = 0;
+        IWORK(kIteration) += 1;
+        for (Int j = 1; j <= N; ++j) {
+          w.XB(j) = X(j);
+          if (RESTART) w.FB(j) = F(j);
+        }
+        trace(INFO, 6, kFmtIteration, List{}.add(IWORK(kIteration)));
+        saved.NBND = N - saved.NFREE;
+        saved.IFLAG = 0;
+        Int n = N;
+        if (IWORK(kJacobianState) == kJacobianMade || RESTART) {
+          if (tracing(INFO, 8)) print_matrix(w.J, N);
+          HMT_NEWTDX(&n, w.XB.data(), w.FB.data(), w.DX.data(), w.LOWER.data(), w.UPPER.data(), w.W1.data(),
+                     w.W2.data(), w.J.data(), a.RSCR.data(), &a.RSCR(rscr_after_matrix(N)), a.ISCR.data(),
+                     &saved.NFREE, &a.RSCR(rscr_after_vector(N)), &saved.NBND, &saved.IFLAG);
+          IWORK(kJacobianState) = kJacobianInUse;
+        } else {
+          HMT_FBROYD(&n, w.DX.data(), F.data(), w.FB.data(), w.J.data());
+          if (tracing(INFO, 8)) print_matrix(w.J, N);
+          HMT_NEWTDX(&n, X.data(), F.data(), w.DX.data(), w.LOWER.data(), w.UPPER.data(), w.W1.data(),
+                     w.W2.data(), w.J.data(), a.RSCR.data(), &a.RSCR(rscr_after_matrix(N)), a.ISCR.data(),
+                     &saved.NFREE, &a.RSCR(rscr_after_vector(N)), &saved.NBND, &saved.IFLAG);
+        }
+        IWORK(kFreeCount) = saved.NFREE;
+        trace(INFO, 8, kFmtFree, List{}.add(saved.NFREE));
+
+        // Step 9: the minimum-step test.
+        Real sum = 0.0;
+        Int free = 0;
+        for (Int j = 1; j <= N; ++j) {
+          sum += w.DX(j) * w.DX(j);
+          if (w.DX(j) > RTINY || (w.DX(j) != w.LOWER(j) && w.DX(j) != w.UPPER(j))) ++free;
+        }
+        const Real RMS = std::sqrt(sum / static_cast<Real>(N));
+        const Real min_step = RPARAM(kMinStep);
+        if ((RMS < min_step && free < N) || RMS < std::fmin(min_step, 1.0E-20)) {
+          MessageWriter msg(kLabel, kMinStepLevel, kMinStepNumber, INFO);
+          if (msg) {
+            CVB_NESTCK(saved.DEPTH, saved.NLOOPS, saved.REVERSE);
+            const Int mark = message_marker();
+            msg.write(kFmtMinStep, List{}
+                                       .add(RMS)
+                                       .add(mark)
+                                       .add(min_step)
+                                       .add(mark)
+                                       .add(mark)
+                                       .add(N - saved.NFREE)
+                                       .add(mark));
+            if ((saved.REVERSE & 1) != 0) msg.write(kFmtReverse);
+            msg.issue();
+          }
+          *a.ISTAT = status(BroydenStatus::kMinimumStep);  // IGO stays 1
+          step = Step::kUnscale;
+          continue;
+        }
+
+        // Step 10: step limits, then the next point.
+        if (tracing(INFO, 6)) {
+          print_vector(w.XB, N, kCapScaledX);
+          print_vector(w.FB, N, kCapFTol);
+          print_vector(w.DX, N, kCapScaledDx);
+        }
+        Real beta = RPARAM(kBetaStart);
+        Real alpha = 1.0;
+        for (Int j = 1; j <= N; ++j) {
+          const Real dx = w.DX(j);
+          if (std::fabs(dx) <= RTINY) continue;
+          Real range = a.XMAX(j) - a.XMIN(j);
+          const Real largest = RPARAM(kPerPerturb + NSPEC + j);
+          if (largest < RMISS) range *= largest;
+          alpha = std::fmin(alpha, range / std::fabs(dx));
+          if (dx < 0.0) beta = std::fmin(beta, (a.XMIN(j) - w.XB(j)) / dx);
+          if (dx > 0.0) beta = std::fmin(beta, (a.XMAX(j) - w.XB(j)) / dx);
+        }
+        alpha = std::fmin(alpha, beta);
+        if (alpha < 1.0) beta = alpha;
+        w.ALPHA = alpha;
+        w.BETA = beta;
+        HMT_NEWTQX(&n, &IWORK(kStepState), &IWORK(kStepState2), w.XB.data(), w.FB.data(), w.DX.data(), &w.ALPHA,
+                   &w.BETA, X.data(), F.data(), &saved.C3, &saved.C4, &w.QXLAST, &saved.TSTEP, &saved.FRMS,
+                   w.QXWORK.data(), &saved.C5, &saved.IFLAG, &saved.NBND);
+        IWORK(kStepState) = 0;
+        step = Step::kUnscale;
+        continue;
+      }
+
+      case Step::kUnscale: {
+        // Step 11.
+        for (Int j = 1; j <= N; ++j) {
+          X(j) *= w.S(j);
+          a.XMIN(j) *= w.S(j);
+          a.XMAX(j) *= w.S(j);
+          if (w.T(j) >= RTINY) F(j) *= w.T(j);
+        }
+        // Step 12.
+        if (tracing(INFO, 9)) {
+          trace_write(kFmtLeaving);
+          print_vector(X, N, kCapX);
+          print_vector(F, N, kCapF);
+        }
+        return;
+      }
+    }
+  }
+}
+
+}  // namespace
+
+namespace brynew_testing {
+void reset_saved_for_testing() { saved = BrynewSaved{}; }
+}  // namespace brynew_testing
+
+}  // namespace cvb

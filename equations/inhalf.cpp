@@ -1,0 +1,244 @@
+// CVB_INHALF: interval halving for one design spec. Searches for two points
+// of opposite error between the bounds (a first step from the start point,
+// one extension step on the other side, then the far and the near bound)
+// and from then on halves the bracketing interval on every call.
+#include "equations/inhalf.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "equations/brackt.h"
+#include "equations/single_spec_layout.h"
+#include "frame/output.h"
+#include "frame/values.h"
+
+namespace cvb {
+
+namespace {
+
+const Label kLabel{"INHALF"};
+constexpr Int kLevel = 3;
+
+// Exact text, including the stray H after the blanks.
+constexpr Format kFmt1{
+    "(6X,'HINCORRECT INPUT OF BOUNDS FOR X.  LOWER BOUND = ',A1,G13.5,A1/6X,'UPPER BOUND = ',A1,G13.5,A1)"};
+constexpr Format kFmt2{
+    "(6X,'STEP-SIZE WOULD RESULT IN VARIABLE EXCEEDING BOUND.'/6X,'VARIABLE SET TO BOUND.')"};
+constexpr Format kFmt3{
+    "(6X,'SPEC FUNCTION DOES NOT CHANGE SIGN BETWEEN UPPER AND ','LOWER BOUNDS.'/6X,'EITHER SOLUTION OUTSIDE BOUNDS OR SPEC FUNCTION ','IS NOT MONOTONIC.')"};
+constexpr Format kFmt4{"(6X,'MANIPULATED VARIABLE NOT CHANGING.')"};
+constexpr Format kTrace{
+    "(6X,'X LEFT  = ',G13.5,1X,'F(X LEFT)  = ',G13.5/6X,'X RIGHT = ',G13.5,1X,'F(X RIGHT) = ',G13.5/6X,'NEW X   = ',G13.5)"};
+constexpr Int kTraceLevel = 6;
+
+const MessageDef kBadBounds{kLabel, kLevel, 1, kFmt1};
+const MessageDef kSetToBound{kLabel, kLevel, 2, kFmt2};
+const MessageDef kNoSignChange{kLabel, kLevel, 3, kFmt3};
+const MessageDef kNotChanging{kLabel, kLevel, 4, kFmt4};
+
+struct InhalfSaved {
+  Real last_new = 0.0;  // the point proposed last (scaled); carried to the next call
+};
+InhalfSaved g_saved{};
+
+int sign(Real v) { return v >= 0.0 ? 1 : -1; }  // an error of 0 counts as positive
+constexpr Int state(SearchStep s) { return static_cast<Int>(s); }
+
+}  // namespace
+
+namespace inhalf_testing {
+void reset_saved_for_testing() { g_saved = InhalfSaved{}; }
+}  // namespace inhalf_testing
+
+void CVB_INHALF(const SpecArgs& a) {
+  Int& IGO = *a.IGO;
+  Int& ISTAT = *a.ISTAT;
+  const Real RMISS = rmiss();
+  const InhalfWork W{a.RWORK, a.IWORK};
+  const SearchState st = W.search();
+
+  // 1. Copies, and the bounds. Inverted bounds are only reported: the
+  // search runs with the negative range. Missing or non-finite ones leave
+  // nothing to scale by or step to, and the variable stays where it is.
+  a.XOLD(1) = a.X(1);
+  a.FOLD(1) = a.F(1);
+  const Real xmin_given = a.XMIN(1);
+  const Real xmax_given = a.XMAX(1);
+  const bool bounds_given = std::isfinite(xmin_given) && std::isfinite(xmax_given) &&
+                            std::fabs(xmin_given) < RMISS && std::fabs(xmax_given) < RMISS;
+  if (xmax_given < xmin_given || !bounds_given) {
+    const Int mark = message_marker();
+    issue(kBadBounds, a.INFO, List{mark, xmin_given, mark, mark, xmax_given, mark});
+    if (!bounds_given) {
+      ISTAT = status(SpecStatus::kFlatOrBounds);
+      return;
+    }
+  }
+
+  // 2. Scale; a zero scale would divide by zero.
+  Real S = std::fmax(std::fabs(xmin_given), std::fabs(xmax_given));
+  if (!(S > rtiny())) S = 1.0;
+  const Real lo = xmin_given / S;
+  const Real hi = xmax_given / S;
+  const Real range = hi - lo;
+  const Real mid = (hi + lo) / 2.0;
+  Real x = a.X(1) / S;
+  if (std::isnan(x)) x = mid;                          // no start given: the middle
+  if (std::isinf(x)) x = x < 0.0 ? std::min(lo, hi) : std::max(lo, hi);
+  const Real F = a.F(1);
+  // The first step, a fraction of the range, by its magnitude: the state
+  // says which way it goes. Not given when at least RMISS (or NaN).
+  const Real h = std::fabs(a.RPARAM(1));
+  const bool given = a.RPARAM(1) < RMISS && std::isfinite(h);
+  Real width_min = a.RPARAM(2);
+  if (!(width_min < RMISS)) width_min = 0.0;  // not given (or NaN): no limit of its own
+
+  Real A = W.A(), B = W.B(), FA = W.FA(), FB = W.FB();
+  Real next = g_saved.last_new;
+
+  if (a.IC == 1) {
+    // 3. First call: no interval test.
+    W.halving_begun() = 0;
+    st.previous() = 0;
+    st.extension() = 0;
+    // A start exactly at the middle counts as the upper half.
+    if (x >= mid) {
+      B = x;
+      FB = F;
+      if (given) {
+        next = x - h * range;
+        st.state() = state(SearchStep::kStepDown);
+        if (next < lo) {
+          issue(kSetToBound, a.INFO);
+          next = lo;
+          st.state() = state(SearchStep::kAtLower);
+        }
+      } else {
+        next = lo;
+        st.state() = state(SearchStep::kAtLower);
+      }
+    } else {
+      A = x;
+      FA = F;
+      if (given) {
+        next = x + h * range;
+        st.state() = state(SearchStep::kStepUp);
+        if (next > hi) {
+          issue(kSetToBound, a.INFO);
+          next = hi;
+          st.state() = state(SearchStep::kAtUpper);
+        }
+      } else {
+        next = hi;
+        st.state() = state(SearchStep::kAtUpper);
+      }
+    }
+  } else {
+    // 3. Record the new value.
+    const auto s = static_cast<SearchStep>(st.state());
+    if (a.IC == 2) {
+      if (s == SearchStep::kStepUp || s == SearchStep::kAtUpper) {
+        B = x;
+        FB = F;
+      } else {
+        A = x;
+        FA = F;
+      }
+    } else if (a.IC == 3 && st.extension() != 0) {
+      if (st.extension() == 1) {
+        A = x;
+        FA = F;
+      } else {
+        B = x;
+        FB = F;
+      }
+    } else if (s == SearchStep::kAtUpper) {
+      FB = F;
+    } else if (s == SearchStep::kAtLower) {
+      FA = F;
+    } else if (s == SearchStep::kBothBounds) {
+      if (st.previous() == state(SearchStep::kAtLower)) {
+        FB = F;
+      } else if (st.previous() == state(SearchStep::kAtUpper)) {
+        FA = F;
+      }
+    }
+
+    // 4. Search on, or halve.
+    bool halving = false;
+    if (sign(FA) == sign(FB)) {
+      switch (s) {
+        case SearchStep::kStepUp:
+          if (given && st.extension() == 0) {
+            st.extension() = 1;
+            next = std::max(lo, x - 2.0 * range * h);
+          } else {
+            next = hi;
+            st.state() = state(SearchStep::kAtUpper);
+          }
+          break;
+        case SearchStep::kAtUpper:
+          next = lo;
+          st.state() = state(SearchStep::kBothBounds);
+          st.previous() = state(SearchStep::kAtUpper);
+          break;
+        case SearchStep::kStepDown:
+          if (given && st.extension() == 0) {
+            st.extension() = 2;
+            next = std::min(hi, x + 2.0 * range * h);
+          } else {
+            next = lo;
+            st.state() = state(SearchStep::kAtLower);
+          }
+          break;
+        case SearchStep::kAtLower:
+          next = hi;
+          st.state() = state(SearchStep::kBothBounds);
+          st.previous() = state(SearchStep::kAtLower);
+          break;
+        case SearchStep::kBothBounds:
+          ISTAT = status(SpecStatus::kNoSignChange);
+          issue(kNoSignChange, a.INFO);
+          next = x;  // the variable stays where it is
+          break;
+        default:
+          break;  // the kept last new point
+      }
+    } else {
+      st.state() = state(SearchStep::kBracketed);
+      W.halving_begun() = 1;
+      if (sign(F) == sign(FA)) {
+        A = x;
+        FA = F;
+      } else {
+        B = x;
+        FB = F;
+      }
+      next = (A + B) / 2.0;
+      halving = true;
+    }
+
+    // 5. The interval test; a midpoint that is one of the ends means the
+    // interval is down to adjacent numbers and cannot narrow further.
+    if (std::fabs(B - A) < width_min || (halving && (next == A || next == B))) {
+      issue(kNotChanging, a.INFO);
+      IGO = 0;
+      ISTAT = status(SpecStatus::kNotChanging);
+    }
+  }
+
+  // 6. Store, trace.
+  W.A() = A;
+  W.B() = B;
+  W.FA() = FA;
+  W.FB() = FB;
+  trace(a.INFO, kTraceLevel, kTrace, List{A, FA, B, FB, next});
+
+  // 7. Back to the host's units; the bounds as the host gave them.
+  a.X(1) = next * S;
+  a.XMIN(1) = xmin_given;
+  a.XMAX(1) = xmax_given;
+  g_saved.last_new = next;
+}
+
+}  // namespace cvb

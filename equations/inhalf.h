@@ -1,0 +1,17 @@
+// Interval halving for one design spec.
+#ifndef CVB_EQUATIONS_INHALF_H
+#define CVB_EQUATIONS_INHALF_H
+
+#include "equations/secani.h"
+
+namespace cvb {
+
+void CVB_INHALF(const SpecArgs& a);
+
+namespace inhalf_testing {
+void reset_saved_for_testing();
+}
+
+}  // namespace cvb
+
+#endif  // CVB_EQUATIONS_INHALF_H

@@ -1,0 +1,64 @@
+// The single design-spec kernels: the plain secant method, the bracketing
+// secant and its bracket search. CVB_INHALF (inhalf.h) takes the same
+// argument list.
+#ifndef CVB_EQUATIONS_SECANI_H
+#define CVB_EQUATIONS_SECANI_H
+
+#include "frame/slots.h"
+
+namespace cvb {
+
+// The 26 positions of the common kernel list, bound to 1-based views. One
+// variable: X, XOLD, F, FOLD, TOL, XMIN and XMAX hold one value each.
+struct SpecArgs {
+  Slots<Real> X;
+  Slots<Real> XOLD;
+  Int N = 1;
+  Slots<const Real> F;
+  Slots<Real> FOLD;
+  Int NSPEC = 0;
+  Slots<const Real> TOL;
+  Int* IGO = nullptr;
+  Int* ISTAT = nullptr;
+  const Int* INFO = nullptr;
+  Int IC = 1;
+  Slots<Real> RWORK;
+  Slots<Int> IWORK;
+  const Int* NIWORK = nullptr;  // position 16: IWORK slots cleared at the start of a pass
+  Slots<Real> RSCR;
+  Slots<Int> ISCR;
+  Slots<const Real> RPARAM;
+  Slots<const Int> IPARAM;
+  Slots<Real> XMIN;
+  Slots<Real> XMAX;
+};
+
+// Selects the variant by IPARAM(4): 2 the bracketing secant, else plain.
+void CVB_SECANI(const SpecArgs& a);
+void CVB_SECANT(const SpecArgs& a);
+void CVB_MODSEC(const SpecArgs& a);
+
+// Status values of the single-spec kernels.
+enum class SpecStatus : Int {
+  kNormal = 0,          // normal return of the secant step
+  kNewPoint = 2,        // normal return with a new point (bracketing secant)
+  kMaxIterations = 3,
+  kOutsideBounds = 4,   // IGO stays 1: a point at the bound is returned
+  kInfeasible = 7,      // absolute error minimised instead
+  kNotChanging = 11,    // variable not changing, or root finder's code unexpected
+  kFlatOrBounds = 12,   // spec function not changing, or bounds given wrongly
+  kNoSignChange = 13,   // no sign change between the bounds
+};
+const char* to_string(SpecStatus s);
+inline Int status(SpecStatus s) { return static_cast<Int>(s); }
+
+namespace secant_testing {
+void reset_saved_for_testing();
+}
+namespace modsec_testing {
+void reset_saved_for_testing();
+}
+
+}  // namespace cvb
+
+#endif  // CVB_EQUATIONS_SECANI_H

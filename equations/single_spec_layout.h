@@ -1,0 +1,86 @@
+// Work-vector slots of the single design-spec kernels: the part of the
+// root finder's vector that the plain secant method prepares, the
+// bracketing secant's history and flags, and the interval-halving state.
+// The only place that knows these slot numbers.
+#ifndef CVB_EQUATIONS_SINGLE_SPEC_LAYOUT_H
+#define CVB_EQUATIONS_SINGLE_SPEC_LAYOUT_H
+
+#include "frame/slots.h"
+
+namespace cvb {
+
+// RWORK of the plain secant method, handed whole to HMT_ROOT1N. We write
+// slots 1 to 6 and read 15; the rest belongs to the root finder.
+struct SecantWork {
+  static constexpr Int kMinSlots = 15;
+  Slots<Real> w;
+  Real& lower() const { return w(1); }
+  Real& upper() const { return w(2); }
+  Real& step() const { return w(3); }  // first step, then the largest step
+  Real& count() const { return w(4); }
+  Real& tol() const { return w(5); }
+  Real& pass() const { return w(6); }
+  Real& phase_word() const { return w(15); }  // first decimal: the phase
+};
+
+// RWORK and IWORK of the bracketing secant (and the IWORK part of its
+// bracket search).
+struct ModsecWork {
+  static constexpr Int kHistory = 7;     // (point, error) pairs in slots 5-18
+  static constexpr Int kIworkSlots = 9;  // slots the method itself uses
+  Slots<Real> r;
+  Slots<Int> i;
+  // Bracket, scaled points; the retained end's error carries the
+  // Anderson-Bjorck factors.
+  Real& A() const { return r(1); }
+  Real& B() const { return r(2); }
+  Real& FA() const { return r(3); }
+  Real& FB() const { return r(4); }
+  // History pair k, 1 the most recent.
+  Real& hx(Int k) const { return r(5 + 2 * (k - 1)); }
+  Real& hf(Int k) const { return r(6 + 2 * (k - 1)); }
+  // Where a flat response was first met (RMISS when none).
+  Real& flat_x() const { return r(19); }
+  Real& flat_f() const { return r(20); }
+  static constexpr Int kRworkSlots = 20;
+  // Bracket search: state, bracketed flag, previous state, extension flag.
+  Slots<Int> search() const { return i.from(1, 4); }
+  Int& search_state() const { return i(1); }
+  Int& bracketed() const { return i(2); }
+  Int& rf_flag() const { return i(5); }      // 1 regula falsi, else halve
+  // Secant phase: doublings of the secant step. While searching: the IC at
+  // which the search began. In the bracket: the end the latest point
+  // replaced (kEndA, kEndB), for the correction.
+  Int& mark() const { return i(6); }
+  // In the bracket: replacements of the same end in a row (the search's
+  // previous-state slot, free once the bracket exists).
+  Int& bracket_steps() const { return i(3); }
+  Int& flat_error() const { return i(7); }   // 1: the next flat response is an error
+  Int& restarts() const { return i(8); }     // extremum restarts and minimising steps
+  Int& deferred() const { return i(9); }     // status delivered on the next call
+};
+
+// The four integers of the bracket search (CVB_BRACKT, CVB_INHALF).
+struct SearchState {
+  Slots<Int> s;
+  Int& state() const { return s(1); }
+  Int& bracketed() const { return s(2); }
+  Int& previous() const { return s(3); }   // in state 5: the state it came from
+  Int& extension() const { return s(4); }  // 0 none, 1 downward, 2 upward
+};
+
+// RWORK and IWORK of interval halving.
+struct InhalfWork {
+  Slots<Real> r;
+  Slots<Int> i;
+  Real& A() const { return r(1); }
+  Real& B() const { return r(2); }
+  Real& FA() const { return r(3); }
+  Real& FB() const { return r(4); }
+  SearchState search() const { return {i.from(1, 4)}; }
+  Int& halving_begun() const { return i(2); }  // 1 once halving has begun
+};
+
+}  // namespace cvb
+
+#endif  // CVB_EQUATIONS_SINGLE_SPEC_LAYOUT_H

@@ -1,0 +1,100 @@
+// Converging your own equations with cvb without writing the loop: a C++
+// entry that evaluates a callback, hands X and F to the block's kernel and
+// repeats until every function is within its tolerance, as a host does.
+//
+//   cvb::Block b;
+//   b.method = cvb::Method::kMultivar;
+//   b.vars = {{"X1", "", 0.5, 1e-8, -5, 5, true}, {"X2", "", 0.5, 1e-8, -5, 5, true}};
+//   auto out = cvb::converge(b, [](std::span<const double> x, std::span<double> f) {
+//     f[0] = x[0] * x[0] + x[1] * x[1] - 2;  f[1] = x[0] - x[1];
+//   });
+//
+// Link cvb::cvbloop (CMake) or `pkg-config cvbloop`; the reference host
+// provides the host services and collects messages and traces.
+#ifndef CVB_CONVERGE_HPP
+#define CVB_CONVERGE_HPP
+
+#include <cstdint>
+#include <functional>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace cvb {
+
+// The equation methods. Tear-stream methods: kDirect, kWegstein, kBroyden,
+// kNewton; design-spec methods: kSecant, kBracket, kHalving (one spec),
+// kBroyden (tears with specs, or specs alone), kBroydenSpecs, kMultivar.
+enum class Method { kDirect, kWegstein, kBroyden, kNewton, kSecant, kBracket, kHalving, kBroydenSpecs, kMultivar };
+
+const char* to_string(Method m);
+bool method_from_string(const std::string& name, Method* m);
+
+// One variable of a block: a tear variable (F is the calculated minus the
+// assumed value) or the manipulated variable of a design spec (F is the
+// spec error). Spec variables come after every tear variable.
+struct Variable {
+  std::string stream;     // tear stream, or the spec's name
+  std::string component;  // component of a tear variable
+  double start = 0.0;
+  double tol = -1.0E-6;   // negative: relative to |X| (at least 1)
+  double min = -1.0E35;   // bounds; +-1.0E35 means none
+  double max = 1.0E35;
+  bool spec = false;
+};
+
+struct Block {
+  std::string id = "BLOCK";
+  std::vector<Variable> vars;
+  Method method = Method::kDirect;
+  int max_passes = 100;
+  int diag_level = 4;        // INFO(1): messages up to this level, traces from the kernel's threshold
+  // Tear methods.
+  int wait = 1;              // direct-substitution passes before acceleration
+  int accel_every = 1;       // Wegstein: accelerate every this many passes
+  double qmin = -5.0, qmax = 0.0;  // Wegstein bounds on q
+  double max_step = 1.0;     // Newton and Broyden: largest step as a fraction of the range
+  // Spec methods: first step as a fraction of the range (RMISS: default).
+  double first_step = 1.0E35;
+};
+
+// One flowsheet pass as the loop saw it.
+struct Pass {
+  int number = 0;
+  std::vector<double> x, f;
+  double max_err_tol = 0.0;
+  int worst = 0;  // index of the variable with the largest |F| / tolerance
+};
+
+struct Outcome {
+  bool converged = false;
+  int passes = 0;
+  std::vector<double> x;     // the last point evaluated
+  std::vector<double> f;     // its function values
+  double max_err_tol = 0.0;
+  int worst = 0;
+  std::int64_t istat = 0;    // the kernel's last ISTAT
+  std::int64_t igo = 1;      // the kernel's last IGO (0: it gave up)
+  std::string reason;        // why the loop stopped, in words
+  std::vector<Pass> history;
+};
+
+using Evaluate = std::function<void(std::span<const double> X, std::span<double> F)>;
+using Progress = std::function<void(const Pass&)>;
+
+// The absolute tolerance of v at x.
+double absolute_tolerance(const Variable& v, double x);
+
+// Largest |F(i)| / tolerance(i) and where it is reached (a NaN counts as
+// the largest).
+double max_error_ratio(const Block& b, std::span<const double> x, std::span<const double> f, int* worst);
+
+// Checks the block (a method that fits its variables, bounds in order,
+// starts inside them); an empty text when it is sound.
+std::string check(const Block& b);
+
+Outcome converge(const Block& b, const Evaluate& evaluate, const Progress& progress = {});
+
+}  // namespace cvb
+
+#endif  // CVB_CONVERGE_HPP

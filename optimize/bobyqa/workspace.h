@@ -1,0 +1,120 @@
+// Where the BOBYQA optimizer keeps its arrays in the host's RPARAM: the
+// workspace from slot 7, then the iteration history of the pass. Every
+// position is computed here, once, and handed out as named views.
+#ifndef CVB_OPTIMIZE_BOBYQA_WORKSPACE_H
+#define CVB_OPTIMIZE_BOBYQA_WORKSPACE_H
+
+#include "frame/slots.h"
+
+namespace cvb {
+
+// RPARAM slot of the first workspace word (also published in CVB_BOBYQA1).
+inline constexpr Int kBobyqaWorkspaceSlot = 7;
+
+// First position of each array within the workspace (position 1 is
+// RPARAM(7)), and the number of words of the whole workspace.
+struct BobyqaLayout {
+  Int XBASE, XPT, FVAL, XOPT, GOPT, HQ, PQ, BMAT, ZMAT, SL, SU, XNEW, XALT, D, VLAG, WSCR;
+  Int size;
+};
+
+constexpr BobyqaLayout bobyqa_layout(Int n, Int NPT) {
+  const Int NDIM = NPT + n;
+  BobyqaLayout L{};
+  L.XBASE = 1;
+  L.XPT = L.XBASE + n;
+  L.FVAL = L.XPT + NPT * n;
+  L.XOPT = L.FVAL + NPT;
+  L.GOPT = L.XOPT + n;
+  L.HQ = L.GOPT + n;
+  L.PQ = L.HQ + n * (n + 1) / 2;
+  L.BMAT = L.PQ + NPT;
+  L.ZMAT = L.BMAT + NDIM * n;
+  L.SL = L.ZMAT + NPT * (NPT - n - 1);
+  L.SU = L.SL + n;
+  L.XNEW = L.SU + n;
+  L.XALT = L.XNEW + n;
+  L.D = L.XALT + n;
+  L.VLAG = L.D + n;
+  L.WSCR = L.VLAG + NDIM;
+  // The scratch part is what remains: 3*NDIM words.
+  L.size = (NPT + 5) * (NPT + n) + 3 * n * (n + 5) / 2;
+  return L;
+}
+
+// The workspace as views. XPT is NPT x n, BMAT NDIM x n, ZMAT NPT x
+// (NPT - n - 1), all by columns; HQ is the packed upper triangle.
+struct BobyqaWorkspace {
+  Int n = 0;
+  Int NPT = 0;
+  Int NDIM = 0;
+  Int NPTM = 0;  // columns of ZMAT
+  Slots<Real> XBASE;
+  Matrix<Real> XPT;
+  Slots<Real> FVAL, XOPT, GOPT, HQ, PQ;
+  Matrix<Real> BMAT, ZMAT;
+  Slots<Real> SL, SU, XNEW, XALT, D, VLAG;
+  Slots<Real> WSCR;
+};
+
+// Views of the workspace that starts at W(1). Only for a valid problem
+// (n >= 1, n + 2 <= NPT <= (n + 1)(n + 2)/2), which CVB_BOBYQA checks first.
+inline BobyqaWorkspace bobyqa_workspace(Slots<Real> W, Int n, Int NPT) {
+  const BobyqaLayout L = bobyqa_layout(n, NPT);
+  CVB_DCHECK(n >= 1 && NPT >= n + 2);
+  BobyqaWorkspace w;
+  w.n = n;
+  w.NPT = NPT;
+  w.NDIM = NPT + n;
+  w.NPTM = NPT - n - 1;
+  W = W.from(1, L.size);
+  auto vec = [&](Int first, Int len) { return W.from(first, len); };
+  auto mat = [&](Int first, Int rows, Int cols) {
+    W.from(first, rows * cols);  // checks the extent
+    return Matrix<Real>(&W(first), rows, rows, cols);
+  };
+  w.XBASE = vec(L.XBASE, n);
+  w.XPT = mat(L.XPT, NPT, n);
+  w.FVAL = vec(L.FVAL, NPT);
+  w.XOPT = vec(L.XOPT, n);
+  w.GOPT = vec(L.GOPT, n);
+  w.HQ = vec(L.HQ, n * (n + 1) / 2);
+  w.PQ = vec(L.PQ, NPT);
+  w.BMAT = mat(L.BMAT, w.NDIM, n);
+  w.ZMAT = mat(L.ZMAT, NPT, w.NPTM);
+  w.SL = vec(L.SL, n);
+  w.SU = vec(L.SU, n);
+  w.XNEW = vec(L.XNEW, n);
+  w.XALT = vec(L.XALT, n);
+  w.D = vec(L.D, n);
+  w.VLAG = vec(L.VLAG, w.NDIM);
+  w.WSCR = vec(L.WSCR, L.size - L.WSCR + 1);
+  return w;
+}
+
+// The history after the workspace: for call k of a pass, the point
+// (n words), the values (FOBJ, PFAC*PSUM, PFAC) and the M constraint
+// values. Positions are RPARAM slots.
+struct BobyqaHistory {
+  Int n = 0;
+  Int M = 0;
+  Int MAXFUN = 0;
+  Int LHIST = 0;
+
+  // Calls 1 .. room() have a place; later calls are not stored.
+  constexpr Int room() const { return MAXFUN + 1; }
+  constexpr bool has_room(Int k) const { return k >= 1 && k <= room(); }
+  constexpr Int points(Int k) const { return LHIST + (k - 1) * n; }
+  constexpr Int values(Int k) const { return LHIST + (MAXFUN + 1) * n + 3 * (k - 1); }
+  constexpr Int constraints(Int k) const { return LHIST + (MAXFUN + 1) * (n + 3) + (k - 1) * M; }
+  // The last RPARAM slot the history can use (what the host must provide).
+  constexpr Int last() const { return constraints(room() + 1) - 1; }
+};
+
+constexpr BobyqaHistory bobyqa_history(Int n, Int NPT, Int MAXFUN, Int M) {
+  return BobyqaHistory{n, M, MAXFUN, kBobyqaWorkspaceSlot + bobyqa_layout(n, NPT).size};
+}
+
+}  // namespace cvb
+
+#endif  // CVB_OPTIMIZE_BOBYQA_WORKSPACE_H

@@ -1,0 +1,118 @@
+// Design-spec cases on a flash drum with the runner's Peng-Robinson flash.
+//
+// `purity`: a propane / n-butane / n-pentane feed (100 lb-mol/h each) is
+// flashed at 100 psia; the drum temperature is adjusted until the vapour
+// product holds 50 mol % propane. The bounds 120-160 F lie inside the
+// two-phase region of this feed at this pressure (bubble point near 115 F,
+// dew point near 165 F, from the same equation of state), where the purity
+// falls smoothly from about 66 % to 38 %.
+//
+// `two-specs`: the same drum followed by a splitter that sends a fraction
+// of the vapour to product; the temperature and the split fraction are
+// adjusted together until the vapour product holds 50 mol % propane and
+// its flow is 60 lb-mol/h.
+#include <cmath>
+#include <cstdio>
+
+#include "runner/cases.h"
+#include "runner/flash.h"
+
+namespace cvbrun {
+
+namespace {
+
+const std::vector<Component>& components() {
+  // Poling, Prausnitz and O'Connell, 5th ed., Appendix A.
+  static const std::vector<Component> c = {
+      {"C3", 369.83, 42.48, 0.152}, {"NC4", 425.12, 37.96, 0.200}, {"NC5", 469.70, 33.70, 0.252}};
+  return c;
+}
+
+constexpr double kFeed[3] = {100.0, 100.0, 100.0};  // lb-mol/h
+constexpr double kPressurePsia = 100.0;
+constexpr double kTargetPurity = 0.50;   // mole fraction of propane in the vapour product
+constexpr double kTargetFlow = 60.0;     // lb-mol/h of vapour product
+
+double kelvin(double fahrenheit) { return (fahrenheit - 32.0) * 5.0 / 9.0 + 273.15; }
+
+struct Drum {
+  double vapour_flow = 0.0;
+  double propane_fraction = 0.0;
+};
+
+Drum flash_at(double T_fahrenheit) {
+  FlashDrum d(components(), kelvin(T_fahrenheit), kPressurePsia * 0.0689475729);
+  const FlashResult r = d.flash(kFeed);
+  Drum out;
+  for (double v : r.vapour) out.vapour_flow += v;
+  out.propane_fraction = out.vapour_flow > 0.0 ? r.vapour[0] / out.vapour_flow : 0.0;
+  return out;
+}
+
+class PurityCase final : public Case {
+ public:
+  std::string name() const override { return "purity"; }
+  std::string description() const override {
+    return "flash temperature adjusted until the vapour holds 50 mol % propane (one design spec)";
+  }
+  std::vector<Method> methods() const override {
+    return {Method::kSecant, Method::kBracket, Method::kHalving, Method::kBroydenSpecs, Method::kMultivar,
+            Method::kBroyden};
+  }
+  Block block() const override {
+    Block b;
+    b.id = "PURITY";
+    b.vars = {{"PURITY", "T", 125.0, 1.0E-5, 120.0, 160.0, true}};
+    b.max_passes = 100;
+    return b;
+  }
+  void evaluate(std::span<const double> X, std::span<double> F) override {
+    F[0] = flash_at(X[0]).propane_fraction - kTargetPurity;
+  }
+  std::vector<std::string> results(std::span<const double> X) override {
+    const Drum d = flash_at(X[0]);
+    char line[160];
+    std::snprintf(line, sizeof line, "  drum at %.6f F: vapour %.4f lb-mol/h, %.6f mol %% propane", X[0],
+                  d.vapour_flow, 100.0 * d.propane_fraction);
+    return {line};
+  }
+};
+
+class TwoSpecsCase final : public Case {
+ public:
+  std::string name() const override { return "two-specs"; }
+  std::string description() const override {
+    return "flash temperature and vapour split adjusted for product purity and flow (two design specs)";
+  }
+  std::vector<Method> methods() const override {
+    return {Method::kBroydenSpecs, Method::kMultivar, Method::kBroyden};
+  }
+  Block block() const override {
+    Block b;
+    b.id = "TWO-SPEC";
+    b.vars = {{"PURITY", "T", 125.0, 1.0E-5, 120.0, 160.0, true},
+              {"FLOW", "SPLIT", 0.9, 1.0E-3, 0.05, 1.0, true}};
+    b.max_passes = 100;
+    return b;
+  }
+  void evaluate(std::span<const double> X, std::span<double> F) override {
+    const Drum d = flash_at(X[0]);
+    F[0] = d.propane_fraction - kTargetPurity;
+    F[1] = X[1] * d.vapour_flow - kTargetFlow;
+  }
+  std::vector<std::string> results(std::span<const double> X) override {
+    const Drum d = flash_at(X[0]);
+    char line[200];
+    std::snprintf(line, sizeof line,
+                  "  drum at %.6f F, split %.6f: product %.4f lb-mol/h, %.6f mol %% propane", X[0], X[1],
+                  X[1] * d.vapour_flow, 100.0 * d.propane_fraction);
+    return {line};
+  }
+};
+
+}  // namespace
+
+std::unique_ptr<Case> make_purity_case() { return std::make_unique<PurityCase>(); }
+std::unique_ptr<Case> make_two_specs_case() { return std::make_unique<TwoSpecsCase>(); }
+
+}  // namespace cvbrun

@@ -1,0 +1,35 @@
+// The kernels behind the convergence loop: one driver per method keeps the
+// vectors a host keeps for a block (work vectors, parameters, bounds) and
+// makes one kernel call per flowsheet pass.
+#ifndef CVBRUN_DRIVERS_H
+#define CVBRUN_DRIVERS_H
+
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+
+#include "cvb/converge.hpp"
+
+namespace cvbrun {
+
+class Driver {
+ public:
+  virtual ~Driver() = default;
+  // One call with IC at the point X just evaluated (F there); X becomes the
+  // next point to evaluate. IGO 0 means the kernel gave up.
+  virtual void step(std::int64_t IC, std::span<double> X, std::span<const double> F, std::int64_t& IGO,
+                    std::int64_t& ISTAT) = 0;
+  // The reason, in words, of a stop with this ISTAT.
+  virtual std::string why_stopped(std::int64_t ISTAT) const;
+};
+
+// The driver of the block's method; null when the method is not built.
+std::unique_ptr<Driver> make_driver(const cvb::Block& b);
+
+std::unique_ptr<Driver> make_wegstein_driver(const cvb::Block& b);
+std::unique_ptr<Driver> make_newton_driver(const cvb::Block& b);
+
+}  // namespace cvbrun
+
+#endif  // CVBRUN_DRIVERS_H

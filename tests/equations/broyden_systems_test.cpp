@@ -1,0 +1,84 @@
+// The Broyden kernels on classic systems with a host loop: design specs
+// through CVB_BRYSPC and CVB_BRYNEW (NSPEC = N), a recycle of tear streams
+// (NSPEC = 0) and the recycle with a design spec (0 < NSPEC < N). Prints
+// the passes next to those of a finite-difference hybrid Newton method.
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <string>
+
+#include "broyden_loop.h"
+#include "broyden_systems.h"
+#include "host_fixture.h"
+
+namespace cvbtest {
+namespace {
+
+struct Case {
+  System system;
+  Kernel kernel;
+  std::int64_t nspec;
+  bool converges;  // within 300 passes
+};
+
+std::string case_name(const Case& c) {
+  std::string k = c.kernel == Kernel::kBryspc ? "bryspc" : (c.nspec == 0 ? "brystm" : c.nspec == static_cast<std::int64_t>(c.system.x0.size()) ? "brynew" : "bryden");
+  return c.system.name + "_" + k;
+}
+
+BroydenBlock configured(const Case& c) {
+  const auto n = static_cast<std::int64_t>(c.system.x0.size());
+  BroydenBlock b(c.kernel, n, c.nspec);
+  b.iparam[0] = 50;  // MAXIT
+  b.iparam[1] = 2;   // WAIT
+  b.rparam[5] = c.nspec > 0 && c.nspec < n ? 1e-9 : 1e-10;  // XTOL, or the minimum step
+  return b;
+}
+
+std::vector<Case> cases() {
+  std::vector<Case> v;
+  for (const System& s : systems::design_spec_systems()) {
+    const auto n = static_cast<std::int64_t>(s.x0.size());
+    const bool hard = s.name == "freudenstein_roth" || s.name == "trigonometric";
+    v.push_back({s, Kernel::kBryspc, n, !hard && s.name != "powell_singular" && s.name != "broyden_tridiagonal"});
+    v.push_back({s, Kernel::kBrynew, n, !hard});
+  }
+  v.push_back({systems::recycle_tears(), Kernel::kBrynew, 0, true});
+  v.push_back({systems::recycle_with_spec(), Kernel::kBrynew, 1, true});
+  return v;
+}
+
+class BroydenSystems : public HostTest, public ::testing::WithParamInterface<Case> {};
+
+TEST_P(BroydenSystems, ConvergesWhereExpectedAndNeverReturnsANonFinitePoint) {
+  const Case& c = GetParam();
+  BroydenBlock b = configured(c);
+  const LoopResult r = b.run(c.system, 300);
+  for (const Call& call : r.calls)
+    for (double v : call.x) ASSERT_TRUE(std::isfinite(v)) << "call " << call.ic;
+  EXPECT_EQ(r.converged, c.converges) << r.passes << " passes, ISTAT " << r.istat;
+  if (r.converged && !c.system.solution.empty()) {
+    for (std::size_t i = 0; i < r.x.size(); ++i) EXPECT_NEAR(r.x[i], c.system.solution[i], 1e-3) << i;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Classic, BroydenSystems, ::testing::ValuesIn(cases()),
+                         [](const auto& p) { return case_name(p.param); });
+
+// The table of passes (run with --gtest_also_run_disabled_tests).
+TEST(BroydenSystemsTable, DISABLED_PassesAgainstFiniteDifferenceHybridNewton) {
+  std::printf("%-34s %4s %6s %6s %6s %10s\n", "system_kernel", "N", "passes", "ISTAT", "fd-hyb", "substitute");
+  for (const Case& c : cases()) {
+    cvbhost_reset();
+    BroydenBlock b = configured(c);
+    const LoopResult r = b.run(c.system, 300);
+    const bool tears = c.nspec == 0;
+    std::printf("%-34s %4zu %5d%s %6ld %6d %10s\n", case_name(c).c_str(), c.system.x0.size(), r.passes,
+                r.converged ? " " : "*", static_cast<long>(r.istat), fd_hybrid_evaluations(c.system),
+                tears ? std::to_string(substitution_evaluations(c.system)).c_str() : "-");
+  }
+  std::printf("* not converged within 300 passes (or stopped); fd-hyb 0: not converged\n");
+}
+
+}  // namespace
+}  // namespace cvbtest
