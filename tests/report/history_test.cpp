@@ -104,6 +104,7 @@ TEST_F(HostTables, RowsThatFindThePageFullGoOnUnderRepeatedHeadings) {
     }
   }
   EXPECT_EQ(l.back(), "           30           30");
+  cvbhost_set_page_length(60);  // the page length outlives resets
 }
 
 // The frame of a plot as the lines between the title and the axis.
