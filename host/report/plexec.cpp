@@ -34,11 +34,11 @@ struct Scale {
   double low = 0.0, high = 1.0;
 };
 
-// 1, 2 or 5 times a power of ten, at least v.
+// 1, 2, 2.5 or 5 times a power of ten, at least v.
 double nice_step(double v) {
   if (!(v > 0.0)) return 1.0;
   const double p = std::pow(10.0, std::floor(std::log10(v)));
-  for (double m : {1.0, 2.0, 5.0, 10.0}) {
+  for (double m : {1.0, 2.0, 2.5, 5.0, 10.0}) {
     if (m * p >= v * (1.0 - 1e-12)) return m * p;
   }
   return 10.0 * p;
@@ -66,7 +66,7 @@ std::string number(double v, int width) {
   if (v != 0.0 && (std::fabs(v) >= 1e5 || std::fabs(v) < 1e-3)) {
     std::snprintf(b, sizeof b, "%*.3E", width, v);
   } else {
-    std::snprintf(b, sizeof b, "%*.4G", width, v);
+    std::snprintf(b, sizeof b, "%*.6G", width, v);
   }
   std::string s = b;
   if (static_cast<int>(s.size()) > width) s = std::string(static_cast<std::size_t>(width), '*');

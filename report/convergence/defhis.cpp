@@ -95,7 +95,7 @@ void CVB_DEFHIS(Int block, const Int* header) {
   pack_words(rpt::pad("ITER NO.", 4 * kHeadWords), rowhd.data(), kHeadWords);
   const Int print = (br.slot(kBlockTableOption) == 1 || global_table_option()) ? 1 : 0;
   const Int ncpp = kColumnsPerPage, nwhead = kHeadWords, ntitle = static_cast<Int>(title.size());
-  rpt::page(0, 1, header);
+  if (print != 0) rpt::page(0, 1, header);
   HRP_PRTAB1(&print, &ncpp, &rows, &D, &nwhead, rpt::pool_ptr(heads.loc()), rpt::pool_ptr(cells.loc()), header,
              tw.data(), &ntitle, rowhd.data(), rpt::pool_ptr(rowlab.loc()));
 

@@ -208,12 +208,12 @@ TearRow tear_row(const WriterArgs& a, const rpt::BlockRecord& br, Int T, Int ctx
     r.calculator = true;
     const Int owner = row > 0 ? a.table(33)[(row - 1) * a.width(34)] : 0;
     r.stream = (owner != 0 ? rpt::hier_name(ctx, owner) : std::string()) + "." + lab.label;
-    r.desc = lab.label;
+    r.desc = lab.desc;
   } else {
     const Int stream = row > 0 ? a.table(30)[(row - 1) * a.width(31)] : 0;
     const bool special = stream != 0 && (stream == br.slot(HDM_BLK_SPECIAL1) || stream == br.slot(HDM_BLK_SPECIAL2));
     r.stream = special ? std::string() : rpt::hier_name(ctx, stream);
-    r.desc = lab.has_desc ? lab.desc : std::string();
+    r.desc = lab.desc;
     Int uclass = 0;
     std::array<Int, 4> name{}, sids{}, aids{};
     Words2 cid = blank2();
@@ -247,7 +247,7 @@ TearRow tear_row(const WriterArgs& a, const rpt::BlockRecord& br, Int T, Int ctx
 void tear_histories(const WriterArgs& a, Int H) {
   const rpt::BlockRecord br(a.BLOCK);
   const Int NDEC = a.NSPEC;
-  const Int T = br.found() ? br.descriptor_table(a.NVAR, NDEC, a.N, 0) : 0;
+  const Int T = br.found() ? br.descriptor_table(a.NVAR, NDEC, a.N, a.NSPEC) : 0;
   const Int ctx = HHI_STKPEEK();
   std::vector<TearRow> rows;
   std::size_t ws = kStreamMin, wd = kDescMin;
@@ -261,6 +261,8 @@ void tear_histories(const WriterArgs& a, Int H) {
     any_calc = any_calc || r.calculator;
   }
   ws = std::min(ws, kStreamMax);
+  // The title, the headings and the first row stay together.
+  rpt::keep(6, a.HEADER);
   report(kTearTitle);
   const std::string fill_s(ws - 9, ' '), fill_d(wd - 15, ' ');
   const std::string dash_s(ws - 9, '-'), dash_d(wd - 15, '-');
