@@ -94,6 +94,8 @@ class CavettCase final : public Case {
     return v;
   }
 
+  ReportUnits units(std::size_t) const override { return lbmol_per_hour(); }
+
   std::vector<StreamFlow> streams(std::span<const double> X) override {
     pass(X);
     std::vector<StreamFlow> v;

@@ -68,6 +68,9 @@ std::vector<StreamFlow> drum_streams(const Drum& d, double split) {
   return v;
 }
 
+// Temperature in F to K; the split fraction is dimensionless.
+ReportUnits fahrenheit() { return {1, 5.0 / 9.0, 273.15 - 32.0 * 5.0 / 9.0}; }
+
 class PurityCase final : public Case {
  public:
   std::string name() const override { return "purity"; }
@@ -80,7 +83,7 @@ class PurityCase final : public Case {
   }
   Block block() const override {
     Block b;
-    b.id = "PURITY";
+    b.id = "P-SPEC";
     b.vars = {{"PURITY", "T", 125.0, 1.0E-5, 120.0, 160.0, true}};
     b.max_passes = 100;
     return b;
@@ -96,6 +99,10 @@ class PurityCase final : public Case {
     return {line};
   }
   std::vector<StreamFlow> streams(std::span<const double> X) override { return drum_streams(flash_at(X[0]), -1.0); }
+  ReportUnits units(std::size_t) const override { return fahrenheit(); }
+  std::string spec_description(std::size_t) const override {
+    return "DRUM TEMPERATURE VARIED FOR 50 MOL % PROPANE IN THE VAPOUR";
+  }
 };
 
 class TwoSpecsCase final : public Case {
@@ -129,6 +136,11 @@ class TwoSpecsCase final : public Case {
     return {line};
   }
   std::vector<StreamFlow> streams(std::span<const double> X) override { return drum_streams(flash_at(X[0]), X[1]); }
+  ReportUnits units(std::size_t i) const override { return i == 0 ? fahrenheit() : ReportUnits{9, 1.0, 0.0}; }
+  std::string spec_description(std::size_t i) const override {
+    return i == 0 ? "DRUM TEMPERATURE VARIED FOR 50 MOL % PROPANE IN THE VAPOUR"
+                  : "VAPOUR SPLIT VARIED FOR 60 LBMOL/HR OF PRODUCT";
+  }
 };
 
 }  // namespace

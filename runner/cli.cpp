@@ -35,6 +35,7 @@ constexpr const char* kUsage =
     "  --diag N         the block's diagnostic level (default 4)\n"
     "  --compact        the compact report style\n"
     "  --history        iteration history tables and plots in the report\n"
+    "  --max-passes N   the block's pass limit (default: the case's)\n"
     "  --list           the cases, a line each\n"
     "  --help           this text\n";
 
@@ -48,6 +49,7 @@ struct Options {
   bool case_given = false;
   std::string method, report, summary, streams, trace;
   int diag = 4;
+  int max_passes = 0;  // 0: the case's own
   bool compact = false;
   bool history = false;
 };
@@ -75,7 +77,7 @@ int parse(int argc, char** argv, Options* o) {
     } else if (a == "--history") {
       o->history = true;
     } else if (a == "--method" || a == "--report" || a == "--summary" || a == "--streams" || a == "--trace" ||
-               a == "--diag") {
+               a == "--diag" || a == "--max-passes") {
       std::string v;
       if (!value(&v)) return fail(a + " needs a value");
       if (a == "--method") o->method = v;
@@ -83,11 +85,17 @@ int parse(int argc, char** argv, Options* o) {
       if (a == "--summary") o->summary = v;
       if (a == "--streams") o->streams = v;
       if (a == "--trace") o->trace = v;
-      if (a == "--diag") {
+      if (a == "--diag" || a == "--max-passes") {
         char* end = nullptr;
         const long n = std::strtol(v.c_str(), &end, 10);
-        if (end == v.c_str() || *end != '\0' || n < 0 || n > 10) return fail("--diag needs a level from 0 to 10");
-        o->diag = static_cast<int>(n);
+        const bool ok = end != v.c_str() && *end == '\0';
+        if (a == "--diag") {
+          if (!ok || n < 0 || n > 10) return fail("--diag needs a level from 0 to 10");
+          o->diag = static_cast<int>(n);
+        } else {
+          if (!ok || n < 1 || n > 1000000) return fail("--max-passes needs a count from 1 to 1000000");
+          o->max_passes = static_cast<int>(n);
+        }
       }
     } else if (!a.empty() && a[0] == '-') {
       return fail("unknown option " + a);
@@ -123,6 +131,7 @@ int main(int argc, char** argv) {
   Block b = c->block();
   b.method = c->methods().front();
   b.diag_level = o.diag;
+  if (o.max_passes > 0) b.max_passes = o.max_passes;
   if (!o.method.empty()) {
     Method m;
     if (!cvb::method_from_string(o.method, &m)) return fail("unknown method " + o.method);

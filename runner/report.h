@@ -27,6 +27,9 @@ class RunReport {
   Case& case_;
   Block block_;
   ReportOptions options_;
+  bool built_ = false;
+  void describe_flowsheet();
+  void write_block_section(const cvb::Outcome& out);
 };
 
 }  // namespace cvbrun
