@@ -36,11 +36,11 @@ const std::vector<Problem>& problems() {
   static const std::vector<Problem> p = {
       // Smooth.
       {"Cubic", [](double x) { return x * x * x - 2.0 * x - 5.0; }, 1.0, 0.0, 4.0, 1.0E-10,
-       {kConverges, kConverges, kConverges}, {8, 9, 40}},
+       {kConverges, kConverges, kConverges}, {9, 9, 40}},
       {"Exponential", [](double x) { return std::exp(x) - 10.0; }, 0.5, 0.0, 5.0, 1.0E-9,
-       {kConverges, kConverges, kConverges}, {11, 9, 36}},
+       {kConverges, kConverges, kConverges}, {9, 9, 36}},
       {"Kepler", [](double x) { return x - 0.9 * std::sin(x) - 0.5; }, 0.2, 0.0, kPi, 1.0E-10,
-       {kConverges, kConverges, kConverges}, {11, 9, 34}},
+       {kConverges, kConverges, kConverges}, {9, 9, 34}},
       // Steep in the middle, flat tails: the first secant steps shoot far.
       // The plain method meets the same error twice in the flat tail.
       {"SteepSigmoid", [](double x) { return std::tanh(40.0 * (x - 0.3)); }, 0.9, 0.0, 1.0, 1.0E-8,
@@ -57,7 +57,7 @@ const std::vector<Problem>& problems() {
        {kConverges, kConverges, 13}, {20, 11, 5}},
       // Root exactly at a bound.
       {"RootAtUpperBound", [](double x) { return x * x - 4.0; }, 1.0, 0.0, 2.0, 1.0E-10,
-       {kConverges, kConverges, kConverges}, {4, 3, 5}},
+       {kConverges, kConverges, kConverges}, {3, 3, 5}},
       // No root in the bounds: monotone, and with an interior extremum.
       {"NoRootMonotone", [](double x) { return std::exp(x) + 1.0; }, 0.5, 0.0, 1.0, 1.0E-8, {4, 13, 13}, {4, 6, 5}},
       {"NoRootExtremum", [](double x) { return (x - 0.5) * (x - 0.5) + 0.1; }, 0.1, 0.0, 1.0, 1.0E-8,
