@@ -116,6 +116,13 @@ void CVB_CPXSTP(const CpxstpArgs& a) {
     CVB_CPXRST(blk.NMOVE, limit, s.failed, a.FOBJ, N, a.X, M, a.F, a.GLOW, a.GHIGH, a.C, a.GAMMA, state);
   };
   auto asks_evaluation = [&] { return state == static_cast<Int>(CpxrstState::kEvaluate); };
+  // A new point goes to restoration, which sends it out as `out` (false).
+  auto send_out = [&](CpxState out) {
+    restore(s.limit);
+    if (!asks_evaluation()) return true;
+    state = as_int(out);
+    return false;
+  };
   // A point sent out as `out` is back: restoration goes on with it and may
   // send it out again (false); else the next step is `next`, or kFailure
   // with `failure_type` when restoration gave up.
@@ -193,11 +200,7 @@ void CVB_CPXSTP(const CpxstpArgs& a) {
           const Real V1 = a.V(i, 1);
           a.X(i) = V1 + ((a.XMIN(i) + (a.XMAX(i) - a.XMIN(i)) * r) - V1) * a.SPREAD(i);
         }
-        restore(s.limit);
-        if (asks_evaluation()) {
-          state = as_int(CpxState::kVertex);
-          return;
-        }
+        if (!send_out(CpxState::kVertex)) return;
         step = Step::kVertexBack;  // not reached: a fresh point is always sent out
         break;
       }
@@ -278,11 +281,7 @@ void CVB_CPXSTP(const CpxstpArgs& a) {
           if (xr <= a.XMIN(i)) a.X(i) = a.XMIN(i) + (a.C(i) - a.XMIN(i)) * a.BETA;
           if (xr >= a.XMAX(i)) a.X(i) = a.XMAX(i) - (a.XMAX(i) - a.C(i)) * a.BETA;
         }
-        restore(s.limit);
-        if (asks_evaluation()) {
-          state = as_int(CpxState::kReflected);
-          return;
-        }
+        if (!send_out(CpxState::kReflected)) return;
         step = Step::kReflectBack;  // not reached: a fresh point is always sent out
         break;
       }
@@ -303,11 +302,7 @@ void CVB_CPXSTP(const CpxstpArgs& a) {
           break;
         }
         for (Int i = 1; i <= N; ++i) a.X(i) = a.C(i) + (a.X(i) - a.C(i)) * a.GAMMA;
-        restore(s.limit);
-        if (asks_evaluation()) {
-          state = as_int(CpxState::kContracted);
-          return;
-        }
+        if (!send_out(CpxState::kContracted)) return;
         step = Step::kContractBack;  // not reached: a fresh point is always sent out
         break;
       }
