@@ -3,6 +3,14 @@
 // constraint outside its tolerance the prefactor grows and a new run
 // starts from the final point. Each decision variable is scaled onto
 // -1..+1 by its bounds for the optimizer and back for the host.
+//
+// A new run moves a start point that lies closer than RHOBEG to a bound
+// away from it and never sees the point itself. After a penalty increase
+// that point is the best the pass has, and under a large prefactor the
+// moved one can be far worse; the run may then end above its start. Such
+// a run's final point is its start point instead: a restart never ends
+// worse than the point it was given.
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -89,6 +97,14 @@ Real penalty(const OptbqaArgs& a, const Params& p) {
   return PSUM;
 }
 
+// The start point of the current run, when the run is a restart.
+struct OptbqaSaved {
+  bool restart = false;     // carried: the run began after a penalty increase
+  Real FPEN = 0.0;          // carried: penalised value at the start, at the run's prefactor
+  std::vector<Real> X;      // carried: the start point, host units, NDEC entries
+};
+OptbqaSaved g_saved{};
+
 // Bounds that give a usable scaled variable: both given, a positive range.
 bool usable_bounds(Real lo, Real hi) {
   const Real RMISS = rmiss();
@@ -96,6 +112,10 @@ bool usable_bounds(Real lo, Real hi) {
 }
 
 }  // namespace
+
+namespace optbqa {
+void reset_saved_for_testing() { g_saved = OptbqaSaved{}; }
+}  // namespace optbqa
 
 void CVB_OPTBQA(const OptbqaArgs& a) {
   cvb_bobyqa1_block& s = bobyqa1();
@@ -185,6 +205,12 @@ void CVB_OPTBQA(const OptbqaArgs& a) {
       lo_saved.assign(a.XMIN.span(1, N).begin(), a.XMIN.span(1, N).end());
       hi_saved.assign(a.XMAX.span(1, N).begin(), a.XMAX.span(1, N).end());
       auto saved = [](const std::vector<Real>& v, Int i) { return v[static_cast<std::size_t>(i - 1)]; };
+      if (a.IWORK(kResume) == 0) {
+        // A run starts here, and the values at hand belong to X.
+        g_saved.restart = a.IWORK(kCycle) >= 2;
+        g_saved.FPEN = FPEN;
+        g_saved.X.assign(x_saved.begin(), x_saved.begin() + std::min(N, NDEC));
+      }
       for (Int i = 1; i <= N; ++i) {
         if (!usable_bounds(saved(lo_saved, i), saved(hi_saved, i))) continue;
         const Real hw = (saved(hi_saved, i) - saved(lo_saved, i)) / 2.0;
@@ -226,6 +252,16 @@ void CVB_OPTBQA(const OptbqaArgs& a) {
         }
         return;
       }
+
+      // The run has ended. A restart whose least value lies above its start
+      // point's (same prefactor) ends at the start point: the host
+      // evaluates it below, as any final point it did not evaluate last.
+      // Unmoved, the start point is the run's first value, so this never
+      // fires then.
+      if (g_saved.restart && s.FCUR > g_saved.FPEN) {
+        for (Int i = 1; i <= static_cast<Int>(g_saved.X.size()); ++i) a.X(i) = saved(g_saved.X, i);
+      }
+      g_saved.restart = false;
     }
 
     // The run has ended. Its final point must be the point evaluated last.

@@ -39,6 +39,10 @@ enum class OptbqaStatus : Int {
 
 void CVB_OPTBQA(const OptbqaArgs& a);
 
+namespace optbqa {
+void reset_saved_for_testing();
+}  // namespace optbqa
+
 }  // namespace cvb
 
 #endif  // CVB_OPTIMIZE_BOBYQA_OPTBQA_H

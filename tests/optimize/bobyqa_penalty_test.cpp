@@ -1,6 +1,7 @@
 // The penalty layer of the BOBYQA kernel: the terms of the penalty, the
 // history of the pass, the constraint test at the end of a run, the
-// increases of the prefactor, and a constrained problem solved through it.
+// increases of the prefactor, constrained problems solved through it, and
+// restarts that must not lose the point they start from.
 #include "bobyqa_host.h"
 
 namespace {
@@ -202,6 +203,56 @@ TEST_F(BobyqaPenalty, ConstrainedProblemEndsWithItsConstraintsWithinTolerance) {
   EXPECT_NEAR(b.X[2], 0.5, 1e-2);
   // The host's last evaluation was at the final point.
   EXPECT_EQ(run.evaluated.back(), b.X);
+}
+
+TEST_F(BobyqaPenalty, NoRestartEndsAboveThePointItStartedFrom) {
+  // min 9 - 8x1 - 6x2 - 4x3 + 2x1^2 + 2x2^2 + x3^2 + 2x1x2 + 2x1x3 subject
+  // to x1 + x2 + 2x3 <= 3 within [0, 10]; the optimum is 1/9 at
+  // (4/3, 7/9, 4/9). After five cycles the best point has x3 = 0.444,
+  // closer to its lower bound than RHOBEG (scaled), so the next run starts
+  // from a point moved away from it, far outside the constraint under a
+  // prefactor of 1e5, and ends above the point it came from.
+  BobyqaBlock b(3, cvbtest::imiss(), 1500, 0.1, 1e-7, 0.0, 10.0, 1, 0);
+  b.X = {0.5, 0.5, 0.5};
+  b.TOL = {1e-6};
+  b.IPARAM[2] = 0;  // the constraint enters as it is
+  auto objective = [](std::span<const double> x) {
+    return 9 - 8 * x[0] - 6 * x[1] - 4 * x[2] + 2 * x[0] * x[0] + 2 * x[1] * x[1] + x[2] * x[2] +
+           2 * x[0] * x[1] + 2 * x[0] * x[2];
+  };
+  auto constraint = [](std::span<const double> x, std::span<double> f) { f[0] = 3 - x[0] - x[1] - 2 * x[2]; };
+
+  // Each run's end as the host saw it: objective, penalty, the run's prefactor.
+  struct End {
+    double FOBJ, PSUM, PFAC;
+  };
+  std::vector<End> ends;
+  auto inner = b.kernel();
+  auto kernel = [&](std::int64_t IC, std::vector<double>& x, double FOBJ, const std::vector<double>& f,
+                    std::int64_t& igo, std::int64_t& istat) {
+    const std::int64_t cycle = b.IWORK[3];
+    const double PFAC = CVB_BOBYQA1.PFAC;
+    inner(IC, x, FOBJ, f, igo, istat);
+    if (IC > 1 && (b.IWORK[3] != cycle || istat == 1)) {
+      ends.push_back({FOBJ, f[0] < 0.0 ? f[0] * f[0] : 0.0, PFAC});
+    }
+  };
+  std::vector<double> x = b.X;
+  const auto run = cvbtest::run_optimizer(
+      x, {.objective = objective, .constraints = constraint, .m = 1}, kernel,
+      [](std::int64_t, std::int64_t istat) { return istat == 2; }, 20000);
+  ASSERT_TRUE(run.stopped);
+  EXPECT_EQ(b.ISTAT, 1);
+  EXPECT_GE(run.F[0], -1e-6);
+  ASSERT_GE(ends.size(), 7u);  // the fault shows in the sixth run
+
+  // A restart begins at the end of the run before; under its own prefactor
+  // it ends no higher than there.
+  for (std::size_t c = 1; c < ends.size(); ++c) {
+    const End& e = ends[c];
+    const double start = ends[c - 1].FOBJ + e.PFAC * ends[c - 1].PSUM;
+    EXPECT_LE(e.FOBJ + e.PFAC * e.PSUM, start + 1e-12 * std::fabs(start)) << "run " << c + 1;
+  }
 }
 
 }  // namespace
