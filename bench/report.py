@@ -120,11 +120,19 @@ NOTES = """## Where we lose, and why
   one vertex of 2n..n+2 points per iteration and stops on the spread of the
   objective over the complex, so it needs several times COBYLA's passes,
   and on hs21 (an objective nearly flat in x1) the spread test fires before
-  the optimum. The BOBYQA penalty layer restarts the optimizer with a ten
-  times larger prefactor whenever a run ends outside a constraint; every
-  restart rebuilds the 2n + 1 point model, and the steeper quadratic
-  penalty slows each run. With the constraint values divided by a 1e-6
-  tolerance (IPARAM(3) = 1) the penalty wall is so steep that runs end
+  the optimum. The BOBYQA penalty layer (p = 2; here RHOBEG 0.03, RHOEND
+  1e-6, initial prefactor 100, TOL 1e-6) restarts the optimizer with a ten
+  times larger prefactor whenever a run ends outside a constraint. With
+  p = 2 the violation left after a cycle falls as 1/PFAC, so about
+  log10(multiplier/(2 TOL)/PFAC0) cycles are needed, and each cycle
+  restarts from scratch: NPT - 1 new values for its model, one
+  re-evaluation, and all RHO levels from RHOBEG down to RHOEND again. That
+  is the cost: box-1965 takes 289 evaluations over 5 cycles against
+  COBYLA's 30, rosen-suzuki 612 over 5 cycles against 164, and hs21, whose
+  first run ends feasible, 20. Constraint values divided by their 1e-6
+  tolerance (IPARAM(3) = 1) give the raw penalty with a prefactor 1e12
+  times larger, so only a prefactor 1e12 times smaller is equivalent; at
+  the same prefactor the first run meets a wall that steep and ends
   feasible but far from the optimum, so this benchmark passes the raw
   values (IPARAM(3) = 0). Closing the gap needs a different penalty (an
   exact or augmented-Lagrangian one) or a model kept across restarts: a
