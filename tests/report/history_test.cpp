@@ -184,7 +184,8 @@ TEST_F(HostTables, PlotDrawsEachCurveWhereItsValuesAre) {
 // A block whose requests the tests set: the example flowsheet's C-1 with
 // its two tear streams, the calculator tear and the spec, the histories
 // of all four tear variables kept.
-cvbhost::WriterCall requested(const std::vector<cvbhost::PlotRequestDesc>& plots, std::int64_t mode = 0) {
+cvbhost::WriterCall requested(const std::vector<cvbhost::PlotRequestDesc>& plots, std::int64_t mode = 0,
+                              bool keep_tears = true) {
   cvbhost::FlowsheetDesc d = cvbtest::example_flowsheet();
   d.convergence[0].plots = plots;
   cvbhost::build(d);
@@ -192,17 +193,19 @@ cvbhost::WriterCall requested(const std::vector<cvbhost::PlotRequestDesc>& plots
   r.rparam.assign(60, cvbtest::rmiss());
   r.iterations = 3;
   r.mode = mode;
-  r.kept = {"S1 WATER", "S1 ETHANOL", "S2 TEMP", "CALC1 X"};
+  if (keep_tears) r.kept = {"S1 WATER", "S1 ETHANOL", "S2 TEMP", "CALC1 X"};
   for (int j = 1; j <= 3; ++j) {
     cvbhost::IterationDesc it;
     it.spec_value = {1.0E6 * j};
     it.spec_error = {1.0 / j};
     it.spec_ratio = {10.0 / j};
-    it.tear_value = {10.0 + j, 20.0 + j, 300.0 + j, 0.5};
-    it.tear_error = {0.1 / j, 0.2 / j, 0.3 / j, 0.4 / j};
-    it.tear_ratio = {1.0 / j, 2.0 / j, 3.0 / j, 4.0 / j};
-    it.max_ratio = 4.0 / j;
-    it.max_var = "CALC1 X";
+    if (keep_tears) {
+      it.tear_value = {10.0 + j, 20.0 + j, 300.0 + j, 0.5};
+      it.tear_error = {0.1 / j, 0.2 / j, 0.3 / j, 0.4 / j};
+      it.tear_ratio = {1.0 / j, 2.0 / j, 3.0 / j, 4.0 / j};
+      it.max_ratio = 4.0 / j;
+      it.max_var = "CALC1 X";
+    }
     r.history.push_back(it);
   }
   return cvbhost::writer_call("C-1", r);
@@ -246,6 +249,25 @@ TEST_F(Requests, RatiosAndTheLargestRatioAndSelections) {
   EXPECT_NE(std::find(l.begin(), l.end(), "              A: S1 ETHANOL ERR/TOL"), l.end());
   EXPECT_NE(std::find(l.begin(), l.end(), "              E: MAXIMUM ERR/TOL"), l.end());
   EXPECT_EQ(std::count_if(l.begin(), l.end(), [](const std::string& s) { return s.rfind("              A: ", 0) == 0; }), 1);
+}
+
+TEST_F(Requests, TearErrorsTakeTheUnitsFactorButNotItsOffset) {
+  // Values and errors of the four tear variables as tables: kmol/s to
+  // KMOL/HR is a factor of 3600, K to C an offset that a difference of
+  // two temperatures does not have.
+  cvbhost::WriterCall w = requested({{6, true, false, {}, {}, {0}}, {1, false, false, {}, {}, {}}});
+  w.call(CVB_BRYDER);
+  const Lines l = cvbtest::report_lines();
+  const auto first_row = [&](const std::string& title) {
+    auto at = std::find_if(l.begin(), l.end(), [&](const std::string& s) { return s.find(title) != std::string::npos; });
+    at = std::find_if(at, l.end(), [](const std::string& s) { return s.rfind("            1 ", 0) == 0; });
+    return at == l.end() ? std::string() : *at;
+  };
+  // S1 WATER, S1 ETHANOL (mass flow, kg/s), S2 TEMP, CALC1 X (no unit).
+  EXPECT_EQ(first_row("ITERATION HISTORY OF TEAR STREAM VARIABLES"),
+            "            1    0.39600E+05    0.75600E+05    0.27850E+02    0.50000E+00");
+  EXPECT_EQ(first_row("ITERATION HISTORY OF TEAR STREAM ERRORS"),
+            "            1    0.36000E+03    0.72000E+03    0.30000E+00    0.40000E+00");
 }
 
 TEST_F(Requests, MoreThanFiveCurvesTakeMorePlotPages) {
