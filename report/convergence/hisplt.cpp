@@ -361,7 +361,9 @@ std::vector<History> selected_histories(const WriterArgs& a, Int request, const 
                          kTearValues, H, both));
     }
   }
-  if (requests(code, Prime::kMaxRatio) && a.HMAXR != nullptr) {
+  // The largest ERR/TOL is one of the kept tear variables: a block that
+  // keeps none has no such history (its slots hold nothing but zeros).
+  if (requests(code, Prime::kMaxRatio) && NTH >= 1 && a.HMAXR != nullptr) {
     std::vector<Real> m(a.HMAXR, a.HMAXR + H);
     History h = make("ITERATION HISTORY OF MAX ERROR/TOLERANCE IN ACCE VARS", "MAX ERROR / TOLERANCE", kMaxRatios, H,
                      {{m, "MAXIMUM ERR/TOL", "MAXRATIO", 0}});

@@ -270,6 +270,16 @@ TEST_F(Requests, TearErrorsTakeTheUnitsFactorButNotItsOffset) {
             "            1    0.36000E+03    0.72000E+03    0.30000E+00    0.40000E+00");
 }
 
+TEST_F(Requests, NoLargestRatioWithoutATearHistory) {
+  // 35 asks for ERR/TOL and the largest tear ERR/TOL; a block that keeps
+  // no tear history shows the specs' ratios only.
+  cvbhost::WriterCall w = requested({{35, true, true, {}, {}, {}}, {1, false, false, {}, {}, {}}}, 0, false);
+  w.call(CVB_BRYDER);
+  EXPECT_EQ(titles(cvbtest::report_lines()),
+            (std::vector<std::string>{"ITERATION HISTORY OF DESIGN SPEC ERROR/TOLERANCE",
+                                      "ITERATION HISTORY OF DESIGN SPEC ERROR/TOLERANCE"}));
+}
+
 TEST_F(Requests, MoreThanFiveCurvesTakeMorePlotPages) {
   // 11 on the tear streams: four values and four errors, eight curves.
   cvbhost::WriterCall w = requested({{11, false, true, {}, {}, {0}}, {1, false, false, {}, {}, {}}});
