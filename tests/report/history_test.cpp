@@ -78,6 +78,29 @@ TEST_F(HostTables, MoreThanFiveColumnsContinueInAGroupOfTheirOwn) {
   EXPECT_TRUE(cvbtest::report_lines().empty());
 }
 
+TEST_F(HostTables, LongHeadingsBreakAtABlankWhereThePartsFit) {
+  // A label longer than a cell: at its last blank when both parts fit,
+  // else after twelve characters.
+  const std::int64_t nrow = 1, ncol = 3, nw = 6;
+  std::vector<std::int64_t> head, cells, rowlab = words("1", 3);
+  for (const char* h : {"MAXIMUM ERR/TOL", "PURITY ERR/TOL", "FEEDRATEOFSTREAM"}) {
+    const auto w = words(h, nw);
+    head.insert(head.end(), w.begin(), w.end());
+    const auto c = words(" 0.10000E+01", 3);
+    cells.insert(cells.end(), c.begin(), c.end());
+  }
+  const auto title = words("T", 1);
+  const auto rowhd = words("ITER NO.", nw);
+  std::vector<std::int64_t> header(32, w4(""));
+  const std::int64_t print = 1, ncpp = 5, ntitle = 1;
+  HRP_PRTAB1(&print, &ncpp, &nrow, &ncol, &nw, head.data(), cells.data(), header.data(), title.data(), &ntitle,
+             rowhd.data(), rowlab.data());
+  const Lines l = cvbtest::report_lines();
+  ASSERT_GE(l.size(), 5u);
+  EXPECT_EQ(l[3], "     ITER NO.   MAXIMUM        PURITY         FEEDRATEOFST");
+  EXPECT_EQ(l[4], "                ERR/TOL        ERR/TOL        REAM");
+}
+
 TEST_F(HostTables, RowsThatFindThePageFullGoOnUnderRepeatedHeadings) {
   cvbhost_set_page_length(20);
   const std::int64_t nrow = 30, ncol = 1, nw = 6;
