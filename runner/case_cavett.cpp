@@ -67,6 +67,12 @@ class CavettCase final : public Case {
       for (const auto& c : components()) b.vars.push_back({s, c.name, 0.0, -1.0E-8, 0.0, 1.0E35});
     }
     b.max_passes = 5000;
+    // The loop's slowest mode decays by a factor close to 1 per pass, so
+    // Wegstein needs q well below the default -5; accelerating every fifth
+    // pass lets the slopes settle between steps (1166 passes with the
+    // defaults, 526 with these).
+    b.qmin = -20.0;
+    b.accel_every = 5;
     return b;
   }
 
