@@ -315,7 +315,7 @@ std::vector<History> selected_histories(const WriterArgs& a, Int request, const 
       const std::string label = variable_label(a, row).label;
       if (tv[static_cast<std::size_t>(t - 1)]) tvals.push_back({column(a.HTVAL, t, R, H), label, id, rpt::unit_class(c)});
       if (te[static_cast<std::size_t>(t - 1)]) {
-        terrs.push_back({column(a.HTERR, t, R, H), label + " ERROR", id, unit_class(c), true});
+        terrs.push_back({column(a.HTERR, t, R, H), label + " ERROR", id, rpt::unit_class(c), true});
         trats.push_back({column(a.HTRAT, t, R, H), label + " ERR/TOL", id, 0});
       }
     }
