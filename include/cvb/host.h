@@ -706,7 +706,7 @@ void HMT_NAPRNT(const double *A, const int64_t *LD, const int64_t *M, const int6
  *           difference Jacobian while a difference pass runs).
  * A singular or non-finite matrix gives result -7, never a step that is not
  * finite. */
-#define HMT_YSOLVE_NSTATE 6
+#define HMT_YSOLVE_NSTATE 12
 #define HMT_YSOLVE_NPARAM 16
 void HMT_YSOLVE(const int64_t *NF, const int64_t *NV, int64_t *ISTATE, double *PARAM,
                 double *XC, const double *W, const double *XMAX, const double *XMIN,
