@@ -48,13 +48,18 @@ enum ParamSlot : Int {
 };
 
 // Entry points (ISTATE slot 3).
-enum class Entry : Int { kDone = 0, kStart = 1, kDifference = 2, kTrial = 3, kRestart = 4 };
+enum class Entry : Int { kDone = 0, kStart = 1, kDifference = 2, kTrial = 3, kRestart = 4, kBest = 5 };
 
 // Stages of a pass (ISTATE slot 11): the trust region measured by the
 // Jacobian's column norms first; once that search has ended at a point it
 // cannot improve, once more from the start point with the trust region
 // measured in the variables' own scales.
 enum Stage : Int { kColumnScaled = 0, kOwnScales = 1 };
+
+// The first trial after a difference Jacobian (ISTATE slot 12): 0 none
+// pending; kStageFirst: its radius is cut to its step's length when that
+// is shorter; kFreshFirst: the radius is first widened to the Newton step.
+enum FirstTrial : Int { kNoFirst = 0, kStageFirst = 1, kFreshFirst = 2 };
 
 // Results (ISTATE slot 2).
 enum Result : Int {
@@ -94,10 +99,11 @@ constexpr double kExact = 0.1;
 constexpr double kGrowth = 2.0;
 // Poor trials in a row after which the updated model is given up.
 constexpr Int kFailLimit = 2;
-// An accepted step is slow when it cuts the squared error norm by less
-// than this fraction; this many slow steps in a row give up the model.
-constexpr double kSlowCut = 0.01;
-constexpr Int kSlowLimit = 5;
+// A trial is slow when it cuts the squared error norm by less than this
+// fraction (a rejected one always is); this many slow trials in a row give
+// up the model, even where poor and fair trials alternate.
+constexpr double kSlowCut = 0.1;
+constexpr Int kSlowLimit = 8;
 // A difference Jacobian is idle when the error norm has not fallen below
 // this fraction of its value there by the time the model is given up;
 // this many idle ones in a row: no improvement possible.
@@ -125,7 +131,7 @@ class Solver {
     take_defaults();
     const Int ic = S(kIC);
     const bool starts_pass = !(P(kEntry) > 0.0);  // NaN or <= 0: a start
-    if (ic < static_cast<Int>(Entry::kStart) || ic > static_cast<Int>(Entry::kRestart) ||
+    if (ic < static_cast<Int>(Entry::kStart) || ic > static_cast<Int>(Entry::kBest) ||
         starts_pass != (ic == static_cast<Int>(Entry::kStart))) {
       return finish(kBadEntry, false);
     }
@@ -134,6 +140,7 @@ class Solver {
       case Entry::kDifference: return difference_returned();
       case Entry::kTrial: return trial_returned();
       case Entry::kRestart: return restart_returned();
+      case Entry::kBest: return best_returned();
       case Entry::kDone: break;
     }
     finish(kBadEntry, false);
@@ -190,7 +197,18 @@ class Solver {
     begin_differences();
   }
 
-  // The start point evaluated again for the second stage: its base.
+  // The first stage's best point evaluated again at the end of a second
+  // stage that found no root: the better of the two bases is handed back.
+  void best_returned() {
+    P(kXFCT) += 1.0;
+    const double error = max_error();
+    const double best_norm = norm();
+    if (finite(best_norm) && best_norm < P(kNormB)) accept(error, best_norm, false);
+    finish(kNoImprovement, true);
+  }
+
+  // The start point evaluated again for the second stage: its base. The
+  // first stage's base is kept in U from here on.
   void restart_returned() {
     P(kXFCT) += 1.0;
     const double error = max_error();
@@ -252,8 +270,8 @@ class Solver {
     double& delta = P(kDelta);
     // The first trial of a stage sets the radius to its own length when
     // that is shorter: the starting radius is only a bound.
-    if (S(kFirst) != 0) delta = std::min(delta, step_norm);
-    S(kFirst) = 0;
+    if (S(kFirst) != kNoFirst) delta = std::min(delta, step_norm);
+    S(kFirst) = kNoFirst;
     if (!(ratio >= kPoor)) {
       S(kGoods) = 0;
       S(kFails) += 1;
@@ -268,8 +286,10 @@ class Solver {
     // Accepted or not, the pair is a secant pair from the base point.
     if (finite(trial_norm)) broyden_update();
 
+    // Slow trials, accepted or not, in a row: a model that alternates
+    // between poor and fair trials gains little per evaluation.
+    S(kSlow) = actual >= kSlowCut ? 0 : S(kSlow) + 1;
     if (ratio >= P(kTAU) && trial_norm < base) {
-      S(kSlow) = actual < kSlowCut ? S(kSlow) + 1 : 0;
       accept(error, trial_norm, true);
       S(kFresh) = 0;
       if (P(kXITR) >= P(kMAXIT)) return finish(kIterationLimit, true);
@@ -280,7 +300,7 @@ class Solver {
       // Nothing accepted since the differences: the radius has shrunk by
       // FNU at least once per trial; PHMIN of it ends the search.
       if (std::pow(P(kFNU), static_cast<double>(S(kFails))) <= P(kPHMIN)) return give_up();
-    } else if (S(kFails) >= kFailLimit) {
+    } else if (S(kFails) >= kFailLimit || S(kSlow) >= kSlowLimit) {
       return model_failed();
     }
     new_step();
@@ -339,8 +359,12 @@ class Solver {
       return hand_out(Entry::kDifference);
     }
     S(kColumn) = -1;
-    if (!take_scales()) return finish(kZeroDiagonal, true);
-    if (!invert(H_)) return finish(kZeroDiagonal, true);
+    if (!take_scales() || !invert(H_)) {
+      // Singular at the start: the system is. Singular later: the search
+      // has come to a stationary point of the error norm that is no root.
+      if (P(kXDER) > 1.0) return give_up();
+      return finish(kZeroDiagonal, true);
+    }
     S(kFresh) = 1;
     if (!(P(kDelta) > 0.0)) {
       // The first radius of a stage: a factor times the scaled size of
@@ -348,7 +372,11 @@ class Solver {
       const double factor = S(kStage) == kColumnScaled ? P(kFLA) : kRestartRadius;
       const double size = scaled_norm(XB_);
       P(kDelta) = size > 0.0 ? factor * size : factor;
-      S(kFirst) = 1;
+      S(kFirst) = kStageFirst;
+    } else {
+      // A fresh Jacobian within the stage: its Newton step is tried in
+      // full, whatever the radius that the stale model had shrunk to.
+      S(kFirst) = kFreshFirst;
     }
     new_step();
   }
@@ -452,6 +480,10 @@ class Solver {
     }
     const double newton_norm = scaled_norm(newton.data());
     if (!finite(newton_norm)) return model_failed();
+    if (S(kFirst) == kFreshFirst) {
+      P(kDelta) = std::max(P(kDelta), newton_norm);
+      S(kFirst) = kStageFirst;
+    }
     const double delta = P(kDelta);
     if (newton_norm <= delta) {
       for (Int i = 1; i <= n_; ++i) step(i) = newton[i - 1];
@@ -547,14 +579,21 @@ class Solver {
   }
 
   // The search of the stage can do no better. The first stage hands out
-  // the start point again for the second; the second ends the pass with
-  // no improvement possible, at its base point.
+  // the start point again for the second (and keeps its own base in U);
+  // the second hands out the first stage's base again, to end the pass
+  // with no improvement possible at the better of the two.
   void give_up() {
-    if (S(kStage) != kColumnScaled) return finish(kNoImprovement, true);
+    if (S(kStage) != kColumnScaled) {
+      for (Int i = 1; i <= n_; ++i) x(i) = x0(i);
+      return hand_out(Entry::kBest);
+    }
     S(kStage) = kOwnScales;
     S(kIdle) = 0;
     P(kDelta) = 0.0;
-    for (Int i = 1; i <= n_; ++i) x(i) = x0(i);
+    for (Int i = 1; i <= n_; ++i) {
+      x(i) = x0(i);
+      x0(i) = xb(i);
+    }
     hand_out(Entry::kRestart);
   }
 
@@ -620,8 +659,8 @@ class Solver {
 
   double norm() const { return weighted_norm(FC_); }
 
-  // Weighted Euclidean norm of f, scaled so that it cannot overflow where
-  // the largest term is finite; NaN when any value is not finite.
+  // Weighted Euclidean norm of f, computed so that it cannot overflow
+  // where the largest term is finite; NaN when any value is not finite.
   double weighted_norm(const double* f) const {
     const double big = max_weighted(f);
     if (!finite(big)) return std::numeric_limits<double>::quiet_NaN();
