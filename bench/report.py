@@ -71,6 +71,42 @@ NOTES = """## Where we lose, and why
   of the kernel. It converges on trigonometric-10, where both hybrd
   variants stop without convergence. Freudenstein-Roth has a local minimum
   of the residual that stops every method from this start.
+- Systems, Broyden kernels (figures from bench_ours, which prints each
+  run's stop reason, ISTAT and Broyden iterations on standard error;
+  `CVB_BENCH_TRACE=8 build-bench/bench/bench_ours systems` adds the
+  kernels' own traces and messages). Both build the Jacobian by forward
+  differences of 1% of each variable's range (N + 1 passes) and then take
+  one Broyden step per pass. Where the problem is mildly nonlinear they
+  match or beat hybrd (rosenbrock 6 passes against 25: two Newton steps
+  solve it; discrete-bvp-10 and broyden-tridiagonal-10/100 level). They
+  lose on the strongly curved problems because neither has an acceptance
+  test or a trust region: every step is taken whole unless a bound cuts
+  it. On helical-valley and trigonometric-10 the traces show the scaled
+  steps (DX of order 1 to 4.5 on a range of 2) throwing the iterates from
+  bound to bound after the first Broyden step; brynew ends with message 2
+  (predicted step below RPARAM(6) with 2, then 10, variables at bounds,
+  ISTAT 25), bryspc with "MANIPULATED PARAMETERS NOT CHANGING" followed by
+  "SOLUTION OUT OF BOUNDS" (ISTAT 4, IGO 1) over and over until the pass
+  limit. The host's step control (HMT_NEWTQX) damps brynew's steps only
+  when RPARAM(5), the growth ratio of the scaled residual, is given, and
+  the runner does not give it: with `CVB_BENCH_GROWTH=1.0` brynew solves
+  helical-valley in 63 passes but no longer solves powell-singular
+  (1.4e-05 at the pass limit) nor trigonometric-10, so damping alone is no
+  cure. bryspc also fails broyden-tridiagonal-10 and -100 one step short:
+  its not-moving test (every |DX(i) / XOLD(i)| below 1.0E-5) ends the pass
+  with IGO 0 and ISTAT 11 at max |f| 1.5e-05 and 1.9e-05, while the
+  superlinear steps (scaled 4e-4, 6e-5, 9e-6, 3e-7 on broyden-tridiagonal-10)
+  were about to meet the 1e-8 tolerance; that test does not read TOL, so
+  tolerances much tighter than 1e-5 relative in X are out of its reach. On
+  powell-singular (singular Jacobian at the root) bryspc's steps shrink
+  only linearly and it reaches 6.3e-05 in the pass limit; brynew needs 106
+  passes against hybrd's 27.
+- Broyden call cost: a steady bryspc iteration is a rank-one update of the
+  inverse and a product, O(N^2) (exponent about 2). A brynew iteration
+  updates J itself and has the host's HMT_NEWTDX solve the bounded Newton
+  system from scratch, O(N^3): the exponent from N = 100 to 1000 is near
+  3, and at N = 1000 one call costs about 0.2 s against bryspc's few ms.
+  An updated factorization in the host's solve would bring it to O(N^2).
 - Bound-constrained: NLopt's BOBYQA takes no NPT, so its rows for the same
   problem with different NPT are the same run with its own choice; our
   kernel runs each NPT as given (NPT = 16 on points-10 ends at another
@@ -215,18 +251,30 @@ def callcost(path, lines, summary):
     except (OSError, ValueError):
         return
     per = {}  # (name, n) -> ns per call
+    alone = set()  # manually timed: the kernel call alone, nothing to subtract
     for b in data.get("benchmarks", []):
+        if b.get("error_occurred"):
+            continue
         name, n = b["name"].split("/")[0], int(b["name"].split("/")[1])
         scale = {"ns": 1.0, "us": 1e3, "ms": 1e6, "s": 1e9}[b.get("time_unit", "ns")]
-        per[(name, n)] = b["cpu_time"] * scale / max(b.get("calls", 1.0), 1.0)
+        manual = b["name"].endswith("/manual_time")
+        if manual:
+            alone.add(name)
+        per[(name, n)] = b["real_time" if manual else "cpu_time"] * scale / max(b.get("calls", 1.0), 1.0)
     fn = {n: v for (name, n), v in per.items() if name == "BM_function"}
-    lines += ["## Call cost (CPU time of the method's own work per call, trivial function subtracted)", "",
+    lines += ["## Call cost (the method's own work per call)", "",
+              "optbqa and nlopt-bobyqa: CPU time of whole runs divided by the evaluations, the trivial "
+              "function's own cost subtracted. bryspc and brynew: the elapsed time of one steady Broyden "
+              "iteration call alone (IC = N + 3 of a fresh pass on N uncoupled cubic specs, the state "
+              "restored before each timed call, the evaluation outside the timed span; "
+              "`BM_broyden` in `bench/callcost/callcost.cpp`); brynew's includes the host's "
+              "bounded Newton solve HMT_NEWTDX, which it calls on every iteration.", "",
               "| kernel | size | per call | peer | peer per call | ratio |", "|---|---|---|---|---|---|"]
     pairs = [("BM_optbqa", "optbqa (per evaluation)", "BM_nlopt_bobyqa", "nlopt-bobyqa"),
              ("BM_bryspc", "bryspc", None, None), ("BM_brynew", "brynew (specs)", None, None)]
 
     def own(name, n):
-        return per[(name, n)] - fn.get(n, 0.0)
+        return per[(name, n)] - (0.0 if name in alone else fn.get(n, 0.0))
 
     def fmt(ns):
         return "%.3g us" % (ns / 1e3)
@@ -253,12 +301,20 @@ def callcost(path, lines, summary):
         e = exponent(ours)
         lines.append("| %s | growth exponent | %.2f | %s | %s | |" % (
             label, e, plabel or "-", "%.2f" % exponent(peer) if peer else "-"))
+        if len(sizes) > 2:
+            # The fit over all sizes hides a change of regime; show each step.
+            steps = ["%d->%d: %.2f" % (a, b, math.log(own(ours, b) / own(ours, a)) / math.log(b / a))
+                     for a, b in zip(sizes, sizes[1:])]
+            lines.append("| %s | exponent by step | %s | | | |" % (label, ", ".join(steps)))
         if peer:
             ratios = [own(ours, n) / own(peer, n) for n in sizes if (peer, n) in per]
             worst = max(ratios)
             summary.append("| call cost | %s | %s | %s | %s | %d | %s |" % (
                 label, "/".join("%.2f" % r for r in ratios) + " x peer", plabel, "1.00", len(ratios),
                 "met" if worst <= 1.0 else "missed: up to %.2fx the peer's cost" % worst))
+        else:
+            summary.append("| call cost | %s | %s (N = %s), exponent %.2f | none | | | no peer |" % (
+                label, " / ".join(fmt(own(ours, n)) for n in sizes), "/".join(str(n) for n in sizes), e))
     lines.append("")
 
 

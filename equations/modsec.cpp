@@ -12,15 +12,19 @@
 //   the point with the smallest |F| has worse points of the same sign on
 //   both sides, |F| has a local minimum: a root, if any, lies elsewhere,
 //   and the bracket search starts (an extremum restart). Otherwise a secant
-//   step from the last two points. It extrapolates at most kMaxExtrapolation
-//   times the last move, so that one flat stretch does not throw the point
-//   to a bound and leave a lopsided bracket. When secant steps converge
-//   only linearly (see below), the root is likely multiple and approached
-//   from one side only: the step is doubled once more each time, to cross.
-//   Steps held back by the cap or the largest step do not count. The step is then cut to the largest step when
-//   one is given (message 7) and clamped to the bounds; when it cannot move because
-//   the point already sits on the bound it points beyond, or when the last
-//   two points give no slope, the bracket search starts (messages 8, 10).
+//   step from the last two points, of at most half the range or
+//   kMaxExtrapolation times the last move, whichever is more. From the third point on,
+//   when |F| has fallen twice in a row, the inverse parabola through the
+//   last three points may reach further in the same direction (a curved or
+//   multiple root, approached by ever shorter secant steps); it is taken
+//   up to kMaxLead times the secant step. When secant steps converge only
+//   linearly (see below), the root is likely multiple and approached from
+//   one side only: the step is doubled once more each time, to cross.
+//   Steps held back by the largest step do not count. The step is then cut
+//   to the largest step when one is given (message 7) and clamped to the
+//   bounds; when it cannot move because the point already sits on the
+//   bound it points beyond, or when the last two points give no slope, the
+//   bracket search starts (messages 8, 10).
 // - Bracket search. CVB_BRACKT is started from the current point without a
 //   step, so it goes straight to the bound on the far side of the middle,
 //   then to the near one: the secant has already explored the
@@ -32,9 +36,11 @@
 //   method) and keeps that scaling; when the ends alternate it is left
 //   alone. The next point is the regula falsi point of the two ends, or the
 //   midpoint when halving was set by a flat response in the bracket (once
-//   per flat response), when the same end has been replaced kSameEnd times
-//   running (a multiple or very curved root, where the correction alone is
-//   slow), or when the point would not lie strictly inside.
+//   per flat response), when the regula falsi step is not less than half
+//   the step before last (Brent's rule: the steps halve at least every
+//   second pass, so a lopsided bracket or a very curved or multiple root
+//   costs at most about twice bisection), or when the point would not lie
+//   strictly inside.
 // - Search failed (both bounds tried, no sign change). IPARAM(2) = 0: the
 //   search restarts from the lowest error in the history (message 4,
 //   ISTAT 2) and minimises |F| with parabolic steps safeguarded by golden
@@ -56,6 +62,7 @@
 //   flatness and is left to the movement test.
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "cvb/host.h"
 #include "equations/brackt.h"
@@ -130,10 +137,11 @@ constexpr Int kEndA = 1;
 constexpr Int kEndB = 2;
 
 constexpr Real kFlatMove = 1.0E-4;        // relative move that makes a flat response
-constexpr Real kMaxExtrapolation = 4.0;   // secant step / last move
+constexpr Real kMaxExtrapolation = 4.0;   // secant step / last move, or
+constexpr Real kMaxMove = 0.5;            // secant step / range, whichever is more
+constexpr Real kMaxLead = 2.0;            // interpolated step / secant step, searching
 constexpr Real kSlowRatio = 0.1;          // |F| ratio of a slow secant step
 constexpr Int kMaxDoublings = 5;
-constexpr Int kSameEnd = 2;               // replacements of one end before halving
 constexpr Int kMaxMinimiseSteps = 30;     // steps of the search for the smallest error
 constexpr Real kGolden = 0.3819660112501051;
 
@@ -144,6 +152,14 @@ ModsecSaved g_saved{};
 
 int sign(Real v) { return v >= 0.0 ? 1 : -1; }  // an error of 0 counts as positive
 bool finite(Real v) { return std::isfinite(v); }
+
+// Inverse quadratic interpolation through three points: the x where the
+// parabola x(f) through them meets f = 0. NaN when two errors coincide.
+Real inverse_quadratic(Real x1, Real f1, Real x2, Real f2, Real x3, Real f3) {
+  if (f1 == f2 || f1 == f3 || f2 == f3) return std::numeric_limits<Real>::quiet_NaN();
+  return x1 * f2 * f3 / ((f1 - f2) * (f1 - f3)) + x2 * f1 * f3 / ((f2 - f1) * (f2 - f3)) +
+         x3 * f1 * f2 / ((f3 - f1) * (f3 - f2));
+}
 
 class Modsec {
  public:
@@ -439,13 +455,17 @@ void Modsec::secant_phase() {
     return;
   }
   Real d = -f_ * (x_ - x1) / (f_ - f1);
-  const Real move = std::fabs(x_ - x1);
   const Real r2 = a_.RPARAM(2);
   const bool limited = finite(r2) && r2 > 0.0 && r2 < 1.0;
-  // A step held back (by the cap below or the largest step) makes slow
-  // progress for its own reasons and teaches nothing about the root.
-  const bool held_back = std::fabs(d) > kMaxExtrapolation * move || (limited && std::fabs(d) > r2 * range_);
-  if (std::fabs(d) > kMaxExtrapolation * move) d = std::copysign(kMaxExtrapolation * move, d);
+  // One move goes at most half the range, or kMaxExtrapolation times the
+  // last move where that is more: a secant from two close points (the
+  // first step is small) may point far out, and a bound met at once leaves
+  // a lopsided bracket; a few moves of this size reach any point. A step
+  // held back (by this cap or the largest step) makes slow progress for
+  // its own reasons and teaches nothing about the root.
+  const Real cap = std::fmax(kMaxExtrapolation * std::fabs(x_ - x1), kMaxMove * range_);
+  const bool held_back = std::fabs(d) > cap || (limited && std::fabs(d) > r2 * range_);
+  if (std::fabs(d) > cap) d = std::copysign(cap, d);
   // Linear, not superlinear: the last two points came from secant steps
   // (not the first step), the latest cut |F| by less than kSlowRatio and by
   // no more than twice as much as the one before. A simple root soon shows
@@ -456,6 +476,18 @@ void Modsec::secant_phase() {
     const Real ratio_before = std::fabs(f1) / std::fabs(W_.hf(3));
     if (ratio_now > kSlowRatio && ratio_now > 0.5 * ratio_before) {
       W_.mark() = std::min(W_.mark() + 1, kMaxDoublings);
+    }
+  }
+  // Three points of one sign with |F| falling: the parabola x(F) through
+  // them bends where a straight line cannot (a curved or a multiple root
+  // is approached by secant steps that fall ever shorter). Where it
+  // reaches further in the secant's direction, go up to kMaxLead times the
+  // secant step: a point beyond the root brackets it.
+  if (a_.IC >= 3 && W_.hx(3) != x1 && W_.hx(3) != x_ && std::fabs(f_) < std::fabs(f1) &&
+      std::fabs(f1) < std::fabs(W_.hf(3))) {
+    const Real dq = inverse_quadratic(x_, f_, x1, f1, W_.hx(3), W_.hf(3)) - x_;
+    if (finite(dq) && dq * d > 0.0 && std::fabs(dq) > std::fabs(d)) {
+      d = std::fabs(dq) < kMaxLead * std::fabs(d) ? dq : kMaxLead * d;
     }
   }
   d *= static_cast<Real>(Int{1} << W_.mark());
@@ -581,7 +613,6 @@ void Modsec::bracketed_phase() {
   const Int replaced = replace_a ? kEndA : kEndB;
   Real& g = replace_a ? W_.FB() : W_.FA();  // retained end
   const Real g_prev = replace_a ? W_.FA() : W_.FB();
-  W_.bracket_steps() = W_.mark() == replaced ? W_.bracket_steps() + 1 : 0;
   if (W_.mark() == replaced) {
     // Same end twice running: the retained end's error is scaled down
     // (Anderson-Bjorck), and the scaling is kept.
@@ -602,25 +633,30 @@ void Modsec::bracketed_phase() {
 
 void Modsec::propose_in_bracket() {
   const Real A = W_.A(), B = W_.B(), FA = W_.FA(), FB = W_.FB();
+  const Real left = A < B ? A : B;
+  const Real right = A < B ? B : A;
   const Real mid = 0.5 * (A + B);
   Real xn = mid;
-  // The correction has had kSameEnd tries to bring a point to the other
-  // side; past that, halve.
   bool halve = W_.rf_flag() != 1;
-  if (W_.bracket_steps() >= kSameEnd) {
-    W_.bracket_steps() = 0;
-    halve = true;
-  }
   W_.rf_flag() = 1;  // a flat response halves once
   if (!halve) {
     // Latest point (x, f) and retained end (xr, g).
     const bool latest_a = W_.mark() == kEndA;
     const Real x = latest_a ? A : B, f = latest_a ? FA : FB;
     const Real xr = latest_a ? B : A, g = latest_a ? FB : FA;
-    xn = f != g ? (xr * f - g * x) / (f - g) : mid;
+    const Real rf = f != g ? (xr * f - g * x) / (f - g) : mid;
+    // Brent's safeguard (Algorithms for Minimization without Derivatives,
+    // 1973, ch. 4): the step must be less than half the step before last,
+    // measured here from the latest point, or the bracket is halved. At
+    // most two steps can go by without a halving of the steps, so a
+    // lopsided bracket or a correction that keeps one end does not cost
+    // more than a few passes over bisection; a converging sequence shrinks
+    // its steps far faster and is never held up. The first two steps of a
+    // bracket are measured against its width.
+    const Real before_last = W_.bracket_steps() < 2 ? right - left : std::fabs(W_.hx(2) - W_.hx(3));
+    if (W_.bracket_steps() < 2) ++W_.bracket_steps();
+    xn = std::fabs(rf - x_) < 0.5 * before_last ? rf : mid;
   }
-  const Real left = A < B ? A : B;
-  const Real right = A < B ? B : A;
   if (!(xn > left && xn < right)) xn = mid;
   if (!(xn > left && xn < right) || !(std::fabs(xn - x_) > XTOL_)) {
     stuck();

@@ -52,8 +52,8 @@ struct ModsecWork {
   // which the search began. In the bracket: the end the latest point
   // replaced (kEndA, kEndB), for the correction.
   Int& mark() const { return i(6); }
-  // In the bracket: replacements of the same end in a row (the search's
-  // previous-state slot, free once the bracket exists).
+  // In the bracket: steps proposed since it was formed, counted up to 2
+  // (the search's previous-state slot, free once the bracket exists).
   Int& bracket_steps() const { return i(3); }
   Int& flat_error() const { return i(7); }   // 1: the next flat response is an error
   Int& restarts() const { return i(8); }     // extremum restarts and minimising steps

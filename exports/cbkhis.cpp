@@ -9,7 +9,7 @@ extern "C" void CVB_CBKHIS(const double* NEWX, const double* X, const double* ER
                            int64_t* FLAGS, const int64_t* HEADER, const double* SCALE, const int64_t* IRES,
                            const double* TOL, const int64_t* NLAST, const int64_t* NNEWT, const int64_t* ITERM,
                            const int64_t* BLOCK, const int64_t* SPCTAB, const int64_t* LSPCTB,
-                           const int64_t* /*A32*/) noexcept {
+                           const void* /*UNUSED32*/) noexcept {
   const cvb::Int n = *N;
   cvb::CVB_CBKHIS({.NEWX = {NEWX, n}, .X = {X, n}, .ERR = {ERR, n}, .N = n, .unit = *IUNIT,
                    .codes = {CODES, n}, .ident = IDENT, .ident2 = IDENT2, .total = *NTOTAL, .status = *ISTAT,

@@ -1,7 +1,7 @@
 #include "cvb/cvb.h"
 #include "report/convergence/cbk.h"
 
-extern "C" void CVB_CBKNMS2(const int64_t* ITEMS, const int64_t* NITEMS, const int64_t* P, const int64_t* /*A4*/,
+extern "C" void CVB_CBKNMS2(const int64_t* ITEMS, const int64_t* NITEMS, const int64_t* P, const void* /*UNUSED4*/,
                             const int64_t* LOC, int64_t* NLINES, const int64_t* G) noexcept {
   cvb::CVB_CBKNMS2({.items = ITEMS, .nitems = *NITEMS, .P = *P, .LOC = *LOC, .NLINES = NLINES, .G = *G});
 }

@@ -7,11 +7,11 @@
 extern "C" void CVB_MLTVAR(double* X, double* XOLD, const int64_t* N, const double* F,
                            double* FOLD, const int64_t* /*NSPEC*/, const double* /*TOL*/,
                            int64_t* IGO, int64_t* ISTAT, const int64_t* INFO,
-                           const void* /*POS11*/, const int64_t* IC, double* RWORK,
-                           const void* /*POS14*/, int64_t* IWORK, const void* /*POS16*/,
-                           double* RSCR, const void* /*POS18*/, int64_t* /*ISCR*/,
-                           const void* /*POS20*/, double* RPARAM, const void* /*POS22*/,
-                           const int64_t* /*IPARAM*/, const void* /*POS24*/, const double* XMIN,
+                           const void* /*UNUSED11*/, const int64_t* IC, double* RWORK,
+                           const void* /*UNUSED14*/, int64_t* IWORK, const void* /*UNUSED16*/,
+                           double* RSCR, const void* /*UNUSED18*/, int64_t* /*ISCR*/,
+                           const void* /*UNUSED20*/, double* RPARAM, const void* /*UNUSED22*/,
+                           const int64_t* /*IPARAM*/, const void* /*UNUSED24*/, const double* XMIN,
                            const double* XMAX) noexcept {
   // View lengths: a count below 1 binds empty vectors.
   const cvb::Int n = std::max<cvb::Int>(*N, 0);

@@ -67,6 +67,12 @@ class CavettCase final : public Case {
       for (const auto& c : components()) b.vars.push_back({s, c.name, 0.0, -1.0E-8, 0.0, 1.0E35});
     }
     b.max_passes = 5000;
+    // The loop's slowest mode decays by a factor close to 1 per pass, so
+    // Wegstein needs q well below the default -5; accelerating every fifth
+    // pass lets the slopes settle between steps (1166 passes with the
+    // defaults, 526 with these).
+    b.qmin = -20.0;
+    b.accel_every = 5;
     return b;
   }
 
@@ -94,6 +100,31 @@ class CavettCase final : public Case {
     return v;
   }
 
+  ReportUnits units(std::size_t) const override { return lbmol_per_hour(); }
+
+  std::vector<StreamFlow> streams(std::span<const double> X) override {
+    pass(X);
+    std::vector<StreamFlow> v;
+    auto add = [&](const char* s, std::span<const double> flows) {
+      for (std::size_t i = 0; i < kN; ++i) v.push_back({s, components()[i].name, flows[i], "LBMOL/HR"});
+    };
+    add("FEED", kFeed);
+    add("R1", X.subspan(0, kN));
+    add("R2", X.subspan(kN, kN));
+    add("R3", X.subspan(2 * kN, kN));
+    add("AD1", ad1_);
+    add("FL2-V", fl2v_);
+    add("FL2-L", fl2l_);
+    add("P1", p1_);
+    add("R1-CALC", r1_);
+    add("AD2", ad2_);
+    add("R2-CALC", r2_);
+    add("FL3-L", fl3l_);
+    add("R3-CALC", r3_);
+    add("P2", p2_);
+    return v;
+  }
+
  private:
   // One flowsheet pass, unit by unit, at the assumed tear streams X.
   void pass(std::span<const double> X) {
@@ -104,6 +135,11 @@ class CavettCase final : public Case {
     for (std::size_t i = 0; i < kN; ++i) ad2[i] = s2.liquid[i] + X[2 * kN + i];
     const FlashResult s3 = fl3_.flash(ad2);
     const FlashResult s4 = fl4_.flash(s3.liquid);
+    ad1_ = ad1;
+    ad2_ = ad2;
+    fl2v_ = s2.vapour;
+    fl2l_ = s2.liquid;
+    fl3l_ = s3.liquid;
     p1_ = s1.vapour;
     r1_ = s1.liquid;
     r2_ = s3.vapour;
@@ -112,7 +148,7 @@ class CavettCase final : public Case {
   }
 
   FlashDrum fl1_, fl2_, fl3_, fl4_;
-  std::vector<double> r1_, r2_, r3_, p1_, p2_;
+  std::vector<double> r1_, r2_, r3_, p1_, p2_, ad1_, ad2_, fl2v_, fl2l_, fl3l_;
 };
 
 }  // namespace

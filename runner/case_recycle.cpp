@@ -30,6 +30,7 @@ constexpr double kConversion = 0.60;    // fraction of A reacted
 constexpr double kRecycleA = 0.90;      // fraction of A the separator returns
 constexpr double kRecycleB = 0.05;      // fraction of B the separator returns
 constexpr double kProductA = 5.0;       // kmol/h of A in the product (the spec)
+constexpr const char* kSpecText = "RECOVERY OF A VARIED FOR 5 KMOL/HR OF A IN THE PRODUCT";
 
 struct Flows {
   double A = 0.0;
@@ -62,6 +63,26 @@ std::vector<std::string> describe(Flows recycle, double recovery) {
   return v;
 }
 
+// The streams of one pass at the assumed recycle and recovery.
+std::vector<StreamFlow> stream_table(Flows recycle, double recovery) {
+  const Flows mixed{kFeedA + recycle.A, recycle.B};
+  const Flows out = react(mixed);
+  const Flows product = product_of(recycle, recovery);
+  const Flows calculated = recycle_from(recycle, recovery);
+  std::vector<StreamFlow> v;
+  auto add = [&](const char* s, Flows f) {
+    v.push_back({s, "A", f.A, "KMOL/HR"});
+    v.push_back({s, "B", f.B, "KMOL/HR"});
+  };
+  add("FEED", {kFeedA, 0.0});
+  add("R", recycle);
+  add("MIX-OUT", mixed);
+  add("REAC-OUT", out);
+  add("R-CALC", calculated);
+  add("PRODUCT", product);
+  return v;
+}
+
 class RecycleCase final : public Case {
  public:
   std::string name() const override { return "recycle"; }
@@ -89,6 +110,10 @@ class RecycleCase final : public Case {
   std::vector<std::string> results(std::span<const double> X) override {
     return describe({X[0], X[1]}, kRecycleA);
   }
+  std::vector<StreamFlow> streams(std::span<const double> X) override {
+    return stream_table({X[0], X[1]}, kRecycleA);
+  }
+  ReportUnits units(std::size_t) const override { return kmol_per_hour(); }
   std::vector<double> known_solution() const override { return {56.25, kRecycleB * 93.75 / (1.0 - kRecycleB)}; }
   double solution_tolerance() const override { return 1.0E-5; }
 };
@@ -122,6 +147,11 @@ class RecycleSpecCase final : public Case {
     v.emplace_back(line);
     return v;
   }
+  std::vector<StreamFlow> streams(std::span<const double> X) override {
+    return stream_table({X[0], X[1]}, X[2]);
+  }
+  ReportUnits units(std::size_t i) const override { return i < 2 ? kmol_per_hour() : ReportUnits{9, 1.0, 0.0}; }
+  std::string spec_description(std::size_t) const override { return kSpecText; }
   std::vector<double> known_solution() const override {
     // Recovery 35/38: R(A) = s 0.4 100 / (1 - 0.4 s), R(B) = 0.05 (60 + 0.6 R(A)) / 0.95.
     const double s = 35.0 / 38.0, rA = s * 40.0 / (1.0 - 0.4 * s);
@@ -162,6 +192,11 @@ class RecycleSpecNestedCase final : public Case {
     return v;
   }
   int inner_passes() const { return inner_passes_; }
+  std::vector<StreamFlow> streams(std::span<const double> X) override {
+    return stream_table(converge_recycle(X[0]), X[0]);
+  }
+  ReportUnits units(std::size_t) const override { return {9, 1.0, 0.0}; }
+  std::string spec_description(std::size_t) const override { return kSpecText; }
   std::vector<double> known_solution() const override { return {35.0 / 38.0}; }
   // The spec tolerance of 1e-3 kmol/h allows the recovery about 2e-5.
   double solution_tolerance() const override { return 5.0E-5; }

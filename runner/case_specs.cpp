@@ -38,16 +38,38 @@ double kelvin(double fahrenheit) { return (fahrenheit - 32.0) * 5.0 / 9.0 + 273.
 struct Drum {
   double vapour_flow = 0.0;
   double propane_fraction = 0.0;
+  std::vector<double> vapour, liquid;
 };
 
 Drum flash_at(double T_fahrenheit) {
   FlashDrum d(components(), kelvin(T_fahrenheit), kPressurePsia * 0.0689475729);
   const FlashResult r = d.flash(kFeed);
   Drum out;
+  out.vapour = r.vapour;
+  out.liquid = r.liquid;
   for (double v : r.vapour) out.vapour_flow += v;
   out.propane_fraction = out.vapour_flow > 0.0 ? r.vapour[0] / out.vapour_flow : 0.0;
   return out;
 }
+
+// The streams around the drum, and the vapour split when `split` >= 0.
+std::vector<StreamFlow> drum_streams(const Drum& d, double split) {
+  std::vector<StreamFlow> v;
+  for (std::size_t i = 0; i < components().size(); ++i) {
+    const std::string& c = components()[i].name;
+    v.push_back({"FEED", c, kFeed[i], "LBMOL/HR"});
+    v.push_back({"VAPOUR", c, d.vapour[i], "LBMOL/HR"});
+    v.push_back({"LIQUID", c, d.liquid[i], "LBMOL/HR"});
+    if (split >= 0.0) {
+      v.push_back({"PRODUCT", c, split * d.vapour[i], "LBMOL/HR"});
+      v.push_back({"PURGE", c, d.vapour[i] - split * d.vapour[i], "LBMOL/HR"});
+    }
+  }
+  return v;
+}
+
+// Temperature in F to K; the split fraction is dimensionless.
+ReportUnits fahrenheit() { return {1, 5.0 / 9.0, 273.15 - 32.0 * 5.0 / 9.0}; }
 
 class PurityCase final : public Case {
  public:
@@ -61,7 +83,7 @@ class PurityCase final : public Case {
   }
   Block block() const override {
     Block b;
-    b.id = "PURITY";
+    b.id = "P-SPEC";
     b.vars = {{"PURITY", "T", 125.0, 1.0E-5, 120.0, 160.0, true}};
     b.max_passes = 100;
     return b;
@@ -75,6 +97,11 @@ class PurityCase final : public Case {
     std::snprintf(line, sizeof line, "  drum at %.6f F: vapour %.4f lb-mol/h, %.6f mol %% propane", X[0],
                   d.vapour_flow, 100.0 * d.propane_fraction);
     return {line};
+  }
+  std::vector<StreamFlow> streams(std::span<const double> X) override { return drum_streams(flash_at(X[0]), -1.0); }
+  ReportUnits units(std::size_t) const override { return fahrenheit(); }
+  std::string spec_description(std::size_t) const override {
+    return "DRUM TEMPERATURE VARIED FOR 50 MOL % PROPANE IN THE VAPOUR";
   }
 };
 
@@ -107,6 +134,12 @@ class TwoSpecsCase final : public Case {
                   "  drum at %.6f F, split %.6f: product %.4f lb-mol/h, %.6f mol %% propane", X[0], X[1],
                   X[1] * d.vapour_flow, 100.0 * d.propane_fraction);
     return {line};
+  }
+  std::vector<StreamFlow> streams(std::span<const double> X) override { return drum_streams(flash_at(X[0]), X[1]); }
+  ReportUnits units(std::size_t i) const override { return i == 0 ? fahrenheit() : ReportUnits{9, 1.0, 0.0}; }
+  std::string spec_description(std::size_t i) const override {
+    return i == 0 ? "DRUM TEMPERATURE VARIED FOR 50 MOL % PROPANE IN THE VAPOUR"
+                  : "VAPOUR SPLIT VARIED FOR 60 LBMOL/HR OF PRODUCT";
   }
 };
 

@@ -15,6 +15,27 @@ using cvb::Block;
 using cvb::Method;
 using cvb::Variable;
 
+// One row of the stream table: a component flow of a stream.
+struct StreamFlow {
+  std::string stream;
+  std::string component;
+  double flow;
+  std::string unit;
+};
+
+// How a block variable appears in the report: its unit class (cvb/refhost.h)
+// and the conversion of the case's units to the host's internal ones.
+struct ReportUnits {
+  int unit_class = 0;
+  double factor = 1.0;
+  double offset = 0.0;
+  double to_internal(double x) const { return x * factor + offset; }
+};
+
+// Molar flows: kmol/h and lb-mol/h to kmol/s.
+inline ReportUnits kmol_per_hour() { return {3, 1.0 / 3600.0, 0.0}; }
+inline ReportUnits lbmol_per_hour() { return {3, 0.45359237 / 3600.0, 0.0}; }
+
 // A flowsheet computed unit by unit around its convergence block.
 class Case {
  public:
@@ -27,6 +48,13 @@ class Case {
   virtual void evaluate(std::span<const double> X, std::span<double> F) = 0;
   // Lines describing the converged flowsheet (products, balances).
   virtual std::vector<std::string> results(std::span<const double> X) = 0;
+  // Every stream of the flowsheet at the block's variables X, component by
+  // component, in the case's own units.
+  virtual std::vector<StreamFlow> streams(std::span<const double> X) = 0;
+  // Units of block variable i in the report, and the description of the
+  // spec a manipulated variable serves.
+  virtual ReportUnits units(std::size_t i) const = 0;
+  virtual std::string spec_description(std::size_t) const { return ""; }
   // The exact solution where one is known (empty otherwise), and how close
   // a converged block must come to it.
   virtual std::vector<double> known_solution() const { return {}; }

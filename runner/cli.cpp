@@ -1,85 +1,178 @@
 #include "runner/cli.h"
 
 #include <cstdio>
+#include <cstdlib>
+#include <fstream>
 #include <string>
 #include <vector>
 
+#include "cvb/converge.hpp"
+#include "cvb/host.h"
 #include "cvb/refhost.h"
 #include "runner/cases.h"
+#include "runner/report.h"
 
 namespace cvbrun {
 
 namespace {
 
 constexpr const char* kUsage =
-    "usage: cvbrun [CASE] [--method NAME]\n"
+    "usage: cvbrun [CASE] [options]\n"
     "       cvbrun --list | --help\n"
-    "Converges a built-in flowsheet with the cvb library and prints one line per\n"
-    "flowsheet pass and a closing summary. Without CASE it runs `recycle`.\n";
+    "\n"
+    "Converges a built-in flowsheet with the cvb library: one progress line per\n"
+    "flowsheet pass, a closing line per block, the run report in a file.\n"
+    "Without CASE it runs `recycle`.\n"
+    "\n"
+    "options:\n"
+    "  --method NAME    direct, wegstein, broyden, newton (tear streams; broyden also\n"
+    "                   for specs and tears with specs), secant, bracket, halving,\n"
+    "                   broyden-specs, multivar (design specs); default: the case's\n"
+    "  --report FILE    the run report (default CASE.rpt)\n"
+    "  --summary FILE   the results summary, one record a line\n"
+    "  --streams FILE   every stream as CSV: stream,component,flow,unit\n"
+    "  --trace FILE     the kernels' diagnostic trace\n"
+    "  --diag N         the block's diagnostic level (default 4)\n"
+    "  --compact        the compact report style\n"
+    "  --history        iteration history tables and plots in the report\n"
+    "  --max-passes N   the block's pass limit (default: the case's)\n"
+    "  --list           the cases, a line each\n"
+    "  --help           this text\n";
 
 int fail(const std::string& what) {
   std::fprintf(stderr, "cvbrun: %s (try --help)\n", what.c_str());
   return 2;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+struct Options {
   std::string case_name = "recycle";
-  std::string method_text;
   bool case_given = false;
+  std::string method, report, summary, streams, trace;
+  int diag = 4;
+  int max_passes = 0;  // 0: the case's own
+  bool compact = false;
+  bool history = false;
+};
+
+// Parses the command line; returns 0 to run, 1 when done (help, list), or
+// the exit code of an error.
+int parse(int argc, char** argv, Options* o) {
   for (int k = 1; k < argc; ++k) {
     const std::string a = argv[k];
+    auto value = [&](std::string* out) {
+      if (k + 1 >= argc) return false;
+      *out = argv[++k];
+      return true;
+    };
     if (a == "--help" || a == "-h") {
       std::fputs(kUsage, stdout);
-      return 0;
+      return 1;
     }
     if (a == "--list") {
       for (const auto& c : all_cases()) std::printf("%-20s %s\n", c->name().c_str(), c->description().c_str());
-      return 0;
+      return 1;
     }
-    if (a == "--method") {
-      if (k + 1 >= argc) return fail("--method needs a name");
-      method_text = argv[++k];
-      continue;
+    if (a == "--compact") {
+      o->compact = true;
+    } else if (a == "--history") {
+      o->history = true;
+    } else if (a == "--method" || a == "--report" || a == "--summary" || a == "--streams" || a == "--trace" ||
+               a == "--diag" || a == "--max-passes") {
+      std::string v;
+      if (!value(&v)) return fail(a + " needs a value");
+      if (a == "--method") o->method = v;
+      if (a == "--report") o->report = v;
+      if (a == "--summary") o->summary = v;
+      if (a == "--streams") o->streams = v;
+      if (a == "--trace") o->trace = v;
+      if (a == "--diag" || a == "--max-passes") {
+        char* end = nullptr;
+        const long n = std::strtol(v.c_str(), &end, 10);
+        const bool ok = end != v.c_str() && *end == '\0';
+        if (a == "--diag") {
+          if (!ok || n < 0 || n > 10) return fail("--diag needs a level from 0 to 10");
+          o->diag = static_cast<int>(n);
+        } else {
+          if (!ok || n < 1 || n > 1000000) return fail("--max-passes needs a count from 1 to 1000000");
+          o->max_passes = static_cast<int>(n);
+        }
+      }
+    } else if (!a.empty() && a[0] == '-') {
+      return fail("unknown option " + a);
+    } else {
+      if (o->case_given) return fail("more than one case given");
+      o->case_name = a;
+      o->case_given = true;
     }
-    if (!a.empty() && a[0] == '-') return fail("unknown option " + a);
-    if (case_given) return fail("more than one case given");
-    case_name = a;
-    case_given = true;
   }
+  return 0;
+}
 
-  auto c = find_case(case_name);
-  if (!c) return fail("unknown case " + case_name);
+bool write_streams(const std::string& path, const std::vector<StreamFlow>& rows) {
+  std::ofstream out(path);
+  if (!out) return false;
+  out << "stream,component,flow,unit\n";
+  char flow[40];
+  for (const auto& r : rows) {
+    std::snprintf(flow, sizeof flow, "%.10g", r.flow);
+    out << r.stream << ',' << r.component << ',' << flow << ',' << r.unit << '\n';
+  }
+  return static_cast<bool>(out);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Options o;
+  if (const int rc = parse(argc, argv, &o); rc != 0) return rc == 1 ? 0 : rc;
+
+  auto c = find_case(o.case_name);
+  if (!c) return fail("unknown case " + o.case_name);
   Block b = c->block();
   b.method = c->methods().front();
-  if (!method_text.empty()) {
+  b.diag_level = o.diag;
+  if (o.max_passes > 0) b.max_passes = o.max_passes;
+  if (!o.method.empty()) {
     Method m;
-    if (!cvb::method_from_string(method_text, &m)) return fail("unknown method " + method_text);
+    if (!cvb::method_from_string(o.method, &m)) return fail("unknown method " + o.method);
     bool fits = false;
     for (Method ok : c->methods()) fits = fits || ok == m;
-    if (!fits) return fail("method " + method_text + " does not fit case " + case_name);
+    if (!fits) return fail("method " + o.method + " does not fit case " + o.case_name);
     b.method = m;
   }
+  if (o.report.empty()) o.report = o.case_name + ".rpt";
 
   cvbhost_reset();
+  if (cvbhost_output_to_file(CVBHOST_REPORT, o.report.c_str()) != 0) return fail("cannot write " + o.report);
+  if (!o.trace.empty() && cvbhost_output_to_file(CVBHOST_TRACE, o.trace.c_str()) != 0) {
+    return fail("cannot write " + o.trace);
+  }
+  if (!o.summary.empty() && cvbhost_output_to_file(CVBHOST_SUMMARY, o.summary.c_str()) != 0) {
+    return fail("cannot write " + o.summary);
+  }
+
   std::printf("case %s: block %s, %zu variables, method %s\n", c->name().c_str(), b.id.c_str(), b.vars.size(),
               cvb::to_string(b.method));
+  RunReport report(*c, b, {o.compact, o.history, !o.summary.empty()});
   const cvb::Outcome out = cvb::converge(
       b, [&](std::span<const double> X, std::span<double> F) { c->evaluate(X, F); },
-      [&](const cvb::Pass& p) {
-        std::printf("  pass %4d  max err/tol %12.4e  at %s %s\n", p.number, p.max_err_tol,
-                    b.vars[p.worst].stream.c_str(), b.vars[p.worst].component.c_str());
-      });
-  const Variable& w = b.vars[out.worst];
+      [&](const cvb::Pass& p) { report.progress(p); });
+  report.finish(out);
+
+  const Variable& w = b.vars[static_cast<std::size_t>(out.worst)];
   if (out.converged) {
     std::printf("block %s CONVERGED in %d passes, max err/tol %.4e\n", b.id.c_str(), out.passes, out.max_err_tol);
   } else {
     std::printf("block %s NOT CONVERGED after %d passes (%s), max err/tol %.4e at %s %s = %.6g\n",
                 b.id.c_str(), out.passes, out.reason.c_str(), out.max_err_tol, w.stream.c_str(),
-                w.component.c_str(), out.x[out.worst]);
+                w.component.c_str(), out.x[static_cast<std::size_t>(out.worst)]);
   }
   for (const auto& line : c->results(out.x)) std::printf("%s\n", line.c_str());
+  if (!o.streams.empty() && !write_streams(o.streams, c->streams(out.x))) return fail("cannot write " + o.streams);
+  std::printf("report: %s\n", o.report.c_str());
+  cvbhost_output_to_file(CVBHOST_REPORT, nullptr);
+  cvbhost_output_to_file(CVBHOST_TRACE, nullptr);
+  cvbhost_output_to_file(CVBHOST_SUMMARY, nullptr);
   return out.converged ? 0 : 1;
 }
 

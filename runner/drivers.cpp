@@ -165,9 +165,12 @@ class BroydenDriver final : public Driver {
     const std::size_t n = b.vars.size();
     const double RMISS = HDM_RGLOB[0];
     RPARAM_.assign(14 + 2 * n + 16, RMISS);
-    RPARAM_[5] = 1.0E-10;  // smallest root-mean-square scaled step that keeps going
+    // For CVB_BRYNEW slot 6 is the smallest root-mean-square scaled step
+    // that keeps going; for CVB_BRYSPC it is the perturbation of variable 6
+    // and stays not given.
+    if (!specs_only_kernel_) RPARAM_[5] = 1.0E-10;
     // Largest step of each variable as a fraction of its range.
-    if (b.max_step > 0.0 && b.max_step < 1.0) {
+    if (!specs_only_kernel_ && b.max_step > 0.0 && b.max_step < 1.0) {
       for (std::size_t j = 0; j < n; ++j) RPARAM_[14 + v_.NSPEC + j - 1] = b.max_step;
     }
     IPARAM_.assign(16, 0);
@@ -199,6 +202,9 @@ class BroydenDriver final : public Driver {
                v_.INFO.data(), ui, &IC, RWORK_.data(), ui, IWORK_.data(), ui, RSCR_.data(), ui, ISCR_.data(), ui,
                RPARAM_.data(), ui, IPARAM_.data(), ui, v_.XMIN.data(), v_.XMAX.data(), p27.data(), p28.data(),
                P29_.data(), &P30, P31, P32, P33, P34);
+    // Below the minimum step the point comes back unchanged: evaluating it
+    // again cannot help.
+    if (ISTAT == 25) IGO = 0;
   }
   std::string why_stopped(std::int64_t ISTAT) const override {
     switch (ISTAT) {

@@ -21,7 +21,9 @@ if [ "${SKIP_INSTALL_CHECK:-0}" != 1 ]; then
   # shellcheck disable=SC2046
   cc -o "$BUILD_DIR/installed_smoke" tests/c/smoke.c $(pkg-config --cflags --libs cvbhost)
   "$BUILD_DIR/installed_smoke"
-  echo "installed prefix: pkg-config build ok"
+  c++ -std=c++20 -o "$BUILD_DIR/installed_converge" tests/consumer/converge.cpp $(pkg-config --cflags --libs cvbloop)
+  "$BUILD_DIR/installed_converge"
+  echo "installed prefix: pkg-config builds ok"
   cmake -S tests/consumer -B "$BUILD_DIR/consumer" -DCMAKE_PREFIX_PATH="$stage" >/dev/null
   cmake --build "$BUILD_DIR/consumer" >/dev/null
   "$BUILD_DIR/consumer/consumer_smoke"

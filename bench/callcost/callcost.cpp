@@ -1,11 +1,14 @@
 // Cost of the kernels' own work per call as the problem grows, with a
 // trivial "flowsheet" so that the method's arithmetic dominates. Each
 // benchmark reports the calls (evaluations) it made per iteration in the
-// counter "calls"; bench/callcost.py divides, subtracts the cost of the
+// counter "calls"; bench/report.py divides, subtracts the cost of the
 // function itself (measured by BM_function) and fits the growth exponent.
+// The Broyden benchmarks time one kernel call alone (manual timing, no
+// function to subtract): see BM_broyden.
 #include <benchmark/benchmark.h>
 #include <nlopt.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <vector>
@@ -73,6 +76,116 @@ void BM_optbqa(benchmark::State& state) {
   state.counters["calls"] = benchmark::Counter(static_cast<double>(calls), benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_optbqa)->Arg(10)->Arg(40)->Arg(100)->Unit(benchmark::kMillisecond)->MinTime(0.3);
+#endif
+
+#if defined(CVB_BENCH_HAVE_BRYSPC) || defined(CVB_BENCH_HAVE_BRYNEW)
+// N design specs that do not interact: f_i = d + d^3 / 2 with d = x_i - c_i,
+// x in [-1, 1] (scale 1), started at -0.5. Nonlinear, so that the Broyden
+// updates have work to do and the steps stay well above the kernels'
+// not-moving and minimum-step tests for the calls timed here.
+void diagonal_specs(const std::vector<double>& x, std::vector<double>& f) {
+  for (std::size_t i = 0; i < x.size(); ++i) {
+    const double d = x[i] - (0.2 + 0.05 * static_cast<double>(i % 7));
+    f[i] = d + 0.5 * d * d * d;
+  }
+}
+
+enum class Broyden { kSpc, kNew };
+
+// Everything a host hands a Broyden kernel and keeps between its calls.
+struct BroydenCall {
+  Broyden kernel;
+  I N, NSPEC, IGO = 1, ISTAT = 0, P30 = 0;
+  std::vector<double> X, XOLD, F, FOLD, TOL, XMIN, XMAX, RWORK, RSCR, RPARAM, P27, P28, P29;
+  std::vector<I> INFO, IWORK, ISCR, IPARAM, P31 = std::vector<I>(8, 0);
+  I unread[8] = {};
+
+  BroydenCall(Broyden k, I n) : kernel(k), N(n), NSPEC(n) {
+    const auto un = static_cast<std::size_t>(n);
+    X.assign(un, -0.5);
+    XOLD.assign(un, 0.0);
+    F.assign(un, 0.0);
+    FOLD.assign(un, 0.0);
+    TOL.assign(un, 1.0E-8);
+    XMIN.assign(un, -1.0);
+    XMAX.assign(un, 1.0);
+    RWORK.assign(un * un + 10 * un + 16, 0.0);
+    RSCR.assign(un * un + 4 * un + 16, 0.0);
+    RPARAM.assign(14 + 2 * un + 16, HDM_RGLOB[0]);
+    if (k == Broyden::kNew) RPARAM[5] = 1.0E-10;  // minimum step
+    P27.assign(un, 0.0);
+    P28.assign(un, 0.0);
+    P29.assign(un + 8, 0.0);
+    INFO.assign(20, HDM_IGLOB[7]);
+    INFO[0] = 0;  // no traces
+    INFO[5] = 0;  // a fresh pass
+    IWORK.assign(16, 0);
+    ISCR.assign(2 * un + 16, 0);
+    IPARAM.assign(16, 0);
+    IPARAM[0] = 1000000;  // MAXIT
+    IPARAM[1] = 1;        // WAIT
+  }
+
+  void call(I ic) {
+    IGO = 1;
+    if (kernel == Broyden::kNew) {
+      P27 = F;
+      P28 = X;
+      CVB_BRYNEW(X.data(), XOLD.data(), &N, F.data(), FOLD.data(), &NSPEC, TOL.data(), &IGO, &ISTAT, INFO.data(),
+                 &unread[0], &ic, RWORK.data(), &unread[1], IWORK.data(), &unread[2], RSCR.data(), &unread[3],
+                 ISCR.data(), &unread[4], RPARAM.data(), &unread[5], IPARAM.data(), &unread[6], XMIN.data(),
+                 XMAX.data(), P27.data(), P28.data(), P29.data(), &P30, &P31[0], &P31[2], &P31[4], &P31[6]);
+    } else {
+      CVB_BRYSPC(X.data(), XOLD.data(), &N, F.data(), FOLD.data(), &NSPEC, TOL.data(), &IGO, &ISTAT, INFO.data(),
+                 &unread[0], &ic, RWORK.data(), &unread[1], IWORK.data(), &unread[2], RSCR.data(), &unread[3],
+                 ISCR.data(), &unread[4], RPARAM.data(), &unread[5], IPARAM.data(), &unread[6], XMIN.data(),
+                 XMAX.data());
+    }
+  }
+};
+
+// One steady Broyden iteration: the host runs a fresh pass through the
+// base point, the N perturbations and the first two Broyden iterations
+// (calls IC = 1 .. N + 2, each followed by an evaluation), so that the next
+// call, IC = N + 3, updates the matrix from the last step and computes a
+// new one (CVB_BRYSPC: rank-one update of the inverse and a product;
+// CVB_BRYNEW: Broyden update of J and the bounded Newton step of the
+// host's HMT_NEWTDX). Each iteration restores that state, untimed, and
+// times that one call with a steady clock; the evaluation is outside the
+// timed span.
+void BM_broyden(benchmark::State& state, Broyden kernel) {
+  cvbhost_reset();
+  const I n = state.range(0);
+  BroydenCall c(kernel, n);
+  diagonal_specs(c.X, c.F);
+  for (I ic = 1; ic <= n + 2; ++ic) {
+    c.call(ic);
+    diagonal_specs(c.X, c.F);
+  }
+  if (c.IGO != 1 || c.ISTAT != 2) {
+    state.SkipWithError("the fresh pass did not reach a steady Broyden iteration");
+    return;
+  }
+  const BroydenCall start = c;
+  for (auto _ : state) {
+    c = start;
+    const auto t0 = std::chrono::steady_clock::now();
+    c.call(n + 3);
+    const auto t1 = std::chrono::steady_clock::now();
+    benchmark::DoNotOptimize(c.X.data());
+    state.SetIterationTime(std::chrono::duration<double>(t1 - t0).count());
+  }
+  if (c.IGO != 1 || c.ISTAT != 2) state.SkipWithError("the timed call did not take a Broyden step");
+  state.counters["calls"] = 1;
+}
+#endif
+#if defined(CVB_BENCH_HAVE_BRYSPC)
+void BM_bryspc(benchmark::State& state) { BM_broyden(state, Broyden::kSpc); }
+BENCHMARK(BM_bryspc)->Arg(10)->Arg(100)->Arg(1000)->UseManualTime()->Unit(benchmark::kMicrosecond)->MinTime(0.2);
+#endif
+#if defined(CVB_BENCH_HAVE_BRYNEW)
+void BM_brynew(benchmark::State& state) { BM_broyden(state, Broyden::kNew); }
+BENCHMARK(BM_brynew)->Arg(10)->Arg(100)->Arg(1000)->UseManualTime()->Unit(benchmark::kMicrosecond)->MinTime(0.2);
 #endif
 
 struct NloptCount {

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <initializer_list>
 #include <vector>
 
@@ -73,6 +74,91 @@ void run_mltvar(int k) {
 }
 #endif
 
+#if defined(CVB_BENCH_HAVE_BRYSPC) || defined(CVB_BENCH_HAVE_BRYNEW)
+enum class Broyden { kSpc, kNew };
+
+// Every equation a design spec (NSPEC = N), bounds and tolerances from the
+// problem, driven as the runner's Broyden block drives it: MAXIT in
+// IPARAM(1), WAIT in IPARAM(2) (neither read when all are specs), every
+// other parameter not given. CVB_BRYNEW also gets the host's minimum step
+// RPARAM(6) = 1.0E-10; CVB_BRYSPC reads RPARAM(1..N) as its perturbation
+// sizes, so it gets none (1% of the range each).
+void run_broyden(int k, Broyden kernel, const char* label) {
+  cvbhost_reset();
+  const I n = cvbb_sys_size(k);
+  const std::size_t un = static_cast<std::size_t>(n);
+  const double RMISS = rmiss();
+  Tally t;
+  std::vector<double> X(un), F(un, 0.0), XOLD(un, 0.0), FOLD(un, 0.0), XMIN(un), XMAX(un);
+  cvbb_sys_setup(k, X.data(), XMIN.data(), XMAX.data(), &t.tol);
+  std::vector<double> TOL(un, t.tol), RPARAM(14 + 2 * un + 16, RMISS), RWORK(un * un + 10 * un + 16, 0.0),
+      RSCR(un * un + 4 * un + 16, 0.0), P29(un + 8, 0.0);
+  if (kernel == Broyden::kNew) {
+    RPARAM[5] = 1.0E-10;
+    // CVB_BENCH_GROWTH=<ratio>: RPARAM(5) of CVB_BRYNEW, the growth of the
+    // scaled residual above which the host's step control damps the step
+    // (not given by the runner: undamped).
+    if (const char* g = std::getenv("CVB_BENCH_GROWTH")) RPARAM[4] = std::atof(g);
+  }
+  const I cap = 200 + 4 * (n + 1);
+  std::vector<I> IPARAM(16, 0), IWORK(16, 0), ISCR(2 * un + 16, 0), INFO(20, imiss());
+  IPARAM[0] = cap;  // MAXIT
+  IPARAM[1] = 1;    // WAIT
+  // CVB_BENCH_TRACE=<level> puts the kernel's traces and messages (INFO(1))
+  // on standard error, for finding out why a run is slow or fails.
+  const char* trace = std::getenv("CVB_BENCH_TRACE");
+  INFO[0] = trace != nullptr ? std::atoll(trace) : 0;
+  INFO[5] = 0;  // a fresh pass
+  I N = n, NSPEC = n, IGO = 1, ISTAT = 0, P30 = 0, P31[2] = {}, P32[2] = {}, P33[2] = {}, P34[2] = {};
+  I unread[8] = {};
+  std::vector<double> f(un);  // the kernels scale F in place; the host keeps its own
+  const char* why = "pass limit";
+  int iterations = 0;  // Broyden iterations (BRYNEW's counter; BRYSPC's passes after the Jacobian)
+  cvbb_sys_eval(k, X.data(), F.data());
+  if (!t.note(max_abs(F.data(), n))) {
+    for (I ic = 1; ic <= cap; ++ic) {
+      f = F;
+      if (kernel == Broyden::kNew) {
+        std::vector<double> p27(F), p28(X);
+        CVB_BRYNEW(X.data(), XOLD.data(), &N, f.data(), FOLD.data(), &NSPEC, TOL.data(), &IGO, &ISTAT,
+                   INFO.data(), &unread[0], &ic, RWORK.data(), &unread[1], IWORK.data(), &unread[2], RSCR.data(),
+                   &unread[3], ISCR.data(), &unread[4], RPARAM.data(), &unread[5], IPARAM.data(), &unread[6],
+                   XMIN.data(), XMAX.data(), p27.data(), p28.data(), P29.data(), &P30, P31, P32, P33, P34);
+        iterations = static_cast<int>(IWORK[6]);
+      } else {
+        CVB_BRYSPC(X.data(), XOLD.data(), &N, f.data(), FOLD.data(), &NSPEC, TOL.data(), &IGO, &ISTAT,
+                   INFO.data(), &unread[0], &ic, RWORK.data(), &unread[1], IWORK.data(), &unread[2], RSCR.data(),
+                   &unread[3], ISCR.data(), &unread[4], RPARAM.data(), &unread[5], IPARAM.data(), &unread[6],
+                   XMIN.data(), XMAX.data());
+        iterations = static_cast<int>(std::max<I>(0, ic - n));
+      }
+      if (IGO == 0) {
+        why = "IGO 0";
+        break;
+      }
+      // The minimum-step stop hands back X unchanged: evaluating it again
+      // cannot help, so the host ends the pass.
+      if (ISTAT == 25) {
+        why = "minimum step (ISTAT 25)";
+        break;
+      }
+      cvbb_sys_eval(k, X.data(), F.data());
+      if (t.note(max_abs(F.data(), n))) {
+        why = "converged";
+        break;
+      }
+    }
+  }
+  if (trace != nullptr) {
+    std::fprintf(stderr, "---- %s %s: messages\n%s---- trace\n%s", label, cvbb_sys_name(k),
+                 cvbhost_output(CVBHOST_MESSAGES), cvbhost_output(CVBHOST_TRACE));
+  }
+  std::fprintf(stderr, "%s %s: %s after %d passes, ISTAT %lld, Broyden iterations %d, best max|f| %.2e\n", label,
+               cvbb_sys_name(k), why, t.passes, static_cast<long long>(ISTAT), iterations, t.best);
+  record("systems", cvbb_sys_name(k), label, t.within, t.best, t.within > 0);
+}
+#endif
+
 #if defined(CVB_BENCH_HAVE_SECANI) && defined(CVB_BENCH_HAVE_INHALF)
 enum class Spec { kSecant, kBracket, kHalving };
 
@@ -129,7 +215,16 @@ void run_roots() {
 
 void run_systems() {
   for (int k = 0; k < cvbb_sys_count(); ++k) {
-    for (const char* m : {"bryspc", "brynew-specs"}) record_not_built("systems", cvbb_sys_name(k), m);
+#if defined(CVB_BENCH_HAVE_BRYSPC)
+    run_broyden(k, Broyden::kSpc, "bryspc");
+#else
+    record_not_built("systems", cvbb_sys_name(k), "bryspc");
+#endif
+#if defined(CVB_BENCH_HAVE_BRYNEW)
+    run_broyden(k, Broyden::kNew, "brynew-specs");
+#else
+    record_not_built("systems", cvbb_sys_name(k), "brynew-specs");
+#endif
 #if defined(CVB_BENCH_HAVE_MLTVAR)
     run_mltvar(k);
 #else

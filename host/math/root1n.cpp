@@ -2,8 +2,8 @@
 // communication on a variable scaled by its caller. It searches with secant
 // steps until the error changes sign, then keeps to the bracket with regula
 // falsi and the Anderson-Bjorck correction of the retained end (Anderson
-// and Bjorck, BIT 13, 1973), halving whenever three steps in a row fail to
-// halve the bracket. When no sign change turns up and |F| has a local
+// and Bjorck, BIT 13, 1973), halving the bracket whenever a step is not
+// less than half the step before last. When no sign change turns up and |F| has a local
 // minimum between points already evaluated, it locates that minimum with
 // parabolic steps safeguarded by golden section and reports it.
 //
@@ -22,7 +22,7 @@
 //          searching or minimising, the nearest worse point left of the best
 //   11, 12 the point with the smallest |F| so far
 //   13, 14 while searching or minimising, the nearest worse point right of
-//          the best; in the bracket, 13 is the width at the last check
+//          the best; in the bracket, the step before last and the last step
 //   15     phase in the first decimal digit (0 search, 1 bracketed,
 //          2 minimising |F|), flags in the integer part (see Flags)
 #include <cmath>
@@ -44,8 +44,8 @@ constexpr int kXA = 9;  // also the left neighbour
 constexpr int kFA = 10;
 constexpr int kXBest = 11;
 constexpr int kFBest = 12;
-constexpr int kXR = 13;  // also the bracket width at the last check
-constexpr int kFR = 14;  // also the slope carried to the next pass
+constexpr int kXR = 13;  // also the step before last, in the bracket
+constexpr int kFR = 14;  // also the last step, and the slope carried to the next pass
 constexpr int kPhaseWord = 15;
 
 enum Code : std::int64_t {
@@ -64,13 +64,12 @@ enum class Phase : int { kSearch = 0, kBracket = 1, kMinimise = 2 };
 
 // Retreats from non-finite errors before giving up.
 constexpr int kMaxRetreats = 5;
-// Steps in the bracket after which its width must have halved.
-constexpr int kStepsPerCheck = 3;
 constexpr double kMaxExtrapolation = 4.0;
+constexpr double kMaxMove = 0.5;  // of the range, per secant move
 constexpr double kGolden = 0.3819660112501051;  // (3 - sqrt(5)) / 2
 
 // Flags in the integer part of W(15): bit 0 left neighbour set, bit 1
-// right neighbour set, bits 2-3 steps since the last width check, bits 4-6
+// right neighbour set, bits 4-6
 // retreats in a row. The phase goes in the first decimal as (phase + 0.5)
 // / 10, so that trunc(10 * W(15)) mod 10 is the phase with half a unit to
 // spare against rounding.
@@ -78,7 +77,6 @@ struct Flags {
   Phase phase = Phase::kSearch;
   bool has_left = false;
   bool has_right = false;
-  int steps = 0;
   int retreats = 0;
 };
 
@@ -120,13 +118,11 @@ class Root1n {
     fl_.phase = digit == 1 ? Phase::kBracket : (digit == 2 ? Phase::kMinimise : Phase::kSearch);
     fl_.has_left = (bits & 1) != 0;
     fl_.has_right = (bits & 2) != 0;
-    fl_.steps = static_cast<int>((bits >> 2) & 3);
     fl_.retreats = static_cast<int>((bits >> 4) & 7);
   }
 
   void save() {
     const std::int64_t bits = (fl_.has_left ? 1 : 0) | (fl_.has_right ? 2 : 0) |
-                              (static_cast<std::int64_t>(fl_.steps) << 2) |
                               (static_cast<std::int64_t>(fl_.retreats) << 4);
     w(kPhaseWord) = static_cast<double>(bits) + (static_cast<int>(fl_.phase) + 0.5) / 10.0;
   }
@@ -254,11 +250,10 @@ class Root1n {
 
   void enter_bracket(double a, double fa, double b, double fb) {
     fl_.phase = Phase::kBracket;
-    fl_.steps = 0;
     fl_.has_left = fl_.has_right = false;
     w(kXA) = a; w(kFA) = fa;
     w(kXPrev) = b; w(kFPrev) = fb;
-    w(kXR) = std::fabs(b - a);
+    w(kXR) = w(kFR) = std::fabs(b - a);
     take_best(b, fb);
   }
 
@@ -288,10 +283,11 @@ class Root1n {
       d = 0.01 * range_;
       if (x + d > hi_) d = -d;
     } else {
-      // At most kMaxExtrapolation times the last move: one flat stretch
-      // must not throw the point to a bound and leave a lopsided bracket.
+      // At most half the range, or kMaxExtrapolation times the last move
+      // where that is more: the first move is small, and a secant from two
+      // close points that hits a bound at once leaves a lopsided bracket.
       d = -f * (x - xp) / (f - fp);
-      const double cap = kMaxExtrapolation * std::fabs(x - xp);
+      const double cap = std::fmax(kMaxExtrapolation * std::fabs(x - xp), kMaxMove * range_);
       if (std::fabs(d) > cap) d = std::copysign(cap, d);
     }
     double dmax = w(kStep);
@@ -327,18 +323,16 @@ class Root1n {
     return propose_in_bracket(xs);
   }
 
+  // Brent's rule (Algorithms for Minimization without Derivatives, 1973,
+  // ch. 4): a regula falsi step must be less than half the step before
+  // last, else the bracket is halved. The steps then halve at least every
+  // second call, while a converging sequence is never held up.
   std::int64_t propose_in_bracket(double* xs) {
     const double a = w(kXA), fa = w(kFA), b = w(kXPrev), fb = w(kFPrev);
-    const double width = std::fabs(b - a);
-    bool halve = false;
-    if (++fl_.steps >= kStepsPerCheck) {
-      halve = width > 0.5 * w(kXR);
-      fl_.steps = 0;
-      w(kXR) = width;
-    }
     const double left = a < b ? a : b;
     const double right = a < b ? b : a;
-    double xn = halve ? 0.5 * (a + b) : b - fb * (b - a) / (fb - fa);
+    double xn = b - fb * (b - a) / (fb - fa);
+    if (!(std::fabs(xn - b) < 0.5 * w(kXR))) xn = 0.5 * (a + b);
     if (!(xn > left && xn < right)) xn = 0.5 * (a + b);
     if (!(xn > left && xn < right)) {
       // The bracket is down to adjacent numbers: the sign change is found
@@ -346,6 +340,8 @@ class Root1n {
       *xs = w(kXBest);
       return kConverged;
     }
+    w(kXR) = w(kFR);
+    w(kFR) = std::fabs(xn - b);
     *xs = xn;
     return kEvaluate;
   }

@@ -1,5 +1,7 @@
 ! Fortran interfaces of the exported routines of cvb (ISO_C_BINDING).
 ! Integers are integer(c_int64_t), reals real(c_double), all by reference.
+! Positions a routine does not read are the assumed-type arrays UNUSEDnn
+! (nn the position): pass any array or array element.
 module cvb
   use, intrinsic :: iso_c_binding, only: c_int64_t, c_double
   implicit none
@@ -15,6 +17,16 @@ module cvb
   end type cvb_opcpx1_block
   type(cvb_opcpx1_block), bind(C, name="CVB_OPCPX1") :: CVB_OPCPX1
 
+  ! The BOBYQA optimizer's saved scalars (thirty 8-byte words); words 29
+  ! and 30 are the constants 7 and 1, written on every call of CVB_OPTBQA.
+  type, bind(C) :: cvb_bobyqa1_block
+    real(c_double) :: FCUR, FBEG, FOPT, STEPA, STEPB, RHO, DELTA, DIFFA, DIFFB
+    real(c_double) :: DNORM, DENOM, BETA, XOPTSQ, FSAVE, PSUM, PFAC, VQUAD, FBASE
+    integer(c_int64_t) :: NF, NFM, NFX, KOPT, KBASE, KNEW, NRESC, NTRITS, ITEST, NFSAV
+    integer(c_int64_t) :: LWSPAC, LRESUM
+  end type cvb_bobyqa1_block
+  type(cvb_bobyqa1_block), bind(C, name="CVB_BOBYQA1") :: CVB_BOBYQA1
+
   interface
     ! Direct substitution of tear variables.
     subroutine CVB_DIRECT(X, XOLD, N, F, FOLD) bind(C, name="CVB_DIRECT")
@@ -28,9 +40,9 @@ module cvb
 
     ! -- single design spec --
     ! One design spec by the secant method (IPARAM(4) = 2: bracketing).
-    subroutine CVB_SECANI(X, XOLD, N, F, FOLD, NSPEC, TOL, IGO, ISTAT, INFO, POS11, IC, &
-        RWORK, POS14, IWORK, NIWORK, RSCR, POS18, ISCR, POS20, RPARAM, POS22, IPARAM, &
-        POS24, XMIN, XMAX) bind(C, name="CVB_SECANI")
+    subroutine CVB_SECANI(X, XOLD, N, F, FOLD, NSPEC, TOL, IGO, ISTAT, INFO, UNUSED11, IC, &
+        RWORK, UNUSED14, IWORK, NIWORK, RSCR, UNUSED18, ISCR, UNUSED20, RPARAM, UNUSED22, IPARAM, &
+        UNUSED24, XMIN, XMAX) bind(C, name="CVB_SECANI")
       import :: c_int64_t, c_double
       real(c_double), intent(inout) :: X(*)
       real(c_double), intent(inout) :: XOLD(*)
@@ -42,28 +54,28 @@ module cvb
       integer(c_int64_t), intent(inout) :: IGO
       integer(c_int64_t), intent(inout) :: ISTAT
       integer(c_int64_t), intent(in) :: INFO(*)
-      type(*), intent(in) :: POS11(*)  ! not read
+      type(*), intent(in) :: UNUSED11(*)
       integer(c_int64_t), intent(in) :: IC
       real(c_double), intent(inout) :: RWORK(*)
-      type(*), intent(in) :: POS14(*)  ! not read
+      type(*), intent(in) :: UNUSED14(*)
       integer(c_int64_t), intent(inout) :: IWORK(*)
       integer(c_int64_t), intent(in) :: NIWORK
       real(c_double), intent(inout) :: RSCR(*)
-      type(*), intent(in) :: POS18(*)  ! not read
+      type(*), intent(in) :: UNUSED18(*)
       integer(c_int64_t), intent(inout) :: ISCR(*)
-      type(*), intent(in) :: POS20(*)  ! not read
+      type(*), intent(in) :: UNUSED20(*)
       real(c_double), intent(in) :: RPARAM(*)
-      type(*), intent(in) :: POS22(*)  ! not read
+      type(*), intent(in) :: UNUSED22(*)
       integer(c_int64_t), intent(in) :: IPARAM(*)
-      type(*), intent(in) :: POS24(*)  ! not read
+      type(*), intent(in) :: UNUSED24(*)
       real(c_double), intent(inout) :: XMIN(*)
       real(c_double), intent(inout) :: XMAX(*)
     end subroutine CVB_SECANI
 
     ! One design spec by interval halving.
-    subroutine CVB_INHALF(X, XOLD, N, F, FOLD, NSPEC, TOL, IGO, ISTAT, INFO, POS11, IC, &
-        RWORK, POS14, IWORK, NIWORK, RSCR, POS18, ISCR, POS20, RPARAM, POS22, IPARAM, &
-        POS24, XMIN, XMAX) bind(C, name="CVB_INHALF")
+    subroutine CVB_INHALF(X, XOLD, N, F, FOLD, NSPEC, TOL, IGO, ISTAT, INFO, UNUSED11, IC, &
+        RWORK, UNUSED14, IWORK, NIWORK, RSCR, UNUSED18, ISCR, UNUSED20, RPARAM, UNUSED22, IPARAM, &
+        UNUSED24, XMIN, XMAX) bind(C, name="CVB_INHALF")
       import :: c_int64_t, c_double
       real(c_double), intent(inout) :: X(*)
       real(c_double), intent(inout) :: XOLD(*)
@@ -75,29 +87,29 @@ module cvb
       integer(c_int64_t), intent(inout) :: IGO
       integer(c_int64_t), intent(inout) :: ISTAT
       integer(c_int64_t), intent(in) :: INFO(*)
-      type(*), intent(in) :: POS11(*)  ! not read
+      type(*), intent(in) :: UNUSED11(*)
       integer(c_int64_t), intent(in) :: IC
       real(c_double), intent(inout) :: RWORK(*)
-      type(*), intent(in) :: POS14(*)  ! not read
+      type(*), intent(in) :: UNUSED14(*)
       integer(c_int64_t), intent(inout) :: IWORK(*)
       integer(c_int64_t), intent(in) :: NIWORK
       real(c_double), intent(inout) :: RSCR(*)
-      type(*), intent(in) :: POS18(*)  ! not read
+      type(*), intent(in) :: UNUSED18(*)
       integer(c_int64_t), intent(inout) :: ISCR(*)
-      type(*), intent(in) :: POS20(*)  ! not read
+      type(*), intent(in) :: UNUSED20(*)
       real(c_double), intent(in) :: RPARAM(*)
-      type(*), intent(in) :: POS22(*)  ! not read
+      type(*), intent(in) :: UNUSED22(*)
       integer(c_int64_t), intent(in) :: IPARAM(*)
-      type(*), intent(in) :: POS24(*)  ! not read
+      type(*), intent(in) :: UNUSED24(*)
       real(c_double), intent(inout) :: XMIN(*)
       real(c_double), intent(inout) :: XMAX(*)
     end subroutine CVB_INHALF
 
     ! -- Broyden --
     ! Broyden solver of blocks with several variables (34 positions).
-    subroutine CVB_BRYNEW(X, XOLD, N, F, FOLD, NSPEC, TOL, IGO, ISTAT, INFO, P11, IC, RWORK, &
-        P14, IWORK, P16, RSCR, P18, ISCR, P20, RPARAM, P22, IPARAM, P24, XMIN, &
-        XMAX, P27, P28, P29, P30, P31, P32, P33, P34) &
+    subroutine CVB_BRYNEW(X, XOLD, N, F, FOLD, NSPEC, TOL, IGO, ISTAT, INFO, UNUSED11, IC, &
+        RWORK, UNUSED14, IWORK, UNUSED16, RSCR, UNUSED18, ISCR, UNUSED20, RPARAM, UNUSED22, &
+        IPARAM, UNUSED24, XMIN, XMAX, P27, P28, P29, P30, P31, P32, P33, P34) &
         bind(C, name="CVB_BRYNEW")
       import :: c_int64_t, c_double
       real(c_double), intent(inout) :: X(*)
@@ -110,20 +122,20 @@ module cvb
       integer(c_int64_t), intent(inout) :: IGO
       integer(c_int64_t), intent(inout) :: ISTAT
       integer(c_int64_t), intent(in) :: INFO(*)
-      integer(c_int64_t), intent(inout) :: P11(*)
+      type(*), intent(in) :: UNUSED11(*)
       integer(c_int64_t), intent(in) :: IC
       real(c_double), intent(inout) :: RWORK(*)
-      integer(c_int64_t), intent(inout) :: P14(*)
+      type(*), intent(in) :: UNUSED14(*)
       integer(c_int64_t), intent(inout) :: IWORK(*)
-      integer(c_int64_t), intent(inout) :: P16(*)
+      type(*), intent(in) :: UNUSED16(*)
       real(c_double), intent(inout) :: RSCR(*)
-      integer(c_int64_t), intent(inout) :: P18(*)
+      type(*), intent(in) :: UNUSED18(*)
       integer(c_int64_t), intent(inout) :: ISCR(*)
-      integer(c_int64_t), intent(inout) :: P20(*)
+      type(*), intent(in) :: UNUSED20(*)
       real(c_double), intent(in) :: RPARAM(*)
-      integer(c_int64_t), intent(inout) :: P22(*)
+      type(*), intent(in) :: UNUSED22(*)
       integer(c_int64_t), intent(in) :: IPARAM(*)
-      integer(c_int64_t), intent(inout) :: P24(*)
+      type(*), intent(in) :: UNUSED24(*)
       real(c_double), intent(inout) :: XMIN(*)
       real(c_double), intent(inout) :: XMAX(*)
       real(c_double), intent(inout) :: P27(*)
@@ -137,9 +149,9 @@ module cvb
     end subroutine CVB_BRYNEW
 
     ! Broyden's method for several design specs (26 positions).
-    subroutine CVB_BRYSPC(X, XOLD, N, F, FOLD, NSPEC, TOL, IGO, ISTAT, INFO, P11, IC, RWORK, &
-        P14, IWORK, P16, RSCR, P18, ISCR, P20, RPARAM, P22, IPARAM, P24, XMIN, &
-        XMAX) &
+    subroutine CVB_BRYSPC(X, XOLD, N, F, FOLD, NSPEC, TOL, IGO, ISTAT, INFO, UNUSED11, IC, &
+        RWORK, UNUSED14, IWORK, UNUSED16, RSCR, UNUSED18, ISCR, UNUSED20, RPARAM, UNUSED22, &
+        IPARAM, UNUSED24, XMIN, XMAX) &
         bind(C, name="CVB_BRYSPC")
       import :: c_int64_t, c_double
       real(c_double), intent(inout) :: X(*)
@@ -152,29 +164,30 @@ module cvb
       integer(c_int64_t), intent(inout) :: IGO
       integer(c_int64_t), intent(inout) :: ISTAT
       integer(c_int64_t), intent(in) :: INFO(*)
-      integer(c_int64_t), intent(inout) :: P11(*)
+      type(*), intent(in) :: UNUSED11(*)
       integer(c_int64_t), intent(in) :: IC
       real(c_double), intent(inout) :: RWORK(*)
-      integer(c_int64_t), intent(inout) :: P14(*)
+      type(*), intent(in) :: UNUSED14(*)
       integer(c_int64_t), intent(inout) :: IWORK(*)
-      integer(c_int64_t), intent(inout) :: P16(*)
+      type(*), intent(in) :: UNUSED16(*)
       real(c_double), intent(inout) :: RSCR(*)
-      integer(c_int64_t), intent(inout) :: P18(*)
+      type(*), intent(in) :: UNUSED18(*)
       integer(c_int64_t), intent(inout) :: ISCR(*)
-      integer(c_int64_t), intent(inout) :: P20(*)
+      type(*), intent(in) :: UNUSED20(*)
       real(c_double), intent(in) :: RPARAM(*)
-      integer(c_int64_t), intent(inout) :: P22(*)
+      type(*), intent(in) :: UNUSED22(*)
       integer(c_int64_t), intent(in) :: IPARAM(*)
-      integer(c_int64_t), intent(inout) :: P24(*)
+      type(*), intent(in) :: UNUSED24(*)
       real(c_double), intent(inout) :: XMIN(*)
       real(c_double), intent(inout) :: XMAX(*)
     end subroutine CVB_BRYSPC
 
     ! -- multivariable --
-    ! Multivariable solver (see cvb.h). Unread positions take any array.
-    subroutine CVB_MLTVAR(X, XOLD, N, F, FOLD, NSPEC, TOL, IGO, ISTAT, INFO, POS11, IC, &
-                          RWORK, POS14, IWORK, POS16, RSCR, POS18, ISCR, POS20, RPARAM, &
-                          POS22, IPARAM, POS24, XMIN, XMAX) bind(C, name="CVB_MLTVAR")
+    ! Multivariable solver (see cvb.h).
+    subroutine CVB_MLTVAR(X, XOLD, N, F, FOLD, NSPEC, TOL, IGO, ISTAT, INFO, UNUSED11, IC, &
+        RWORK, UNUSED14, IWORK, UNUSED16, RSCR, UNUSED18, ISCR, UNUSED20, RPARAM, UNUSED22, &
+        IPARAM, UNUSED24, XMIN, XMAX) &
+        bind(C, name="CVB_MLTVAR")
       import :: c_int64_t, c_double
       real(c_double), intent(inout) :: X(*)
       real(c_double), intent(inout) :: XOLD(*)
@@ -186,26 +199,26 @@ module cvb
       integer(c_int64_t), intent(inout) :: IGO
       integer(c_int64_t), intent(inout) :: ISTAT
       integer(c_int64_t), intent(in) :: INFO(*)
-      type(*), intent(in) :: POS11(*)
+      type(*), intent(in) :: UNUSED11(*)
       integer(c_int64_t), intent(in) :: IC
       real(c_double), intent(inout) :: RWORK(*)
-      type(*), intent(in) :: POS14(*)
+      type(*), intent(in) :: UNUSED14(*)
       integer(c_int64_t), intent(inout) :: IWORK(*)
-      type(*), intent(in) :: POS16(*)
+      type(*), intent(in) :: UNUSED16(*)
       real(c_double), intent(inout) :: RSCR(*)
-      type(*), intent(in) :: POS18(*)
+      type(*), intent(in) :: UNUSED18(*)
       integer(c_int64_t), intent(inout) :: ISCR(*)
-      type(*), intent(in) :: POS20(*)
+      type(*), intent(in) :: UNUSED20(*)
       real(c_double), intent(inout) :: RPARAM(*)
-      type(*), intent(in) :: POS22(*)
+      type(*), intent(in) :: UNUSED22(*)
       integer(c_int64_t), intent(in) :: IPARAM(*)
-      type(*), intent(in) :: POS24(*)
+      type(*), intent(in) :: UNUSED24(*)
       real(c_double), intent(in) :: XMIN(*)
       real(c_double), intent(in) :: XMAX(*)
     end subroutine CVB_MLTVAR
 
     ! -- Complex method --
-    ! Box's Complex method. Positions named UNUSEDn are not read.
+    ! Box's Complex method.
     subroutine CVB_OPTCPX(X, XOLD, N, F, FOLD, UNUSED6, UNUSED7, IGO, ISTAT, INFO, &
                           UNUSED11, IC, RWORK, UNUSED14, IWORK, UNUSED16, UNUSED17, &
                           UNUSED18, UNUSED19, UNUSED20, RPARAM, UNUSED22, IPARAM, &
@@ -322,9 +335,9 @@ module cvb
 
     ! -- convergence block report --
     ! Names of a convergence block (report or progress lines).
-    subroutine CVB_CBKNMS(BLOCK, KIND, MODE, NVAR, ENTRY, NSPEC, SPECRW, VTAB1, LVTAB1, A10,  &
-        VTAB2, LVTAB2, A13, A14, A15, A16, SPCTAB, LSPCTB, A19, A20, TRITEM, A22, SPITEM,  &
-        IUNIT) &
+    subroutine CVB_CBKNMS(BLOCK, KIND, MODE, NVAR, ENTRY, NSPEC, SPECRW, VTAB1, LVTAB1, &
+        UNUSED10, VTAB2, LVTAB2, UNUSED13, UNUSED14, UNUSED15, UNUSED16, SPCTAB, LSPCTB, &
+        UNUSED19, UNUSED20, TRITEM, UNUSED22, SPITEM, IUNIT) &
         bind(C, name="CVB_CBKNMS")
       import :: c_int64_t, c_double
       integer(c_int64_t), intent(in) :: BLOCK
@@ -336,31 +349,31 @@ module cvb
       integer(c_int64_t), intent(in) :: SPECRW(*)
       integer(c_int64_t), intent(in) :: VTAB1(*)
       integer(c_int64_t), intent(in) :: LVTAB1
-      integer(c_int64_t), intent(in) :: A10
+      type(*), intent(in) :: UNUSED10(*)
       integer(c_int64_t), intent(in) :: VTAB2(*)
       integer(c_int64_t), intent(in) :: LVTAB2
-      integer(c_int64_t), intent(in) :: A13
-      integer(c_int64_t), intent(in) :: A14
-      integer(c_int64_t), intent(in) :: A15
-      integer(c_int64_t), intent(in) :: A16
+      type(*), intent(in) :: UNUSED13(*)
+      type(*), intent(in) :: UNUSED14(*)
+      type(*), intent(in) :: UNUSED15(*)
+      type(*), intent(in) :: UNUSED16(*)
       integer(c_int64_t), intent(in) :: SPCTAB(*)
       integer(c_int64_t), intent(in) :: LSPCTB
-      integer(c_int64_t), intent(in) :: A19
-      integer(c_int64_t), intent(in) :: A20
+      type(*), intent(in) :: UNUSED19(*)
+      type(*), intent(in) :: UNUSED20(*)
       integer(c_int64_t), intent(inout) :: TRITEM(*)
-      integer(c_int64_t), intent(in) :: A22
+      type(*), intent(in) :: UNUSED22(*)
       integer(c_int64_t), intent(inout) :: SPITEM(*)
       integer(c_int64_t), intent(in) :: IUNIT
     end subroutine CVB_CBKNMS
 
     ! Name items set into lines stored in the pool.
-    subroutine CVB_CBKNMS2(ITEMS, NITEMS, P, A4, LOC, NLINES, G) &
+    subroutine CVB_CBKNMS2(ITEMS, NITEMS, P, UNUSED4, LOC, NLINES, G) &
         bind(C, name="CVB_CBKNMS2")
       import :: c_int64_t, c_double
       integer(c_int64_t), intent(in) :: ITEMS(*)
       integer(c_int64_t), intent(in) :: NITEMS
       integer(c_int64_t), intent(in) :: P
-      integer(c_int64_t), intent(in) :: A4
+      type(*), intent(in) :: UNUSED4(*)
       integer(c_int64_t), intent(in) :: LOC
       integer(c_int64_t), intent(out) :: NLINES
       integer(c_int64_t), intent(in) :: G
@@ -369,7 +382,7 @@ module cvb
     ! Status, counts and final values of a convergence block.
     subroutine CVB_CBKHIS(NEWX, X, ERR, N, IUNIT, CODES, IDENT, IDENT2, NTOTAL, ISTAT, KIND,  &
         ENTRY, NVAR, VTAB1, LVTAB1, VTAB3, VTAB2, LVTAB2, VTAB6, NSPEC, FLAGS, HEADER, SCALE,  &
-        IRES, TOL, NLAST, NNEWT, ITERM, BLOCK, SPCTAB, LSPCTB, A32) &
+        IRES, TOL, NLAST, NNEWT, ITERM, BLOCK, SPCTAB, LSPCTB, UNUSED32) &
         bind(C, name="CVB_CBKHIS")
       import :: c_int64_t, c_double
       real(c_double), intent(in) :: NEWX(*)
@@ -403,7 +416,7 @@ module cvb
       integer(c_int64_t), intent(in) :: BLOCK
       integer(c_int64_t), intent(in) :: SPCTAB(*)
       integer(c_int64_t), intent(in) :: LSPCTB
-      integer(c_int64_t), intent(in) :: A32
+      type(*), intent(in) :: UNUSED32(*)
     end subroutine CVB_CBKHIS
 
     ! One row of a results-summary table.
@@ -429,6 +442,591 @@ module cvb
       integer(c_int64_t), intent(inout) :: ISTAT
       integer(c_int64_t), intent(in) :: BLOCK
     end subroutine CVB_CONSUM
+
+    ! Report section of a block converged by Wegstein.
+    subroutine CVB_WEGSTR(BLOCK, IRES, UNUSED3, IDENT, IDENT2, ICONV, UNUSED7, IPARAM, &
+        UNUSED9, ENTRY, NVAR, SPECRW, NSPEC, CODES, FLAGS, N, INEWT, UNUSED18, RPARAM, &
+        UNUSED20, NEWX, X, ERR, TOL, XMIN, XMAX, SCALE, UNUSED28, UNUSED29, VTAB1, LVTAB1, &
+        VTAB3, VTAB2, LVTAB2, VTAB6, UNUSED36, UNUSED37, UNUSED38, SPCTAB, LSPCTB, UNUSED41, &
+        HEADER, HTVAL, NTHIS, HTERR, HTRAT, LHIST, HSVAL, HSERR, HSRAT, HMAXR, HMAXV, HMAXE, &
+        IHMODE) &
+        bind(C, name="CVB_WEGSTR")
+      import :: c_int64_t, c_double
+      integer(c_int64_t), intent(in) :: BLOCK
+      integer(c_int64_t), intent(in) :: IRES(*)
+      type(*), intent(in) :: UNUSED3(*)
+      integer(c_int64_t), intent(in) :: IDENT(*)
+      integer(c_int64_t), intent(in) :: IDENT2(*)
+      integer(c_int64_t), intent(in) :: ICONV(*)
+      type(*), intent(in) :: UNUSED7(*)
+      integer(c_int64_t), intent(in) :: IPARAM(*)
+      type(*), intent(in) :: UNUSED9(*)
+      integer(c_int64_t), intent(in) :: ENTRY(*)
+      integer(c_int64_t), intent(in) :: NVAR
+      integer(c_int64_t), intent(in) :: SPECRW(*)
+      integer(c_int64_t), intent(in) :: NSPEC
+      integer(c_int64_t), intent(in) :: CODES(*)
+      integer(c_int64_t), intent(inout) :: FLAGS(*)
+      integer(c_int64_t), intent(in) :: N(*)
+      integer(c_int64_t), intent(in) :: INEWT(*)
+      type(*), intent(in) :: UNUSED18(*)
+      real(c_double), intent(in) :: RPARAM(*)
+      type(*), intent(in) :: UNUSED20(*)
+      real(c_double), intent(in) :: NEWX(*)
+      real(c_double), intent(in) :: X(*)
+      real(c_double), intent(in) :: ERR(*)
+      real(c_double), intent(in) :: TOL(*)
+      real(c_double), intent(in) :: XMIN(*)
+      real(c_double), intent(in) :: XMAX(*)
+      real(c_double), intent(in) :: SCALE(*)
+      type(*), intent(in) :: UNUSED28(*)
+      type(*), intent(in) :: UNUSED29(*)
+      integer(c_int64_t), intent(in) :: VTAB1(*)
+      integer(c_int64_t), intent(in) :: LVTAB1
+      integer(c_int64_t), intent(in) :: VTAB3(*)
+      integer(c_int64_t), intent(in) :: VTAB2(*)
+      integer(c_int64_t), intent(in) :: LVTAB2
+      integer(c_int64_t), intent(in) :: VTAB6(*)
+      type(*), intent(in) :: UNUSED36(*)
+      type(*), intent(in) :: UNUSED37(*)
+      type(*), intent(in) :: UNUSED38(*)
+      integer(c_int64_t), intent(in) :: SPCTAB(*)
+      integer(c_int64_t), intent(in) :: LSPCTB
+      type(*), intent(in) :: UNUSED41(*)
+      integer(c_int64_t), intent(inout) :: HEADER(*)
+      real(c_double), intent(in) :: HTVAL(*)
+      integer(c_int64_t), intent(in) :: NTHIS(*)
+      real(c_double), intent(in) :: HTERR(*)
+      real(c_double), intent(in) :: HTRAT(*)
+      integer(c_int64_t), intent(in) :: LHIST(*)
+      real(c_double), intent(in) :: HSVAL(*)
+      real(c_double), intent(in) :: HSERR(*)
+      real(c_double), intent(in) :: HSRAT(*)
+      real(c_double), intent(in) :: HMAXR(*)
+      real(c_double), intent(in) :: HMAXV(*)
+      integer(c_int64_t), intent(in) :: HMAXE(*)
+      integer(c_int64_t), intent(in) :: IHMODE(*)
+    end subroutine CVB_WEGSTR
+
+    ! Report section of a block converged by direct substitution.
+    subroutine CVB_DIRECR(BLOCK, IRES, UNUSED3, IDENT, IDENT2, ICONV, UNUSED7, IPARAM, &
+        UNUSED9, ENTRY, NVAR, SPECRW, NSPEC, CODES, FLAGS, N, INEWT, UNUSED18, RPARAM, &
+        UNUSED20, NEWX, X, ERR, TOL, XMIN, XMAX, SCALE, UNUSED28, UNUSED29, VTAB1, LVTAB1, &
+        VTAB3, VTAB2, LVTAB2, VTAB6, UNUSED36, UNUSED37, UNUSED38, SPCTAB, LSPCTB, UNUSED41, &
+        HEADER, HTVAL, NTHIS, HTERR, HTRAT, LHIST, HSVAL, HSERR, HSRAT, HMAXR, HMAXV, HMAXE, &
+        IHMODE) &
+        bind(C, name="CVB_DIRECR")
+      import :: c_int64_t, c_double
+      integer(c_int64_t), intent(in) :: BLOCK
+      integer(c_int64_t), intent(in) :: IRES(*)
+      type(*), intent(in) :: UNUSED3(*)
+      integer(c_int64_t), intent(in) :: IDENT(*)
+      integer(c_int64_t), intent(in) :: IDENT2(*)
+      integer(c_int64_t), intent(in) :: ICONV(*)
+      type(*), intent(in) :: UNUSED7(*)
+      integer(c_int64_t), intent(in) :: IPARAM(*)
+      type(*), intent(in) :: UNUSED9(*)
+      integer(c_int64_t), intent(in) :: ENTRY(*)
+      integer(c_int64_t), intent(in) :: NVAR
+      integer(c_int64_t), intent(in) :: SPECRW(*)
+      integer(c_int64_t), intent(in) :: NSPEC
+      integer(c_int64_t), intent(in) :: CODES(*)
+      integer(c_int64_t), intent(inout) :: FLAGS(*)
+      integer(c_int64_t), intent(in) :: N(*)
+      integer(c_int64_t), intent(in) :: INEWT(*)
+      type(*), intent(in) :: UNUSED18(*)
+      real(c_double), intent(in) :: RPARAM(*)
+      type(*), intent(in) :: UNUSED20(*)
+      real(c_double), intent(in) :: NEWX(*)
+      real(c_double), intent(in) :: X(*)
+      real(c_double), intent(in) :: ERR(*)
+      real(c_double), intent(in) :: TOL(*)
+      real(c_double), intent(in) :: XMIN(*)
+      real(c_double), intent(in) :: XMAX(*)
+      real(c_double), intent(in) :: SCALE(*)
+      type(*), intent(in) :: UNUSED28(*)
+      type(*), intent(in) :: UNUSED29(*)
+      integer(c_int64_t), intent(in) :: VTAB1(*)
+      integer(c_int64_t), intent(in) :: LVTAB1
+      integer(c_int64_t), intent(in) :: VTAB3(*)
+      integer(c_int64_t), intent(in) :: VTAB2(*)
+      integer(c_int64_t), intent(in) :: LVTAB2
+      integer(c_int64_t), intent(in) :: VTAB6(*)
+      type(*), intent(in) :: UNUSED36(*)
+      type(*), intent(in) :: UNUSED37(*)
+      type(*), intent(in) :: UNUSED38(*)
+      integer(c_int64_t), intent(in) :: SPCTAB(*)
+      integer(c_int64_t), intent(in) :: LSPCTB
+      type(*), intent(in) :: UNUSED41(*)
+      integer(c_int64_t), intent(inout) :: HEADER(*)
+      real(c_double), intent(in) :: HTVAL(*)
+      integer(c_int64_t), intent(in) :: NTHIS(*)
+      real(c_double), intent(in) :: HTERR(*)
+      real(c_double), intent(in) :: HTRAT(*)
+      integer(c_int64_t), intent(in) :: LHIST(*)
+      real(c_double), intent(in) :: HSVAL(*)
+      real(c_double), intent(in) :: HSERR(*)
+      real(c_double), intent(in) :: HSRAT(*)
+      real(c_double), intent(in) :: HMAXR(*)
+      real(c_double), intent(in) :: HMAXV(*)
+      integer(c_int64_t), intent(in) :: HMAXE(*)
+      integer(c_int64_t), intent(in) :: IHMODE(*)
+    end subroutine CVB_DIRECR
+
+    ! Report section of a block converged by the secant method.
+    subroutine CVB_SECANR(BLOCK, IRES, UNUSED3, IDENT, IDENT2, ICONV, UNUSED7, IPARAM, &
+        UNUSED9, ENTRY, NVAR, SPECRW, NSPEC, CODES, FLAGS, N, INEWT, UNUSED18, RPARAM, &
+        UNUSED20, NEWX, X, ERR, TOL, XMIN, XMAX, SCALE, UNUSED28, UNUSED29, VTAB1, LVTAB1, &
+        VTAB3, VTAB2, LVTAB2, VTAB6, UNUSED36, UNUSED37, UNUSED38, SPCTAB, LSPCTB, UNUSED41, &
+        HEADER, HTVAL, NTHIS, HTERR, HTRAT, LHIST, HSVAL, HSERR, HSRAT, HMAXR, HMAXV, HMAXE, &
+        IHMODE) &
+        bind(C, name="CVB_SECANR")
+      import :: c_int64_t, c_double
+      integer(c_int64_t), intent(in) :: BLOCK
+      integer(c_int64_t), intent(in) :: IRES(*)
+      type(*), intent(in) :: UNUSED3(*)
+      integer(c_int64_t), intent(in) :: IDENT(*)
+      integer(c_int64_t), intent(in) :: IDENT2(*)
+      integer(c_int64_t), intent(in) :: ICONV(*)
+      type(*), intent(in) :: UNUSED7(*)
+      integer(c_int64_t), intent(in) :: IPARAM(*)
+      type(*), intent(in) :: UNUSED9(*)
+      integer(c_int64_t), intent(in) :: ENTRY(*)
+      integer(c_int64_t), intent(in) :: NVAR
+      integer(c_int64_t), intent(in) :: SPECRW(*)
+      integer(c_int64_t), intent(in) :: NSPEC
+      integer(c_int64_t), intent(in) :: CODES(*)
+      integer(c_int64_t), intent(inout) :: FLAGS(*)
+      integer(c_int64_t), intent(in) :: N(*)
+      integer(c_int64_t), intent(in) :: INEWT(*)
+      type(*), intent(in) :: UNUSED18(*)
+      real(c_double), intent(in) :: RPARAM(*)
+      type(*), intent(in) :: UNUSED20(*)
+      real(c_double), intent(in) :: NEWX(*)
+      real(c_double), intent(in) :: X(*)
+      real(c_double), intent(in) :: ERR(*)
+      real(c_double), intent(in) :: TOL(*)
+      real(c_double), intent(in) :: XMIN(*)
+      real(c_double), intent(in) :: XMAX(*)
+      real(c_double), intent(in) :: SCALE(*)
+      type(*), intent(in) :: UNUSED28(*)
+      type(*), intent(in) :: UNUSED29(*)
+      integer(c_int64_t), intent(in) :: VTAB1(*)
+      integer(c_int64_t), intent(in) :: LVTAB1
+      integer(c_int64_t), intent(in) :: VTAB3(*)
+      integer(c_int64_t), intent(in) :: VTAB2(*)
+      integer(c_int64_t), intent(in) :: LVTAB2
+      integer(c_int64_t), intent(in) :: VTAB6(*)
+      type(*), intent(in) :: UNUSED36(*)
+      type(*), intent(in) :: UNUSED37(*)
+      type(*), intent(in) :: UNUSED38(*)
+      integer(c_int64_t), intent(in) :: SPCTAB(*)
+      integer(c_int64_t), intent(in) :: LSPCTB
+      type(*), intent(in) :: UNUSED41(*)
+      integer(c_int64_t), intent(inout) :: HEADER(*)
+      real(c_double), intent(in) :: HTVAL(*)
+      integer(c_int64_t), intent(in) :: NTHIS(*)
+      real(c_double), intent(in) :: HTERR(*)
+      real(c_double), intent(in) :: HTRAT(*)
+      integer(c_int64_t), intent(in) :: LHIST(*)
+      real(c_double), intent(in) :: HSVAL(*)
+      real(c_double), intent(in) :: HSERR(*)
+      real(c_double), intent(in) :: HSRAT(*)
+      real(c_double), intent(in) :: HMAXR(*)
+      real(c_double), intent(in) :: HMAXV(*)
+      integer(c_int64_t), intent(in) :: HMAXE(*)
+      integer(c_int64_t), intent(in) :: IHMODE(*)
+    end subroutine CVB_SECANR
+
+    ! Report section of a block converged by interval halving.
+    subroutine CVB_INHALR(BLOCK, IRES, UNUSED3, IDENT, IDENT2, ICONV, UNUSED7, IPARAM, &
+        UNUSED9, ENTRY, NVAR, SPECRW, NSPEC, CODES, FLAGS, N, INEWT, UNUSED18, RPARAM, &
+        UNUSED20, NEWX, X, ERR, TOL, XMIN, XMAX, SCALE, UNUSED28, UNUSED29, VTAB1, LVTAB1, &
+        VTAB3, VTAB2, LVTAB2, VTAB6, UNUSED36, UNUSED37, UNUSED38, SPCTAB, LSPCTB, UNUSED41, &
+        HEADER, HTVAL, NTHIS, HTERR, HTRAT, LHIST, HSVAL, HSERR, HSRAT, HMAXR, HMAXV, HMAXE, &
+        IHMODE) &
+        bind(C, name="CVB_INHALR")
+      import :: c_int64_t, c_double
+      integer(c_int64_t), intent(in) :: BLOCK
+      integer(c_int64_t), intent(in) :: IRES(*)
+      type(*), intent(in) :: UNUSED3(*)
+      integer(c_int64_t), intent(in) :: IDENT(*)
+      integer(c_int64_t), intent(in) :: IDENT2(*)
+      integer(c_int64_t), intent(in) :: ICONV(*)
+      type(*), intent(in) :: UNUSED7(*)
+      integer(c_int64_t), intent(in) :: IPARAM(*)
+      type(*), intent(in) :: UNUSED9(*)
+      integer(c_int64_t), intent(in) :: ENTRY(*)
+      integer(c_int64_t), intent(in) :: NVAR
+      integer(c_int64_t), intent(in) :: SPECRW(*)
+      integer(c_int64_t), intent(in) :: NSPEC
+      integer(c_int64_t), intent(in) :: CODES(*)
+      integer(c_int64_t), intent(inout) :: FLAGS(*)
+      integer(c_int64_t), intent(in) :: N(*)
+      integer(c_int64_t), intent(in) :: INEWT(*)
+      type(*), intent(in) :: UNUSED18(*)
+      real(c_double), intent(in) :: RPARAM(*)
+      type(*), intent(in) :: UNUSED20(*)
+      real(c_double), intent(in) :: NEWX(*)
+      real(c_double), intent(in) :: X(*)
+      real(c_double), intent(in) :: ERR(*)
+      real(c_double), intent(in) :: TOL(*)
+      real(c_double), intent(in) :: XMIN(*)
+      real(c_double), intent(in) :: XMAX(*)
+      real(c_double), intent(in) :: SCALE(*)
+      type(*), intent(in) :: UNUSED28(*)
+      type(*), intent(in) :: UNUSED29(*)
+      integer(c_int64_t), intent(in) :: VTAB1(*)
+      integer(c_int64_t), intent(in) :: LVTAB1
+      integer(c_int64_t), intent(in) :: VTAB3(*)
+      integer(c_int64_t), intent(in) :: VTAB2(*)
+      integer(c_int64_t), intent(in) :: LVTAB2
+      integer(c_int64_t), intent(in) :: VTAB6(*)
+      type(*), intent(in) :: UNUSED36(*)
+      type(*), intent(in) :: UNUSED37(*)
+      type(*), intent(in) :: UNUSED38(*)
+      integer(c_int64_t), intent(in) :: SPCTAB(*)
+      integer(c_int64_t), intent(in) :: LSPCTB
+      type(*), intent(in) :: UNUSED41(*)
+      integer(c_int64_t), intent(inout) :: HEADER(*)
+      real(c_double), intent(in) :: HTVAL(*)
+      integer(c_int64_t), intent(in) :: NTHIS(*)
+      real(c_double), intent(in) :: HTERR(*)
+      real(c_double), intent(in) :: HTRAT(*)
+      integer(c_int64_t), intent(in) :: LHIST(*)
+      real(c_double), intent(in) :: HSVAL(*)
+      real(c_double), intent(in) :: HSERR(*)
+      real(c_double), intent(in) :: HSRAT(*)
+      real(c_double), intent(in) :: HMAXR(*)
+      real(c_double), intent(in) :: HMAXV(*)
+      integer(c_int64_t), intent(in) :: HMAXE(*)
+      integer(c_int64_t), intent(in) :: IHMODE(*)
+    end subroutine CVB_INHALR
+
+    ! Report section of a block converged by Broyden's method on tear streams.
+    subroutine CVB_BRYSTR(BLOCK, IRES, UNUSED3, IDENT, IDENT2, ICONV, UNUSED7, IPARAM, &
+        UNUSED9, ENTRY, NVAR, SPECRW, NSPEC, CODES, FLAGS, N, INEWT, UNUSED18, RPARAM, &
+        UNUSED20, NEWX, X, ERR, TOL, XMIN, XMAX, SCALE, UNUSED28, UNUSED29, VTAB1, LVTAB1, &
+        VTAB3, VTAB2, LVTAB2, VTAB6, UNUSED36, UNUSED37, UNUSED38, SPCTAB, LSPCTB, UNUSED41, &
+        HEADER, HTVAL, NTHIS, HTERR, HTRAT, LHIST, HSVAL, HSERR, HSRAT, HMAXR, HMAXV, HMAXE, &
+        IHMODE) &
+        bind(C, name="CVB_BRYSTR")
+      import :: c_int64_t, c_double
+      integer(c_int64_t), intent(in) :: BLOCK
+      integer(c_int64_t), intent(in) :: IRES(*)
+      type(*), intent(in) :: UNUSED3(*)
+      integer(c_int64_t), intent(in) :: IDENT(*)
+      integer(c_int64_t), intent(in) :: IDENT2(*)
+      integer(c_int64_t), intent(in) :: ICONV(*)
+      type(*), intent(in) :: UNUSED7(*)
+      integer(c_int64_t), intent(in) :: IPARAM(*)
+      type(*), intent(in) :: UNUSED9(*)
+      integer(c_int64_t), intent(in) :: ENTRY(*)
+      integer(c_int64_t), intent(in) :: NVAR
+      integer(c_int64_t), intent(in) :: SPECRW(*)
+      integer(c_int64_t), intent(in) :: NSPEC
+      integer(c_int64_t), intent(in) :: CODES(*)
+      integer(c_int64_t), intent(inout) :: FLAGS(*)
+      integer(c_int64_t), intent(in) :: N(*)
+      integer(c_int64_t), intent(in) :: INEWT(*)
+      type(*), intent(in) :: UNUSED18(*)
+      real(c_double), intent(in) :: RPARAM(*)
+      type(*), intent(in) :: UNUSED20(*)
+      real(c_double), intent(in) :: NEWX(*)
+      real(c_double), intent(in) :: X(*)
+      real(c_double), intent(in) :: ERR(*)
+      real(c_double), intent(in) :: TOL(*)
+      real(c_double), intent(in) :: XMIN(*)
+      real(c_double), intent(in) :: XMAX(*)
+      real(c_double), intent(in) :: SCALE(*)
+      type(*), intent(in) :: UNUSED28(*)
+      type(*), intent(in) :: UNUSED29(*)
+      integer(c_int64_t), intent(in) :: VTAB1(*)
+      integer(c_int64_t), intent(in) :: LVTAB1
+      integer(c_int64_t), intent(in) :: VTAB3(*)
+      integer(c_int64_t), intent(in) :: VTAB2(*)
+      integer(c_int64_t), intent(in) :: LVTAB2
+      integer(c_int64_t), intent(in) :: VTAB6(*)
+      type(*), intent(in) :: UNUSED36(*)
+      type(*), intent(in) :: UNUSED37(*)
+      type(*), intent(in) :: UNUSED38(*)
+      integer(c_int64_t), intent(in) :: SPCTAB(*)
+      integer(c_int64_t), intent(in) :: LSPCTB
+      type(*), intent(in) :: UNUSED41(*)
+      integer(c_int64_t), intent(inout) :: HEADER(*)
+      real(c_double), intent(in) :: HTVAL(*)
+      integer(c_int64_t), intent(in) :: NTHIS(*)
+      real(c_double), intent(in) :: HTERR(*)
+      real(c_double), intent(in) :: HTRAT(*)
+      integer(c_int64_t), intent(in) :: LHIST(*)
+      real(c_double), intent(in) :: HSVAL(*)
+      real(c_double), intent(in) :: HSERR(*)
+      real(c_double), intent(in) :: HSRAT(*)
+      real(c_double), intent(in) :: HMAXR(*)
+      real(c_double), intent(in) :: HMAXV(*)
+      integer(c_int64_t), intent(in) :: HMAXE(*)
+      integer(c_int64_t), intent(in) :: IHMODE(*)
+    end subroutine CVB_BRYSTR
+
+    ! Report section of a block converged by Broyden's method on design specs.
+    subroutine CVB_BRYSPR(BLOCK, IRES, UNUSED3, IDENT, IDENT2, ICONV, UNUSED7, IPARAM, &
+        UNUSED9, ENTRY, NVAR, SPECRW, NSPEC, CODES, FLAGS, N, INEWT, UNUSED18, RPARAM, &
+        UNUSED20, NEWX, X, ERR, TOL, XMIN, XMAX, SCALE, UNUSED28, UNUSED29, VTAB1, LVTAB1, &
+        VTAB3, VTAB2, LVTAB2, VTAB6, UNUSED36, UNUSED37, UNUSED38, SPCTAB, LSPCTB, UNUSED41, &
+        HEADER, HTVAL, NTHIS, HTERR, HTRAT, LHIST, HSVAL, HSERR, HSRAT, HMAXR, HMAXV, HMAXE, &
+        IHMODE) &
+        bind(C, name="CVB_BRYSPR")
+      import :: c_int64_t, c_double
+      integer(c_int64_t), intent(in) :: BLOCK
+      integer(c_int64_t), intent(in) :: IRES(*)
+      type(*), intent(in) :: UNUSED3(*)
+      integer(c_int64_t), intent(in) :: IDENT(*)
+      integer(c_int64_t), intent(in) :: IDENT2(*)
+      integer(c_int64_t), intent(in) :: ICONV(*)
+      type(*), intent(in) :: UNUSED7(*)
+      integer(c_int64_t), intent(in) :: IPARAM(*)
+      type(*), intent(in) :: UNUSED9(*)
+      integer(c_int64_t), intent(in) :: ENTRY(*)
+      integer(c_int64_t), intent(in) :: NVAR
+      integer(c_int64_t), intent(in) :: SPECRW(*)
+      integer(c_int64_t), intent(in) :: NSPEC
+      integer(c_int64_t), intent(in) :: CODES(*)
+      integer(c_int64_t), intent(inout) :: FLAGS(*)
+      integer(c_int64_t), intent(in) :: N(*)
+      integer(c_int64_t), intent(in) :: INEWT(*)
+      type(*), intent(in) :: UNUSED18(*)
+      real(c_double), intent(in) :: RPARAM(*)
+      type(*), intent(in) :: UNUSED20(*)
+      real(c_double), intent(in) :: NEWX(*)
+      real(c_double), intent(in) :: X(*)
+      real(c_double), intent(in) :: ERR(*)
+      real(c_double), intent(in) :: TOL(*)
+      real(c_double), intent(in) :: XMIN(*)
+      real(c_double), intent(in) :: XMAX(*)
+      real(c_double), intent(in) :: SCALE(*)
+      type(*), intent(in) :: UNUSED28(*)
+      type(*), intent(in) :: UNUSED29(*)
+      integer(c_int64_t), intent(in) :: VTAB1(*)
+      integer(c_int64_t), intent(in) :: LVTAB1
+      integer(c_int64_t), intent(in) :: VTAB3(*)
+      integer(c_int64_t), intent(in) :: VTAB2(*)
+      integer(c_int64_t), intent(in) :: LVTAB2
+      integer(c_int64_t), intent(in) :: VTAB6(*)
+      type(*), intent(in) :: UNUSED36(*)
+      type(*), intent(in) :: UNUSED37(*)
+      type(*), intent(in) :: UNUSED38(*)
+      integer(c_int64_t), intent(in) :: SPCTAB(*)
+      integer(c_int64_t), intent(in) :: LSPCTB
+      type(*), intent(in) :: UNUSED41(*)
+      integer(c_int64_t), intent(inout) :: HEADER(*)
+      real(c_double), intent(in) :: HTVAL(*)
+      integer(c_int64_t), intent(in) :: NTHIS(*)
+      real(c_double), intent(in) :: HTERR(*)
+      real(c_double), intent(in) :: HTRAT(*)
+      integer(c_int64_t), intent(in) :: LHIST(*)
+      real(c_double), intent(in) :: HSVAL(*)
+      real(c_double), intent(in) :: HSERR(*)
+      real(c_double), intent(in) :: HSRAT(*)
+      real(c_double), intent(in) :: HMAXR(*)
+      real(c_double), intent(in) :: HMAXV(*)
+      integer(c_int64_t), intent(in) :: HMAXE(*)
+      integer(c_int64_t), intent(in) :: IHMODE(*)
+    end subroutine CVB_BRYSPR
+
+    ! Report section of a block converged by Broyden's method on tear streams and specs together.
+    subroutine CVB_BRYDER(BLOCK, IRES, UNUSED3, IDENT, IDENT2, ICONV, UNUSED7, IPARAM, &
+        UNUSED9, ENTRY, NVAR, SPECRW, NSPEC, CODES, FLAGS, N, INEWT, UNUSED18, RPARAM, &
+        UNUSED20, NEWX, X, ERR, TOL, XMIN, XMAX, SCALE, UNUSED28, UNUSED29, VTAB1, LVTAB1, &
+        VTAB3, VTAB2, LVTAB2, VTAB6, UNUSED36, UNUSED37, UNUSED38, SPCTAB, LSPCTB, UNUSED41, &
+        HEADER, HTVAL, NTHIS, HTERR, HTRAT, LHIST, HSVAL, HSERR, HSRAT, HMAXR, HMAXV, HMAXE, &
+        IHMODE) &
+        bind(C, name="CVB_BRYDER")
+      import :: c_int64_t, c_double
+      integer(c_int64_t), intent(in) :: BLOCK
+      integer(c_int64_t), intent(in) :: IRES(*)
+      type(*), intent(in) :: UNUSED3(*)
+      integer(c_int64_t), intent(in) :: IDENT(*)
+      integer(c_int64_t), intent(in) :: IDENT2(*)
+      integer(c_int64_t), intent(in) :: ICONV(*)
+      type(*), intent(in) :: UNUSED7(*)
+      integer(c_int64_t), intent(in) :: IPARAM(*)
+      type(*), intent(in) :: UNUSED9(*)
+      integer(c_int64_t), intent(in) :: ENTRY(*)
+      integer(c_int64_t), intent(in) :: NVAR
+      integer(c_int64_t), intent(in) :: SPECRW(*)
+      integer(c_int64_t), intent(in) :: NSPEC
+      integer(c_int64_t), intent(in) :: CODES(*)
+      integer(c_int64_t), intent(inout) :: FLAGS(*)
+      integer(c_int64_t), intent(in) :: N(*)
+      integer(c_int64_t), intent(in) :: INEWT(*)
+      type(*), intent(in) :: UNUSED18(*)
+      real(c_double), intent(in) :: RPARAM(*)
+      type(*), intent(in) :: UNUSED20(*)
+      real(c_double), intent(in) :: NEWX(*)
+      real(c_double), intent(in) :: X(*)
+      real(c_double), intent(in) :: ERR(*)
+      real(c_double), intent(in) :: TOL(*)
+      real(c_double), intent(in) :: XMIN(*)
+      real(c_double), intent(in) :: XMAX(*)
+      real(c_double), intent(in) :: SCALE(*)
+      type(*), intent(in) :: UNUSED28(*)
+      type(*), intent(in) :: UNUSED29(*)
+      integer(c_int64_t), intent(in) :: VTAB1(*)
+      integer(c_int64_t), intent(in) :: LVTAB1
+      integer(c_int64_t), intent(in) :: VTAB3(*)
+      integer(c_int64_t), intent(in) :: VTAB2(*)
+      integer(c_int64_t), intent(in) :: LVTAB2
+      integer(c_int64_t), intent(in) :: VTAB6(*)
+      type(*), intent(in) :: UNUSED36(*)
+      type(*), intent(in) :: UNUSED37(*)
+      type(*), intent(in) :: UNUSED38(*)
+      integer(c_int64_t), intent(in) :: SPCTAB(*)
+      integer(c_int64_t), intent(in) :: LSPCTB
+      type(*), intent(in) :: UNUSED41(*)
+      integer(c_int64_t), intent(inout) :: HEADER(*)
+      real(c_double), intent(in) :: HTVAL(*)
+      integer(c_int64_t), intent(in) :: NTHIS(*)
+      real(c_double), intent(in) :: HTERR(*)
+      real(c_double), intent(in) :: HTRAT(*)
+      integer(c_int64_t), intent(in) :: LHIST(*)
+      real(c_double), intent(in) :: HSVAL(*)
+      real(c_double), intent(in) :: HSERR(*)
+      real(c_double), intent(in) :: HSRAT(*)
+      real(c_double), intent(in) :: HMAXR(*)
+      real(c_double), intent(in) :: HMAXV(*)
+      integer(c_int64_t), intent(in) :: HMAXE(*)
+      integer(c_int64_t), intent(in) :: IHMODE(*)
+    end subroutine CVB_BRYDER
+
+    ! Report section of a block converged by Newton's method.
+    subroutine CVB_NEWTNR(BLOCK, IRES, UNUSED3, IDENT, IDENT2, ICONV, UNUSED7, IPARAM, &
+        UNUSED9, ENTRY, NVAR, SPECRW, NSPEC, CODES, FLAGS, N, INEWT, UNUSED18, RPARAM, &
+        UNUSED20, NEWX, X, ERR, TOL, XMIN, XMAX, SCALE, UNUSED28, UNUSED29, VTAB1, LVTAB1, &
+        VTAB3, VTAB2, LVTAB2, VTAB6, UNUSED36, UNUSED37, UNUSED38, SPCTAB, LSPCTB, UNUSED41, &
+        HEADER, HTVAL, NTHIS, HTERR, HTRAT, LHIST, HSVAL, HSERR, HSRAT, HMAXR, HMAXV, HMAXE, &
+        IHMODE) &
+        bind(C, name="CVB_NEWTNR")
+      import :: c_int64_t, c_double
+      integer(c_int64_t), intent(in) :: BLOCK
+      integer(c_int64_t), intent(in) :: IRES(*)
+      type(*), intent(in) :: UNUSED3(*)
+      integer(c_int64_t), intent(in) :: IDENT(*)
+      integer(c_int64_t), intent(in) :: IDENT2(*)
+      integer(c_int64_t), intent(in) :: ICONV(*)
+      type(*), intent(in) :: UNUSED7(*)
+      integer(c_int64_t), intent(in) :: IPARAM(*)
+      type(*), intent(in) :: UNUSED9(*)
+      integer(c_int64_t), intent(in) :: ENTRY(*)
+      integer(c_int64_t), intent(in) :: NVAR
+      integer(c_int64_t), intent(in) :: SPECRW(*)
+      integer(c_int64_t), intent(in) :: NSPEC
+      integer(c_int64_t), intent(in) :: CODES(*)
+      integer(c_int64_t), intent(inout) :: FLAGS(*)
+      integer(c_int64_t), intent(in) :: N(*)
+      integer(c_int64_t), intent(in) :: INEWT(*)
+      type(*), intent(in) :: UNUSED18(*)
+      real(c_double), intent(in) :: RPARAM(*)
+      type(*), intent(in) :: UNUSED20(*)
+      real(c_double), intent(in) :: NEWX(*)
+      real(c_double), intent(in) :: X(*)
+      real(c_double), intent(in) :: ERR(*)
+      real(c_double), intent(in) :: TOL(*)
+      real(c_double), intent(in) :: XMIN(*)
+      real(c_double), intent(in) :: XMAX(*)
+      real(c_double), intent(in) :: SCALE(*)
+      type(*), intent(in) :: UNUSED28(*)
+      type(*), intent(in) :: UNUSED29(*)
+      integer(c_int64_t), intent(in) :: VTAB1(*)
+      integer(c_int64_t), intent(in) :: LVTAB1
+      integer(c_int64_t), intent(in) :: VTAB3(*)
+      integer(c_int64_t), intent(in) :: VTAB2(*)
+      integer(c_int64_t), intent(in) :: LVTAB2
+      integer(c_int64_t), intent(in) :: VTAB6(*)
+      type(*), intent(in) :: UNUSED36(*)
+      type(*), intent(in) :: UNUSED37(*)
+      type(*), intent(in) :: UNUSED38(*)
+      integer(c_int64_t), intent(in) :: SPCTAB(*)
+      integer(c_int64_t), intent(in) :: LSPCTB
+      type(*), intent(in) :: UNUSED41(*)
+      integer(c_int64_t), intent(inout) :: HEADER(*)
+      real(c_double), intent(in) :: HTVAL(*)
+      integer(c_int64_t), intent(in) :: NTHIS(*)
+      real(c_double), intent(in) :: HTERR(*)
+      real(c_double), intent(in) :: HTRAT(*)
+      integer(c_int64_t), intent(in) :: LHIST(*)
+      real(c_double), intent(in) :: HSVAL(*)
+      real(c_double), intent(in) :: HSERR(*)
+      real(c_double), intent(in) :: HSRAT(*)
+      real(c_double), intent(in) :: HMAXR(*)
+      real(c_double), intent(in) :: HMAXV(*)
+      integer(c_int64_t), intent(in) :: HMAXE(*)
+      integer(c_int64_t), intent(in) :: IHMODE(*)
+    end subroutine CVB_NEWTNR
+
+    ! Report section of a block converged by the multivariable solver.
+    subroutine CVB_MLTVRR(BLOCK, IRES, UNUSED3, IDENT, IDENT2, ICONV, UNUSED7, IPARAM, &
+        UNUSED9, ENTRY, NVAR, SPECRW, NSPEC, CODES, FLAGS, N, INEWT, UNUSED18, RPARAM, &
+        UNUSED20, NEWX, X, ERR, TOL, XMIN, XMAX, SCALE, UNUSED28, UNUSED29, VTAB1, LVTAB1, &
+        VTAB3, VTAB2, LVTAB2, VTAB6, UNUSED36, UNUSED37, UNUSED38, SPCTAB, LSPCTB, UNUSED41, &
+        HEADER, HTVAL, NTHIS, HTERR, HTRAT, LHIST, HSVAL, HSERR, HSRAT, HMAXR, HMAXV, HMAXE, &
+        IHMODE) &
+        bind(C, name="CVB_MLTVRR")
+      import :: c_int64_t, c_double
+      integer(c_int64_t), intent(in) :: BLOCK
+      integer(c_int64_t), intent(in) :: IRES(*)
+      type(*), intent(in) :: UNUSED3(*)
+      integer(c_int64_t), intent(in) :: IDENT(*)
+      integer(c_int64_t), intent(in) :: IDENT2(*)
+      integer(c_int64_t), intent(in) :: ICONV(*)
+      type(*), intent(in) :: UNUSED7(*)
+      integer(c_int64_t), intent(in) :: IPARAM(*)
+      type(*), intent(in) :: UNUSED9(*)
+      integer(c_int64_t), intent(in) :: ENTRY(*)
+      integer(c_int64_t), intent(in) :: NVAR
+      integer(c_int64_t), intent(in) :: SPECRW(*)
+      integer(c_int64_t), intent(in) :: NSPEC
+      integer(c_int64_t), intent(in) :: CODES(*)
+      integer(c_int64_t), intent(inout) :: FLAGS(*)
+      integer(c_int64_t), intent(in) :: N(*)
+      integer(c_int64_t), intent(in) :: INEWT(*)
+      type(*), intent(in) :: UNUSED18(*)
+      real(c_double), intent(in) :: RPARAM(*)
+      type(*), intent(in) :: UNUSED20(*)
+      real(c_double), intent(in) :: NEWX(*)
+      real(c_double), intent(in) :: X(*)
+      real(c_double), intent(in) :: ERR(*)
+      real(c_double), intent(in) :: TOL(*)
+      real(c_double), intent(in) :: XMIN(*)
+      real(c_double), intent(in) :: XMAX(*)
+      real(c_double), intent(in) :: SCALE(*)
+      type(*), intent(in) :: UNUSED28(*)
+      type(*), intent(in) :: UNUSED29(*)
+      integer(c_int64_t), intent(in) :: VTAB1(*)
+      integer(c_int64_t), intent(in) :: LVTAB1
+      integer(c_int64_t), intent(in) :: VTAB3(*)
+      integer(c_int64_t), intent(in) :: VTAB2(*)
+      integer(c_int64_t), intent(in) :: LVTAB2
+      integer(c_int64_t), intent(in) :: VTAB6(*)
+      type(*), intent(in) :: UNUSED36(*)
+      type(*), intent(in) :: UNUSED37(*)
+      type(*), intent(in) :: UNUSED38(*)
+      integer(c_int64_t), intent(in) :: SPCTAB(*)
+      integer(c_int64_t), intent(in) :: LSPCTB
+      type(*), intent(in) :: UNUSED41(*)
+      integer(c_int64_t), intent(inout) :: HEADER(*)
+      real(c_double), intent(in) :: HTVAL(*)
+      integer(c_int64_t), intent(in) :: NTHIS(*)
+      real(c_double), intent(in) :: HTERR(*)
+      real(c_double), intent(in) :: HTRAT(*)
+      integer(c_int64_t), intent(in) :: LHIST(*)
+      real(c_double), intent(in) :: HSVAL(*)
+      real(c_double), intent(in) :: HSERR(*)
+      real(c_double), intent(in) :: HSRAT(*)
+      real(c_double), intent(in) :: HMAXR(*)
+      real(c_double), intent(in) :: HMAXV(*)
+      integer(c_int64_t), intent(in) :: HMAXE(*)
+      integer(c_int64_t), intent(in) :: IHMODE(*)
+    end subroutine CVB_MLTVRR
 
     ! -- optimization report --
     ! The OPT_STAT data set of a block.

@@ -272,6 +272,42 @@ void HRP_RCONV1(const int64_t *CLASS, const double *VALUE, double *CONVERTED, in
 /* HRP_RCONV1 with option 0 for COUNT consecutive reals. */
 void HRP_VCONV1(const int64_t *CLASS, const int64_t *COUNT, const double *VALUES,
                 double *CONVERTED, int64_t *LABEL);
+/* Prints a table on the report unit (slot 14 of HDM_FILES) when IPRINT is
+ * not 0: a row-label column headed ROWHD (NWHEAD words) with the row
+ * labels ROWLAB (3 words, 12 characters, per row), then the NCOL columns,
+ * NCPP of them to a group, each headed by its NWHEAD words (HEAD + (c-1)
+ * NWHEAD; the first 24 characters shown on two lines) and holding NROW
+ * cells of 12 characters (cell (r, c) at CELLS + 3 ((c-1) NROW + r-1)).
+ * Every group opens with the title (NTITLE characters of TITLE); rows that
+ * find the page full continue on the next under the headings repeated. */
+void HRP_PRTAB1(const int64_t *IPRINT, const int64_t *NCPP, const int64_t *NROW,
+                const int64_t *NCOL, const int64_t *NWHEAD, const int64_t *HEAD,
+                const int64_t *CELLS, const int64_t *HEADER, const int64_t *TITLE,
+                const int64_t *NTITLE, const int64_t *ROWHD, const int64_t *ROWLAB);
+/* Draws a character plot of NCURV (up to 5) curves Y1..Y5 (NPT values
+ * each; curves beyond NCURV are not read) against X on unit IUNIT, on 52
+ * lines: the title (NTITLE characters of TITLE), a frame of 41 lines by
+ * 101 columns with a vertical scale chosen from the data (labels every
+ * fifth line) and the vertical title VTITLE (one character per word, NVT
+ * characters) down its left edge, the horizontal tick labels, the
+ * horizontal title (NHT characters of HTITLE) and one legend line per
+ * curve ("A: " and its label, NLk characters of Lk). Curve k is drawn
+ * with the first character of Sk; a cell where different curves meet
+ * shows that of SCOIN. Points with a value at or above RMISS in magnitude
+ * (or not finite) are skipped. Flags: F1 1 draws the last point of each
+ * curve with SMARK; F2 1 a line of dots at y = 0 inside the scale; F3 1 a
+ * column of dots at each horizontal tick. The caller starts the page
+ * (HRP_RPTHDR mode 2). */
+void HRP_PLEXEC(const double *X, const double *Y1, const double *Y2, const double *Y3,
+                const double *Y4, const double *Y5, const int64_t *NPT, const int64_t *NCURV,
+                const int64_t *S1, const int64_t *S2, const int64_t *S3, const int64_t *S4,
+                const int64_t *S5, const int64_t *SCOIN, const int64_t *SMARK,
+                const int64_t *VTITLE, const int64_t *NVT, const int64_t *HTITLE,
+                const int64_t *NHT, const int64_t *L1, const int64_t *L2, const int64_t *L3,
+                const int64_t *L4, const int64_t *L5, const int64_t *NL1, const int64_t *NL2,
+                const int64_t *NL3, const int64_t *NL4, const int64_t *NL5, const int64_t *TITLE,
+                const int64_t *NTITLE, const int64_t *F1, const int64_t *F2, const int64_t *F3,
+                const int64_t *IUNIT, const double *RMISS);
 
 /* ===================================================================== */
 /* Hierarchy (HHI_), streams (HSS_), variables (HVA_)                    */

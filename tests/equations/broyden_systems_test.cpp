@@ -31,7 +31,9 @@ BroydenBlock configured(const Case& c) {
   BroydenBlock b(c.kernel, n, c.nspec);
   b.iparam[0] = 50;  // MAXIT
   b.iparam[1] = 2;   // WAIT
-  b.rparam[5] = c.nspec > 0 && c.nspec < n ? 1e-9 : 1e-10;  // XTOL, or the minimum step
+  // XTOL, or the minimum step; for CVB_BRYSPC slot 6 is the perturbation
+  // of variable 6 and is left "not given".
+  if (c.kernel == Kernel::kBrynew) b.rparam[5] = c.nspec > 0 && c.nspec < n ? 1e-9 : 1e-10;
   return b;
 }
 

@@ -47,6 +47,27 @@ TEST_F(BryspcTest, FreshPassTakesNPlusOneCallsToItsFirstStep) {
   EXPECT_EQ(c.igo, 1);
 }
 
+TEST_F(BryspcTest, EveryVariableOfALargerBlockIsPerturbedByOnePercentByDefault) {
+  // Seven variables reach RPARAM(6) and (7): with nothing given, each
+  // perturbation is 1% of the range and the first step is exact.
+  constexpr std::int64_t n = 7;
+  const System s{"shifted7", std::vector<double>(n, 0.0), std::vector<double>(n, -10.0),
+                 std::vector<double>(n, 10.0), std::vector<double>(n, 1e-9),
+                 [](std::span<const double> x, std::span<double> f) {
+                   for (std::size_t i = 0; i < x.size(); ++i) f[i] = x[i] - static_cast<double>(i + 1);
+                 },
+                 {}};
+  BroydenBlock b(Kernel::kBryspc, n, n);
+  std::vector<double> x = s.x0;
+  for (std::int64_t ic = 1; ic <= n; ++ic) {
+    std::vector<double> want(n, 0.0);
+    want[static_cast<std::size_t>(ic - 1)] = 0.2;
+    EXPECT_EQ(step(b, s, x, ic).x, want) << "call " << ic;
+  }
+  const Call c = step(b, s, x, n + 1);
+  for (std::size_t i = 0; i < static_cast<std::size_t>(n); ++i) EXPECT_NEAR(c.x[i], i + 1.0, 1e-9) << i;
+}
+
 TEST_F(BryspcTest, PerturbationThatWouldLeaveTheBoundsGoesTheOtherWay) {
   const System s = shifted(5.0, 1.0, {9.9, 0.0});
   BroydenBlock b(Kernel::kBryspc, 2, 2);

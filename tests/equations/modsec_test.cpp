@@ -114,7 +114,7 @@ TEST_F(ModsecTest, LargestStepIsKept) {
   for (std::size_t k = 1; k < r.steps.size(); ++k) {
     EXPECT_LE(std::fabs(r.steps[k].x_out - r.steps[k].x_in), 0.1 + 1.0E-12) << k;
   }
-  EXPECT_EQ(lines(CVBHOST_MESSAGES)[1], "      MAX-STEP-SIZE VIOLATED. STEP ATTEMPTED: .320     STEP APPLIED: .100");
+  EXPECT_EQ(lines(CVBHOST_MESSAGES)[1], "      MAX-STEP-SIZE VIOLATED. STEP ATTEMPTED: .500     STEP APPLIED: .100");
 }
 
 TEST_F(ModsecTest, VariableNotMovingBeyondXtolStops) {

@@ -36,11 +36,11 @@ const std::vector<Problem>& problems() {
   static const std::vector<Problem> p = {
       // Smooth.
       {"Cubic", [](double x) { return x * x * x - 2.0 * x - 5.0; }, 1.0, 0.0, 4.0, 1.0E-10,
-       {kConverges, kConverges, kConverges}, {8, 8, 40}},
+       {kConverges, kConverges, kConverges}, {9, 9, 40}},
       {"Exponential", [](double x) { return std::exp(x) - 10.0; }, 0.5, 0.0, 5.0, 1.0E-9,
-       {kConverges, kConverges, kConverges}, {11, 10, 36}},
+       {kConverges, kConverges, kConverges}, {9, 9, 36}},
       {"Kepler", [](double x) { return x - 0.9 * std::sin(x) - 0.5; }, 0.2, 0.0, kPi, 1.0E-10,
-       {kConverges, kConverges, kConverges}, {11, 10, 34}},
+       {kConverges, kConverges, kConverges}, {9, 9, 34}},
       // Steep in the middle, flat tails: the first secant steps shoot far.
       // The plain method meets the same error twice in the flat tail.
       {"SteepSigmoid", [](double x) { return std::tanh(40.0 * (x - 0.3)); }, 0.9, 0.0, 1.0, 1.0E-8,
@@ -52,12 +52,12 @@ const std::vector<Problem>& problems() {
        {kConverges, kConverges, kConverges}, {34, 17, 10}},
       // Multiple roots: odd (sign change) and even (touching zero).
       {"TripleRoot", [](double x) { return std::pow(x - 0.3, 3); }, 0.9, -1.0, 1.0, 1.0E-10,
-       {kConverges, kConverges, kConverges}, {28, 21, 15}},
+       {kConverges, kConverges, kConverges}, {28, 7, 15}},
       {"DoubleRoot", [](double x) { return (x - 0.6) * (x - 0.6); }, 0.1, 0.0, 1.0, 1.0E-8,
        {kConverges, kConverges, 13}, {20, 11, 5}},
       // Root exactly at a bound.
       {"RootAtUpperBound", [](double x) { return x * x - 4.0; }, 1.0, 0.0, 2.0, 1.0E-10,
-       {kConverges, kConverges, kConverges}, {4, 4, 5}},
+       {kConverges, kConverges, kConverges}, {3, 3, 5}},
       // No root in the bounds: monotone, and with an interior extremum.
       {"NoRootMonotone", [](double x) { return std::exp(x) + 1.0; }, 0.5, 0.0, 1.0, 1.0E-8, {4, 13, 13}, {4, 6, 5}},
       {"NoRootExtremum", [](double x) { return (x - 0.5) * (x - 0.5) + 0.1; }, 0.1, 0.0, 1.0, 1.0E-8,

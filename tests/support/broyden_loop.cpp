@@ -58,7 +58,9 @@ BroydenBlock::BroydenBlock(Kernel kernel, std::int64_t n, std::int64_t nspec)
     : kernel_(kernel), n_(n), nspec_(nspec) {
   const auto un = static_cast<std::size_t>(std::max<std::int64_t>(n, 1));
   rparam.assign(14 + 2 * un + 16, rmiss_value());
-  rparam[5] = 1.0E-10;
+  // CVB_BRYSPC reads RPARAM(k) as the perturbation of variable k, so its
+  // sixth slot stays "not given" like the others.
+  if (kernel == Kernel::kBrynew) rparam[5] = 1.0E-10;
   iparam.assign(16, 0);
   info.assign(16, 0);
   p29.assign(un + 8, 0.0);

@@ -53,7 +53,7 @@ class BroydenBlock {
  public:
   BroydenBlock(Kernel kernel, std::int64_t n, std::int64_t nspec);
 
-  std::vector<double> rparam;   // all RMISS but RPARAM(6) = 1.0E-10
+  std::vector<double> rparam;   // all RMISS but RPARAM(6) = 1.0E-10 (CVB_BRYNEW only)
   std::vector<std::int64_t> iparam;
   std::vector<std::int64_t> info;  // INFO(1) 0, INFO(6) 0
   std::vector<double> p29;      // tear tolerances (position 29)

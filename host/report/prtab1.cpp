@@ -1,0 +1,91 @@
+// Tables of the report file: a row-label column and up to NCPP value
+// columns to a page width, each column under a heading of two 12-character
+// lines, each cell a 12-character text. Columns beyond NCPP follow as
+// further groups; a group that meets the end of a page goes on under its
+// headings repeated on the next.
+#include <algorithm>
+#include <cstdint>
+#include <string>
+
+#include "cvb/host.h"
+#include "host/data/text.h"
+
+namespace cvbhost {
+namespace {
+
+constexpr std::int64_t kLabelWidth = 8;   // the row-label column ("ITER NO.")
+constexpr std::int64_t kCellWidth = 12;
+constexpr std::int64_t kGap = 3;
+constexpr std::int64_t kIndent = 5;
+constexpr std::int64_t kHeadingLines = 3; // two heading lines and the dashes
+
+void line(const std::string& s) {
+  const std::int64_t unit = HDM_FILES[13];
+  const std::string t = rtrim(s);
+  const std::int64_t len = static_cast<std::int64_t>(t.size());
+  const std::int64_t advance = 1;
+  HPF_WRITE(&unit, t.data(), &len, &advance);
+}
+
+void keep(std::int64_t n, const std::int64_t* header) {
+  const std::int64_t mode = 0, one = 1;
+  HRP_RPTHDR(&n, &mode, &one, header);
+}
+
+// The label column right-justified: row labels are mostly numbers.
+std::string label_cell(const std::string& text) {
+  const std::string t = rtrim(text);
+  const std::string s = t.size() >= kLabelWidth ? t.substr(0, kLabelWidth) : std::string(kLabelWidth - t.size(), ' ') + t;
+  return s;
+}
+
+}  // namespace
+}  // namespace cvbhost
+
+extern "C" void HRP_PRTAB1(const int64_t* IPRINT, const int64_t* NCPP, const int64_t* NROW, const int64_t* NCOL,
+                           const int64_t* NWHEAD, const int64_t* HEAD, const int64_t* CELLS, const int64_t* HEADER,
+                           const int64_t* TITLE, const int64_t* NTITLE, const int64_t* ROWHD,
+                           const int64_t* ROWLAB) {
+  using namespace cvbhost;
+  if (*IPRINT == 0 || *NROW < 1 || *NCOL < 1) return;
+  const std::int64_t ncpp = std::max<std::int64_t>(*NCPP, 1);
+  const std::int64_t nw = std::max<std::int64_t>(*NWHEAD, 1);
+  const std::int64_t nrow = *NROW, ncol = *NCOL;
+  const std::string title = fit(unpack(TITLE, (std::max<std::int64_t>(*NTITLE, 0) + 3) / 4),
+                                static_cast<std::size_t>(std::max<std::int64_t>(*NTITLE, 0)));
+  const std::string rowhd = rtrim(unpack(ROWHD, nw));
+  const std::string pad(kIndent, ' '), gap(kGap, ' ');
+  for (std::int64_t first = 1; first <= ncol; first += ncpp) {
+    const std::int64_t last = std::min(ncol, first + ncpp - 1);
+    const auto headings = [&] {
+      std::string h1 = pad + fit(rowhd, kLabelWidth), h2 = pad + std::string(kLabelWidth, ' ');
+      std::string h3 = pad + std::string(kLabelWidth, '-');
+      for (std::int64_t c = first; c <= last; ++c) {
+        const std::string h = fit(unpack(HEAD + (c - 1) * nw, nw), 2 * kCellWidth);
+        h1 += gap + h.substr(0, kCellWidth);
+        h2 += gap + h.substr(kCellWidth, kCellWidth);
+        h3 += gap + std::string(kCellWidth, '-');
+      }
+      line(h1);
+      if (!rtrim(h2).empty()) line(h2);
+      line(h3);
+    };
+    // The title, the headings and the first rows stay together.
+    keep(3 + kHeadingLines + std::min<std::int64_t>(nrow, 3), HEADER);
+    line("");
+    line(pad + title + (first > 1 ? " (CONTINUED)" : ""));
+    line("");
+    headings();
+    for (std::int64_t r = 1; r <= nrow; ++r) {
+      const std::int64_t page = HRP_RPT[1];
+      keep(1, HEADER);
+      if (HRP_RPT[1] != page) {
+        keep(kHeadingLines + 1, HEADER);
+        headings();
+      }
+      std::string s = pad + label_cell(unpack(ROWLAB + 3 * (r - 1), 3));
+      for (std::int64_t c = first; c <= last; ++c) s += gap + unpack(CELLS + 3 * ((c - 1) * nrow + r - 1), 3);
+      line(s);
+    }
+  }
+}

@@ -1,0 +1,137 @@
+// The order of work that the nine equation-solving report writers share:
+// block names, parameter lines, status and final values, status records,
+// history table, plot requests, defined variables and the summary request.
+#include "report/convergence/writer.h"
+
+#include <algorithm>
+#include <string>
+
+#include "frame/output.h"
+#include "report/convergence/cbk.h"
+#include "report/convergence/history.h"
+#include "report/convergence/report_host.h"
+
+namespace cvb {
+
+namespace {
+
+constexpr Format kPerturb1{"(5X,'PERTURBATION SIZE (% OF RANGE):  ',A,2X,G12.5)"};
+constexpr Format kStepN{"(38X,A,2X,G12.5)"};
+constexpr Format kMaxStep1{"(5X,'MAXIMUM STEP SIZE (% OF RANGE):  ',A,2X,G12.5)"};
+constexpr Format kTearTol{"(5X,'WEGSTEIN PARAMETERS  TEAR-TOL:   ',G12.5)"};
+constexpr Format kTearRatio{"(5X,'WEGSTEIN PARAMETERS  TEAR-RATIO: ',G12.5)"};
+constexpr Format kQminQmax{"(26X,'QMIN:       ',G12.5/26X,'QMAX:       ',G12.5)"};
+
+constexpr Int kBothKinds = 3;
+constexpr Int kSummaryRequests = 1;  // history mode: a single request is printed too
+constexpr Int kAllVariables = 2;     // history mode: the tear histories cover X
+
+bool given(Real v) { return v < rmiss(); }
+
+}  // namespace
+
+Int tear_item_area() { return rpt::name_work_area(); }
+Int spec_item_area(const WriterArgs& a) { return rpt::name_work_area() + 2 * a.ntear_streams(); }
+
+Int long_frame_count(const WriterArgs& a) {
+  return (a.ntear_streams() / 5) * 4 + a.NSPEC / 5 + (a.kind() == kBothKinds ? 2 : 1) + 4;
+}
+
+Int short_frame_count(const WriterArgs& a) {
+  return a.ntear_streams() / 5 + a.NSPEC / 5 + (a.kind() == kBothKinds ? 2 : 1);
+}
+
+void write_block(const WriterArgs& a, const WriterMethod& m) {
+  // 1. The block ID into slots 6 and 7 of the report header (the page
+  // headings show it).
+  a.HEADER[5] = a.IDENT[rpt::kIdBlock - 1];
+  a.HEADER[6] = a.IDENT[rpt::kIdBlock];
+
+  // 2. Block names.
+  rpt::keep(m.frame_count, a.HEADER);
+  const Int unit = report_unit();
+  CVB_CBKNMS({.block = a.BLOCK, .kind = a.kind(), .mode = -2, .nvar = a.NVAR, .entries = a.ENTRY,
+              .nspec = a.NSPEC, .specrows = a.SPECRW, .vt1 = a.table(30), .lvt1 = a.width(31),
+              .vt2 = a.table(33), .lvt2 = a.width(34), .spectab = a.table(39), .lspec = a.width(40),
+              .tear_items = rpt::pool_ptr(tear_item_area()), .spec_items = rpt::pool_ptr(spec_item_area(a)),
+              .unit = unit});
+
+  // 3, 4. Parameter lines.
+  rpt::keep(m.param_count, a.HEADER);
+  if (m.parameters != nullptr) m.parameters(a);
+
+  // 5. Status and final values.
+  CVB_CBKHIS({.NEWX = a.NEWX, .X = a.X, .ERR = a.ERR, .N = a.N, .unit = unit, .codes = a.CODES,
+              .ident = a.IDENT, .ident2 = a.IDENT2, .total = a.iterations(), .status = a.status(),
+              .kind = a.kind(), .entries = a.ENTRY, .nvar = a.NVAR, .T1 = a.table(30), .LT1 = a.table(31),
+              .T3 = a.table(32), .T2 = a.table(33), .LT2 = a.table(34), .T6 = a.table(35), .nspec = a.NSPEC,
+              .flags = a.FLAGS, .header = a.HEADER, .scale = a.SCALE, .results = a.IRES, .TOL = a.TOL,
+              .lastloop = a.lastloop(), .newton = m.newton_count, .termlevel = a.IRES(18), .block = a.BLOCK,
+              .spectab = a.table(39), .lspec = a.width(40)});
+
+  // 6. Status records.
+  if (rpt::summary_written()) {
+    CVB_BLKSTS({.ident = a.IDENT, .method = a.IDENT + (rpt::kIdMethod - 1), .status = a.status(),
+                .slot16 = a.IRES(16), .ntear = a.ntear_streams(), .block = a.BLOCK});
+  }
+
+  // 7. History table.
+  if (a.ICONV(40) < 1) return;
+  CVB_HISTAB(a);
+
+  // 8. Plot requests.
+  if (a.requests() == imiss()) return;
+  const Int rows = a.IHMODE == kAllVariables ? a.N : a.NSPEC + a.kept_tears();
+  if (rows < 1) return;
+  rpt::Scratch tear_marks(std::max<Int>(a.kept_tears(), 1));
+  rpt::Scratch row_marks(rows);
+  if (!tear_marks.taken() || !row_marks.taken()) return;
+  Int list = a.requests();
+  const Int at = HDM_LOCATI(&list);
+  const Int L = at > 0 ? HDM_LENTHI(&list) : 0;
+  HistoryAreas areas{.tears = tear_marks.loc(), .rows = row_marks.loc(), .nrows = rows};
+  const Int printed = (L < 2 && a.IHMODE >= kSummaryRequests) ? std::min<Int>(L, 1) : L - 1;
+  for (Int e = 1; e <= printed; ++e) CVB_HISPLT(a, rpt::pool_i(at + e - 1), areas);
+  CVB_DEFHIS(a.BLOCK, a.HEADER);
+  if (L >= 1) CVB_HISSUM(a, rpt::pool_i(at + L - 1), areas);
+}
+
+void spec_step_lines(const WriterArgs& a) {
+  const Int n = a.NSPEC;
+  if (n < 1) return;
+  // The spec items that CVB_CBKNMS left: (spec, context) pairs.
+  const Int items = spec_item_area(a);
+  const bool hier = rpt::hierarchy_has_blocks();
+  const auto name = [&](Int i) {
+    const std::string s = rpt::hier_name(rpt::pool_i(items + 2 * i - 1), rpt::pool_i(items + 2 * i - 2));
+    return hier ? s : rpt::pad(s, 8);
+  };
+  for (Int i = 1; i <= n; ++i) {
+    const Real r = a.RPARAM(14 + i);
+    const Real size = given(r) ? 100.0 * r : 1.0;
+    const std::string s = name(i);
+    report(i == 1 ? kPerturb1 : kStepN, List{}.add(std::string_view(s)).add(size));
+  }
+  rpt::keep(n, a.HEADER);
+  for (Int i = 1; i <= n; ++i) {
+    const Real r = a.RPARAM(n + 14 + i);
+    const Real step = given(r) ? 100.0 * r : 100.0;
+    const std::string s = name(i);
+    report(i == 1 ? kMaxStep1 : kStepN, List{}.add(std::string_view(s)).add(step));
+  }
+  const Real tear_tol = a.RPARAM(11), tear_ratio = a.RPARAM(12);
+  if (given(tear_tol)) {
+    rpt::keep(1, a.HEADER);
+    report(kTearTol, List{}.add(tear_tol));
+  }
+  if (given(tear_ratio)) {
+    rpt::keep(1, a.HEADER);
+    report(kTearRatio, List{}.add(tear_ratio));
+  }
+  if (given(tear_tol) || given(tear_ratio)) {
+    rpt::keep(2, a.HEADER);
+    report(kQminQmax, List{}.add(a.RPARAM(14)).add(a.RPARAM(13)));
+  }
+}
+
+}  // namespace cvb

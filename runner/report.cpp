@@ -1,0 +1,281 @@
+#include "runner/report.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <set>
+#include <string>
+
+#include "cvb/cvb.h"
+#include "cvb/host.h"
+#include "cvb/refhost.h"
+#include "host/flowsheet/flowsheet.h"
+#include "host/flowsheet/history_record.h"
+
+namespace cvbrun {
+
+namespace {
+
+using cvb::Method;
+
+// One record of the runner's own on the report unit.
+void report_line(const std::string& text) {
+  const std::int64_t unit = static_cast<std::int32_t>(HDM_FILES[13]);
+  const std::int64_t len = static_cast<std::int64_t>(text.size());
+  const std::int64_t advance = 1;
+  HPF_WRITE(&unit, text.c_str(), &len, &advance);
+}
+
+std::string var_name(const cvb::Variable& v) {
+  std::string s = v.spec ? v.stream + " " + v.component : v.stream + " " + v.component;
+  return s.substr(0, 16);
+}
+
+bool has_tears(const Block& b) {
+  return std::any_of(b.vars.begin(), b.vars.end(), [](const cvb::Variable& v) { return !v.spec; });
+}
+bool has_specs(const Block& b) {
+  return std::any_of(b.vars.begin(), b.vars.end(), [](const cvb::Variable& v) { return v.spec; });
+}
+
+// The method's name in the block record and its report writer.
+struct MethodReport {
+  const char* name;
+  decltype(&CVB_WEGSTR) writer;
+};
+
+MethodReport method_report(const Block& b) {
+  const bool tears = has_tears(b), specs = has_specs(b);
+  switch (b.method) {
+    case Method::kDirect: return {"DIRECT", CVB_DIRECR};
+    case Method::kWegstein: return {"WEGSTEIN", CVB_WEGSTR};
+    case Method::kNewton: return {"NEWTON", CVB_NEWTNR};
+    case Method::kSecant:
+    case Method::kBracket: return {"SECANT", CVB_SECANR};
+    case Method::kHalving: return {"INHALF", CVB_INHALR};
+    case Method::kBroydenSpecs: return {"BROYDEN", CVB_BRYSPR};
+    case Method::kMultivar: return {"MULTIVAR", CVB_MLTVRR};
+    case Method::kBroyden:
+      if (tears && specs) return {"BROYDEN", CVB_BRYDER};
+      return specs ? MethodReport{"BROYDEN", CVB_BRYSPR} : MethodReport{"BROYDEN", CVB_BRYSTR};
+  }
+  return {"DIRECT", CVB_DIRECR};
+}
+
+// The parameter vectors as the method's writer prints them.
+void method_parameters(const Block& b, cvbhost::BlockRunDesc* r) {
+  auto& ip = r->iparam;
+  auto& rp = r->rparam;
+  ip[0] = b.max_passes;
+  switch (b.method) {
+    case Method::kWegstein:
+      ip[1] = b.wait;
+      ip[2] = b.accel_every;
+      ip[3] = 1;
+      rp[0] = b.qmax;
+      rp[1] = b.qmin;
+      break;
+    case Method::kBroyden:
+    case Method::kNewton: ip[1] = b.wait; break;
+    case Method::kSecant:
+    case Method::kBracket:
+      ip[3] = b.method == Method::kBracket ? 2 : 1;
+      if (b.first_step < 1.0E35) rp[0] = b.first_step;
+      break;
+    default: break;
+  }
+}
+
+// The block's status for its report: converged, or the kernel's reason.
+std::int64_t report_status(const cvb::Outcome& out) {
+  if (out.converged) return 1;
+  static const std::set<std::int64_t> known = {3, 4, 5, 6, 7, 8, 11, 12, 13, 23, 24, 25};
+  if (out.igo == 0 && known.count(out.istat) != 0) return out.istat;
+  return 3;  // the pass limit
+}
+
+}  // namespace
+
+RunReport::RunReport(Case& c, const Block& b, ReportOptions o) : case_(c), block_(b), options_(o) {
+  HDM_RPTGLB[0] = options_.compact ? 0 : 1;   // report style
+  HDM_RPTGLB[11] = options_.summary ? 2 : 0;  // results-summary records
+  report_line(" CVBRUN RUN REPORT");
+  report_line(" CASE " + case_.name() + ": " + case_.description());
+  report_line(" METHOD " + std::string(cvb::to_string(block_.method)));
+  report_line("");
+  describe_flowsheet();
+}
+
+void RunReport::describe_flowsheet() {
+  cvbhost::FlowsheetDesc d;
+  cvbhost::ConvergenceDesc conv;
+  conv.id = block_.id;
+  conv.method = method_report(block_).name;
+  conv.kind = has_tears(block_) ? (has_specs(block_) ? 3 : 1) : 2;
+  conv.diagnostic_level = block_.diag_level;
+  std::vector<std::string> streams;
+  for (std::size_t i = 0; i < block_.vars.size(); ++i) {
+    const cvb::Variable& v = block_.vars[i];
+    const ReportUnits u = case_.units(i);
+    cvbhost::VariableDesc vd;
+    vd.name = var_name(v);
+    vd.unit_class = u.unit_class;
+    if (v.spec) {
+      const bool listed = std::any_of(d.specs.begin(), d.specs.end(),
+                                      [&](const cvbhost::SpecDesc& s) { return s.id == v.stream; });
+      if (!listed) {
+        d.specs.push_back({v.stream, ""});
+        conv.specs.push_back(v.stream);
+      }
+      vd.kind = cvbhost::VarKind::kVaried;
+      vd.owner = v.stream;
+      vd.label = v.component;
+      vd.description = case_.spec_description(i);
+    } else {
+      vd.kind = cvbhost::VarKind::kTearComponent;
+      vd.stream = v.stream;
+      vd.substream = "MIXED";
+      vd.component = v.component;
+      vd.attribute = "MOLEFLOW";
+      vd.attr = 32;
+      if (std::find(streams.begin(), streams.end(), v.stream) == streams.end()) streams.push_back(v.stream);
+    }
+    d.variables.push_back(vd);
+    conv.variables.push_back(vd.name);
+  }
+  for (const std::string& s : streams) {
+    cvbhost::Substream sub;
+    for (const auto& v : block_.vars) {
+      if (!v.spec && v.stream == s) sub.components.push_back({v.component.substr(0, 8), 1.0});
+    }
+    d.streams.push_back({s, "", {sub}});
+    // The stream's own tolerance: that of its first variable.
+    double tol = 0.0;
+    for (const auto& v : block_.vars) {
+      if (!v.spec && v.stream == s) {
+        tol = v.tol;
+        break;
+      }
+    }
+    conv.tears.push_back({s, tol, {}});
+  }
+  if (options_.history) {
+    // Every history as a table and a plot; the last request feeds the
+    // results summary.
+    conv.plots = {{2 * 3 * 5 * 7 * 13 * 17, true, true, {}, {}, {}}, {2 * 3 * 5 * 7, false, false, {}, {}, {}}};
+  }
+  d.convergence.push_back(conv);
+  try {
+    cvbhost::build(d);
+    built_ = true;
+  } catch (const std::exception& e) {
+    report_line(std::string(" (no block section: ") + e.what() + ")");
+  }
+}
+
+void RunReport::progress(const cvb::Pass& p) {
+  if (built_) {
+    // The block's pass lines, as the library prints them, on standard
+    // output.
+    const cvbhost::BuiltBlock& bb = cvbhost::convergence_block(block_.id);
+    const cvbhost::Tables& t = cvbhost::tables();
+    const std::int64_t kind = has_tears(block_) ? (has_specs(block_) ? 3 : 1) : 2;
+    const std::int64_t mode = p.number - 1, nv = static_cast<std::int64_t>(block_.vars.size());
+    const std::int64_t ns = bb.n_dec, unit = CVBHOST_STDOUT_UNIT;
+    std::vector<std::int64_t> tear_items(2 * bb.entries.size() + 2), spec_items(2 * bb.spec_rows.size() + 2);
+    auto w = [](std::int64_t pos) { return pos > 0 ? cvbhost::word(pos) : nullptr; };
+    std::int64_t zero = 0;
+    CVB_CBKNMS(&bb.id, &kind, &mode, &nv, bb.entries.data(), &ns, bb.spec_rows.data(), w(t.t1) ? w(t.t1) : &zero,
+               &t.lt1, nullptr, w(t.t2) ? w(t.t2) : &zero, &t.lt2, nullptr, nullptr, nullptr, nullptr,
+               w(t.spec) ? w(t.spec) : &zero, &t.lspec, nullptr, nullptr, tear_items.data(), nullptr,
+               spec_items.data(), &unit);
+    std::fputs(cvbhost_output(CVBHOST_STDOUT), stdout);
+    cvbhost_clear_output(CVBHOST_STDOUT);
+  }
+  const cvb::Variable& w = block_.vars[static_cast<std::size_t>(p.worst)];
+  std::printf("  pass %4d  max err/tol %12.4e  at %s %s\n", p.number, p.max_err_tol, w.stream.c_str(),
+              w.component.c_str());
+}
+
+void RunReport::finish(const cvb::Outcome& out) {
+  char line[200];
+  std::snprintf(line, sizeof line, " BLOCK %s %s IN %d PASSES, MAX ERR/TOL %.4E", block_.id.c_str(),
+                out.converged ? "CONVERGED" : "NOT CONVERGED", out.passes, out.max_err_tol);
+  report_line(line);
+  if (!out.converged) report_line(" REASON: " + out.reason);
+  report_line("");
+  if (built_) write_block_section(out);
+  report_line("");
+  for (const auto& r : case_.results(out.x)) report_line(r);
+}
+
+void RunReport::write_block_section(const cvb::Outcome& out) {
+  const std::size_t n = block_.vars.size();
+  const double RMISS = HDM_RGLOB[0];
+  cvbhost::BlockRunDesc r;
+  r.status = report_status(out);
+  r.iterations = out.passes;
+  r.report_level = block_.diag_level;
+  r.rparam.assign(60, RMISS);
+  method_parameters(block_, &r);
+  // Values in the host's internal units, so that the report shows them in
+  // its report units.
+  std::vector<double> newx(n);
+  for (std::size_t i = 0; i < n; ++i) {
+    const ReportUnits u = case_.units(i);
+    const cvb::Variable& v = block_.vars[i];
+    const double x = out.x[i], f = out.f[i];
+    r.x.push_back(u.to_internal(x));
+    // A spec's error is in the spec's own units, not its variable's.
+    const double ef = v.spec ? 1.0 : u.factor;
+    r.err.push_back(ef * f);
+    r.newx.push_back(u.to_internal(v.spec ? x : x + f));
+    r.tol.push_back(ef * cvb::absolute_tolerance(v, x));
+    r.xmin.push_back(v.min > -1.0E35 ? u.to_internal(v.min) : -RMISS);
+    r.xmax.push_back(v.max < 1.0E35 ? u.to_internal(v.max) : RMISS);
+    r.flags.push_back("");
+  }
+  // The history of every pass; at most ten tear variables are kept.
+  std::vector<std::size_t> kept;
+  for (std::size_t i = 0; i < n && kept.size() < 10; ++i) {
+    if (!block_.vars[i].spec) {
+      kept.push_back(i);
+      r.kept.push_back(var_name(block_.vars[i]));
+    }
+  }
+  for (const cvb::Pass& p : out.history) {
+    cvbhost::IterationDesc it;
+    double worst = -1.0;
+    std::size_t worst_i = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+      const cvb::Variable& v = block_.vars[i];
+      const ReportUnits u = case_.units(i);
+      const double tol = cvb::absolute_tolerance(v, p.x[i]);
+      const double ratio = tol > 0.0 ? p.f[i] / tol : 0.0;
+      if (v.spec) {
+        it.spec_value.push_back(u.to_internal(p.x[i]));
+        it.spec_error.push_back(p.f[i]);
+        it.spec_ratio.push_back(ratio);
+      } else if (std::abs(ratio) > worst) {
+        worst = std::abs(ratio);
+        worst_i = i;
+      }
+    }
+    for (std::size_t i : kept) {
+      const ReportUnits u = case_.units(i);
+      const double tol = cvb::absolute_tolerance(block_.vars[i], p.x[i]);
+      it.tear_value.push_back(u.to_internal(p.x[i]));
+      it.tear_error.push_back(u.factor * p.f[i]);
+      it.tear_ratio.push_back(tol > 0.0 ? p.f[i] / tol : 0.0);
+    }
+    if (worst >= 0.0) {
+      it.max_ratio = worst;
+      it.max_var = var_name(block_.vars[worst_i]);
+    }
+    r.history.push_back(it);
+  }
+  cvbhost::WriterCall call = cvbhost::writer_call(block_.id, r);
+  call.call(method_report(block_).writer);
+}
+
+}  // namespace cvbrun

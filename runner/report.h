@@ -1,0 +1,37 @@
+// The runner's run report: progress lines during convergence and, at the
+// end, the block's section by the method's report writer, its results
+// summary records and the case's results.
+#ifndef CVBRUN_REPORT_H
+#define CVBRUN_REPORT_H
+
+#include "cvb/converge.hpp"
+#include "runner/cases.h"
+
+namespace cvbrun {
+
+struct ReportOptions {
+  bool compact = false;   // the compact report style
+  bool history = false;   // history tables and plots
+  bool summary = false;   // results-summary records
+};
+
+class RunReport {
+ public:
+  RunReport(Case& c, const Block& b, ReportOptions o);
+  // One progress line per flowsheet pass on the terminal.
+  void progress(const cvb::Pass& p);
+  // The report section of the block and the case's results.
+  void finish(const cvb::Outcome& out);
+
+ private:
+  Case& case_;
+  Block block_;
+  ReportOptions options_;
+  bool built_ = false;
+  void describe_flowsheet();
+  void write_block_section(const cvb::Outcome& out);
+};
+
+}  // namespace cvbrun
+
+#endif  // CVBRUN_REPORT_H

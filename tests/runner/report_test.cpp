@@ -1,0 +1,89 @@
+// The runner's report and results summary: the block section comes from
+// the method's own writer, the summary holds the block's status records,
+// the stream table holds every stream.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "runner/cli.h"
+
+namespace {
+
+std::string slurp(const std::string& path) {
+  std::ifstream in(path);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+int run(std::vector<std::string> args) {
+  args.insert(args.begin(), "cvbrun");
+  std::vector<char*> argv;
+  for (auto& a : args) argv.push_back(a.data());
+  testing::internal::CaptureStdout();
+  const int rc = cvbrun::main(static_cast<int>(argv.size()), argv.data());
+  testing::internal::GetCapturedStdout();
+  return rc;
+}
+
+struct ReportCase {
+  const char* name;
+  const char* method;
+  const char* method_line;  // what the writer prints for the method
+};
+
+TEST(RunnerReportTest, EachMethodReportsThroughItsOwnWriter) {
+  const ReportCase cases[] = {
+      {"recycle", "direct", "METHOD: DIRECT"},       {"recycle", "wegstein", "METHOD: WEGSTEIN"},
+      {"recycle", "newton", "METHOD: NEWTON"},       {"recycle", "broyden", "METHOD: BROYDEN"},
+      {"purity", "secant", "METHOD: SECANT"},        {"purity", "halving", "METHOD: INHALF"},
+      {"purity", "multivar", "METHOD: MULTIVAR"},    {"two-specs", "broyden-specs", "METHOD: BROYDEN"},
+      {"recycle-spec", "broyden", "METHOD: BROYDEN"},
+  };
+  const std::string dir = testing::TempDir();
+  for (const auto& c : cases) {
+    const std::string report = dir + "/cvbrun-test.rpt", summary = dir + "/cvbrun-test.sum";
+    ASSERT_EQ(run({c.name, "--method", c.method, "--report", report, "--summary", summary, "--history"}), 0)
+        << c.name << " " << c.method;
+    const std::string r = slurp(report), s = slurp(summary);
+    EXPECT_NE(r.find(c.method_line), std::string::npos) << c.name << " " << c.method;
+    EXPECT_NE(r.find("STATUS: CONVERGED"), std::string::npos) << c.name << " " << c.method;
+    EXPECT_NE(r.find("*** FINAL VALUES ***"), std::string::npos) << c.name << " " << c.method;
+    EXPECT_NE(r.find("ITERATION NUMBER"), std::string::npos) << "history plots: " << c.name;
+    EXPECT_NE(s.find("\"BLKSTAT\""), std::string::npos) << c.name << " " << c.method;
+    EXPECT_NE(s.find("\"OK\""), std::string::npos) << c.name << " " << c.method;
+  }
+}
+
+TEST(RunnerReportTest, CompactStyleAndStreamTable) {
+  const std::string dir = testing::TempDir();
+  const std::string report = dir + "/cvbrun-compact.rpt", streams = dir + "/cvbrun-streams.csv";
+  ASSERT_EQ(run({"recycle", "--compact", "--report", report, "--streams", streams}), 0);
+  const std::string csv = slurp(streams);
+  EXPECT_EQ(csv.rfind("stream,component,flow,unit\n", 0), 0u);
+  EXPECT_NE(csv.find("PRODUCT,A,6.24999"), std::string::npos) << csv;
+  EXPECT_NE(csv.find("FEED,A,100,KMOL/HR"), std::string::npos) << csv;
+  EXPECT_EQ(slurp(report).find("ITERATION NUMBER"), std::string::npos);  // no plots unless asked
+}
+
+TEST(RunnerReportTest, NotConvergedNamesTheWorstVariable) {
+  const std::string dir = testing::TempDir();
+  std::vector<std::string> args = {"cvbrun", "cavett", "--method", "direct", "--max-passes", "10",
+                                   "--report", dir + "/nc.rpt"};
+  std::vector<char*> argv;
+  for (auto& a : args) argv.push_back(a.data());
+  testing::internal::CaptureStdout();
+  const int rc = cvbrun::main(static_cast<int>(argv.size()), argv.data());
+  const std::string out = testing::internal::GetCapturedStdout();
+  EXPECT_EQ(rc, 1);
+  EXPECT_NE(out.find("ITER   1 For Tear Streams: R1"), std::string::npos);  // the library's pass lines
+  EXPECT_NE(out.find("NOT CONVERGED after 10 passes (pass limit reached)"), std::string::npos) << out;
+  EXPECT_NE(out.find(" at R1 "), std::string::npos) << out;
+  EXPECT_NE(slurp(dir + "/nc.rpt").find("STATUS: NOT CONVERGED"), std::string::npos);
+}
+
+}  // namespace
