@@ -35,9 +35,44 @@ namespace {
 using Int = std::int64_t;
 
 // ISTATE slots (1-based, as in cvb/host.h).
-enum StateSlot : Int {
-  kCont = 1, kResult = 2, kIC = 3, kColumn = 4, kSide = 5, kFresh = 6, kFails = 7, kGoods = 8,
-  kSlow = 9, kIdle = 10, kStage = 11, kFirst = 12
+enum StateSlot : Int { kCont = 1, kResult = 2, kIC = 3, kColumn = 4, kSide = 5, kPacked = 6 };
+
+// The fields packed into ISTATE slot 6 (a host keeps only six words): the
+// lowest bit first, each with its width in bits. Counters stop at the
+// largest value their field holds, far beyond every limit they are
+// compared with.
+enum class Field : int { kFresh, kFirst, kStage, kGoods, kSlow, kIdle, kFails };
+struct FieldBits {
+  int shift, width;
+};
+constexpr FieldBits kFieldBits[] = {{0, 1}, {1, 2}, {3, 1}, {4, 4}, {8, 4}, {12, 4}, {16, 24}};
+constexpr Field kFresh = Field::kFresh;  // 1 while nothing is accepted since the differences
+constexpr Field kFirst = Field::kFirst;  // the first trial after differences pending
+constexpr Field kStage = Field::kStage;  // the search
+constexpr Field kGoods = Field::kGoods;  // fair or good trials in a row
+constexpr Field kSlow = Field::kSlow;    // slow trials in a row
+constexpr Field kIdle = Field::kIdle;    // idle difference Jacobians in a row
+constexpr Field kFails = Field::kFails;  // poor trials in a row
+
+// One field of the packed word, read and written in place.
+class FieldRef {
+ public:
+  FieldRef(Int& word, Field f) : word_(word), bits_(kFieldBits[static_cast<int>(f)]) {}
+  operator Int() const {  // NOLINT: reads like the plain slot it replaces
+    return (static_cast<std::uint64_t>(word_) >> bits_.shift) & mask();
+  }
+  FieldRef& operator=(Int v) {
+    const std::uint64_t value = std::min<std::uint64_t>(v < 0 ? 0 : static_cast<std::uint64_t>(v), mask());
+    const std::uint64_t cleared = static_cast<std::uint64_t>(word_) & ~(mask() << bits_.shift);
+    word_ = static_cast<Int>(cleared | (value << bits_.shift));
+    return *this;
+  }
+  FieldRef& operator+=(Int d) { return *this = static_cast<Int>(*this) + d; }
+
+ private:
+  std::uint64_t mask() const { return (std::uint64_t{1} << bits_.width) - 1; }
+  Int& word_;
+  FieldBits bits_;
 };
 
 // PARAM slots.
@@ -149,6 +184,7 @@ class Solver {
  private:
   // 1-based access.
   Int& S(Int k) { return S_[k - 1]; }
+  FieldRef S(Field f) { return FieldRef(S_[kPacked - 1], f); }
   double& P(Int k) { return P_[k - 1]; }
   double& x(Int i) { return XC_[i - 1]; }
   double& xprev(Int i) { return XC_[n_ + i - 1]; }
@@ -171,7 +207,7 @@ class Solver {
 
   void start() {
     for (Int k = kERROR; k <= kNormJ; ++k) P(k) = 0.0;
-    for (Int k = kColumn; k <= HMT_YSOLVE_NSTATE; ++k) S(k) = 0;
+    for (Int k = kColumn; k <= HMT_YSOLVE_NSTATE; ++k) S(k) = 0;  // every field of slot 6 too
     S(kColumn) = -1;
     S(kSide) = 1;
     if (n_ < 1) return finish(kNothingToVary, false);

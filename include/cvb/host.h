@@ -729,12 +729,13 @@ void HMT_NAPRNT(const double *A, const int64_t *LD, const int64_t *M, const int6
  *       first search's best point again are returned; 0 once done
  *     4 unknown perturbed by the difference point (-1: none)
  *     5 side of that perturbation (+1 or -1)
- *     6 1 while no step has been accepted since the last differences
- *     7 poor trials in a row    8 fair or good trials in a row
- *     9 slow trials in a row   10 idle difference Jacobians in a row
- *    11 search: 0 scaled by the Jacobian's columns, 1 by the own scales
- *    12 first trial after differences pending: 0 no, 1 yes, 2 yes, with
- *       the radius to be widened to the Newton step
+ *     6 packed fields, lowest bit first (width): no step accepted since
+ *       the last differences (1); first trial after differences pending,
+ *       0 no, 1 yes, 2 yes with the radius widened to the Newton step
+ *       (2); search, 0 scaled by the Jacobian's columns, 1 by the own
+ *       scales (1); fair or good trials in a row (4); slow trials in a row
+ *       (4); idle difference Jacobians in a row (4); poor trials in a row
+ *       (24). Counters stop at their field's largest value.
  *   PARAM   HMT_YSOLVE_NPARAM reals, kept by the caller. Inputs 1-4, 6-8:
  *     0 or a value out of range takes the default, written back.
  *     1 EPS    tolerance of the weighted errors          (default 1E-6)
@@ -774,7 +775,7 @@ void HMT_NAPRNT(const double *A, const int64_t *LD, const int64_t *M, const int6
  *           difference Jacobian while a difference pass runs).
  * A singular or non-finite matrix gives result -7 or -1, never a step that
  * is not finite. */
-#define HMT_YSOLVE_NSTATE 12
+#define HMT_YSOLVE_NSTATE 6
 #define HMT_YSOLVE_NPARAM 16
 void HMT_YSOLVE(const int64_t *NF, const int64_t *NV, int64_t *ISTATE, double *PARAM,
                 double *XC, const double *W, const double *XMAX, const double *XMIN,
