@@ -116,6 +116,30 @@ void CVB_CPXSTP(const CpxstpArgs& a) {
     CVB_CPXRST(blk.NMOVE, limit, s.failed, a.FOBJ, N, a.X, M, a.F, a.GLOW, a.GHIGH, a.C, a.GAMMA, state);
   };
   auto asks_evaluation = [&] { return state == static_cast<Int>(CpxrstState::kEvaluate); };
+  // A new point goes to restoration, which sends it out as `out` (false).
+  auto send_out = [&](CpxState out) {
+    restore(s.limit);
+    if (!asks_evaluation()) return true;
+    state = as_int(out);
+    return false;
+  };
+  // A point sent out as `out` is back: restoration goes on with it and may
+  // send it out again (false); else the next step is `next`, or kFailure
+  // with `failure_type` when restoration gave up.
+  auto point_back = [&](CpxState out, Int failure_type, Step next, Step& step_out) {
+    if (state == as_int(out)) restore(s.limit);
+    if (asks_evaluation()) {
+      state = as_int(out);
+      return false;
+    }
+    if (s.failed != 0) {
+      s.failure_type = failure_type;
+      step_out = Step::kFailure;
+    } else {
+      step_out = next;
+    }
+    return true;
+  };
 
   Step step = Step::kStart;
   switch (static_cast<CpxState>(state)) {
@@ -176,27 +200,13 @@ void CVB_CPXSTP(const CpxstpArgs& a) {
           const Real V1 = a.V(i, 1);
           a.X(i) = V1 + ((a.XMIN(i) + (a.XMAX(i) - a.XMIN(i)) * r) - V1) * a.SPREAD(i);
         }
-        restore(s.limit);
-        if (asks_evaluation()) {
-          state = as_int(CpxState::kVertex);
-          return;
-        }
+        if (!send_out(CpxState::kVertex)) return;
         step = Step::kVertexBack;  // not reached: a fresh point is always sent out
         break;
       }
 
       case Step::kVertexBack: {
-        if (state == as_int(CpxState::kVertex)) restore(s.limit);
-        if (asks_evaluation()) {
-          state = as_int(CpxState::kVertex);
-          return;
-        }
-        if (s.failed != 0) {
-          s.failure_type = 1;
-          step = Step::kFailure;
-          break;
-        }
-        step = Step::kStore;
+        if (!point_back(CpxState::kVertex, 1, Step::kStore, step)) return;
         break;
       }
 
@@ -271,27 +281,13 @@ void CVB_CPXSTP(const CpxstpArgs& a) {
           if (xr <= a.XMIN(i)) a.X(i) = a.XMIN(i) + (a.C(i) - a.XMIN(i)) * a.BETA;
           if (xr >= a.XMAX(i)) a.X(i) = a.XMAX(i) - (a.XMAX(i) - a.C(i)) * a.BETA;
         }
-        restore(s.limit);
-        if (asks_evaluation()) {
-          state = as_int(CpxState::kReflected);
-          return;
-        }
+        if (!send_out(CpxState::kReflected)) return;
         step = Step::kReflectBack;  // not reached: a fresh point is always sent out
         break;
       }
 
       case Step::kReflectBack: {
-        if (state == as_int(CpxState::kReflected)) restore(s.limit);
-        if (asks_evaluation()) {
-          state = as_int(CpxState::kReflected);
-          return;
-        }
-        if (s.failed != 0) {
-          s.failure_type = 2;
-          step = Step::kFailure;
-          break;
-        }
-        step = Step::kJudge;
+        if (!point_back(CpxState::kReflected, 2, Step::kJudge, step)) return;
         break;
       }
 
@@ -306,28 +302,14 @@ void CVB_CPXSTP(const CpxstpArgs& a) {
           break;
         }
         for (Int i = 1; i <= N; ++i) a.X(i) = a.C(i) + (a.X(i) - a.C(i)) * a.GAMMA;
-        restore(s.limit);
-        if (asks_evaluation()) {
-          state = as_int(CpxState::kContracted);
-          return;
-        }
+        if (!send_out(CpxState::kContracted)) return;
         step = Step::kContractBack;  // not reached: a fresh point is always sent out
         break;
       }
 
       case Step::kContractBack: {
-        if (state == as_int(CpxState::kContracted)) restore(s.limit);
-        if (asks_evaluation()) {
-          state = as_int(CpxState::kContracted);
-          return;
-        }
-        if (s.failed != 0) {
-          s.failure_type = 3;
-          step = Step::kFailure;
-          break;
-        }
         // Once feasible the contracted point is kept, whatever its value.
-        step = Step::kReplace;
+        if (!point_back(CpxState::kContracted, 3, Step::kReplace, step)) return;
         break;
       }
 

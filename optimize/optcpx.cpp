@@ -15,13 +15,18 @@ namespace {
 enum class Status : Int {
   kConverged = 1,
   kStopped = 4,      // stopped on the host's request (IWORK(6))
-  kInfeasible = 10,  // the starting point violates a constraint
+  kRefused = 10,     // the method is not entered: an infeasible start, or N < 1 or M < 0
 };
 
 const MessageDef kInfeasibleStart{
     Label("OPTCPX"), 2, 1,
     Format{"(6X,'INITIAL POINT IS INFEASIBLE.  CONSTRAINT ',A1,I12,A1,' IS VIOLATED.'/6X,"
            "'CONSTRAINT VALUE = ',A1,G15.5,A1)"}};
+// Our own message: no layout of the work vector exists for these sizes.
+const MessageDef kBadSize{
+    Label("OPTCPX"), 2, 2,
+    Format{"(6X,'PROBLEM SIZE NOT VALID.  N = ',A1,I12,A1,', M = ',A1,I12,A1/6X,"
+           "'THE METHOD NEEDS N OF AT LEAST 1 AND M OF AT LEAST 0.')"}};
 
 struct OptcpxSaved {
   Real ALPHA = 0.0;   // reflection factor: re-derived from RPARAM each call
@@ -54,8 +59,14 @@ void CVB_OPTCPX(const OptcpxArgs& a) {
   OptcpxSaved& s = g_saved;
   const Int N = a.N;
   const Int M = a.M;
-  // Nothing to optimise, and no layout of the work vector exists for it.
-  if (N < 1 || M < 0) return;
+  // Checked on every call: nothing to optimise, and no layout of the work
+  // vector exists for it. The method is refused as for an infeasible start.
+  if (N < 1 || M < 0) {
+    a.ISTAT = static_cast<Int>(Status::kRefused);
+    const Int mark = message_marker();
+    issue(kBadSize, a.INFO.data(), List{mark, N, mark, mark, M, mark});
+    return;
+  }
 
   if (a.IC < 2) {
     a.IWORK(kCpxStopRequest) = 0;
@@ -63,14 +74,14 @@ void CVB_OPTCPX(const OptcpxArgs& a) {
     for (Int i = 1; i <= M; ++i) {
       // Exactly 0 is satisfied.
       if (a.F(i) < 0.0) {
-        a.ISTAT = static_cast<Int>(Status::kInfeasible);
+        a.ISTAT = static_cast<Int>(Status::kRefused);
         const Int mark = message_marker();
         issue(kInfeasibleStart, a.INFO.data(), List{mark, i, mark, mark, a.F(i), mark});
       }
     }
     // ISTAT is not cleared before the check: a 10 the host left in it also
     // keeps the method from starting.
-    if (a.ISTAT == static_cast<Int>(Status::kInfeasible)) return;
+    if (a.ISTAT == static_cast<Int>(Status::kRefused)) return;
   }
 
   if (a.IWORK(kCpxStopRequest) != 0) {

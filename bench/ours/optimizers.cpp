@@ -156,16 +156,30 @@ void run_optbqa_penalty(int k) {
   double fbest = 0.0;
   cvbb_con_setup(k, x0.data(), lo.data(), hi.data(), &fbest);
   const I cap = 5000;
-  // Radii in scaled units: a tenth of the half-range to start, 1e-7 at the
-  // end; constraints held to 1e-6.
-  BobyqaHost h(n, m, imiss(), max_passes(n), cap, 0.1, 1.0E-7, 1.0E-6);
+  // Radii in scaled units; constraints held to 1e-6.
+  // - RHOEND 1e-6: about the peers' relative x-tolerance of 1e-6.
+  // - RHOBEG 0.03, smaller than the 0.1 of a single run: one radius serves
+  //   every penalty cycle of the pass, and every cycle after the first
+  //   starts at the last run's answer, rebuilds its model at RHOBEG and
+  //   works down to RHOEND again, so the coarse levels are paid once per
+  //   cycle. A new run also moves a start point that lies within RHOBEG of
+  //   a bound (but not on it) to RHOBEG from the bound, which can throw
+  //   away the last run's answer under a steep penalty; a small radius
+  //   makes that rarer.
+  BobyqaHost h(n, m, imiss(), max_passes(n), cap, 0.03, 1.0E-6, 1.0E-6);
   h.X = x0;
   h.XMIN = lo;
   h.XMAX = hi;
-  // Raw constraint values in the penalty: divided by a tolerance of 1e-6
-  // the squared terms make a wall of slope 1e12 at the boundary, and the
-  // runs end feasible but far from the optimum (see docs/benchmarks.md).
+  // Raw constraint values in the penalty, p = 2. The violation left at the
+  // end of a cycle falls as 1/PFAC, so PFAC must reach about the multiplier
+  // over twice the tolerance (1e5..1e7 here); starting at 100 skips cycles
+  // whose violations (0.6 and 0.04 on box-1965 at PFAC 1 and 10) are of no
+  // use at that tolerance, and the factor of 10 per cycle keeps each run's
+  // penalised function well enough scaled for the quadratic model. Values
+  // divided by their tolerances (IPARAM(3) = 1) give the same penalty with
+  // PFAC 1e12 times smaller.
   h.IPARAM[2] = 0;
+  h.RPARAM[2] = 100.0;
   I passes = 0;
   double f = 0.0;
   for (I ic = 1; ic <= cap; ++ic) {

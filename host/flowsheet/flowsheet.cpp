@@ -522,6 +522,13 @@ void place_convergence(Model& m, const FlowsheetDesc& d, const ConvergenceDesc& 
   m.conv[c.id] = std::move(b);
 }
 
+// What `key` maps to, 0 when it is not there.
+template <class Map>
+typename Map::mapped_type found_or_zero(const Map& map, const typename Map::key_type& key) {
+  const auto it = map.find(key);
+  return it == map.end() ? 0 : it->second;
+}
+
 }  // namespace
 
 Model& model() {
@@ -576,33 +583,23 @@ void build(const FlowsheetDesc& desc) {
 }
 
 Id stream_id(const std::string& id) {
-  auto& s = model().streams;
-  auto it = s.find(id);
-  return it == s.end() ? 0 : it->second;
+  return found_or_zero(model().streams, id);
 }
 
 Id block_id(const std::string& id) {
-  auto& s = model().blocks;
-  auto it = s.find(id);
-  return it == s.end() ? 0 : it->second;
+  return found_or_zero(model().blocks, id);
 }
 
 Id spec_id(const std::string& id) {
-  auto& s = model().specs;
-  auto it = s.find(id);
-  return it == s.end() ? 0 : it->second;
+  return found_or_zero(model().specs, id);
 }
 
 Id level_id(const std::string& path) {
-  auto& s = model().levels;
-  auto it = s.find(path);
-  return it == s.end() ? 0 : it->second;
+  return found_or_zero(model().levels, path);
 }
 
 std::int64_t variable_row(const std::string& name) {
-  auto& s = model().var_rows;
-  auto it = s.find(name);
-  return it == s.end() ? 0 : it->second;
+  return found_or_zero(model().var_rows, name);
 }
 
 std::int64_t variable_code(const std::string& name) {

@@ -467,7 +467,7 @@ module cvb
       integer(c_int64_t), intent(in) :: NSPEC
       integer(c_int64_t), intent(in) :: CODES(*)
       integer(c_int64_t), intent(inout) :: FLAGS(*)
-      integer(c_int64_t), intent(in) :: N(*)
+      integer(c_int64_t), intent(in) :: N
       integer(c_int64_t), intent(in) :: INEWT(*)
       type(*), intent(in) :: UNUSED18(*)
       real(c_double), intent(in) :: RPARAM(*)
@@ -498,14 +498,14 @@ module cvb
       integer(c_int64_t), intent(in) :: NTHIS(*)
       real(c_double), intent(in) :: HTERR(*)
       real(c_double), intent(in) :: HTRAT(*)
-      integer(c_int64_t), intent(in) :: LHIST(*)
+      integer(c_int64_t), intent(in) :: LHIST
       real(c_double), intent(in) :: HSVAL(*)
       real(c_double), intent(in) :: HSERR(*)
       real(c_double), intent(in) :: HSRAT(*)
       real(c_double), intent(in) :: HMAXR(*)
       real(c_double), intent(in) :: HMAXV(*)
       integer(c_int64_t), intent(in) :: HMAXE(*)
-      integer(c_int64_t), intent(in) :: IHMODE(*)
+      integer(c_int64_t), intent(in) :: IHMODE
     end subroutine CVB_WEGSTR
 
     ! Report section of a block converged by direct substitution.
@@ -532,7 +532,7 @@ module cvb
       integer(c_int64_t), intent(in) :: NSPEC
       integer(c_int64_t), intent(in) :: CODES(*)
       integer(c_int64_t), intent(inout) :: FLAGS(*)
-      integer(c_int64_t), intent(in) :: N(*)
+      integer(c_int64_t), intent(in) :: N
       integer(c_int64_t), intent(in) :: INEWT(*)
       type(*), intent(in) :: UNUSED18(*)
       real(c_double), intent(in) :: RPARAM(*)
@@ -563,14 +563,14 @@ module cvb
       integer(c_int64_t), intent(in) :: NTHIS(*)
       real(c_double), intent(in) :: HTERR(*)
       real(c_double), intent(in) :: HTRAT(*)
-      integer(c_int64_t), intent(in) :: LHIST(*)
+      integer(c_int64_t), intent(in) :: LHIST
       real(c_double), intent(in) :: HSVAL(*)
       real(c_double), intent(in) :: HSERR(*)
       real(c_double), intent(in) :: HSRAT(*)
       real(c_double), intent(in) :: HMAXR(*)
       real(c_double), intent(in) :: HMAXV(*)
       integer(c_int64_t), intent(in) :: HMAXE(*)
-      integer(c_int64_t), intent(in) :: IHMODE(*)
+      integer(c_int64_t), intent(in) :: IHMODE
     end subroutine CVB_DIRECR
 
     ! Report section of a block converged by the secant method.
@@ -597,7 +597,7 @@ module cvb
       integer(c_int64_t), intent(in) :: NSPEC
       integer(c_int64_t), intent(in) :: CODES(*)
       integer(c_int64_t), intent(inout) :: FLAGS(*)
-      integer(c_int64_t), intent(in) :: N(*)
+      integer(c_int64_t), intent(in) :: N
       integer(c_int64_t), intent(in) :: INEWT(*)
       type(*), intent(in) :: UNUSED18(*)
       real(c_double), intent(in) :: RPARAM(*)
@@ -628,14 +628,14 @@ module cvb
       integer(c_int64_t), intent(in) :: NTHIS(*)
       real(c_double), intent(in) :: HTERR(*)
       real(c_double), intent(in) :: HTRAT(*)
-      integer(c_int64_t), intent(in) :: LHIST(*)
+      integer(c_int64_t), intent(in) :: LHIST
       real(c_double), intent(in) :: HSVAL(*)
       real(c_double), intent(in) :: HSERR(*)
       real(c_double), intent(in) :: HSRAT(*)
       real(c_double), intent(in) :: HMAXR(*)
       real(c_double), intent(in) :: HMAXV(*)
       integer(c_int64_t), intent(in) :: HMAXE(*)
-      integer(c_int64_t), intent(in) :: IHMODE(*)
+      integer(c_int64_t), intent(in) :: IHMODE
     end subroutine CVB_SECANR
 
     ! Report section of a block converged by interval halving.
@@ -662,7 +662,7 @@ module cvb
       integer(c_int64_t), intent(in) :: NSPEC
       integer(c_int64_t), intent(in) :: CODES(*)
       integer(c_int64_t), intent(inout) :: FLAGS(*)
-      integer(c_int64_t), intent(in) :: N(*)
+      integer(c_int64_t), intent(in) :: N
       integer(c_int64_t), intent(in) :: INEWT(*)
       type(*), intent(in) :: UNUSED18(*)
       real(c_double), intent(in) :: RPARAM(*)
@@ -693,14 +693,14 @@ module cvb
       integer(c_int64_t), intent(in) :: NTHIS(*)
       real(c_double), intent(in) :: HTERR(*)
       real(c_double), intent(in) :: HTRAT(*)
-      integer(c_int64_t), intent(in) :: LHIST(*)
+      integer(c_int64_t), intent(in) :: LHIST
       real(c_double), intent(in) :: HSVAL(*)
       real(c_double), intent(in) :: HSERR(*)
       real(c_double), intent(in) :: HSRAT(*)
       real(c_double), intent(in) :: HMAXR(*)
       real(c_double), intent(in) :: HMAXV(*)
       integer(c_int64_t), intent(in) :: HMAXE(*)
-      integer(c_int64_t), intent(in) :: IHMODE(*)
+      integer(c_int64_t), intent(in) :: IHMODE
     end subroutine CVB_INHALR
 
     ! Report section of a block converged by Broyden's method on tear streams.
@@ -727,7 +727,7 @@ module cvb
       integer(c_int64_t), intent(in) :: NSPEC
       integer(c_int64_t), intent(in) :: CODES(*)
       integer(c_int64_t), intent(inout) :: FLAGS(*)
-      integer(c_int64_t), intent(in) :: N(*)
+      integer(c_int64_t), intent(in) :: N
       integer(c_int64_t), intent(in) :: INEWT(*)
       type(*), intent(in) :: UNUSED18(*)
       real(c_double), intent(in) :: RPARAM(*)
@@ -758,14 +758,14 @@ module cvb
       integer(c_int64_t), intent(in) :: NTHIS(*)
       real(c_double), intent(in) :: HTERR(*)
       real(c_double), intent(in) :: HTRAT(*)
-      integer(c_int64_t), intent(in) :: LHIST(*)
+      integer(c_int64_t), intent(in) :: LHIST
       real(c_double), intent(in) :: HSVAL(*)
       real(c_double), intent(in) :: HSERR(*)
       real(c_double), intent(in) :: HSRAT(*)
       real(c_double), intent(in) :: HMAXR(*)
       real(c_double), intent(in) :: HMAXV(*)
       integer(c_int64_t), intent(in) :: HMAXE(*)
-      integer(c_int64_t), intent(in) :: IHMODE(*)
+      integer(c_int64_t), intent(in) :: IHMODE
     end subroutine CVB_BRYSTR
 
     ! Report section of a block converged by Broyden's method on design specs.
@@ -792,7 +792,7 @@ module cvb
       integer(c_int64_t), intent(in) :: NSPEC
       integer(c_int64_t), intent(in) :: CODES(*)
       integer(c_int64_t), intent(inout) :: FLAGS(*)
-      integer(c_int64_t), intent(in) :: N(*)
+      integer(c_int64_t), intent(in) :: N
       integer(c_int64_t), intent(in) :: INEWT(*)
       type(*), intent(in) :: UNUSED18(*)
       real(c_double), intent(in) :: RPARAM(*)
@@ -823,14 +823,14 @@ module cvb
       integer(c_int64_t), intent(in) :: NTHIS(*)
       real(c_double), intent(in) :: HTERR(*)
       real(c_double), intent(in) :: HTRAT(*)
-      integer(c_int64_t), intent(in) :: LHIST(*)
+      integer(c_int64_t), intent(in) :: LHIST
       real(c_double), intent(in) :: HSVAL(*)
       real(c_double), intent(in) :: HSERR(*)
       real(c_double), intent(in) :: HSRAT(*)
       real(c_double), intent(in) :: HMAXR(*)
       real(c_double), intent(in) :: HMAXV(*)
       integer(c_int64_t), intent(in) :: HMAXE(*)
-      integer(c_int64_t), intent(in) :: IHMODE(*)
+      integer(c_int64_t), intent(in) :: IHMODE
     end subroutine CVB_BRYSPR
 
     ! Report section of a block converged by Broyden's method on tear streams and specs together.
@@ -857,7 +857,7 @@ module cvb
       integer(c_int64_t), intent(in) :: NSPEC
       integer(c_int64_t), intent(in) :: CODES(*)
       integer(c_int64_t), intent(inout) :: FLAGS(*)
-      integer(c_int64_t), intent(in) :: N(*)
+      integer(c_int64_t), intent(in) :: N
       integer(c_int64_t), intent(in) :: INEWT(*)
       type(*), intent(in) :: UNUSED18(*)
       real(c_double), intent(in) :: RPARAM(*)
@@ -888,14 +888,14 @@ module cvb
       integer(c_int64_t), intent(in) :: NTHIS(*)
       real(c_double), intent(in) :: HTERR(*)
       real(c_double), intent(in) :: HTRAT(*)
-      integer(c_int64_t), intent(in) :: LHIST(*)
+      integer(c_int64_t), intent(in) :: LHIST
       real(c_double), intent(in) :: HSVAL(*)
       real(c_double), intent(in) :: HSERR(*)
       real(c_double), intent(in) :: HSRAT(*)
       real(c_double), intent(in) :: HMAXR(*)
       real(c_double), intent(in) :: HMAXV(*)
       integer(c_int64_t), intent(in) :: HMAXE(*)
-      integer(c_int64_t), intent(in) :: IHMODE(*)
+      integer(c_int64_t), intent(in) :: IHMODE
     end subroutine CVB_BRYDER
 
     ! Report section of a block converged by Newton's method.
@@ -922,7 +922,7 @@ module cvb
       integer(c_int64_t), intent(in) :: NSPEC
       integer(c_int64_t), intent(in) :: CODES(*)
       integer(c_int64_t), intent(inout) :: FLAGS(*)
-      integer(c_int64_t), intent(in) :: N(*)
+      integer(c_int64_t), intent(in) :: N
       integer(c_int64_t), intent(in) :: INEWT(*)
       type(*), intent(in) :: UNUSED18(*)
       real(c_double), intent(in) :: RPARAM(*)
@@ -953,14 +953,14 @@ module cvb
       integer(c_int64_t), intent(in) :: NTHIS(*)
       real(c_double), intent(in) :: HTERR(*)
       real(c_double), intent(in) :: HTRAT(*)
-      integer(c_int64_t), intent(in) :: LHIST(*)
+      integer(c_int64_t), intent(in) :: LHIST
       real(c_double), intent(in) :: HSVAL(*)
       real(c_double), intent(in) :: HSERR(*)
       real(c_double), intent(in) :: HSRAT(*)
       real(c_double), intent(in) :: HMAXR(*)
       real(c_double), intent(in) :: HMAXV(*)
       integer(c_int64_t), intent(in) :: HMAXE(*)
-      integer(c_int64_t), intent(in) :: IHMODE(*)
+      integer(c_int64_t), intent(in) :: IHMODE
     end subroutine CVB_NEWTNR
 
     ! Report section of a block converged by the multivariable solver.
@@ -987,7 +987,7 @@ module cvb
       integer(c_int64_t), intent(in) :: NSPEC
       integer(c_int64_t), intent(in) :: CODES(*)
       integer(c_int64_t), intent(inout) :: FLAGS(*)
-      integer(c_int64_t), intent(in) :: N(*)
+      integer(c_int64_t), intent(in) :: N
       integer(c_int64_t), intent(in) :: INEWT(*)
       type(*), intent(in) :: UNUSED18(*)
       real(c_double), intent(in) :: RPARAM(*)
@@ -1018,14 +1018,14 @@ module cvb
       integer(c_int64_t), intent(in) :: NTHIS(*)
       real(c_double), intent(in) :: HTERR(*)
       real(c_double), intent(in) :: HTRAT(*)
-      integer(c_int64_t), intent(in) :: LHIST(*)
+      integer(c_int64_t), intent(in) :: LHIST
       real(c_double), intent(in) :: HSVAL(*)
       real(c_double), intent(in) :: HSERR(*)
       real(c_double), intent(in) :: HSRAT(*)
       real(c_double), intent(in) :: HMAXR(*)
       real(c_double), intent(in) :: HMAXV(*)
       integer(c_int64_t), intent(in) :: HMAXE(*)
-      integer(c_int64_t), intent(in) :: IHMODE(*)
+      integer(c_int64_t), intent(in) :: IHMODE
     end subroutine CVB_MLTVRR
 
     ! -- optimization report --

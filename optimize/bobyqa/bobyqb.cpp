@@ -85,9 +85,7 @@ void CVB_BOBYQB(const BobyqbArgs& a) {
     s.KNEW = 0;
     for (Int k = 1; k <= NPT; ++k) {
       if (k == skip) continue;
-      Real HDIAG = 0.0;
-      for (Int jj = 1; jj <= NPTM; ++jj) HDIAG += w.ZMAT(k, jj) * w.ZMAT(k, jj);
-      const Real DEN = s.BETA * HDIAG + w.VLAG(k) * w.VLAG(k);
+      const Real DEN = update_denominator(w, s.BETA, k);
       Real DISTSQ = 0.0;
       for (Int j = 1; j <= n; ++j) {
         const Real t = w.XPT(k, j) - centre(j);
@@ -328,13 +326,7 @@ void CVB_BOBYQB(const BobyqbArgs& a) {
           w.VLAG(k) = SUM;
           WSCR(NPT + k) = SUMA;
         }
-        s.BETA = 0.0;
-        for (Int jj = 1; jj <= NPTM; ++jj) {
-          Real SUM = 0.0;
-          for (Int k = 1; k <= NPT; ++k) SUM += w.ZMAT(k, jj) * WSCR(k);
-          s.BETA -= SUM * SUM;
-          for (Int k = 1; k <= NPT; ++k) w.VLAG(k) += SUM * w.ZMAT(k, jj);
-        }
+        s.BETA = add_z_product(w, WSCR);
         v.DSQ = 0.0;
         Real BSUM = 0.0, DX = 0.0;
         for (Int j = 1; j <= n; ++j) {

@@ -212,13 +212,7 @@ void CVB_RESCUE(const RescueArgs& a) {
           for (Int j = 1; j <= n; ++j) SUM += w.BMAT(k, j) * RW(NPT + j);
           w.VLAG(k) = SUM;
         }
-        s.BETA = 0.0;
-        for (Int jj = 1; jj <= NPTM; ++jj) {
-          Real SUM = 0.0;
-          for (Int k = 1; k <= NPT; ++k) SUM += w.ZMAT(k, jj) * RW(k);
-          s.BETA -= SUM * SUM;
-          for (Int k = 1; k <= NPT; ++k) w.VLAG(k) += SUM * w.ZMAT(k, jj);
-        }
+        s.BETA = add_z_product(w, RW);
         Real BSUM = 0.0, DISTSQ = 0.0;
         for (Int j = 1; j <= n; ++j) {
           Real SUM = 0.0;
@@ -237,9 +231,7 @@ void CVB_RESCUE(const RescueArgs& a) {
         Real VLMXSQ = 0.0;
         for (Int k = 1; k <= NPT; ++k) {
           if (PTSID(k) != 0.0) {
-            Real HDIAG = 0.0;
-            for (Int jj = 1; jj <= NPTM; ++jj) HDIAG += w.ZMAT(k, jj) * w.ZMAT(k, jj);
-            const Real DEN = s.BETA * HDIAG + w.VLAG(k) * w.VLAG(k);
+            const Real DEN = update_denominator(w, s.BETA, k);
             if (DEN > s.DENOM) {
               KOLD = k;
               s.DENOM = DEN;

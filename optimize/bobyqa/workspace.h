@@ -92,6 +92,27 @@ inline BobyqaWorkspace bobyqa_workspace(Slots<Real> W, Int n, Int NPT) {
   return w;
 }
 
+// With H = ZMAT ZMAT^T the Z part of the inverse KKT matrix: adds H u to
+// VLAG(1..NPT) and returns -|ZMAT^T u|^2, the Z part of BETA.
+inline Real add_z_product(const BobyqaWorkspace& w, Slots<const Real> u) {
+  Real beta = 0.0;
+  for (Int jj = 1; jj <= w.NPTM; ++jj) {
+    Real SUM = 0.0;
+    for (Int k = 1; k <= w.NPT; ++k) SUM += w.ZMAT(k, jj) * u(k);
+    beta -= SUM * SUM;
+    for (Int k = 1; k <= w.NPT; ++k) w.VLAG(k) += SUM * w.ZMAT(k, jj);
+  }
+  return beta;
+}
+
+// The denominator of the update that puts the new point in place of point
+// k: BETA H(k, k) + VLAG(k)^2.
+inline Real update_denominator(const BobyqaWorkspace& w, Real BETA, Int k) {
+  Real HDIAG = 0.0;
+  for (Int jj = 1; jj <= w.NPTM; ++jj) HDIAG += w.ZMAT(k, jj) * w.ZMAT(k, jj);
+  return BETA * HDIAG + w.VLAG(k) * w.VLAG(k);
+}
+
 // The history after the workspace: for call k of a pass, the point
 // (n words), the values (FOBJ, PFAC*PSUM, PFAC) and the M constraint
 // values. Positions are RPARAM slots.

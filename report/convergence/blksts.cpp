@@ -70,20 +70,15 @@ void CVB_BLKSTS(const BlkstsArgs& a) {
   // This list is numbered from slot 4 directly; the current-list slot is
   // left as it was.
   const Int L = rpt::sum_next_list();
-  sum::text(sum::kPlain, "LSET");
-  sum::text(sum::kJoined, "L_");
-  sum::integer(sum::kPlain, L);
+  sum::lset(L);
   sum::text(sum::kFirst, " ");
-  sum::text(sum::kJoined, "%ID_");
-  sum::integer(sum::kPlain, ida);
+  sum::id_ref(sum::kPlain, ida);
   sum::text(sum::kPlain, "&");
-  sum::text(sum::kJoined, "%ID_");
-  sum::integer(sum::kClose, idb);
+  sum::id_ref(sum::kClose, idb);
   sum::end();
   path(a);
   sum::text(sum::kPlain, "ERRTXT ");
-  sum::text(sum::kJoined, "@L_");
-  sum::integer(sum::kPlain, L);
+  sum::list_ref(L);
   rpt::sum_next_list() = L + 1;
   sum::text(sum::kFirst, " ");
   sum::text(sum::kChar, "BLOCK NEVER EXECUTED");

@@ -150,27 +150,21 @@ void headers(const ConsumArgs& a) {
   sum::end();
 
   const Int L = sum::new_list();
-  sum::text(sum::kPlain, "LSET");
-  sum::text(sum::kJoined, "L_");
-  sum::integer(sum::kPlain, L);
+  sum::lset(L);
   sum::text(sum::kJoined, "(");
   if (k == 6) sum::text(sum::kJoined, "(");
-  sum::text(sum::kJoined, "%ID_");
-  sum::integer(sum::kPlain, q);
+  sum::id_ref(sum::kPlain, q);
   sum::text(sum::kPlain, "&");
-  sum::text(sum::kJoined, "%ID_");
-  sum::integer(sum::kClose, p);
+  sum::id_ref(sum::kClose, p);
   if (k == 6) {
     sum::text(sum::kPlain, "&");
-    sum::text(sum::kJoined, "%ID_");
-    sum::integer(sum::kClose, s);
+    sum::id_ref(sum::kClose, s);
   }
   sum::end();
 
   sum::text(sum::kPlain, "DSET");
   data_path(a);
-  sum::text(sum::kJoined, "@L_");
-  sum::integer(sum::kPlain, rpt::sum_current_list());
+  sum::list_ref(rpt::sum_current_list());
   sum::text(sum::kJoined, "(");
 }
 
@@ -310,8 +304,7 @@ void CVB_CONSUM(const ConsumArgs& a) {
     sum::text(sum::kPlain, "CONV-SUM");
     sum::text(sum::kPlain, table_name(k));
     sum::text(sum::kPlain, "COMPSTAT");
-    sum::text(sum::kJoined, "@L_");
-    sum::integer(sum::kPlain, 1);
+    sum::list_ref(1);
     sum::integer(sum::kKeyword, *a.status);
     sum::end();
   }

@@ -40,8 +40,7 @@ void data_set(const HisdstArgs& a, Int L) {
     sum::words(sum::kPlain, a.ident + (rpt::kIdBlock - 1), 8);
   }
   sum::text(sum::kPlain, kHistoryNames[static_cast<std::size_t>(a.H)]);
-  sum::text(sum::kJoined, "@L_");
-  sum::integer(sum::kPlain, L);
+  sum::list_ref(L);
   sum::text(sum::kPlain, "(");
   for (Int j = 1; j <= a.npoint; ++j) {
     for (Int c = 1; c <= a.ncurve; ++c) sum::integer(sum::kPlain, a.cflags(c) != 1 ? 1 : 0);
@@ -100,14 +99,11 @@ void CVB_HISDST(const HisdstArgs& a) {
     ids.push_back(id);
   }
   const Int L = sum::new_list();
-  sum::text(sum::kPlain, "LSET");
-  sum::text(sum::kJoined, "L_");
-  sum::integer(sum::kPlain, L);
+  sum::lset(L);
   sum::text(sum::kJoined, "(");
   for (std::size_t i = 0; i < ids.size(); ++i) {
     if (i > 0) sum::text(sum::kPlain, "&");
-    sum::text(sum::kJoined, "%ID_");
-    sum::integer(i + 1 == ids.size() ? sum::kClose : sum::kPlain, ids[i]);
+    sum::id_ref(i + 1 == ids.size() ? sum::kClose : sum::kPlain, ids[i]);
   }
   sum::end();
   data_set(a, L);

@@ -32,32 +32,6 @@ constexpr Int kTearErrors = 3;
 constexpr Int kTearRatios = 4;
 constexpr Int kMaxRatios = 5;
 
-std::string label_of(const WriterArgs& a, Int row) {
-  char name[256], desc[256];
-  Int nname = 0, ndesc = 0, iflag = 0, kind = 0, w14 = 0;
-  const Int iopt = 0, len = 256;
-  Int r = row;
-  HVA_VARLBL(a.table(30), a.table(31), a.table(32), a.table(33), a.table(34), a.table(35), &r, name, desc,
-             &nname, &ndesc, &iflag, &kind, &w14, &iopt, &len);
-  return std::string(name, static_cast<std::size_t>(std::clamp<Int>(nname, 0, 256)));
-}
-
-Int row_of(Int code) {
-  Real r = 0.0;
-  Int iatt = 0, isub = 0;
-  HVA_IVTDEC(&code, &r, &iatt, &isub);
-  return static_cast<Int>(r + 0.1);
-}
-
-Int unit_class(Int code) {
-  Int uclass = 0;
-  std::array<Int, 4> name{}, sids{}, aids{};
-  std::array<Int, 2> cid{};
-  const Int one = 1;
-  HVA_VARIDS(&code, &uclass, name.data(), sids.data(), aids.data(), cid.data(), &one);
-  return uclass;
-}
-
 // The 0/1 marks of list record `id` for n items; no list selects all.
 std::vector<bool> marks(Int id, Int n) {
   std::vector<bool> m(static_cast<std::size_t>(std::max<Int>(n, 0)), true);
@@ -269,8 +243,8 @@ std::vector<History> selected_histories(const WriterArgs& a, Int request, const 
     const Int c = a.CODES(k);
     const Int* srow = a.table(39) + (a.SPECRW(i) - 1) * a.width(40);
     const std::string sname = rpt::trim_right(rpt::pad(rpt::hier_name(ctx, srow[15]), 8));
-    const std::string label = label_of(a, row_of(c));
-    sv.push_back({column(a.HSVAL, i, R, H), label, sname, unit_class(c)});
+    const std::string label = variable_label(a, rpt::variable_row(c)).label;
+    sv.push_back({column(a.HSVAL, i, R, H), label, sname, rpt::unit_class(c)});
     se.push_back({column(a.HSERR, i, R, H), sname + " ERROR", sname, 0});
     sr.push_back({column(a.HSRAT, i, R, H), sname + " ERR/TOL", sname, 0});
   }
@@ -316,14 +290,14 @@ std::vector<History> selected_histories(const WriterArgs& a, Int request, const 
       const Int i = a.NTHIS[t];  // its number in X
       if (i < 1 || i > a.N) continue;
       const Int c = a.CODES(i);
-      const Int row = row_of(c);
+      const Int row = rpt::variable_row(c);
       Int stream = row > 0 ? a.table(30)[(row - 1) * a.width(31)] : 0;
       std::array<Int, 2> sid{pack_word(""), pack_word("")};
       Int w1 = 0, w2 = 0;
       HSS_GETSID(&stream, sid.data(), &w1, &w2);
       const std::string id = rpt::trim_right(unpack_words(sid.data(), 2));
-      const std::string label = label_of(a, row);
-      if (tv[static_cast<std::size_t>(t - 1)]) tvals.push_back({column(a.HTVAL, t, R, H), label, id, unit_class(c)});
+      const std::string label = variable_label(a, row).label;
+      if (tv[static_cast<std::size_t>(t - 1)]) tvals.push_back({column(a.HTVAL, t, R, H), label, id, rpt::unit_class(c)});
       if (te[static_cast<std::size_t>(t - 1)]) {
         terrs.push_back({column(a.HTERR, t, R, H), label + " ERROR", id, 0});
         trats.push_back({column(a.HTRAT, t, R, H), label + " ERR/TOL", id, 0});

@@ -49,25 +49,6 @@ Int position(Int j, Int n) {
   return j - 1;
 }
 
-std::string buffer_text(const char* b, Int n) {
-  return std::string(b, static_cast<std::size_t>(std::clamp<Int>(n, 0, 256)));
-}
-
-// Label (and description) of the variable in `row` of the variable tables.
-struct Label {
-  std::string label, desc;
-  bool has_desc = false;
-};
-Label variable_label(const WriterArgs& a, Int row) {
-  char name[256], desc[256];
-  Int nname = 0, ndesc = 0, iflag = 0, kind = 0, w14 = 0;
-  const Int iopt = 0, len = 256;
-  Int r = row;
-  HVA_VARLBL(a.table(30), a.table(31), a.table(32), a.table(33), a.table(34), a.table(35), &r, name, desc,
-             &nname, &ndesc, &iflag, &kind, &w14, &iopt, &len);
-  return {buffer_text(name, nname), buffer_text(desc, ndesc), iflag == 0};
-}
-
 // A component flow of a stream is shown on mass basis.
 Real shown(Int code, Int row, const WriterArgs& a, Real v) {
   Real r = 0.0;
@@ -84,11 +65,7 @@ Real shown(Int code, Int row, const WriterArgs& a, Real v) {
 }
 
 Real report_units(Int code, Real v) {
-  Int uclass = 0;
-  std::array<Int, 4> name{}, sids{}, aids{};
-  std::array<Int, 2> cid{};
-  const Int one = 1;
-  HVA_VARIDS(&code, &uclass, name.data(), sids.data(), aids.data(), cid.data(), &one);
+  Int uclass = rpt::unit_class(code);
   Real out = v;
   std::array<Int, 3> unit{}, cell{};
   const Int opt0 = 0;
@@ -141,7 +118,7 @@ void spec_histories(const WriterArgs& a, Int H) {
     // The varied variable of spec i: its entry and its place in X.
     const Int vrow = std::abs(a.ENTRY(a.NVAR - a.NSPEC + i));
     const Int k = a.N - a.NSPEC + i;
-    const Label lab = variable_label(a, vrow);
+    const VariableLabel lab = variable_label(a, vrow);
     std::vector<Int> w(kLabelWords, pack_word(""));
     const std::string text = lab.label.substr(0, 4 * kLabelWords);
     const Int nw = std::max<Int>((static_cast<Int>(text.size()) + 3) / 4, 1);
@@ -202,7 +179,7 @@ TearRow tear_row(const WriterArgs& a, const rpt::BlockRecord& br, Int T, Int ctx
   Int iatt = 0, isub = 0;
   const Int vkind = HVA_IVTDEC(&code, &rrow, &iatt, &isub);
   const Int row = static_cast<Int>(rrow + 0.1);
-  const Label lab = variable_label(a, row);
+  const VariableLabel lab = variable_label(a, row);
   if (entry < 0 || vkind == 4) {
     // A calculator tear variable: the calculator's name and the variable's label.
     r.calculator = true;

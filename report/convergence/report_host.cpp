@@ -1,6 +1,7 @@
 #include "report/convergence/report_host.h"
 
 #include <algorithm>
+#include <array>
 
 namespace cvb::rpt {
 
@@ -16,6 +17,22 @@ Real BlockRecord::defined_value(Int j) const {
   Int id = block_;
   if (Q_ < 1 || k < 1 || k > HDM_LENTHR(&id)) return rmiss();
   return pool_r(Q_ + k - 1);
+}
+
+Int variable_row(Int code) {
+  Real r = 0.0;
+  Int iatt = 0, isub = 0;
+  HVA_IVTDEC(&code, &r, &iatt, &isub);
+  return static_cast<Int>(r + 0.1);
+}
+
+Int unit_class(Int code) {
+  Int uclass = 0;
+  std::array<Int, 4> name{}, sids{}, aids{};
+  std::array<Int, 2> cid{};
+  const Int one = 1;
+  HVA_VARIDS(&code, &uclass, name.data(), sids.data(), aids.data(), cid.data(), &one);
+  return uclass;
 }
 
 bool is_newton(const Int* m) {

@@ -124,6 +124,11 @@ class BlockRecord {
   Int L_ = 0, Q_ = 0, len_ = 0, S_ = 0, D_ = 0;
 };
 
+// The variable-table row a variable code names, and the unit class of its
+// values.
+Int variable_row(Int code);
+Int unit_class(Int code);
+
 // "NEWT", "ON  ", "    ": Newton's method.
 bool is_newton(const Int* method3);
 

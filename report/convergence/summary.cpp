@@ -78,4 +78,20 @@ Int idset() {
   return n;
 }
 
+void lset(Int L) {
+  text(kPlain, "LSET");
+  text(kJoined, "L_");
+  integer(kPlain, L);
+}
+
+void id_ref(Int kind, Int id) {
+  text(kJoined, "%ID_");
+  integer(kind, id);
+}
+
+void list_ref(Int L) {
+  text(kJoined, "@L_");
+  integer(kPlain, L);
+}
+
 }  // namespace cvb::sum

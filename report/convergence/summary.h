@@ -42,6 +42,12 @@ void block_path(Int block);
 
 // 0:"IDSET" 7:"ID_" 0:#n with a new n; returns n.
 Int idset();
+// 0:"LSET" 7:"L_" 0:#L, the head of list L's definition.
+void lset(Int L);
+// 7:"%ID_" kind:#id, a reference to identifier set id.
+void id_ref(Int kind, Int id);
+// 7:"@L_" 0:#L, a reference to list L.
+void list_ref(Int L);
 
 }  // namespace cvb::sum
 

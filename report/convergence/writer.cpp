@@ -30,6 +30,19 @@ bool given(Real v) { return v < rmiss(); }
 
 }  // namespace
 
+VariableLabel variable_label(const WriterArgs& a, Int row) {
+  char name[256], desc[256];
+  Int nname = 0, ndesc = 0, iflag = 0, kind = 0, w14 = 0;
+  const Int iopt = 0, len = 256;
+  Int r = row;
+  HVA_VARLBL(a.table(30), a.table(31), a.table(32), a.table(33), a.table(34), a.table(35), &r, name, desc,
+             &nname, &ndesc, &iflag, &kind, &w14, &iopt, &len);
+  const auto text = [](const char* b, Int n) {
+    return std::string(b, static_cast<std::size_t>(std::clamp<Int>(n, 0, 256)));
+  };
+  return {text(name, nname), text(desc, ndesc)};
+}
+
 Int tear_item_area() { return rpt::name_work_area(); }
 Int spec_item_area(const WriterArgs& a) { return rpt::name_work_area() + 2 * a.ntear_streams(); }
 

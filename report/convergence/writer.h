@@ -6,6 +6,8 @@
 #ifndef CVB_REPORT_CONVERGENCE_WRITER_H
 #define CVB_REPORT_CONVERGENCE_WRITER_H
 
+#include <string>
+
 #include "frame/slots.h"
 
 namespace cvb {
@@ -64,6 +66,13 @@ struct WriterArgs {
   const Int* table(Int pos) const { return T[pos - 30]; }
   Int width(Int pos) const { return *T[pos - 30]; }
 };
+
+// The label and description of the variable in `row` of the block's
+// variable tables.
+struct VariableLabel {
+  std::string label, desc;
+};
+VariableLabel variable_label(const WriterArgs& a, Int row);
 
 // Where CVB_CBKNMS leaves the name items: 2 words per tear stream from
 // slot 2 of HDM_WORK, then 2 words per spec.

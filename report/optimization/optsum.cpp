@@ -128,12 +128,9 @@ void CVB_OPTSUM(const OptsumArgs& a) {
   sum::end();
 
   const Int L = sum::new_list();
-  sum::text(sum::kPlain, "LSET");
-  sum::text(sum::kJoined, "L_");
-  sum::integer(sum::kPlain, L);
+  sum::lset(L);
   sum::text(sum::kJoined, "(");
-  sum::text(sum::kJoined, "%ID_");
-  sum::integer(sum::kClose, n);
+  sum::id_ref(sum::kClose, n);
   sum::end();
 
   sum::text(sum::kPlain, "DSET");
@@ -141,8 +138,7 @@ void CVB_OPTSUM(const OptsumArgs& a) {
   sum::method_path(a.ident + (rpt::kIdMethod - 1));
   sum::block_path(a.block);
   sum::text(sum::kPlain, "OPT_STAT");
-  sum::text(sum::kJoined, "@L_");
-  sum::integer(sum::kPlain, rpt::sum_current_list());
+  sum::list_ref(rpt::sum_current_list());
   sum::text(sum::kJoined, "(");
   for (std::string_view t : texts) sum::text(sum::kChar, t);
   switch (mc) {

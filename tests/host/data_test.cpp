@@ -9,20 +9,12 @@
 #include "cvb/host.h"
 #include "cvb/refhost.h"
 #include "host_fixture.h"
+#include "words.h"
 
 namespace {
 
 using cvbtest::HostTest;
-
-std::string words_text(const int64_t* w, int n) {
-  std::string s;
-  for (int k = 0; k < n; ++k) {
-    char c[8];
-    std::memcpy(c, &w[k], 8);
-    s.append(c, 4);
-  }
-  return s;
-}
+using cvbtest::text_of_words;
 
 class PoolTest : public HostTest {};
 
@@ -122,7 +114,7 @@ TEST_F(TextTest, PackAndUnpackRoundTrip) {
   int64_t nchar = 14, len = 16, nw = 0, w[5] = {};
   HDM_CS2INT(&nchar, text, &nw, w, &len);
   EXPECT_EQ(nw, 4);
-  EXPECT_EQ(words_text(w, 4), "TEAR STREAMS    ");
+  EXPECT_EQ(text_of_words(w, 4), "TEAR STREAMS    ");
   char back[89];
   int64_t blen = 89, got = 0;
   std::memset(back, 'x', sizeof back);
@@ -135,7 +127,7 @@ TEST_F(TextTest, PackAndUnpackRoundTrip) {
   int64_t many = 100, short_len = 6;
   HDM_CS2INT(&many, "ABCDEF", &nw, w, &short_len);
   EXPECT_EQ(nw, 2);
-  EXPECT_EQ(words_text(w, 2), "ABCDEF  ");
+  EXPECT_EQ(text_of_words(w, 2), "ABCDEF  ");
   int64_t zero = 0;
   HDM_CS2INT(&zero, "ABC", &nw, w, &short_len);
   EXPECT_EQ(nw, 0);
@@ -153,7 +145,7 @@ TEST_F(TextTest, IntegerTextInOneWord) {
   for (const auto& c : cases) {
     int64_t w = 0;
     HDM_NUM2CH(&c.value, &c.option, &w);
-    EXPECT_EQ(words_text(&w, 1), c.text) << c.value;
+    EXPECT_EQ(text_of_words(&w, 1), c.text) << c.value;
   }
 }
 
@@ -171,7 +163,7 @@ TEST_F(TextTest, TwelveCharacterNumberTexts) {
   for (const auto& c : cases) {
     int64_t cell[3] = {}, opt = 11, key = 0;
     HDM_FMTCNV(&c.v, &opt, &key, cell);
-    EXPECT_EQ(words_text(cell, 3), c.text) << c.v;
+    EXPECT_EQ(text_of_words(cell, 3), c.text) << c.v;
   }
 }
 
@@ -180,7 +172,7 @@ TEST_F(TextTest, MoveBytesBlankFillsTheLastWord) {
   HDM_CS2INT(&n, "*S1     ABCD", &nw, src, &len);
   int64_t count = 6;
   HDM_MVBYT(src, &count, dst);
-  EXPECT_EQ(words_text(dst, 2), "*S1     ");
+  EXPECT_EQ(text_of_words(dst, 2), "*S1     ");
   EXPECT_EQ(dst[2], 3);  // beyond the moved characters nothing is touched
 }
 

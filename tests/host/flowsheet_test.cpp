@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstring>
 #include <stdexcept>
 #include <string>
 
@@ -13,20 +12,12 @@
 #include "flowsheet_fixture.h"
 #include "host/flowsheet/flowsheet.h"
 #include "host_fixture.h"
+#include "words.h"
 
 namespace {
 
 using cvbtest::HostTest;
-
-std::string words_text(const int64_t* w, int n) {
-  std::string s;
-  for (int k = 0; k < n; ++k) {
-    char c[8];
-    std::memcpy(c, &w[k], 8);
-    s.append(c, 4);
-  }
-  return s;
-}
+using cvbtest::text_of_words;
 
 std::string name_of(int64_t context, int64_t object, int64_t len = 89) {
   std::string buf(static_cast<std::size_t>(len), 'x');
@@ -42,7 +33,7 @@ std::string trimmed(std::string s) {
 std::string qualid(int64_t id) {
   int64_t w[HDM_QUALID_WORDS], nw = -1;
   HDM_QUALID(&id, w, &nw);
-  return trimmed(words_text(w, static_cast<int>(nw)));
+  return trimmed(text_of_words(w, static_cast<int>(nw)));
 }
 
 class FlowsheetTest : public HostTest {};
@@ -103,12 +94,12 @@ TEST_F(FlowsheetTest, StreamsAndSubstreams) {
   EXPECT_EQ(HSS_NPHASE(&loc), 2);
   int64_t sid[2], a, b;
   HSS_GETSID(&s2, sid, &a, &b);
-  EXPECT_EQ(words_text(sid, 2), "S2      ");
-  EXPECT_EQ(words_text(&HDM_POOL[loc + 4].i, 2), "S2      ");  // the ID at R + 5
+  EXPECT_EQ(text_of_words(sid, 2), "S2      ");
+  EXPECT_EQ(text_of_words(&HDM_POOL[loc + 4].i, 2), "S2      ");  // the ID at R + 5
   int64_t pid[2];
   for (int64_t k : {int64_t{1}, int64_t{2}, int64_t{3}, HDM_IGLOB[7]}) {
     HSS_PID(&loc, &k, pid);
-    EXPECT_EQ(words_text(pid, 2), k == 1 ? "MIXED   " : k == 2 ? "CISOLID " : "        ") << k;
+    EXPECT_EQ(text_of_words(pid, 2), k == 1 ? "MIXED   " : k == 2 ? "CISOLID " : "        ") << k;
   }
   int64_t bad = 424242, badloc = 17;
   HSS_LOCATS(&bad, &w1, &w2, &loc, &w3);
@@ -184,14 +175,14 @@ TEST_F(FlowsheetTest, IdentifyingWordsLabelsAndDescriptions) {
   int64_t uc, name[4], sids[4], aids[4], cid[2];
   HVA_VARIDS(&code, &uc, name, sids, aids, cid, &one);
   EXPECT_EQ(uc, CVBHOST_UNIT_MOLE_FLOW);
-  EXPECT_EQ(words_text(name, 4), "S1 WATER        ");
-  EXPECT_EQ(words_text(sids, 4), "S1      MIXED   ");
-  EXPECT_EQ(words_text(aids, 4), "MOLEFLOW        ");
-  EXPECT_EQ(words_text(cid, 2), "WATER   ");
+  EXPECT_EQ(text_of_words(name, 4), "S1 WATER        ");
+  EXPECT_EQ(text_of_words(sids, 4), "S1      MIXED   ");
+  EXPECT_EQ(text_of_words(aids, 4), "MOLEFLOW        ");
+  EXPECT_EQ(text_of_words(cid, 2), "WATER   ");
   const int64_t stale = code + 1;  // row 2's row number with row 1's kind and attribute
   HVA_VARIDS(&stale, &uc, name, sids, aids, cid, &one);
   EXPECT_EQ(uc, 0);
-  EXPECT_EQ(words_text(name, 4), std::string(16, ' '));
+  EXPECT_EQ(text_of_words(name, 4), std::string(16, ' '));
 
   const cvbhost::Tables& t = cvbhost::tables();
   int64_t row = cvbhost::variable_row("MIX1 DUTY"), nn, nd, flag, kind, w14, iopt = 0, len = 89;
@@ -209,8 +200,8 @@ TEST_F(FlowsheetTest, IdentifyingWordsLabelsAndDescriptions) {
   row = -cvbhost::variable_row("S2 TEMP");  // an entry's sign is ignored
   HVA_VARLBL(cvbhost::word(t.t1), &t.lt1, cvbhost::word(t.t3), cvbhost::word(t.t2), &t.lt2, cvbhost::word(t.t6),
              &row, wl, wd, &nn, &nd, &flag, &kind, &w14, &iopt, &len1);
-  EXPECT_EQ(trimmed(words_text(wl, 12)), "S2 TEMP");
-  EXPECT_EQ(trimmed(words_text(wd, 10)), "S2 TEMP");  // no description: the label
+  EXPECT_EQ(trimmed(text_of_words(wl, 12)), "S2 TEMP");
+  EXPECT_EQ(trimmed(text_of_words(wd, 10)), "S2 TEMP");  // no description: the label
   EXPECT_EQ(flag, 1);
   EXPECT_EQ(kind, 2);
 }
@@ -252,7 +243,7 @@ TEST_F(FlowsheetTest, BlockRecordReadsAsTheWritersReadIt) {
   EXPECT_EQ(P(T + 3 * 1 - 2).i, 1);            // substream MIXED
   EXPECT_EQ(P(T + 3 * 3 - 2).i, HDM_IGLOB[7]);  // S2 TEMP: no substream
   const int64_t g2 = T + 3 * N + P(T + 3 * 2 - 1).i;
-  EXPECT_EQ(words_text(&P(g2).i, 6), "ETHANOL MASSFLOW        ");
+  EXPECT_EQ(text_of_words(&P(g2).i, 6), "ETHANOL MASSFLOW        ");
   EXPECT_EQ(P(g2 + 6).i, CVBHOST_UNIT_MASS_FLOW);
   // Defined variable values by iteration, found through slot 2 of HDM_PERTB.
   const int64_t D = w(47) + w(49);
@@ -265,9 +256,9 @@ TEST_F(FlowsheetTest, BlockRecordReadsAsTheWritersReadIt) {
   }
   // The identity area, the block's name object and its ID.
   const int64_t Dpos = L + P(L + 7).i;
-  EXPECT_EQ(words_text(&P(Dpos + 16).i, 3), "BROYDEN     ");
-  EXPECT_EQ(words_text(&b.identity[0], 2), "C-1     ");
-  EXPECT_EQ(words_text(&P(HDM_BLKID(&b.number)).i, 2), "C-1     ");
+  EXPECT_EQ(text_of_words(&P(Dpos + 16).i, 3), "BROYDEN     ");
+  EXPECT_EQ(text_of_words(&b.identity[0], 2), "C-1     ");
+  EXPECT_EQ(text_of_words(&P(HDM_BLKID(&b.number)).i, 2), "C-1     ");
   const int64_t R = HDM_LOCATI(&P(S + 28).i);
   EXPECT_EQ(P(R + 31).i, b.id);
   // Own tolerances and trace thresholds of the tear streams.
@@ -279,14 +270,14 @@ TEST_F(FlowsheetTest, BlockRecordReadsAsTheWritersReadIt) {
   ASSERT_EQ(P(tr).i, 3);  // one per substream: S1 has one, S2 two
   EXPECT_EQ(P(tr + 3).r, 2.0E-5);
   // The spec's name in the names table and in the spec table.
-  EXPECT_EQ(words_text(&P(b.names + (N - b.n_tear + 1 - 1) * b.lnames).i, 3), "DS1         ");
+  EXPECT_EQ(text_of_words(&P(b.names + (N - b.n_tear + 1 - 1) * b.lnames).i, 3), "DS1         ");
   const int64_t srow = b.spec_rows[0];
   EXPECT_EQ(P(t.spec + (srow - 1) * t.lspec + 15).i, cvbhost::spec_id("DS1"));
   // Variable table 1: word 16 of the calculator tear is minus its block number.
   const int64_t calc_row = cvbhost::variable_row("CALC1 X");
   const int64_t owner_number = -P(t.t1 + (calc_row - 1) * t.lt1 + 15).i;
-  EXPECT_EQ(words_text(&P(HDM_BLKID(&owner_number)).i, 2), "CALC1   ");
-  EXPECT_EQ(words_text(&P(t.t2 + (calc_row - 1) * t.lt2 + 1).i, 2), "X       ");
+  EXPECT_EQ(text_of_words(&P(HDM_BLKID(&owner_number)).i, 2), "CALC1   ");
+  EXPECT_EQ(text_of_words(&P(t.t2 + (calc_row - 1) * t.lt2 + 1).i, 2), "X       ");
 }
 
 TEST_F(FlowsheetTest, PlotRequestsAndPlotOptionsAreRecords) {

@@ -10,28 +10,13 @@
 #include "cvb/host.h"
 #include "cvb/refhost.h"
 #include "host_fixture.h"
+#include "words.h"
 
 namespace {
 
 using cvbtest::HostTest;
-
-int64_t word(const char* s) {
-  char c[8] = {' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '};
-  for (int k = 0; k < 4 && s[k] != '\0'; ++k) c[k] = s[k];
-  int64_t w;
-  std::memcpy(&w, c, 8);
-  return w;
-}
-
-std::string words_text(const int64_t* w, int n) {
-  std::string s;
-  for (int k = 0; k < n; ++k) {
-    char c[8];
-    std::memcpy(c, &w[k], 8);
-    s.append(c, 4);
-  }
-  return s;
-}
+using cvbtest::text_of_words;
+using cvbtest::w4;
 
 // One HDM_SUMOUT call with a text element.
 void text(int64_t kind, const std::string& s) {
@@ -108,8 +93,8 @@ class PagingTest : public HostTest {
   void SetUp() override {
     HostTest::SetUp();
     cvbhost_set_page_length(20);
-    header_[5] = word("CV-1");
-    header_[6] = word("    ");
+    header_[5] = w4("CV-1");
+    header_[6] = w4("    ");
   }
   void TearDown() override { cvbhost_set_page_length(60); }
 
@@ -212,7 +197,7 @@ TEST_F(UnitsTest, ConvertAndConvertBackForEveryClass) {
     int64_t label[3], opt = 0, key = 0, cell[3];
     HRP_RCONV1(&c.cls, &c.internal, &out, label, &opt, &key, cell);
     EXPECT_NEAR(out, c.report, 1e-9 * std::fabs(c.report)) << c.cls;
-    EXPECT_EQ(words_text(label, 3), c.label) << c.cls;
+    EXPECT_EQ(text_of_words(label, 3), c.label) << c.cls;
     // ... and back through the user-variable conversion.
     int64_t dir = -1, set = 1, p, q, nc, w12, w13, w14, iu = 15, io = 0;
     double back = 0.0, a, b;
@@ -227,11 +212,11 @@ TEST_F(UnitsTest, TextOptionMissingValuesAndVectors) {
   double out;
   int64_t label[3], cell[3];
   HRP_RCONV1(&cls, &v, &out, label, &opt, &key, cell);
-  EXPECT_EQ(words_text(cell, 3), " 0.10000E+01");
+  EXPECT_EQ(text_of_words(cell, 3), " 0.10000E+01");
   const double miss = HDM_RGLOB[0];
   HRP_RCONV1(&cls, &miss, &out, label, &opt, &key, cell);
   EXPECT_EQ(out, miss);
-  EXPECT_EQ(words_text(cell, 3), "            ");
+  EXPECT_EQ(text_of_words(cell, 3), "            ");
 
   const int64_t t = CVBHOST_UNIT_TEMPERATURE, n = 3;
   const double in[3] = {273.15, 300.0, miss};

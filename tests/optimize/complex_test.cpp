@@ -437,23 +437,45 @@ TEST_F(ComplexTest, StopRequestOfTheHostEndsTheBlock) {
   EXPECT_EQ(loop.state(), 2);
 }
 
-TEST_F(ComplexTest, NoVariablesLeavesEverythingAsTheHostPassedIt) {
-  // With N = 0 a request for five vertices would give none; the kernel
-  // does not start.
-  CpxProblem p;
-  p.eval = [](const double*, std::int64_t, double& fobj, double*) { fobj = 0.0; };
-  CpxParams q;
-  q.npoint = 5;
-  CpxLoop loop(p, q);
-  loop.IWORK[1] = 7;
-  loop.ISTAT = 3;
-  loop.RWORK.assign(loop.RWORK.size(), -1.0);
-  loop.evaluate();
-  loop.call();
-  EXPECT_EQ(loop.state(), 7);
-  EXPECT_EQ(loop.ISTAT, 3);
-  EXPECT_EQ(loop.KFLAG, 1);
-  EXPECT_TRUE(std::all_of(loop.RWORK.begin(), loop.RWORK.end(), [](double r) { return r == -1.0; }));
+TEST_F(ComplexTest, ProblemSizeWithoutLayoutIsRefusedWithAMessage) {
+  // No layout of the work vector exists for these sizes (N = 0 with five
+  // vertices requested would give none): the kernel refuses them on every
+  // call, leaves the state word, the work vector and the points alone.
+  struct SizeCase {
+    const char* name;
+    std::int64_t N, M, IC;
+    const char* line;
+  };
+  const SizeCase cases[] = {
+      {"no variables", 0, 0, 0, "      PROBLEM SIZE NOT VALID.  N = \"           0\", M = \"           0\""},
+      {"negative N, later call", -3, 1, 5, "      PROBLEM SIZE NOT VALID.  N = \"          -3\", M = \"           1\""},
+      {"negative M", 1, -1, 0, "      PROBLEM SIZE NOT VALID.  N = \"           1\", M = \"          -1\""},
+  };
+  for (const auto& c : cases) {
+    cvbhost_reset();
+    CpxParams q;
+    q.npoint = 5;
+    q.level = 2;
+    CpxLoop loop(line_problem(1.0, nullptr), q);
+    loop.N = c.N;
+    loop.M = c.M;
+    loop.IC = c.IC;
+    loop.IWORK[1] = 7;
+    loop.ISTAT = 3;
+    loop.XOLD = {-5.0};
+    loop.RWORK.assign(loop.RWORK.size(), -1.0);
+    loop.call();
+    EXPECT_EQ(loop.ISTAT, 10) << c.name;
+    EXPECT_EQ(loop.IGO, 1) << c.name;
+    EXPECT_EQ(loop.state(), 7) << c.name;
+    EXPECT_EQ(loop.KFLAG, 1) << c.name;
+    EXPECT_EQ(loop.XOLD[0], -5.0) << c.name;
+    EXPECT_TRUE(std::all_of(loop.RWORK.begin(), loop.RWORK.end(), [](double r) { return r == -1.0; })) << c.name;
+    EXPECT_EQ(cvbtest::lines(CVBHOST_MESSAGES),
+              (std::vector<std::string>{" ** SEVERE ERROR IN OPTCPX (MESSAGE 2, LEVEL 2)", c.line,
+                                        "      THE METHOD NEEDS N OF AT LEAST 1 AND M OF AT LEAST 0."}))
+        << c.name;
+  }
 }
 
 // ---------------------------------------------------------------- restoration

@@ -10,12 +10,9 @@
 
 #include "host/flowsheet/flowsheet.h"
 #include "host_fixture.h"
+#include "words.h"
 
 namespace cvbtest {
-
-// A 4-character word, blank-padded.
-std::int64_t w4(const char* s);
-std::string text_of_words(const std::int64_t* w, int n);
 
 // Report lines since the last clear, page headings left out, trailing
 // blanks removed.
