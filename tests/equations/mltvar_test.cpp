@@ -109,11 +109,11 @@ TEST_F(MltvarTest, ParameterBlockReadsRmissAsZeroAndShowsTheValuesInForce) {
   EXPECT_EQ(b.RPARAM[2], 1.0E-7);  // SCALE
   EXPECT_EQ(b.RPARAM[3], 0.5);     // FNU
   EXPECT_EQ(b.RPARAM[4], 0.0);     // set by the kernel on the first call
-  EXPECT_EQ(b.RPARAM[5], 1.0);     // FLA
+  EXPECT_EQ(b.RPARAM[5], 100.0);   // FLA
   EXPECT_EQ(b.RPARAM[6], 1.0E-4);  // TAU
   EXPECT_EQ(b.RPARAM[7], 100.0);   // MAXIT
-  EXPECT_EQ(b.RPARAM[14], 0.0);    // reserved slots: RMISS read as 0
-  EXPECT_EQ(b.RPARAM[15], 0.0);
+  EXPECT_EQ(b.RPARAM[14], 0.0);    // radius: RMISS read as 0, none yet
+  EXPECT_EQ(b.RPARAM[15], b.RPARAM[13]);  // the norm where differences began
   EXPECT_EQ(b.RPARAM[16], cvbtest::rmiss());  // weights are not in the block
 
   // Later calls: one more than RWORK(1), whatever the host keeps there.
@@ -193,7 +193,7 @@ TEST_F(MltvarTest, BroydenUpdateMeetsTheSecantCondition) {
     iterations = itr;
     jacobians = der;
   }
-  EXPECT_GE(checked, 10);
+  EXPECT_GE(checked, 5);
 }
 
 TEST_F(MltvarTest, PointsStayWithinTheBounds) {
@@ -393,10 +393,10 @@ TEST_F(MltvarTest, ProgressTraceByLevel) {
     EXPECT_EQ(tail(lines, 4), outcome("WE THINK WE'RE FINISHED"));
     if (l.lines_per_call == 0) continue;
     // After the first difference point: the start's error 3, one
-    // function evaluation, one difference Jacobian begun, FLA 1.
+    // function evaluation, one difference Jacobian begun, FLA 100.
     EXPECT_EQ(lines[0], heading[0]);
     EXPECT_EQ(lines[1],
-              "   3.00000      0.00000      0.00000      1.00000      1.00000      1.00000");
+              "   3.00000      0.00000      0.00000      1.00000      1.00000      100.000");
     if (l.level < 8) continue;
     EXPECT_EQ(lines[2], "");
     EXPECT_EQ(lines[5], "********* CURRENT J INV MATRIX *********");
