@@ -71,7 +71,7 @@ class MultivarDriver final : public Driver {
     RSCR_.assign(std::max<std::size_t>(n * n, 1), 0.0);
     IWORK_.assign(HMT_YSOLVE_NSTATE, 0);
     RPARAM_.assign(HMT_YSOLVE_NPARAM + n, RMISS);
-    RPARAM_[0] = 1.0;  // EPS on the weighted errors
+    RPARAM_[6] = 1.0;  // EPS on the weighted errors
     RPARAM_[7] = static_cast<double>(b.max_passes);
     for (std::size_t i = 0; i < n; ++i) {
       RPARAM_[HMT_YSOLVE_NPARAM + i] = 1.0 / cvb::absolute_tolerance(b.vars[i], b.vars[i].start);

@@ -77,7 +77,9 @@ class FieldRef {
 
 // PARAM slots.
 enum ParamSlot : Int {
-  kEPS = 1, kPHMIN = 2, kSCALE = 3, kFNU = 4, kEntry = 5, kFLA = 6, kTAU = 7, kMAXIT = 8,
+  // The report of the block prints slots 1 to 6 as SCALE, FNU, FLA, TAU,
+  // EPS and PHMIN; slot 5 is the kernel's entry word, so EPS lives in 7.
+  kSCALE = 1, kFNU = 2, kFLA = 3, kTAU = 4, kEntry = 5, kPHMIN = 6, kEPS = 7, kMAXIT = 8,
   kERROR = 9, kGAMMA = 10, kXITR = 11, kXFCT = 12, kXDER = 13, kNormB = 14, kDelta = 15,
   kNormJ = 16
 };

@@ -738,18 +738,20 @@ void HMT_NAPRNT(const double *A, const int64_t *LD, const int64_t *M, const int6
  *       (24). Counters stop at their field's largest value.
  *   PARAM   HMT_YSOLVE_NPARAM reals, kept by the caller. Inputs 1-4, 6-8:
  *     0 or a value out of range takes the default, written back.
- *     1 EPS    tolerance of the weighted errors          (default 1E-6)
- *     2 PHMIN  with no step accepted since fresh differences, the search
- *              ends once failed trials have cut the radius to PHMIN
- *              times its value there (FNU**k <= PHMIN), (0,1)    (1E-3)
- *     3 SCALE  difference step in scale units, (0,1]     (1E-7)
- *     4 FNU    radius reduction after a poor trial, (0,1)        (0.5)
- *     5 entry  set by the caller: 0 on the entry that starts a pass
- *     6 FLA    first trust radius, in units of ||D x0|| (itself when
+ *     1 SCALE  difference step in scale units, (0,1]     (1E-7)
+ *     2 FNU    radius reduction after a poor trial, (0,1)        (0.5)
+ *     3 FLA    first trust radius, in units of ||D x0|| (itself when
  *              that is 0); the second search starts with 1      (100)
- *     7 TAU    least ratio of actual to predicted reduction of the
+ *     4 TAU    least ratio of actual to predicted reduction of the
  *              squared error norm for a trial to be accepted, (0,1)
  *                                                         (1E-4)
+ *     5 entry  set by the caller: 0 on the entry that starts a pass
+ *     6 PHMIN  with no step accepted since fresh differences, the search
+ *              ends once failed trials have cut the radius to PHMIN
+ *              times its value there (FNU**k <= PHMIN), (0,1)    (1E-3)
+ *     7 EPS    tolerance of the weighted errors          (default 1E-6)
+ *     (slots 1 to 6 are what the block's report prints as SCALE, FNU,
+ *     FLA, TAU, EPS and PHMIN; its EPS shows the entry word of slot 5)
  *     8 MAXIT  iteration limit (accepted steps)          (100)
  *    Outputs:
  *     9 ERROR  max_i W(i)*|F(i)| at the base (best) point
