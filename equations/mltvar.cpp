@@ -32,8 +32,8 @@ struct MltvarSaved {
   std::vector<Real> xb;  // carried: the solver's base point
   std::vector<Real> fb;  // carried: F at the base point
   std::vector<Real> p;   // carried: the step from the base point
-  std::vector<Real> u;   // scratch of the update
-  std::vector<Real> v;   // scratch of the update
+  std::vector<Real> u;   // carried: a point the solver keeps (its first search's best)
+  std::vector<Real> v;   // carried: the variables' scales of the solver
   std::vector<Real> h;   // re-derived from RSCR: the inverse Jacobian
 };
 MltvarSaved saved;

@@ -14,7 +14,7 @@ namespace cvb::mltvar {
 // weight per function given by the host.
 inline constexpr Int kParamWords = HMT_YSOLVE_NPARAM;
 inline constexpr Int kEntry = 5;   // set by the kernel: 0 on the first call
-inline constexpr Int kFLA = 6;     // largest step (in force)
+inline constexpr Int kFLA = 3;     // the first trust radius (in force)
 inline constexpr Int kERROR = 9;   // the traced values
 inline constexpr Int kGAMMA = 10;
 inline constexpr Int kXITR = 11;

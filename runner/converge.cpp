@@ -115,6 +115,12 @@ Outcome converge(const Block& b, const Evaluate& evaluate, const Progress& progr
     return out;
   }
 
+  auto finish = [&](const char* why) {
+    out.reason = why;
+    out.rparam = driver->rparam();
+    out.iparam = driver->iparam();
+    return out;
+  };
   for (int pass = 1; pass <= b.max_passes; ++pass) {
     evaluate(out.x, out.f);
     out.passes = pass;
@@ -129,23 +135,15 @@ Outcome converge(const Block& b, const Evaluate& evaluate, const Progress& progr
     if (progress) progress(out.history.back());
     if (out.max_err_tol <= 1.0) {
       out.converged = true;
-      out.reason = "every error within its tolerance";
-      return out;
+      return finish("every error within its tolerance");
     }
     driver->step(pass, out.x, out.f, out.igo, out.istat);
-    if (out.igo == 0) {
-      out.reason = driver->why_stopped(out.istat);
-      return out;
-    }
+    if (out.igo == 0) return finish(driver->why_stopped(out.istat).c_str());
     for (std::size_t i = 0; i < n; ++i) {
-      if (!std::isfinite(out.x[i])) {
-        out.reason = "the method proposed a point that is not finite";
-        return out;
-      }
+      if (!std::isfinite(out.x[i])) return finish("the method proposed a point that is not finite");
     }
   }
-  out.reason = "pass limit reached";
-  return out;
+  return finish("pass limit reached");
 }
 
 }  // namespace cvb

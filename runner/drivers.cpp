@@ -71,7 +71,7 @@ class MultivarDriver final : public Driver {
     RSCR_.assign(std::max<std::size_t>(n * n, 1), 0.0);
     IWORK_.assign(HMT_YSOLVE_NSTATE, 0);
     RPARAM_.assign(HMT_YSOLVE_NPARAM + n, RMISS);
-    RPARAM_[0] = 1.0;  // EPS on the weighted errors
+    RPARAM_[6] = 1.0;  // EPS on the weighted errors
     RPARAM_[7] = static_cast<double>(b.max_passes);
     for (std::size_t i = 0; i < n; ++i) {
       RPARAM_[HMT_YSOLVE_NPARAM + i] = 1.0 / cvb::absolute_tolerance(b.vars[i], b.vars[i].start);
@@ -96,6 +96,9 @@ class MultivarDriver final : public Driver {
     }
   }
 
+ std::vector<double> rparam() const override { return RPARAM_; }
+  std::vector<std::int64_t> iparam() const override { return IPARAM_; }
+
  private:
   KernelVectors v_;
   std::vector<double> RWORK_, RSCR_, RPARAM_;
@@ -116,6 +119,7 @@ class SingleSpecDriver final : public Driver {
     RPARAM_.assign(10, RMISS);
     IPARAM_.assign(10, 0);
     RPARAM_[0] = b.first_step;
+    RPARAM_[2] = 0.0;           // XTOL: only a point that does not move counts as not moving
     IPARAM_[0] = b.max_passes;  // MAXIT
     IPARAM_[3] = b.method == Method::kBracket ? 2 : 1;
     IPARAM_[4] = 1;  // a flat response is not an error at once
@@ -149,6 +153,9 @@ class SingleSpecDriver final : public Driver {
       default: return Driver::why_stopped(ISTAT);
     }
   }
+
+ std::vector<double> rparam() const override { return RPARAM_; }
+  std::vector<std::int64_t> iparam() const override { return IPARAM_; }
 
  private:
   KernelVectors v_;
@@ -214,6 +221,9 @@ class BroydenDriver final : public Driver {
       default: return Driver::why_stopped(ISTAT);
     }
   }
+
+ std::vector<double> rparam() const override { return RPARAM_; }
+  std::vector<std::int64_t> iparam() const override { return IPARAM_; }
 
  private:
   KernelVectors v_;

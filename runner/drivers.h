@@ -8,6 +8,7 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "cvb/converge.hpp"
 
@@ -22,6 +23,10 @@ class Driver {
                     std::int64_t& ISTAT) = 0;
   // The reason, in words, of a stop with this ISTAT.
   virtual std::string why_stopped(std::int64_t ISTAT) const;
+  // The kernel's parameter vectors as they stand (empty for the methods
+  // the runner does itself): what its report writer prints.
+  virtual std::vector<double> rparam() const { return {}; }
+  virtual std::vector<std::int64_t> iparam() const { return {}; }
 };
 
 // The driver of the block's method; null when the method is not built.

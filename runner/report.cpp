@@ -130,6 +130,7 @@ void RunReport::describe_flowsheet() {
       vd.kind = cvbhost::VarKind::kVaried;
       vd.owner = v.stream;
       vd.label = v.component;
+      vd.short_name = v.component.substr(0, 8);
       vd.description = case_.spec_description(i);
     } else {
       vd.kind = cvbhost::VarKind::kTearComponent;
@@ -218,6 +219,10 @@ void RunReport::write_block_section(const cvb::Outcome& out) {
   r.report_level = block_.diag_level;
   r.rparam.assign(60, RMISS);
   method_parameters(block_, &r);
+  // A library kernel's own vectors, as it left them (its defaults filled
+  // in), are what its writer prints.
+  for (std::size_t k = 0; k < out.rparam.size() && k < r.rparam.size(); ++k) r.rparam[k] = out.rparam[k];
+  for (std::size_t k = 0; k < out.iparam.size() && k < r.iparam.size(); ++k) r.iparam[k] = out.iparam[k];
   // Values in the host's internal units, so that the report shows them in
   // its report units.
   std::vector<double> newx(n);

@@ -52,7 +52,7 @@ void run_mltvar(int k) {
   cvbb_sys_setup(k, X.data(), XMIN.data(), XMAX.data(), &t.tol);
   // The kernel's own tolerance is the solver's EPS on the weighted errors
   // (weights 1); TOL is not read.
-  RPARAM[0] = t.tol;
+  RPARAM[6] = t.tol;  // slot 7: EPS
   std::vector<double> XOLD = X, TOL(n + 1, t.tol);
   std::vector<I> IWORK(HMT_YSOLVE_NSTATE, 0), INFO(10, 0);
   I IGO = 1, ISTAT = 0, NSPEC = 0, ISCR[1] = {0}, IPARAM[1] = {0};

@@ -1,9 +1,13 @@
 // The multivariable solver of the host math library: N equations in N
-// unknowns by Broyden's method on the inverse Jacobian (C. G. Broyden, "A
-// class of methods for solving nonlinear simultaneous equations", Math.
-// Comp. 19, 1965), started from forward differences, with a damped step,
-// bounds, and a fresh difference Jacobian whenever the update stops giving
-// descent. Reverse communication; the slot layout is told in cvb/host.h.
+// unknowns by a trust-region dogleg step (M. J. D. Powell, "A hybrid method
+// for nonlinear equations", 1970) on a Jacobian estimate that starts from
+// forward differences and takes Broyden's rank-one update (C. G. Broyden,
+// Math. Comp. 19, 1965) after every evaluation, in the scaled form that
+// minimises the change of J measured in the variable scales. The estimate
+// is kept as its inverse H, which the caller prints; J itself is rebuilt
+// from H where a step needs it. Fresh differences are taken only when the
+// updated model stops predicting well. Reverse communication; the slot
+// layout is told in cvb/host.h.
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
@@ -31,17 +35,68 @@ namespace {
 using Int = std::int64_t;
 
 // ISTATE slots (1-based, as in cvb/host.h).
-enum StateSlot : Int { kCont = 1, kResult = 2, kIC = 3, kColumn = 4, kSide = 5, kFresh = 6 };
+enum StateSlot : Int { kCont = 1, kResult = 2, kIC = 3, kColumn = 4, kSide = 5, kPacked = 6 };
+
+// The fields packed into ISTATE slot 6 (a host keeps only six words): the
+// lowest bit first, each with its width in bits. Counters stop at the
+// largest value their field holds, far beyond every limit they are
+// compared with.
+enum class Field : int { kFresh, kFirst, kStage, kGoods, kSlow, kIdle, kFails };
+struct FieldBits {
+  int shift, width;
+};
+constexpr FieldBits kFieldBits[] = {{0, 1}, {1, 2}, {3, 1}, {4, 4}, {8, 4}, {12, 4}, {16, 24}};
+constexpr Field kFresh = Field::kFresh;  // 1 while nothing is accepted since the differences
+constexpr Field kFirst = Field::kFirst;  // the first trial after differences pending
+constexpr Field kStage = Field::kStage;  // the search
+constexpr Field kGoods = Field::kGoods;  // fair or good trials in a row
+constexpr Field kSlow = Field::kSlow;    // slow trials in a row
+constexpr Field kIdle = Field::kIdle;    // idle difference Jacobians in a row
+constexpr Field kFails = Field::kFails;  // poor trials in a row
+
+// One field of the packed word, read and written in place.
+class FieldRef {
+ public:
+  FieldRef(Int& word, Field f) : word_(word), bits_(kFieldBits[static_cast<int>(f)]) {}
+  operator Int() const {  // NOLINT: reads like the plain slot it replaces
+    return (static_cast<std::uint64_t>(word_) >> bits_.shift) & mask();
+  }
+  FieldRef& operator=(Int v) {
+    const std::uint64_t value = std::min<std::uint64_t>(v < 0 ? 0 : static_cast<std::uint64_t>(v), mask());
+    const std::uint64_t cleared = static_cast<std::uint64_t>(word_) & ~(mask() << bits_.shift);
+    word_ = static_cast<Int>(cleared | (value << bits_.shift));
+    return *this;
+  }
+  FieldRef& operator+=(Int d) { return *this = static_cast<Int>(*this) + d; }
+
+ private:
+  std::uint64_t mask() const { return (std::uint64_t{1} << bits_.width) - 1; }
+  Int& word_;
+  FieldBits bits_;
+};
 
 // PARAM slots.
 enum ParamSlot : Int {
-  kEPS = 1, kPHMIN = 2, kSCALE = 3, kFNU = 4, kEntry = 5, kFLA = 6, kTAU = 7, kMAXIT = 8,
-  kERROR = 9, kGAMMA = 10, kXITR = 11, kXFCT = 12, kXDER = 13, kNormB = 14, kSpare1 = 15,
-  kSpare2 = 16
+  // The report of the block prints slots 1 to 6 as SCALE, FNU, FLA, TAU,
+  // EPS and PHMIN; slot 5 is the kernel's entry word, so EPS lives in 7.
+  kSCALE = 1, kFNU = 2, kFLA = 3, kTAU = 4, kEntry = 5, kPHMIN = 6, kEPS = 7, kMAXIT = 8,
+  kERROR = 9, kGAMMA = 10, kXITR = 11, kXFCT = 12, kXDER = 13, kNormB = 14, kDelta = 15,
+  kNormJ = 16
 };
 
 // Entry points (ISTATE slot 3).
-enum class Entry : Int { kDone = 0, kStart = 1, kDifference = 2, kTrial = 3 };
+enum class Entry : Int { kDone = 0, kStart = 1, kDifference = 2, kTrial = 3, kRestart = 4, kBest = 5 };
+
+// Stages of a pass (ISTATE slot 11): the trust region measured by the
+// Jacobian's column norms first; once that search has ended at a point it
+// cannot improve, once more from the start point with the trust region
+// measured in the variables' own scales.
+enum Stage : Int { kColumnScaled = 0, kOwnScales = 1 };
+
+// The first trial after a difference Jacobian (ISTATE slot 12): 0 none
+// pending; kStageFirst: its radius is cut to its step's length when that
+// is shorter; kFreshFirst: the radius is first widened to the Newton step.
+enum FirstTrial : Int { kNoFirst = 0, kStageFirst = 1, kFreshFirst = 2 };
 
 // Results (ISTATE slot 2).
 enum Result : Int {
@@ -53,7 +108,11 @@ constexpr double kEpsDefault = 1.0E-6;
 constexpr double kPhminDefault = 1.0E-3;
 constexpr double kScaleDefault = 1.0E-7;
 constexpr double kFnuDefault = 0.5;
-constexpr double kFlaDefault = 1.0;
+constexpr double kFlaDefault = 100.0;
+// The first radius of the second stage, times the scaled size of the
+// start point in the variables' own scales: short steps, so that the
+// second search does not retrace the first one's path.
+constexpr double kRestartRadius = 1.0;
 constexpr double kTauDefault = 1.0E-4;
 constexpr double kMaxitDefault = 100.0;
 // Largest MAXIT honoured: keeps the count exact in a double and the loop
@@ -63,10 +122,30 @@ constexpr double kMaxitCap = 1.0E9;
 // to the sizes of its factors: the secant pair carries no usable
 // information and the update would blow H up.
 constexpr double kUpdateFloor = 1.0E-12;
-// Entries of H are kept below this, so that H*F stays finite.
+// Entries of H (and of J rebuilt from it) are kept below this, so that
+// every product stays finite.
 constexpr double kHugeEntry = 1.0E150;
-// The smallest factor a rejected damping factor is multiplied by.
-constexpr double kLeastReduction = 0.1;
+
+// Agreement of the actual with the predicted reduction of the squared
+// error norm: below kPoor the radius shrinks, within kExact of 1 it is set
+// to twice the step, from kGood (or on a second agreeing trial in a row)
+// it grows to at least twice the step.
+constexpr double kPoor = 0.1;
+constexpr double kGood = 0.5;
+constexpr double kExact = 0.1;
+constexpr double kGrowth = 2.0;
+// Poor trials in a row after which the updated model is given up.
+constexpr Int kFailLimit = 2;
+// A trial is slow when it cuts the squared error norm by less than this
+// fraction (a rejected one always is); this many slow trials in a row give
+// up the model, even where poor and fair trials alternate.
+constexpr double kSlowCut = 0.1;
+constexpr Int kSlowLimit = 8;
+// A difference Jacobian is idle when the error norm has not fallen below
+// this fraction of its value there by the time the model is given up;
+// this many idle ones in a row: no improvement possible.
+constexpr double kIdleCut = 0.9;
+constexpr Int kIdleLimit = 3;
 
 bool finite(double v) { return std::isfinite(v); }
 
@@ -76,7 +155,7 @@ class Solver {
          const double* xmax, const double* xmin, const double* fc, double* xb, double* fb,
          double* p, double* u, double* v, double* h)
       : NF_(nf), n_(nv), S_(state), P_(param), XC_(xc), W_(w), XMAX_(xmax), XMIN_(xmin),
-        FC_(fc), XB_(xb), FB_(fb), STEP_(p), U_(u), V_(v), H_(h),
+        FC_(fc), XB_(xb), FB_(fb), STEP_(p), X0_(u), D_(v), H_(h),
         RMISS_(HDM_RGLOB[0]) {}
 
   void run() {
@@ -89,7 +168,7 @@ class Solver {
     take_defaults();
     const Int ic = S(kIC);
     const bool starts_pass = !(P(kEntry) > 0.0);  // NaN or <= 0: a start
-    if (ic < static_cast<Int>(Entry::kStart) || ic > static_cast<Int>(Entry::kTrial) ||
+    if (ic < static_cast<Int>(Entry::kStart) || ic > static_cast<Int>(Entry::kBest) ||
         starts_pass != (ic == static_cast<Int>(Entry::kStart))) {
       return finish(kBadEntry, false);
     }
@@ -97,6 +176,8 @@ class Solver {
       case Entry::kStart: return start();
       case Entry::kDifference: return difference_returned();
       case Entry::kTrial: return trial_returned();
+      case Entry::kRestart: return restart_returned();
+      case Entry::kBest: return best_returned();
       case Entry::kDone: break;
     }
     finish(kBadEntry, false);
@@ -105,6 +186,7 @@ class Solver {
  private:
   // 1-based access.
   Int& S(Int k) { return S_[k - 1]; }
+  FieldRef S(Field f) { return FieldRef(S_[kPacked - 1], f); }
   double& P(Int k) { return P_[k - 1]; }
   double& x(Int i) { return XC_[i - 1]; }
   double& xprev(Int i) { return XC_[n_ + i - 1]; }
@@ -112,8 +194,8 @@ class Solver {
   double& xb(Int i) { return XB_[i - 1]; }
   double& fb(Int i) { return FB_[i - 1]; }
   double& step(Int i) { return STEP_[i - 1]; }
-  double& u(Int i) { return U_[i - 1]; }
-  double& v(Int i) { return V_[i - 1]; }
+  double& x0(Int i) { return X0_[i - 1]; }
+  double& d(Int i) { return D_[i - 1]; }
   double& H(Int i, Int j) { return H_[(j - 1) * n_ + (i - 1)]; }
   double xmin(Int i) const { return XMIN_[i - 1]; }
   double xmax(Int i) const { return XMAX_[i - 1]; }
@@ -121,14 +203,15 @@ class Solver {
     const double wi = W_[i - 1];
     return (wi > 0.0 && finite(wi)) ? wi : 1.0;
   }
+  std::size_t nz() const { return static_cast<std::size_t>(n_); }
 
   // ---- entry points ----
 
   void start() {
-    for (Int k = kERROR; k <= kSpare2; ++k) P(k) = 0.0;
+    for (Int k = kERROR; k <= kNormJ; ++k) P(k) = 0.0;
+    for (Int k = kColumn; k <= HMT_YSOLVE_NSTATE; ++k) S(k) = 0;  // every field of slot 6 too
     S(kColumn) = -1;
     S(kSide) = 1;
-    S(kFresh) = 0;
     if (n_ < 1) return finish(kNothingToVary, false);
     if (NF_ != n_) return finish(kNotSquare, false);
     bool any_free = false;
@@ -143,11 +226,34 @@ class Solver {
     for (Int i = 1; i <= n_; ++i) {
       xb(i) = x(i);
       fb(i) = fc(i);
+      x0(i) = x(i);
     }
     P(kERROR) = max_error();
     P(kNormB) = norm();
     if (!finite(P(kNormB))) return finish(kNoImprovement, false);
     if (P(kERROR) <= P(kEPS)) return finish(kConverged, true);
+    begin_differences();
+  }
+
+  // The first stage's best point evaluated again at the end of a second
+  // stage that found no root: the better of the two bases is handed back.
+  void best_returned() {
+    P(kXFCT) += 1.0;
+    const double error = max_error();
+    const double best_norm = norm();
+    if (finite(best_norm) && best_norm < P(kNormB)) accept(error, best_norm, false);
+    finish(kNoImprovement, true);
+  }
+
+  // The start point evaluated again for the second stage: its base. The
+  // first stage's base is kept in U from here on.
+  void restart_returned() {
+    P(kXFCT) += 1.0;
+    const double error = max_error();
+    const double start_norm = norm();
+    if (!finite(start_norm)) return finish(kNoImprovement, true);
+    accept(error, start_norm, false);
+    if (error <= P(kEPS)) return finish(kConverged, true);
     begin_differences();
   }
 
@@ -166,6 +272,13 @@ class Solver {
       }
       return finish(kNoImprovement, true);
     }
+    // A difference point is an evaluated point like any other: it may
+    // already meet the tolerance.
+    const double error = max_error();
+    if (error <= P(kEPS)) {
+      accept(error, norm(), false);
+      return finish(kConverged, true);
+    }
     for (Int i = 1; i <= n_; ++i) H(i, j) = (fc(i) - fb(i)) / hj;
     S(kColumn) = j + 1;
     S(kSide) = 1;
@@ -175,38 +288,60 @@ class Solver {
   void trial_returned() {
     P(kXFCT) += 1.0;
     const double error = max_error();
-    const double trial_norm = norm();
+    const double trial_norm = norm();  // NaN when any value is not finite
     if (finite(trial_norm) && error <= P(kEPS)) {
-      accept(error, trial_norm, false);
+      accept(error, trial_norm, true);
       return finish(kConverged, true);
     }
-    // A NaN norm fails this test and counts as no decrease.
-    if (trial_norm <= (1.0 - P(kTAU) * P(kGAMMA)) * P(kNormB)) {
+
+    // Reductions of the squared weighted error norm relative to its value
+    // at the base point: actual, and predicted by the linear model whose
+    // value at the trial point is FB + J*step. A NaN actual reduction (F
+    // not finite there) counts as a poor trial.
+    const double base = P(kNormB);
+    const double actual = 1.0 - (trial_norm / base) * (trial_norm / base);
+    const double model_norm = model_norm_at_trial();
+    const double predicted = 1.0 - (model_norm / base) * (model_norm / base);
+    const double ratio = predicted > 0.0 ? actual / predicted : 0.0;
+    const double step_norm = scaled_norm(STEP_);
+
+    double& delta = P(kDelta);
+    // The first trial of a stage sets the radius to its own length when
+    // that is shorter: the starting radius is only a bound.
+    if (S(kFirst) != kNoFirst) delta = std::min(delta, step_norm);
+    S(kFirst) = kNoFirst;
+    if (!(ratio >= kPoor)) {
+      S(kGoods) = 0;
+      S(kFails) += 1;
+      delta = P(kFNU) * std::min(delta, step_norm);
+    } else {
+      S(kFails) = 0;
+      S(kGoods) += 1;
+      if (ratio >= kGood || S(kGoods) > 1) delta = std::max(delta, kGrowth * step_norm);
+      if (std::fabs(ratio - 1.0) <= kExact) delta = kGrowth * step_norm;
+    }
+
+    // Accepted or not, the pair is a secant pair from the base point.
+    if (finite(trial_norm)) broyden_update();
+
+    // Slow trials, accepted or not, in a row: a model that alternates
+    // between poor and fair trials gains little per evaluation.
+    S(kSlow) = actual >= kSlowCut ? 0 : S(kSlow) + 1;
+    if (ratio >= P(kTAU) && trial_norm < base) {
       accept(error, trial_norm, true);
+      S(kFresh) = 0;
       if (P(kXITR) >= P(kMAXIT)) return finish(kIterationLimit, true);
+      if (S(kSlow) >= kSlowLimit) return model_failed();
       return new_step();
     }
-    // The rejected pair is still a secant pair from the base point: it
-    // corrects H for the step that comes after the line search.
-    if (finite(trial_norm)) broyden_update();
-    P(kGAMMA) *= reduction(trial_norm);
-    if (P(kGAMMA) >= P(kPHMIN)) return trial();
-    line_search_failed();
-  }
-
-  // The factor that the rejected damping factor is multiplied by: the
-  // minimiser of the quadratic model q(g) = q0 (1 - 2g) + c g^2 of the
-  // squared error norm along the step (slope -2 q0 at g = 0, as for a
-  // Newton step, and through the rejected trial), kept within
-  // [kLeastReduction, FNU]; FNU itself when the trial was not finite.
-  double reduction(double trial_norm) {
-    const double fnu = P(kFNU);
-    if (!finite(trial_norm) || fnu <= kLeastReduction) return fnu;
-    const double g = P(kGAMMA);
-    const double q0 = P(kNormB) * P(kNormB);
-    const double c = (trial_norm * trial_norm - q0 * (1.0 - 2.0 * g)) / (g * g);
-    if (!(c > 0.0)) return fnu;
-    return std::clamp(q0 / (c * g), kLeastReduction, fnu);
+    if (S(kFresh) != 0) {
+      // Nothing accepted since the differences: the radius has shrunk by
+      // FNU at least once per trial; PHMIN of it ends the search.
+      if (std::pow(P(kFNU), static_cast<double>(S(kFails))) <= P(kPHMIN)) return give_up();
+    } else if (S(kFails) >= kFailLimit || S(kSlow) >= kSlowLimit) {
+      return model_failed();
+    }
+    new_step();
   }
 
   // ---- steps of the method ----
@@ -225,8 +360,9 @@ class Solver {
     P(kMAXIT) = std::floor(std::min(P(kMAXIT), kMaxitCap));
   }
 
-  // Scale of unknown i: its range when both bounds are given, otherwise
-  // its magnitude (at least 1) at the base point.
+  // Scale of unknown i for the difference step: its range when both
+  // bounds are given, otherwise its magnitude (at least 1) at the base
+  // point.
   double scale(Int i) {
     const double range = xmax(i) - xmin(i);
     if (xmin(i) > -RMISS_ && xmax(i) < RMISS_ && range > 0.0 && finite(range)) return range;
@@ -235,9 +371,13 @@ class Solver {
 
   void begin_differences() {
     P(kXDER) += 1.0;
+    P(kNormJ) = P(kNormB);
     S(kColumn) = 1;
     S(kSide) = 1;
     S(kFresh) = 0;
+    S(kFails) = 0;
+    S(kGoods) = 0;
+    S(kSlow) = 0;
     next_difference();
   }
 
@@ -257,8 +397,25 @@ class Solver {
       return hand_out(Entry::kDifference);
     }
     S(kColumn) = -1;
-    if (!invert()) return finish(kZeroDiagonal, true);
+    if (!take_scales() || !invert(H_)) {
+      // Singular at the start: the system is. Singular later: the search
+      // has come to a stationary point of the error norm that is no root.
+      if (P(kXDER) > 1.0) return give_up();
+      return finish(kZeroDiagonal, true);
+    }
     S(kFresh) = 1;
+    if (!(P(kDelta) > 0.0)) {
+      // The first radius of a stage: a factor times the scaled size of
+      // the start point (the factor itself when that size is 0).
+      const double factor = S(kStage) == kColumnScaled ? P(kFLA) : kRestartRadius;
+      const double size = scaled_norm(XB_);
+      P(kDelta) = size > 0.0 ? factor * size : factor;
+      S(kFirst) = kStageFirst;
+    } else {
+      // A fresh Jacobian within the stage: its Newton step is tried in
+      // full, whatever the radius that the stale model had shrunk to.
+      S(kFirst) = kFreshFirst;
+    }
     new_step();
   }
 
@@ -286,145 +443,279 @@ class Solver {
     return (xb(j) + hj) - xb(j);
   }
 
-  // H (holding the difference Jacobian) becomes its inverse. False when the
-  // Jacobian is singular to working precision or anything is not finite.
-  bool invert() {
-    for (Int k = 0; k < n_ * n_; ++k) {
-      if (!finite(H_[k])) return false;
+  // The variable scales of the trust region. First stage: from the
+  // difference Jacobian in H, the weighted norm of each column, never below
+  // its value at an earlier Jacobian of the stage; second stage: the
+  // inverse of each variable's own scale. False when a column is not
+  // finite.
+  bool take_scales() {
+    if (S(kStage) == kOwnScales) {
+      for (Int j = 1; j <= n_; ++j) d(j) = 1.0 / scale(j);
+      return true;
     }
-    const int n = static_cast<int>(n_);
-    const char one = '1';
-    std::vector<double> work(static_cast<std::size_t>(4 * n_));
-    std::vector<int> ipiv(static_cast<std::size_t>(n_)), iwork(static_cast<std::size_t>(n_));
-    const double anorm = dlange_(&one, &n, &n, H_, &n, work.data(), 1);
-    int info = 0;
-    dgetrf_(&n, &n, H_, &n, ipiv.data(), &info);
-    if (info != 0 || !(anorm > 0.0)) return false;
-    double rcond = 0.0;
-    dgecon_(&one, &n, H_, &n, &anorm, &rcond, work.data(), iwork.data(), &info, 1);
-    if (info != 0 || !(rcond > std::numeric_limits<double>::epsilon())) return false;
-    int lwork = -1;
-    double query = 0.0;
-    dgetri_(&n, H_, &n, ipiv.data(), &query, &lwork, &info);
-    lwork = std::max(n, static_cast<int>(query));
-    work.assign(static_cast<std::size_t>(lwork), 0.0);
-    dgetri_(&n, H_, &n, ipiv.data(), work.data(), &lwork, &info);
-    if (info != 0) return false;
-    for (Int k = 0; k < n_ * n_; ++k) {
-      if (!(std::fabs(H_[k]) < kHugeEntry)) return false;
+    const bool first = P(kXDER) <= 1.0;
+    for (Int j = 1; j <= n_; ++j) {
+      double c = 0.0;
+      for (Int i = 1; i <= n_; ++i) c = std::hypot(c, weight(i) * H(i, j));
+      if (!finite(c)) return false;
+      if (first) {
+        d(j) = c > 0.0 ? c : 1.0;
+      } else if (c > d(j) || !(d(j) > 0.0 && finite(d(j)))) {
+        d(j) = c > 0.0 ? c : 1.0;
+      }
     }
     return true;
   }
 
-  // The full step -H*FB, capped so that no unknown moves more than FLA of
-  // its scale, then the first trial with gamma = 1.
+  // A (n by n, by columns) becomes its inverse. False when it is singular
+  // to working precision or anything is not finite.
+  bool invert(double* A) {
+    for (Int k = 0; k < n_ * n_; ++k) {
+      if (!finite(A[k])) return false;
+    }
+    const int n = static_cast<int>(n_);
+    const char one = '1';
+    std::vector<double> work(4 * nz());
+    std::vector<int> ipiv(nz()), iwork(nz());
+    const double anorm = dlange_(&one, &n, &n, A, &n, work.data(), 1);
+    int info = 0;
+    dgetrf_(&n, &n, A, &n, ipiv.data(), &info);
+    if (info != 0 || !(anorm > 0.0)) return false;
+    double rcond = 0.0;
+    dgecon_(&one, &n, A, &n, &anorm, &rcond, work.data(), iwork.data(), &info, 1);
+    if (info != 0 || !(rcond > std::numeric_limits<double>::epsilon())) return false;
+    int lwork = -1;
+    double query = 0.0;
+    dgetri_(&n, A, &n, ipiv.data(), &query, &lwork, &info);
+    lwork = std::max(n, static_cast<int>(query));
+    work.assign(static_cast<std::size_t>(lwork), 0.0);
+    dgetri_(&n, A, &n, ipiv.data(), work.data(), &lwork, &info);
+    if (info != 0) return false;
+    for (Int k = 0; k < n_ * n_; ++k) {
+      if (!(std::fabs(A[k]) < kHugeEntry)) return false;
+    }
+    return true;
+  }
+
+  // The dogleg step within the radius, in the norm ||D p||: the Newton
+  // step -H*FB when it fits; otherwise the steepest-descent step of the
+  // weighted squared error norm to the model's minimum along it (the
+  // Cauchy point) or to the radius, whichever is nearer, and from the
+  // Cauchy point towards the Newton step up to the radius. The trial point
+  // is projected onto the bounds and the step is what is left of it.
   void new_step() {
-    double largest = 0.0;
+    const std::size_t n = nz();
+    std::vector<double> J(n * n);
+    std::copy(H_, H_ + n * n, J.begin());
+    if (!invert(J.data())) return model_failed();
+    auto Jm = [&](Int i, Int j) { return J[static_cast<std::size_t>((j - 1) * n_ + (i - 1))]; };
+
+    std::vector<double> newton(n), grad(n), dir(n);
     for (Int i = 1; i <= n_; ++i) {
       double s = 0.0;
       for (Int j = 1; j <= n_; ++j) s -= H(i, j) * fb(j);
-      step(i) = s;
-      largest = std::max(largest, std::fabs(s) / scale(i));
+      newton[i - 1] = s;
     }
-    if (!finite(largest)) {
-      for (Int i = 1; i <= n_; ++i) step(i) = 0.0;
-      return line_search_failed();
+    const double newton_norm = scaled_norm(newton.data());
+    if (!finite(newton_norm)) return model_failed();
+    if (S(kFirst) == kFreshFirst) {
+      P(kDelta) = std::max(P(kDelta), newton_norm);
+      S(kFirst) = kStageFirst;
     }
-    if (largest > P(kFLA)) {
-      const double cut = P(kFLA) / largest;
-      for (Int i = 1; i <= n_; ++i) step(i) *= cut;
+    const double delta = P(kDelta);
+    if (newton_norm <= delta) {
+      for (Int i = 1; i <= n_; ++i) step(i) = newton[i - 1];
+      P(kGAMMA) = 1.0;
+    } else {
+      // grad = Jw' W FB, the gradient of half the squared weighted norm;
+      // dir = -D^-2 grad, the steepest descent in the scaled variables.
+      double g_scaled = 0.0;
+      for (Int j = 1; j <= n_; ++j) {
+        double g = 0.0;
+        for (Int i = 1; i <= n_; ++i) g += Jm(i, j) * weight(i) * weight(i) * fb(i);
+        grad[j - 1] = g;
+        dir[j - 1] = -g / (d(j) * d(j));
+        g_scaled = std::hypot(g_scaled, g / d(j));
+      }
+      double jd = 0.0;  // ||W J dir||
+      for (Int i = 1; i <= n_; ++i) {
+        double s = 0.0;
+        for (Int j = 1; j <= n_; ++j) s += Jm(i, j) * dir[j - 1];
+        jd = std::hypot(jd, weight(i) * s);
+      }
+      if (!(g_scaled > 0.0 && jd > 0.0 && finite(g_scaled) && finite(jd))) {
+        return model_failed();
+      }
+      // The Cauchy point lies t*dir along, ||D dir|| = g_scaled.
+      const double t = (g_scaled / jd) * (g_scaled / jd);
+      const double cauchy_norm = t * g_scaled;
+      if (!(cauchy_norm < delta)) {
+        const double c = delta / g_scaled;
+        for (Int i = 1; i <= n_; ++i) step(i) = c * dir[i - 1];
+      } else {
+        // tau in [0, 1] with ||D (pc + tau (pn - pc))|| = delta.
+        double a = 0.0, b = 0.0, cc = 0.0;
+        for (Int i = 1; i <= n_; ++i) {
+          const double pc = t * dir[i - 1] * d(i);
+          const double diff = newton[i - 1] * d(i) - pc;
+          a += diff * diff;
+          b += pc * diff;
+          cc += pc * pc;
+        }
+        cc -= delta * delta;  // < 0: the Cauchy point is inside
+        const double disc = std::sqrt(b * b - a * cc);
+        // The root of a tau^2 + 2 b tau + cc, written without cancellation.
+        const double tau = b > 0.0 ? -cc / (b + disc) : (disc - b) / a;
+        for (Int i = 1; i <= n_; ++i) {
+          const double pc = t * dir[i - 1];
+          step(i) = pc + tau * (newton[i - 1] - pc);
+        }
+      }
+      P(kGAMMA) = scaled_norm(STEP_) / newton_norm;
     }
-    P(kGAMMA) = 1.0;
-    trial();
-  }
 
-  // The trial point XB + GAMMA*P, projected onto the bounds.
-  void trial() {
     bool moves = false;
     for (Int i = 1; i <= n_; ++i) {
-      const double t = std::clamp(xb(i) + P(kGAMMA) * step(i), xmin(i), xmax(i));
-      x(i) = t;
-      if (t != xb(i)) moves = true;
+      const double s = step(i);
+      if (!finite(s)) return model_failed();
+      x(i) = std::clamp(xb(i) + s, xmin(i), xmax(i));
+      step(i) = x(i) - xb(i);
+      if (x(i) != xb(i)) moves = true;
     }
-    if (!moves) return line_search_failed();
+    if (!moves) return model_failed();
     hand_out(Entry::kTrial);
   }
 
-  // No damped step decreases the error norm: start again from differences
-  // at the base point, unless H is fresh from them already.
-  void line_search_failed() {
-    if (S(kFresh) == 0) return begin_differences();
-    finish(kNoImprovement, true);
+  // ||W (FB + J*step)||, the linear model's error norm at the trial point,
+  // J rebuilt from H as it stood when the step was taken. NaN when H
+  // cannot be inverted (the trial then counts as poor).
+  double model_norm_at_trial() {
+    const std::size_t n = nz();
+    std::vector<double> J(n * n), m(n);
+    std::copy(H_, H_ + n * n, J.begin());
+    if (!invert(J.data())) return std::numeric_limits<double>::quiet_NaN();
+    for (Int i = 1; i <= n_; ++i) {
+      double s = fb(i);
+      for (Int j = 1; j <= n_; ++j) s += J[static_cast<std::size_t>((j - 1) * n_ + (i - 1))] * step(j);
+      m[i - 1] = s;
+    }
+    return weighted_norm(m.data());
   }
 
-  // The point in XC is the new base point; with `update`, H takes Broyden's
-  // good update from the secant pair (dX, dF) against the old base point:
-  //   H+ = H + (dX - H dF) dX' H / (dX' H dF).
-  void accept(double error, double trial_norm, bool update) {
-    if (update) broyden_update();
+  // The updated model no longer leads: fresh differences at the base
+  // point, unless the model is fresh from them already, or the last
+  // Jacobians have brought nothing either.
+  void model_failed() {
+    if (S(kFresh) != 0) return give_up();
+    if (P(kNormB) > kIdleCut * P(kNormJ)) {
+      S(kIdle) += 1;
+      if (S(kIdle) >= kIdleLimit) return give_up();
+    } else {
+      S(kIdle) = 0;
+    }
+    begin_differences();
+  }
+
+  // The search of the stage can do no better. The first stage hands out
+  // the start point again for the second (and keeps its own base in U);
+  // the second hands out the first stage's base again, to end the pass
+  // with no improvement possible at the better of the two.
+  void give_up() {
+    if (S(kStage) != kColumnScaled) {
+      for (Int i = 1; i <= n_; ++i) x(i) = x0(i);
+      return hand_out(Entry::kBest);
+    }
+    S(kStage) = kOwnScales;
+    S(kIdle) = 0;
+    P(kDelta) = 0.0;
+    for (Int i = 1; i <= n_; ++i) {
+      x(i) = x0(i);
+      x0(i) = xb(i);
+    }
+    hand_out(Entry::kRestart);
+  }
+
+  // The point in XC is the new base point; `step`: reached by a step (not
+  // a difference point).
+  void accept(double error, double trial_norm, bool step) {
     for (Int i = 1; i <= n_; ++i) {
       xb(i) = x(i);
       fb(i) = fc(i);
     }
     P(kERROR) = error;
     P(kNormB) = trial_norm;
-    P(kXITR) += 1.0;
-    S(kFresh) = 0;
+    if (step) P(kXITR) += 1.0;
   }
 
+  // Broyden's update of J from the secant pair (s, y) = (X - XB, FC - FB)
+  // in the scaled form J+ = J + (y - J s) b' / (b' s), b = D^2 s, carried
+  // out on the inverse (Sherman and Morrison):
+  //   H+ = H + (s - H y) b' H / (b' H y).
+  // Skipped where b' H y vanishes: J+ would be singular.
   void broyden_update() {
-    // u = H dF, v = H' dX, den = dX' H dF.
-    double den = 0.0, dx_norm = 0.0, u_norm = 0.0;
+    std::vector<double> hy(nz()), bh(nz());
     for (Int i = 1; i <= n_; ++i) {
       double ui = 0.0, vi = 0.0;
       for (Int j = 1; j <= n_; ++j) {
         ui += H(i, j) * (fc(j) - fb(j));
-        vi += H(j, i) * (x(j) - xb(j));
+        vi += H(j, i) * (x(j) - xb(j)) * d(j) * d(j);
       }
-      u(i) = ui;
-      v(i) = vi;
+      hy[i - 1] = ui;
+      bh[i - 1] = vi;
     }
-    double r_max = 0.0, v_max = 0.0;
+    double den = 0.0, b_norm = 0.0, hy_norm = 0.0, r_max = 0.0, v_max = 0.0;
     for (Int i = 1; i <= n_; ++i) {
-      const double dxi = x(i) - xb(i);
-      den += dxi * u(i);
-      dx_norm = std::hypot(dx_norm, dxi);
-      u_norm = std::hypot(u_norm, u(i));
-      r_max = std::max(r_max, std::fabs(dxi - u(i)));
-      v_max = std::max(v_max, std::fabs(v(i)));
+      const double si = x(i) - xb(i);
+      const double bi = si * d(i) * d(i);
+      den += bi * hy[i - 1];
+      b_norm = std::hypot(b_norm, bi);
+      hy_norm = std::hypot(hy_norm, hy[i - 1]);
+      r_max = std::max(r_max, std::fabs(si - hy[i - 1]));
+      v_max = std::max(v_max, std::fabs(bh[i - 1]));
     }
-    if (!(std::fabs(den) > kUpdateFloor * dx_norm * u_norm)) return;
+    if (!(std::fabs(den) > kUpdateFloor * b_norm * hy_norm)) return;
     // Keep H finite: skip an update that would make its entries huge.
     if (!(r_max / std::fabs(den) * v_max < kHugeEntry)) return;
     for (Int j = 1; j <= n_; ++j) {
-      const double c = v(j) / den;
-      for (Int i = 1; i <= n_; ++i) H(i, j) += (x(i) - xb(i) - u(i)) * c;
+      const double c = bh[j - 1] / den;
+      for (Int i = 1; i <= n_; ++i) H(i, j) += (x(i) - xb(i) - hy[i - 1]) * c;
     }
   }
 
   // ---- measures ----
 
-  double max_error() const {
+  double max_error() const { return max_weighted(FC_); }
+
+  double max_weighted(const double* f) const {
     double e = 0.0;
     for (Int i = 1; i <= n_; ++i) {
-      const double ei = weight(i) * std::fabs(fc(i));
+      const double ei = weight(i) * std::fabs(f[i - 1]);
       if (!(ei <= e)) e = ei;  // a NaN sticks
     }
     return e;
   }
 
-  // Weighted Euclidean norm of FC, scaled so that it cannot overflow where
-  // the largest term is finite; NaN when any value is not finite.
-  double norm() const {
-    const double big = max_error();
+  double norm() const { return weighted_norm(FC_); }
+
+  // Weighted Euclidean norm of f, computed so that it cannot overflow
+  // where the largest term is finite; NaN when any value is not finite.
+  double weighted_norm(const double* f) const {
+    const double big = max_weighted(f);
     if (!finite(big)) return std::numeric_limits<double>::quiet_NaN();
     if (big == 0.0) return 0.0;
     double sum = 0.0;
     for (Int i = 1; i <= n_; ++i) {
-      const double r = weight(i) * std::fabs(fc(i)) / big;
+      const double r = weight(i) * std::fabs(f[i - 1]) / big;
       sum += r * r;
     }
     return big * std::sqrt(sum);
+  }
+
+  // ||D v||, the trust-region norm.
+  double scaled_norm(const double* v) {
+    double s = 0.0;
+    for (Int i = 1; i <= n_; ++i) s = std::hypot(s, d(i) * v[i - 1]);
+    return s;
   }
 
   // ---- returns ----
@@ -458,8 +749,8 @@ class Solver {
   double* XB_;
   double* FB_;
   double* STEP_;
-  double* U_;
-  double* V_;
+  double* X0_;
+  double* D_;
   double* H_;
   const double RMISS_;
 };
@@ -475,7 +766,7 @@ extern "C" void HMT_YSOLVE(const int64_t* NF, const int64_t* NV, int64_t* ISTATE
   try {
     solver.run();
   } catch (const std::bad_alloc&) {
-    // The LAPACK work areas could not be had: nothing more can be done.
+    // The work areas could not be had: nothing more can be done.
     ISTATE[kCont - 1] = -1;
     ISTATE[kResult - 1] = kNoImprovement;
     ISTATE[kIC - 1] = static_cast<Int>(Entry::kDone);

@@ -1,11 +1,12 @@
 // Tables of the report file: a row-label column and up to NCPP value
 // columns to a page width, each column under a heading of two 12-character
-// lines, each cell a 12-character text. Columns beyond NCPP follow as
-// further groups; a group that meets the end of a page goes on under its
-// headings repeated on the next.
+// lines (broken at a blank where one fits), each cell a 12-character text.
+// Columns beyond NCPP follow as further groups; a group that meets the end
+// of a page goes on under its headings repeated on the next.
 #include <algorithm>
 #include <cstdint>
 #include <string>
+#include <utility>
 
 #include "cvb/host.h"
 #include "host/data/text.h"
@@ -39,6 +40,22 @@ std::string label_cell(const std::string& text) {
   return s;
 }
 
+// A heading of two lines of kCellWidth: a longer text breaks at its last
+// blank that leaves both parts within the width, else after kCellWidth
+// characters.
+std::pair<std::string, std::string> heading_lines(const std::string& text) {
+  const std::string t = rtrim(text);
+  const std::size_t w = static_cast<std::size_t>(kCellWidth);
+  if (t.size() <= w) return {fit(t, w), std::string(w, ' ')};
+  for (std::size_t b = std::min(t.size() - 1, w); b > 0; --b) {
+    if (t[b] != ' ') continue;
+    const std::size_t rest = t.find_first_not_of(' ', b);
+    if (t.size() - rest <= w) return {fit(rtrim(t.substr(0, b)), w), fit(t.substr(rest), w)};
+    break;
+  }
+  return {t.substr(0, w), fit(t.substr(w), w)};
+}
+
 }  // namespace
 }  // namespace cvbhost
 
@@ -61,9 +78,9 @@ extern "C" void HRP_PRTAB1(const int64_t* IPRINT, const int64_t* NCPP, const int
       std::string h1 = pad + fit(rowhd, kLabelWidth), h2 = pad + std::string(kLabelWidth, ' ');
       std::string h3 = pad + std::string(kLabelWidth, '-');
       for (std::int64_t c = first; c <= last; ++c) {
-        const std::string h = fit(unpack(HEAD + (c - 1) * nw, nw), 2 * kCellWidth);
-        h1 += gap + h.substr(0, kCellWidth);
-        h2 += gap + h.substr(kCellWidth, kCellWidth);
+        const auto [top, bottom] = heading_lines(unpack(HEAD + (c - 1) * nw, nw));
+        h1 += gap + top;
+        h2 += gap + bottom;
         h3 += gap + std::string(kCellWidth, '-');
       }
       line(h1);

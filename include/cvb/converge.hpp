@@ -77,6 +77,10 @@ struct Outcome {
   std::int64_t igo = 1;      // the kernel's last IGO (0: it gave up)
   std::string reason;        // why the loop stopped, in words
   std::vector<Pass> history;
+  // The kernel's parameter vectors at the end (empty for the tear methods
+  // the loop does itself, Wegstein and Newton): what its report prints.
+  std::vector<double> rparam;
+  std::vector<std::int64_t> iparam;
 };
 
 using Evaluate = std::function<void(std::span<const double> X, std::span<double> F)>;

@@ -681,54 +681,87 @@ void HMT_NAPRNT(const double *A, const int64_t *LD, const int64_t *M, const int6
 /* -- multivariable solver -- */
 
 /* HMT_YSOLVE: N equations in N unknowns, in reverse communication. It keeps
- * an inverse-Jacobian estimate H (built from forward differences, then
- * corrected after every accepted step by Broyden's good update), takes the
- * damped step -gamma*H*F (gamma = 1, FNU, FNU^2, ... down to PHMIN, each
- * step first capped to FLA scale units), keeps every point within XMIN and
- * XMAX, and rebuilds H from differences when a damped step gives no
- * decrease. Converged when max_i W(i)*|F(i)| <= EPS at an evaluated point.
+ * an estimate of the Jacobian J (built from forward differences, then given
+ * Broyden's rank-one update, in the form scaled by D, after every evaluated
+ * trial, accepted or not) as its inverse H, and takes the dogleg step within
+ * a trust region ||D p|| <= DELTA: the Newton step -H*F when it fits, else
+ * the steepest-descent step of the weighted squared error norm to the
+ * model's minimum along it or to the radius, bent towards the Newton step
+ * up to the radius. The trial point is projected onto XMIN..XMAX. A trial
+ * is accepted when the actual reduction of the squared weighted error norm
+ * is at least TAU times the reduction the linear model predicts; the radius
+ * shrinks by FNU (from at most the step's length) when that ratio is below
+ * 0.1 and grows to twice the step when it is 0.5 or more (or fair twice in
+ * a row). Fresh differences are taken at the base point only when the
+ * updated model stalls: two poor trials in a row, eight trials in a row
+ * each cutting the squared norm by less than 10 %, or a step that cannot
+ * move; the first trial after fresh differences is the full Newton step.
+ * D is the weighted norm of each column of the difference Jacobian (never
+ * below its earlier value). When this search can do no better (three
+ * difference Jacobians in a row without a 10 % cut of the norm, or, with no
+ * step accepted since the differences, the radius cut by PHMIN), the solver
+ * evaluates the start point again and searches once more with D the
+ * inverse of each unknown's own scale; when that ends too it evaluates the
+ * first search's best point again and ends at the better of the two.
+ * Converged when max_i W(i)*|F(i)| <= EPS at an evaluated point (difference
+ * points included).
  *
  * The caller evaluates F at XC(1..NV) whenever the continuation code
  * ISTATE(1) is not negative, puts F into FC and calls again. The scale of
- * variable i is XMAX(i)-XMIN(i) when both bounds are given (above -RMISS,
- * below RMISS), otherwise max(|x(i)|, 1).
+ * variable i (for the difference step and the second search) is
+ * XMAX(i)-XMIN(i) when both bounds are given (above -RMISS, below RMISS),
+ * otherwise max(|x(i)|, 1).
  *
  *   NF, NV  functions and unknowns (the solver takes NF = NV only).
  *   ISTATE  integer state, HMT_YSOLVE_NSTATE words, kept by the caller:
  *     1 continuation: >= 0 evaluate XC(1..NV) and call again; < 0 done
- *     2 result when done: 0 converged, -1 no improvement possible (no
- *       damped step decreases the weighted error norm even from fresh
- *       differences, or F is not finite where it must be), -2 NF differs
+ *     2 result when done: 0 converged, -1 no improvement possible (both
+ *       searches ended as told above, a later difference Jacobian is
+ *       singular, or F is not finite where it must be), -2 NF differs
  *       from NV (more unknowns than functions, or a non-square system),
  *       -3 nothing to vary (NV < 1 or XMIN = XMAX for every unknown), -4
  *       iteration limit MAXIT reached, -5 invalid entry (slot 3 unknown, or
  *       not 1 exactly when PARAM(5) is 0), -6 a start value, or its bounds,
- *       not within XMIN to XMAX, -7 zero diagonal element (the difference
- *       Jacobian is singular or not finite); 1 while running
+ *       not within XMIN to XMAX, -7 zero diagonal element (the first
+ *       difference Jacobian is singular or not finite); 1 while running
  *     3 IC: the entry point, set to 1 by the caller to start; 2 a
- *       difference point, 3 a trial point are returned; 0 once done
+ *       difference point, 3 a trial point, 4 the start point again, 5 the
+ *       first search's best point again are returned; 0 once done
  *     4 unknown perturbed by the difference point (-1: none)
  *     5 side of that perturbation (+1 or -1)
- *     6 1 while H is fresh from differences (no update since)
+ *     6 packed fields, lowest bit first (width): no step accepted since
+ *       the last differences (1); first trial after differences pending,
+ *       0 no, 1 yes, 2 yes with the radius widened to the Newton step
+ *       (2); search, 0 scaled by the Jacobian's columns, 1 by the own
+ *       scales (1); fair or good trials in a row (4); slow trials in a row
+ *       (4); idle difference Jacobians in a row (4); poor trials in a row
+ *       (24). Counters stop at their field's largest value.
  *   PARAM   HMT_YSOLVE_NPARAM reals, kept by the caller. Inputs 1-4, 6-8:
  *     0 or a value out of range takes the default, written back.
- *     1 EPS    tolerance of the weighted errors          (default 1E-6)
- *     2 PHMIN  smallest damping factor gamma, (0,1)      (1E-3)
- *     3 SCALE  difference step in scale units, (0,1]     (1E-7)
- *     4 FNU    damping reduction factor, (0,1)           (0.5)
+ *     1 SCALE  difference step in scale units, (0,1]     (1E-7)
+ *     2 FNU    radius reduction after a poor trial, (0,1)        (0.5)
+ *     3 FLA    first trust radius, in units of ||D x0|| (itself when
+ *              that is 0); the second search starts with 1      (100)
+ *     4 TAU    least ratio of actual to predicted reduction of the
+ *              squared error norm for a trial to be accepted, (0,1)
+ *                                                         (1E-4)
  *     5 entry  set by the caller: 0 on the entry that starts a pass
- *     6 FLA    largest step in scale units               (1.0)
- *     7 TAU    sufficient decrease: accept a step of factor gamma when
- *              the weighted error norm falls below (1-TAU*gamma) times
- *              its value at the base point, (0,1)         (1E-4)
+ *     6 PHMIN  with no step accepted since fresh differences, the search
+ *              ends once failed trials have cut the radius to PHMIN
+ *              times its value there (FNU**k <= PHMIN), (0,1)    (1E-3)
+ *     7 EPS    tolerance of the weighted errors          (default 1E-6)
+ *     (slots 1 to 6 are what the block's report prints as SCALE, FNU,
+ *     FLA, TAU, EPS and PHMIN; its EPS shows the entry word of slot 5)
  *     8 MAXIT  iteration limit (accepted steps)          (100)
  *    Outputs:
  *     9 ERROR  max_i W(i)*|F(i)| at the base (best) point
- *    10 GAMMA  damping factor of the last trial step
+ *    10 GAMMA  length of the last step over the Newton step's, in the
+ *              D norm (1: the full Newton step)
  *    11 XITR   accepted steps      12 XFCT  function evaluations
  *    13 XDER   difference Jacobians built
  *    14 weighted Euclidean norm of F at the base point
- *    15, 16 reserved (0)
+ *    15 DELTA  the trust radius (0 before the first differences)
+ *    16 weighted norm of F where the last differences were taken
  *   XC      2*NV: in, the point just evaluated and the previous point;
  *           out, the next point (the base point when done with an error,
  *           the converged point when converged) and the point evaluated.
@@ -736,12 +769,14 @@ void HMT_NAPRNT(const double *A, const int64_t *LD, const int64_t *M, const int6
  *   XMAX, XMIN  bounds of the unknowns.
  *   FC      NV function values at XC(1..NV) (in).
  *   XB, FB  NV: the base point and its function values (kept).
- *   P       NV: the full step from the base point (kept).
- *   U, V    NV: update terms H*dF and H'*dX (scratch).
+ *   P       NV: the step of the last trial, as projected (kept).
+ *   U       NV: the start point; in the second search the first search's
+ *           best point (kept).
+ *   V       NV: the trust-region scales D (kept).
  *   H       NV by NV, by columns: the inverse Jacobian (kept; the
  *           difference Jacobian while a difference pass runs).
- * A singular or non-finite matrix gives result -7, never a step that is not
- * finite. */
+ * A singular or non-finite matrix gives result -7 or -1, never a step that
+ * is not finite. */
 #define HMT_YSOLVE_NSTATE 6
 #define HMT_YSOLVE_NPARAM 16
 void HMT_YSOLVE(const int64_t *NF, const int64_t *NV, int64_t *ISTATE, double *PARAM,

@@ -3,6 +3,7 @@
 // stored as data sets of the results summary.
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -58,6 +59,7 @@ struct Curve {
   std::vector<Real> y;
   std::string label, id;
   Int ucls = 0;
+  bool diff = false;  // differences of values of class ucls
 };
 
 History make(const char* title, const char* vaxis, Int kind, Int H, const std::vector<Curve>& cs) {
@@ -72,21 +74,36 @@ History make(const char* title, const char* vaxis, Int kind, Int H, const std::v
     h.labels.push_back(c.label);
     h.ids.push_back(c.id);
     h.ucls.push_back(c.ucls);
+    h.diffs.push_back(c.diff);
     h.names.push_back(c.id);
   }
   return h;
 }
 
-// Values converted to report units.
-std::vector<Real> converted(Int ucls, const std::vector<Real>& v) {
+// Values converted to report units. An error is a difference of two
+// values: it takes the unit's factor but not its offset (an error of 2 K
+// is one of 2 C), so the converted zero is taken off again.
+std::vector<Real> converted(Int ucls, const std::vector<Real>& v, bool diff = false) {
   std::vector<Real> out(v.size());
   if (v.empty()) return out;
   std::array<Int, 3> unit{};
   Int cls = ucls;
   const Int n = static_cast<Int>(v.size());
   HRP_VCONV1(&cls, &n, v.data(), out.data(), unit.data());
+  if (diff) {
+    const Real zero = 0.0;
+    Real base = 0.0;
+    const Int one = 1;
+    HRP_VCONV1(&cls, &one, &zero, &base, unit.data());
+    const Real RMISS = rmiss();
+    for (std::size_t k = 0; k < v.size(); ++k) {
+      if (std::abs(v[k]) < RMISS) out[k] -= base;
+    }
+  }
   return out;
 }
+
+std::vector<Real> converted(const History& h, std::size_t c) { return converted(h.ucls[c], h.y[c], h.diffs[c]); }
 
 void table(const History& h, const Int* header) {
   if (rpt::report_room() >= kTableRoom) {
@@ -116,8 +133,7 @@ void table(const History& h, const Int* header) {
   };
   if (vs) add_column(h.haxis, converted(h.xucls, h.x));
   for (Int k = 0; k < ncurve; ++k) {
-    add_column(h.labels[static_cast<std::size_t>(k)],
-               converted(h.ucls[static_cast<std::size_t>(k)], h.y[static_cast<std::size_t>(k)]));
+    add_column(h.labels[static_cast<std::size_t>(k)], converted(h, static_cast<std::size_t>(k)));
   }
   for (Int r = 1; r <= npt; ++r) {
     pack_words(rpt::pad(std::to_string(r), 12), rpt::pool_ptr(rowlab.loc() + (r - 1) * kCellWords), kCellWords);
@@ -171,7 +187,7 @@ void plot(const History& h, const Int* header) {
       const auto uk = static_cast<std::size_t>(k);
       if (k < n) {
         const auto c = static_cast<std::size_t>(first + k);
-        y[uk] = converted(h.ucls[c], h.y[c]);
+        y[uk] = converted(h, c);
         lab[uk] = packed(h.labels[c]);
         nlab[uk] = static_cast<Int>(h.labels[c].size());
       } else {
@@ -299,7 +315,7 @@ std::vector<History> selected_histories(const WriterArgs& a, Int request, const 
       const std::string label = variable_label(a, row).label;
       if (tv[static_cast<std::size_t>(t - 1)]) tvals.push_back({column(a.HTVAL, t, R, H), label, id, rpt::unit_class(c)});
       if (te[static_cast<std::size_t>(t - 1)]) {
-        terrs.push_back({column(a.HTERR, t, R, H), label + " ERROR", id, 0});
+        terrs.push_back({column(a.HTERR, t, R, H), label + " ERROR", id, rpt::unit_class(c), true});
         trats.push_back({column(a.HTRAT, t, R, H), label + " ERR/TOL", id, 0});
       }
     }
@@ -319,7 +335,9 @@ std::vector<History> selected_histories(const WriterArgs& a, Int request, const 
                          kTearValues, H, both));
     }
   }
-  if (requests(code, Prime::kMaxRatio) && a.HMAXR != nullptr) {
+  // The largest ERR/TOL is one of the kept tear variables: a block that
+  // keeps none has no such history (its slots hold nothing but zeros).
+  if (requests(code, Prime::kMaxRatio) && NTH >= 1 && a.HMAXR != nullptr) {
     std::vector<Real> m(a.HMAXR, a.HMAXR + H);
     History h = make("ITERATION HISTORY OF MAX ERROR/TOLERANCE IN ACCE VARS", "MAX ERROR / TOLERANCE", kMaxRatios, H,
                      {{m, "MAXIMUM ERR/TOL", "MAXRATIO", 0}});
@@ -342,7 +360,7 @@ void store_histories(const WriterArgs& a, const std::vector<History>& hs, Histor
     for (Int c = 0; c < ncurve; ++c) {
       const auto uc = static_cast<std::size_t>(c);
       pack_words(rpt::pad(h.ids[uc], 8), ids.data() + 2 * c, 2);
-      const std::vector<Real> v = converted(h.ucls[uc], h.y[uc]);
+      const std::vector<Real> v = converted(h, uc);
       std::copy(v.begin(), v.end(), Y.begin() + c * npoint);
     }
     std::vector<Int> names(static_cast<std::size_t>(2 * std::max<std::size_t>(h.names.size(), 1)), pack_word(""));

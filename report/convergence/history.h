@@ -51,6 +51,7 @@ struct History {
   std::vector<std::string> labels;   // per curve
   std::vector<std::string> ids;      // per curve: 8-character identifier
   std::vector<Int> ucls;             // per curve: unit class of its values
+  std::vector<bool> diffs;           // per curve: the values are differences (errors)
   bool against_x = false;            // x is a history too, not the iteration numbers
   Int xucls = 0;                     // its unit class
   std::vector<std::string> names;    // the summary's name set (specs or streams)

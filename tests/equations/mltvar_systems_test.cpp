@@ -143,7 +143,7 @@ TEST_P(MltvarSystems, Converges) {
   ASSERT_EQ(run.istat, 0) << "ISTAT " << run.istat << " after " << run.passes << " passes";
   EXPECT_EQ(run.igo, 0);
   // Converged means: the point handed back meets the tolerance in force.
-  const double eps = run.calls.back().rparam[0];
+  const double eps = run.calls.back().rparam[6];  // slot 7: EPS
   EXPECT_EQ(eps, 1.0E-6);
   EXPECT_LE(run.max_abs_f_at(sys.fn, run.x), eps);
   for (const auto& c : run.calls) {

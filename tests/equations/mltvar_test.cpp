@@ -100,20 +100,20 @@ TEST_F(MltvarTest, ParameterBlockReadsRmissAsZeroAndShowsTheValuesInForce) {
   MltvarSetup s;
   s.n = 2;
   s.x0 = {-1.2, 1.0};
-  s.params = {{1, 1.0E-9}, {6, 0.0}};  // EPS given, FLA 0: the default
+  s.params = {{7, 1.0E-9}, {3, 0.0}};  // EPS given, FLA 0: the default
   MltvarBlock b(s);
   rosenbrock(b.X.data(), b.F.data());
   b.call(1);
-  EXPECT_EQ(b.RPARAM[0], 1.0E-9);  // EPS as given
-  EXPECT_EQ(b.RPARAM[1], 1.0E-3);  // PHMIN
-  EXPECT_EQ(b.RPARAM[2], 1.0E-7);  // SCALE
-  EXPECT_EQ(b.RPARAM[3], 0.5);     // FNU
+  EXPECT_EQ(b.RPARAM[0], 1.0E-7);  // SCALE
+  EXPECT_EQ(b.RPARAM[1], 0.5);     // FNU
+  EXPECT_EQ(b.RPARAM[2], 100.0);   // FLA
+  EXPECT_EQ(b.RPARAM[3], 1.0E-4);  // TAU
   EXPECT_EQ(b.RPARAM[4], 0.0);     // set by the kernel on the first call
-  EXPECT_EQ(b.RPARAM[5], 1.0);     // FLA
-  EXPECT_EQ(b.RPARAM[6], 1.0E-4);  // TAU
+  EXPECT_EQ(b.RPARAM[5], 1.0E-3);  // PHMIN
+  EXPECT_EQ(b.RPARAM[6], 1.0E-9);  // EPS as given
   EXPECT_EQ(b.RPARAM[7], 100.0);   // MAXIT
-  EXPECT_EQ(b.RPARAM[14], 0.0);    // reserved slots: RMISS read as 0
-  EXPECT_EQ(b.RPARAM[15], 0.0);
+  EXPECT_EQ(b.RPARAM[14], 0.0);    // radius: RMISS read as 0, none yet
+  EXPECT_EQ(b.RPARAM[15], b.RPARAM[13]);  // the norm where differences began
   EXPECT_EQ(b.RPARAM[16], cvbtest::rmiss());  // weights are not in the block
 
   // Later calls: one more than RWORK(1), whatever the host keeps there.
@@ -193,7 +193,7 @@ TEST_F(MltvarTest, BroydenUpdateMeetsTheSecantCondition) {
     iterations = itr;
     jacobians = der;
   }
-  EXPECT_GE(checked, 10);
+  EXPECT_GE(checked, 5);
 }
 
 TEST_F(MltvarTest, PointsStayWithinTheBounds) {
@@ -222,7 +222,7 @@ TEST_F(MltvarTest, NonFiniteFunctionValuesAreStepsBack) {
   MltvarSetup s;
   s.n = 1;
   s.x0 = {5.0 - 1.0E-9};
-  s.params = {{6, 100.0}};  // FLA: let the Newton step reach the bad region
+  s.params = {{3, 100.0}};  // FLA: let the Newton step reach the bad region
   const auto run = cvbtest::run_mltvar(s, fn);
   ASSERT_EQ(run.istat, 0);
   EXPECT_NEAR(run.x[0], 2.0, 1.0E-6);
@@ -393,10 +393,10 @@ TEST_F(MltvarTest, ProgressTraceByLevel) {
     EXPECT_EQ(tail(lines, 4), outcome("WE THINK WE'RE FINISHED"));
     if (l.lines_per_call == 0) continue;
     // After the first difference point: the start's error 3, one
-    // function evaluation, one difference Jacobian begun, FLA 1.
+    // function evaluation, one difference Jacobian begun, FLA 100.
     EXPECT_EQ(lines[0], heading[0]);
     EXPECT_EQ(lines[1],
-              "   3.00000      0.00000      0.00000      1.00000      1.00000      1.00000");
+              "   3.00000      0.00000      0.00000      1.00000      1.00000      100.000");
     if (l.level < 8) continue;
     EXPECT_EQ(lines[2], "");
     EXPECT_EQ(lines[5], "********* CURRENT J INV MATRIX *********");

@@ -78,10 +78,12 @@ contains
     call check(near(x(1), 1.0_c_double, 1.0e-6_c_double) .and. near(x(2), 2.0_c_double, 1.0e-6_c_double), &
                'CVB_MLTVAR reaches the root (1, 2)')
     ! The inverse Jacobian kept in RSCR by columns: J = [2 4; 1 -1] at the root.
-    call check(near(rscr(1), 1.0_c_double / 6, 1.0e-3_c_double) .and. &
-               near(rscr(2), 1.0_c_double / 6, 1.0e-3_c_double) .and. &
-               near(rscr(3), 4.0_c_double / 6, 1.0e-3_c_double) .and. &
-               near(rscr(4), -2.0_c_double / 6, 1.0e-3_c_double), 'CVB_MLTVAR inverse Jacobian in RSCR')
+    ! A Broyden estimate, near the exact inverse but not on it; the
+    ! tolerance still tells the columns from the rows.
+    call check(near(rscr(1), 1.0_c_double / 6, 0.1_c_double) .and. &
+               near(rscr(2), 1.0_c_double / 6, 0.1_c_double) .and. &
+               near(rscr(3), 4.0_c_double / 6, 0.1_c_double) .and. &
+               near(rscr(4), -2.0_c_double / 6, 0.1_c_double), 'CVB_MLTVAR inverse Jacobian in RSCR')
     call check(output_has(CH_TRACE, "WE THINK WE'RE FINISHED"), 'CVB_MLTVAR traces its outcome')
   end subroutine mltvar_case
 

@@ -78,6 +78,29 @@ TEST_F(HostTables, MoreThanFiveColumnsContinueInAGroupOfTheirOwn) {
   EXPECT_TRUE(cvbtest::report_lines().empty());
 }
 
+TEST_F(HostTables, LongHeadingsBreakAtABlankWhereThePartsFit) {
+  // A label longer than a cell: at its last blank when both parts fit,
+  // else after twelve characters.
+  const std::int64_t nrow = 1, ncol = 3, nw = 6;
+  std::vector<std::int64_t> head, cells, rowlab = words("1", 3);
+  for (const char* h : {"MAXIMUM ERR/TOL", "PURITY ERR/TOL", "FEEDRATEOFSTREAM"}) {
+    const auto w = words(h, nw);
+    head.insert(head.end(), w.begin(), w.end());
+    const auto c = words(" 0.10000E+01", 3);
+    cells.insert(cells.end(), c.begin(), c.end());
+  }
+  const auto title = words("T", 1);
+  const auto rowhd = words("ITER NO.", nw);
+  std::vector<std::int64_t> header(32, w4(""));
+  const std::int64_t print = 1, ncpp = 5, ntitle = 1;
+  HRP_PRTAB1(&print, &ncpp, &nrow, &ncol, &nw, head.data(), cells.data(), header.data(), title.data(), &ntitle,
+             rowhd.data(), rowlab.data());
+  const Lines l = cvbtest::report_lines();
+  ASSERT_GE(l.size(), 5u);
+  EXPECT_EQ(l[3], "     ITER NO.   MAXIMUM        PURITY         FEEDRATEOFST");
+  EXPECT_EQ(l[4], "                ERR/TOL        ERR/TOL        REAM");
+}
+
 TEST_F(HostTables, RowsThatFindThePageFullGoOnUnderRepeatedHeadings) {
   cvbhost_set_page_length(20);
   const std::int64_t nrow = 30, ncol = 1, nw = 6;
@@ -184,7 +207,8 @@ TEST_F(HostTables, PlotDrawsEachCurveWhereItsValuesAre) {
 // A block whose requests the tests set: the example flowsheet's C-1 with
 // its two tear streams, the calculator tear and the spec, the histories
 // of all four tear variables kept.
-cvbhost::WriterCall requested(const std::vector<cvbhost::PlotRequestDesc>& plots, std::int64_t mode = 0) {
+cvbhost::WriterCall requested(const std::vector<cvbhost::PlotRequestDesc>& plots, std::int64_t mode = 0,
+                              bool keep_tears = true) {
   cvbhost::FlowsheetDesc d = cvbtest::example_flowsheet();
   d.convergence[0].plots = plots;
   cvbhost::build(d);
@@ -192,17 +216,19 @@ cvbhost::WriterCall requested(const std::vector<cvbhost::PlotRequestDesc>& plots
   r.rparam.assign(60, cvbtest::rmiss());
   r.iterations = 3;
   r.mode = mode;
-  r.kept = {"S1 WATER", "S1 ETHANOL", "S2 TEMP", "CALC1 X"};
+  if (keep_tears) r.kept = {"S1 WATER", "S1 ETHANOL", "S2 TEMP", "CALC1 X"};
   for (int j = 1; j <= 3; ++j) {
     cvbhost::IterationDesc it;
     it.spec_value = {1.0E6 * j};
     it.spec_error = {1.0 / j};
     it.spec_ratio = {10.0 / j};
-    it.tear_value = {10.0 + j, 20.0 + j, 300.0 + j, 0.5};
-    it.tear_error = {0.1 / j, 0.2 / j, 0.3 / j, 0.4 / j};
-    it.tear_ratio = {1.0 / j, 2.0 / j, 3.0 / j, 4.0 / j};
-    it.max_ratio = 4.0 / j;
-    it.max_var = "CALC1 X";
+    if (keep_tears) {
+      it.tear_value = {10.0 + j, 20.0 + j, 300.0 + j, 0.5};
+      it.tear_error = {0.1 / j, 0.2 / j, 0.3 / j, 0.4 / j};
+      it.tear_ratio = {1.0 / j, 2.0 / j, 3.0 / j, 4.0 / j};
+      it.max_ratio = 4.0 / j;
+      it.max_var = "CALC1 X";
+    }
     r.history.push_back(it);
   }
   return cvbhost::writer_call("C-1", r);
@@ -246,6 +272,35 @@ TEST_F(Requests, RatiosAndTheLargestRatioAndSelections) {
   EXPECT_NE(std::find(l.begin(), l.end(), "              A: S1 ETHANOL ERR/TOL"), l.end());
   EXPECT_NE(std::find(l.begin(), l.end(), "              E: MAXIMUM ERR/TOL"), l.end());
   EXPECT_EQ(std::count_if(l.begin(), l.end(), [](const std::string& s) { return s.rfind("              A: ", 0) == 0; }), 1);
+}
+
+TEST_F(Requests, TearErrorsTakeTheUnitsFactorButNotItsOffset) {
+  // Values and errors of the four tear variables as tables: kmol/s to
+  // KMOL/HR is a factor of 3600, K to C an offset that a difference of
+  // two temperatures does not have.
+  cvbhost::WriterCall w = requested({{6, true, false, {}, {}, {0}}, {1, false, false, {}, {}, {}}});
+  w.call(CVB_BRYDER);
+  const Lines l = cvbtest::report_lines();
+  const auto first_row = [&](const std::string& title) {
+    auto at = std::find_if(l.begin(), l.end(), [&](const std::string& s) { return s.find(title) != std::string::npos; });
+    at = std::find_if(at, l.end(), [](const std::string& s) { return s.rfind("            1 ", 0) == 0; });
+    return at == l.end() ? std::string() : *at;
+  };
+  // S1 WATER, S1 ETHANOL (mass flow, kg/s), S2 TEMP, CALC1 X (no unit).
+  EXPECT_EQ(first_row("ITERATION HISTORY OF TEAR STREAM VARIABLES"),
+            "            1    0.39600E+05    0.75600E+05    0.27850E+02    0.50000E+00");
+  EXPECT_EQ(first_row("ITERATION HISTORY OF TEAR STREAM ERRORS"),
+            "            1    0.36000E+03    0.72000E+03    0.30000E+00    0.40000E+00");
+}
+
+TEST_F(Requests, NoLargestRatioWithoutATearHistory) {
+  // 35 asks for ERR/TOL and the largest tear ERR/TOL; a block that keeps
+  // no tear history shows the specs' ratios only.
+  cvbhost::WriterCall w = requested({{35, true, true, {}, {}, {}}, {1, false, false, {}, {}, {}}}, 0, false);
+  w.call(CVB_BRYDER);
+  EXPECT_EQ(titles(cvbtest::report_lines()),
+            (std::vector<std::string>{"ITERATION HISTORY OF DESIGN SPEC ERROR/TOLERANCE",
+                                      "ITERATION HISTORY OF DESIGN SPEC ERROR/TOLERANCE"}));
 }
 
 TEST_F(Requests, MoreThanFiveCurvesTakeMorePlotPages) {
