@@ -53,24 +53,20 @@ NOTES = """## Where we lose, and why
   passes with a sign change) and interpolate inside it from the start; our
   secant kernels start from the host's point with a probe step of 1% of the
   range (the default of RPARAM(1)) and spend their first passes finding the
-  slope, then a bracket. On multiple roots (triple-root, flat-5th) the plain
-  secant converges linearly; the bracketing variant does better there.
-  Interval halving is bisection by design: about log2(range/tol) passes once
-  the sign change is found, never a match for interpolation; it is shown for
-  its robustness. A host closes most of the gap by giving a larger first
-  step in RPARAM(1).
-- Systems: the multivariable solver builds one difference Jacobian (n + 1
-  passes) and then Broyden-updates its inverse, as hybrd does; the solver's
-  counts (printed by bench_ours on standard error: one difference Jacobian
-  on every solved problem) show that its extra passes on the strongly curved
-  two- and three-variable problems are damped trial steps: a full step that
-  does not decrease the weighted error norm enough is halved (FNU = 0.5)
-  and evaluated again, two to two and a half passes per accepted step there, where
-  hybrd's dogleg trust region wastes few evaluations. A trust-region step in
-  place of the damping would close it: a change of the host's solver, not
-  of the kernel. It converges on trigonometric-10, where both hybrd
-  variants stop without convergence. Freudenstein-Roth has a local minimum
-  of the residual that stops every method from this start.
+  slope, then a bracket. The bracketing variant meets the target on the
+  median; it still loses where one end of the bracket is the answer
+  (root-at-bound: brentq evaluates the bound first) or where the start lies
+  in a flat tail (tanh-steep). The plain secant converges linearly on
+  multiple roots (triple-root, flat-5th), where the bracketing variant
+  switches to an inverse-parabola extrapolation. Interval halving is
+  bisection by design: about log2(range/tol) passes once the sign change is
+  found; it is shown for its robustness.
+- Systems, multivariable solver: one difference Jacobian (n + 1 passes),
+  then a trust-region dogleg step on the Broyden-updated model, the radius
+  growing on good agreement and shrinking on poor; it meets hybrd's median
+  and converges on trigonometric-10, where both hybrd variants stop
+  without convergence. Freudenstein-Roth has a local minimum of the
+  residual that stops every method from this start.
 - Systems, Broyden kernels (figures from bench_ours, which prints each
   run's stop reason, ISTAT and Broyden iterations on standard error;
   `CVB_BENCH_TRACE=8 build-bench/bench/bench_ours systems` adds the
