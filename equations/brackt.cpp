@@ -26,97 +26,81 @@ constexpr Int state(SearchStep s) { return static_cast<Int>(s); }
 
 }  // namespace
 
-void CVB_BRACKT(Int IC, const Int* INFO, Real x, Real F, Real lo, Real hi, Real h, Real& next,
-                Real& A, Real& FA, Real& B, Real& FB, Slots<Int> STATE, Int& ISTAT) {
-  const SearchState st{STATE};
+StepClamp bracket_first(const SearchState& st, Real x, Real F, Real lo, Real hi, Real h,
+                        bool given, Real& next, const BracketEnds& e) {
   const Real range = hi - lo;
-  const Real mid = (hi + lo) / 2.0;
-  const bool given = h < rmiss();  // "at least RMISS" is not given
-
-  if (IC == 1) {
-    st.previous() = 0;
-    st.extension() = 0;
-    // A start exactly at the middle counts as the upper half.
-    if (x >= mid) {
-      B = x;
-      FB = F;
-      if (!given) {
-        next = lo;
-        st.state() = state(SearchStep::kAtLower);
-      } else {
-        next = x - h * range;
-        st.state() = state(SearchStep::kStepDown);
-        if (next < lo) {
-          issue(kLowerExceeded, INFO);
-          next = lo;
-          st.state() = state(SearchStep::kAtLower);
-        }
-      }
-    } else {
-      A = x;
-      FA = F;
-      if (!given) {
-        next = hi;
-        st.state() = state(SearchStep::kAtUpper);
-      } else {
-        next = x + h * range;
-        st.state() = state(SearchStep::kStepUp);
-        if (next > hi) {
-          issue(kUpperExceeded, INFO);
-          next = hi;
-          st.state() = state(SearchStep::kAtUpper);
-        }
-      }
+  st.previous() = 0;
+  st.extension() = 0;
+  // A start exactly at the middle counts as the upper half.
+  if (x >= (hi + lo) / 2.0) {
+    e.B = x;
+    e.FB = F;
+    if (!given) {
+      next = lo;
+      st.state() = state(SearchStep::kAtLower);
+      return StepClamp::kNone;
     }
-    st.bracketed() = 0;
-    return;
+    next = x - h * range;
+    st.state() = state(SearchStep::kStepDown);
+    if (next < lo) {
+      next = lo;
+      st.state() = state(SearchStep::kAtLower);
+      return StepClamp::kLower;
+    }
+  } else {
+    e.A = x;
+    e.FA = F;
+    if (!given) {
+      next = hi;
+      st.state() = state(SearchStep::kAtUpper);
+      return StepClamp::kNone;
+    }
+    next = x + h * range;
+    st.state() = state(SearchStep::kStepUp);
+    if (next > hi) {
+      next = hi;
+      st.state() = state(SearchStep::kAtUpper);
+      return StepClamp::kUpper;
+    }
   }
+  return StepClamp::kNone;
+}
 
-  // Record F at x.
+void bracket_record(const SearchState& st, Int IC, Real x, Real F, const BracketEnds& e) {
   const auto s = static_cast<SearchStep>(st.state());
   if (IC == 2) {
     if (s == SearchStep::kStepUp || s == SearchStep::kAtUpper) {
-      B = x;
-      FB = F;
+      e.B = x;
+      e.FB = F;
     } else {
-      A = x;
-      FA = F;
+      e.A = x;
+      e.FA = F;
     }
   } else if (IC == 3 && st.extension() != 0) {
     if (st.extension() == 1) {
-      A = x;
-      FA = F;
+      e.A = x;
+      e.FA = F;
     } else {
-      B = x;
-      FB = F;
+      e.B = x;
+      e.FB = F;
     }
   } else if (s == SearchStep::kAtUpper) {
-    FB = F;
+    e.FB = F;
   } else if (s == SearchStep::kAtLower) {
-    FA = F;
+    e.FA = F;
   } else if (s == SearchStep::kBothBounds) {
     if (st.previous() == state(SearchStep::kAtLower)) {
-      FB = F;
+      e.FB = F;
     } else if (st.previous() == state(SearchStep::kAtUpper)) {
-      FA = F;
+      e.FA = F;
     }
   }
+}
 
-  if (sign(FB) != sign(FA)) {
-    // Bracketed: the point goes to the end of its sign; no new point.
-    st.state() = state(SearchStep::kBracketed);
-    st.bracketed() = 1;
-    if (sign(F) == sign(FA)) {
-      A = x;
-      FA = F;
-    } else {
-      B = x;
-      FB = F;
-    }
-    return;
-  }
-
-  switch (s) {
+bool bracket_step(const SearchState& st, Real x, Real lo, Real hi, Real h, bool given,
+                  Real& next) {
+  const Real range = hi - lo;
+  switch (static_cast<SearchStep>(st.state())) {
     case SearchStep::kStepUp:
       if (given && st.extension() == 0) {
         st.extension() = 1;
@@ -146,11 +130,44 @@ void CVB_BRACKT(Int IC, const Int* INFO, Real x, Real F, Real lo, Real hi, Real 
       st.previous() = state(SearchStep::kAtLower);
       break;
     case SearchStep::kBothBounds:
-      ISTAT = 13;
-      break;
-    case SearchStep::kBracketed:
-      break;
+      return false;
+    default:
+      break;  // bracketed: the kept last new point
   }
+  return true;
+}
+
+void CVB_BRACKT(Int IC, const Int* INFO, Real x, Real F, Real lo, Real hi, Real h, Real& next,
+                Real& A, Real& FA, Real& B, Real& FB, Slots<Int> STATE, Int& ISTAT) {
+  const SearchState st{STATE};
+  const bool given = h < rmiss();  // "at least RMISS" is not given
+  const BracketEnds e{A, FA, B, FB};
+
+  if (IC == 1) {
+    const StepClamp clamp = bracket_first(st, x, F, lo, hi, h, given, next, e);
+    if (clamp == StepClamp::kLower) issue(kLowerExceeded, INFO);
+    if (clamp == StepClamp::kUpper) issue(kUpperExceeded, INFO);
+    st.bracketed() = 0;
+    return;
+  }
+
+  bracket_record(st, IC, x, F, e);
+
+  if (sign(FB) != sign(FA)) {
+    // Bracketed: the point goes to the end of its sign; no new point.
+    st.state() = state(SearchStep::kBracketed);
+    st.bracketed() = 1;
+    if (sign(F) == sign(FA)) {
+      A = x;
+      FA = F;
+    } else {
+      B = x;
+      FB = F;
+    }
+    return;
+  }
+
+  if (!bracket_step(st, x, lo, hi, h, given, next)) ISTAT = 13;
   st.bracketed() = 0;
 }
 

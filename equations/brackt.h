@@ -3,6 +3,7 @@
 #ifndef CVB_EQUATIONS_BRACKT_H
 #define CVB_EQUATIONS_BRACKT_H
 
+#include "equations/single_spec_layout.h"
 #include "frame/slots.h"
 
 namespace cvb {
@@ -24,6 +25,32 @@ enum class SearchStep : Int {
 // A, FA, B, FB hold it); sets ISTAT = 13 once both bounds failed.
 void CVB_BRACKT(Int IC, const Int* INFO, Real x, Real F, Real lo, Real hi, Real h, Real& next,
                 Real& A, Real& FA, Real& B, Real& FB, Slots<Int> STATE, Int& ISTAT);
+
+// The steps of the search that interval halving runs as well. Points are
+// scaled; h is the first step as a fraction of the range, `given` whether
+// there is one.
+struct BracketEnds {
+  Real& A;
+  Real& FA;
+  Real& B;
+  Real& FB;
+};
+
+// The bound a first step was cut back to, for the caller's message.
+enum class StepClamp { kNone, kUpper, kLower };
+
+// First call: (x, F) becomes the end of its half, `next` the first step
+// away from it or, with no step, the far bound.
+StepClamp bracket_first(const SearchState& st, Real x, Real F, Real lo, Real hi, Real h,
+                        bool given, Real& next, const BracketEnds& e);
+
+// Later calls: (x, F) goes to the end the search state says it belongs to.
+void bracket_record(const SearchState& st, Int IC, Real x, Real F, const BracketEnds& e);
+
+// No sign change yet: the next point and state. False once both bounds
+// have been tried (`next` is left alone then).
+bool bracket_step(const SearchState& st, Real x, Real lo, Real hi, Real h, bool given,
+                  Real& next);
 
 }  // namespace cvb
 

@@ -80,7 +80,6 @@ void CVB_INHALF(const SpecArgs& a) {
   if (!(S > rtiny())) S = 1.0;
   const Real lo = xmin_given / S;
   const Real hi = xmax_given / S;
-  const Real range = hi - lo;
   const Real mid = (hi + lo) / 2.0;
   Real x = a.X(1) / S;
   if (std::isnan(x)) x = mid;                          // no start given: the middle
@@ -96,113 +95,24 @@ void CVB_INHALF(const SpecArgs& a) {
   Real A = W.A(), B = W.B(), FA = W.FA(), FB = W.FB();
   Real next = g_saved.last_new;
 
+  const BracketEnds e{A, FA, B, FB};
   if (a.IC == 1) {
     // 3. First call: no interval test.
     W.halving_begun() = 0;
-    st.previous() = 0;
-    st.extension() = 0;
-    // A start exactly at the middle counts as the upper half.
-    if (x >= mid) {
-      B = x;
-      FB = F;
-      if (given) {
-        next = x - h * range;
-        st.state() = state(SearchStep::kStepDown);
-        if (next < lo) {
-          issue(kSetToBound, a.INFO);
-          next = lo;
-          st.state() = state(SearchStep::kAtLower);
-        }
-      } else {
-        next = lo;
-        st.state() = state(SearchStep::kAtLower);
-      }
-    } else {
-      A = x;
-      FA = F;
-      if (given) {
-        next = x + h * range;
-        st.state() = state(SearchStep::kStepUp);
-        if (next > hi) {
-          issue(kSetToBound, a.INFO);
-          next = hi;
-          st.state() = state(SearchStep::kAtUpper);
-        }
-      } else {
-        next = hi;
-        st.state() = state(SearchStep::kAtUpper);
-      }
+    if (bracket_first(st, x, F, lo, hi, h, given, next, e) != StepClamp::kNone) {
+      issue(kSetToBound, a.INFO);
     }
   } else {
     // 3. Record the new value.
-    const auto s = static_cast<SearchStep>(st.state());
-    if (a.IC == 2) {
-      if (s == SearchStep::kStepUp || s == SearchStep::kAtUpper) {
-        B = x;
-        FB = F;
-      } else {
-        A = x;
-        FA = F;
-      }
-    } else if (a.IC == 3 && st.extension() != 0) {
-      if (st.extension() == 1) {
-        A = x;
-        FA = F;
-      } else {
-        B = x;
-        FB = F;
-      }
-    } else if (s == SearchStep::kAtUpper) {
-      FB = F;
-    } else if (s == SearchStep::kAtLower) {
-      FA = F;
-    } else if (s == SearchStep::kBothBounds) {
-      if (st.previous() == state(SearchStep::kAtLower)) {
-        FB = F;
-      } else if (st.previous() == state(SearchStep::kAtUpper)) {
-        FA = F;
-      }
-    }
+    bracket_record(st, a.IC, x, F, e);
 
     // 4. Search on, or halve.
     bool halving = false;
     if (sign(FA) == sign(FB)) {
-      switch (s) {
-        case SearchStep::kStepUp:
-          if (given && st.extension() == 0) {
-            st.extension() = 1;
-            next = std::max(lo, x - 2.0 * range * h);
-          } else {
-            next = hi;
-            st.state() = state(SearchStep::kAtUpper);
-          }
-          break;
-        case SearchStep::kAtUpper:
-          next = lo;
-          st.state() = state(SearchStep::kBothBounds);
-          st.previous() = state(SearchStep::kAtUpper);
-          break;
-        case SearchStep::kStepDown:
-          if (given && st.extension() == 0) {
-            st.extension() = 2;
-            next = std::min(hi, x + 2.0 * range * h);
-          } else {
-            next = lo;
-            st.state() = state(SearchStep::kAtLower);
-          }
-          break;
-        case SearchStep::kAtLower:
-          next = hi;
-          st.state() = state(SearchStep::kBothBounds);
-          st.previous() = state(SearchStep::kAtLower);
-          break;
-        case SearchStep::kBothBounds:
-          ISTAT = status(SpecStatus::kNoSignChange);
-          issue(kNoSignChange, a.INFO);
-          next = x;  // the variable stays where it is
-          break;
-        default:
-          break;  // the kept last new point
+      if (!bracket_step(st, x, lo, hi, h, given, next)) {
+        ISTAT = status(SpecStatus::kNoSignChange);
+        issue(kNoSignChange, a.INFO);
+        next = x;  // the variable stays where it is
       }
     } else {
       st.state() = state(SearchStep::kBracketed);
