@@ -11,6 +11,7 @@
 
 #include "cvb/host.h"
 #include "equations/broyden_common.h"
+#include "equations/broyden_steps.h"
 #include "equations/bryden_layout.h"
 #include "equations/brynew.h"
 #include "frame/output.h"
@@ -329,17 +330,7 @@ void CVB_BRYDEN(const BrynewArgs& a) {
           HMT_MB01CD(&H(NT + 1, NT + 1), &ns, &n, a.ISCR.data(), a.RSCR.data());
           complete_inverse(H, N, NT, a.ISCR, a.RSCR);
           *a.IGO = 1;
-          IWORK(kUpdateFlag) = kNoUpdate;
-          for (Int i = 1; i <= N; ++i) {
-            FOLD(i) = F(i);
-            std::swap(F(i), w.FB(i));  // F now holds the base point's values
-          }
-          HMT_BROYDN(&n, X.data(), F.data(), w.DX.data(), XOLD.data(), FOLD.data(), H.data(), IWORK.data());
-          X(N) = w.XBASE;
-          for (Int i = 1; i <= N; ++i) {
-            FOLD(i) = w.FB(i);
-            w.FB(i) = F(i);
-          }
+          step_from_base(N, w, X, F, XOLD, FOLD, IWORK);
           step = Step::kLimit;
         } else {
           IWORK(kUpdateFlag) = kUpdate;
@@ -357,21 +348,9 @@ void CVB_BRYDEN(const BrynewArgs& a) {
         const Int k = saved.LASTPERT;
         const Int v = NT + k;
         w.XBASE = X(v);
-        const Real h = RPARAM(kPerPerturb + k);
-        const Real range = XMAX(v) - XMIN(v);
-        Real d = 0.0;
-        // Exact equality on purpose: only the marker itself means "not given".
-        if (h == RMISS) {
-          d = 0.01 * range;
-        } else {
-          d = h * range;
-          if (std::fabs(d) > 0.5 * range) {
-            issue(kMsgStepSize, INFO);
-            d = 0.01 * range;
-          }
-        }
-        const Real x = X(v);
-        X(v) = (x + d < XMIN(v) || x + d > XMAX(v)) ? x - d : x + d;
+        bool too_large = false;
+        X(v) = perturbed(X(v), RPARAM(kPerPerturb + k), XMIN(v), XMAX(v), too_large);
+        if (too_large) issue(kMsgStepSize, INFO);
         *a.ISTAT = status(BroydenStatus::kNewPoint);
         step = Step::kReturn;
         continue;
@@ -409,28 +388,8 @@ void CVB_BRYDEN(const BrynewArgs& a) {
         }
         for (Int i = 1; i <= N; ++i) w.DX(i) *= alpha;
 
-        Int still = 0;
-        for (Int i = 1; i <= N; ++i) {
-          const Real rel = XOLD(i) != 0.0 ? std::fabs(w.DX(i) / XOLD(i)) : std::fabs(w.DX(i));
-          if (rel < 0.1 * XTOL) ++still;
-        }
-        if (still == N) {
-          *a.IGO = 0;
-          *a.ISTAT = status(BroydenStatus::kNotChanging);
-          issue(kMsgNotChanging, INFO);
-          bool at_bound = false;
-          for (Int i = 1; i <= N; ++i) {
-            const Real next = XOLD(i) + w.DX(i);
-            if (std::fabs(XMIN(i) - next) <= kOnBound || std::fabs(XMAX(i) - next) <= kOnBound) at_bound = true;
-          }
-          if (at_bound) {
-            *a.IGO = 1;
-            *a.ISTAT = status(BroydenStatus::kOutsideBounds);
-            issue(kMsgOutOfBounds, INFO);
-          }
-        } else {
-          *a.ISTAT = status(BroydenStatus::kNewPoint);
-        }
+        settle_movement(N, XOLD, w.DX, XMIN, XMAX, 0.1 * XTOL, kOnBound, {kMsgNotChanging, kMsgOutOfBounds},
+                        INFO, *a.IGO, *a.ISTAT);
         step = Step::kNewPoint;
         continue;
       }
