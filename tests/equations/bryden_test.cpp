@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "broyden_fixture.h"
 #include "broyden_loop.h"
 #include "broyden_systems.h"
 #include "cvb/host.h"
@@ -26,7 +27,7 @@ System structured() {
           {1.5, 1.5, 0.5}};
 }
 
-class BrydenTest : public HostTest {
+class BrydenTest : public BroydenStepTest {
  protected:
   static BroydenBlock block(std::int64_t n, std::int64_t nspec, std::int64_t wait, std::int64_t accel) {
     BroydenBlock b(Kernel::kBrynew, n, nspec);
@@ -36,15 +37,6 @@ class BrydenTest : public HostTest {
     b.iparam[9] = accel;  // acceleration option
     b.rparam[5] = 1e-9;   // XTOL
     return b;
-  }
-  Call step(BroydenBlock& b, const System& s, std::vector<double>& x, std::int64_t ic) {
-    std::vector<double> f(x.size());
-    s.eval(x, f);
-    std::vector<double> xmin = s.xmin, xmax = s.xmax;
-    Call c{ic, {}, 1, 0};
-    b.call(x, f, ic, xmin, xmax, s.tol, c.igo, c.istat);
-    c.x = x;
-    return c;
   }
 };
 

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "broyden_fixture.h"
 #include "broyden_loop.h"
 #include "cvb/host.h"
 #include "host/flowsheet/sequence.h"
@@ -23,19 +24,7 @@ System linear2() {
           {1.0, 1.0}};
 }
 
-class BrynewTest : public HostTest {
- protected:
-  // One call with the system's F at x.
-  Call step(BroydenBlock& b, const System& s, std::vector<double>& x, std::int64_t ic) {
-    std::vector<double> f(x.size());
-    s.eval(x, f);
-    std::vector<double> xmin = s.xmin, xmax = s.xmax;
-    Call c{ic, {}, 1, 0};
-    b.call(x, f, ic, xmin, xmax, s.tol, c.igo, c.istat);
-    c.x = x;
-    return c;
-  }
-};
+class BrynewTest : public BroydenStepTest {};
 
 TEST_F(BrynewTest, FreshPassPerturbsEachVariableThenTakesTheNewtonStep) {
   const System s = linear2();

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "broyden_fixture.h"
 #include "broyden_loop.h"
 #include "cvb/host.h"
 #include "host_fixture.h"
@@ -21,18 +22,7 @@ System shifted(double c1, double c2, std::vector<double> x0 = {0.0, 0.0}) {
           {}};
 }
 
-class BryspcTest : public HostTest {
- protected:
-  Call step(BroydenBlock& b, const System& s, std::vector<double>& x, std::int64_t ic) {
-    std::vector<double> f(x.size());
-    s.eval(x, f);
-    std::vector<double> xmin = s.xmin, xmax = s.xmax;
-    Call c{ic, {}, 1, 0};
-    b.call(x, f, ic, xmin, xmax, s.tol, c.igo, c.istat);
-    c.x = x;
-    return c;
-  }
-};
+class BryspcTest : public BroydenStepTest {};
 
 TEST_F(BryspcTest, FreshPassTakesNPlusOneCallsToItsFirstStep) {
   const System s = shifted(5.0, 1.0);
