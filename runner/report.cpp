@@ -26,10 +26,8 @@ void report_line(const std::string& text) {
   HPF_WRITE(&unit, text.c_str(), &len, &advance);
 }
 
-std::string var_name(const cvb::Variable& v) {
-  std::string s = v.spec ? v.stream + " " + v.component : v.stream + " " + v.component;
-  return s.substr(0, 16);
-}
+// The variable's name in the host's tables (16 characters at most).
+std::string var_name(const cvb::Variable& v) { return (v.stream + " " + v.component).substr(0, 16); }
 
 bool has_tears(const Block& b) {
   return std::any_of(b.vars.begin(), b.vars.end(), [](const cvb::Variable& v) { return !v.spec; });
@@ -62,25 +60,23 @@ MethodReport method_report(const Block& b) {
   return {"DIRECT", CVB_DIRECR};
 }
 
-// The parameter vectors as the method's writer prints them.
+// The parameter vectors the writers of the loop's own methods print
+// (direct substitution, Wegstein, Newton); a library kernel's writer gets
+// the kernel's own vectors instead.
 void method_parameters(const Block& b, cvbhost::BlockRunDesc* r) {
   auto& ip = r->iparam;
-  auto& rp = r->rparam;
-  ip[0] = b.max_passes;
+  ip[0] = b.max_passes;  // MAXIT, or the flowsheet passes of Newton
   switch (b.method) {
     case Method::kWegstein:
       ip[1] = b.wait;
       ip[2] = b.accel_every;
-      ip[3] = 1;
-      rp[0] = b.qmax;
-      rp[1] = b.qmin;
+      ip[3] = 1;  // accelerated passes in a row
+      r->rparam[0] = b.qmax;
+      r->rparam[1] = b.qmin;
       break;
-    case Method::kBroyden:
-    case Method::kNewton: ip[1] = b.wait; break;
-    case Method::kSecant:
-    case Method::kBracket:
-      ip[3] = b.method == Method::kBracket ? 2 : 1;
-      if (b.first_step < 1.0E35) rp[0] = b.first_step;
+    case Method::kNewton:
+      ip[1] = b.wait;
+      ip[2] = b.max_passes;  // Newton iterations: bounded by the passes
       break;
     default: break;
   }
