@@ -10,6 +10,15 @@
 // moved one can be far worse; the run may then end above its start. Such
 // a run's final point is its start point instead: a restart never ends
 // worse than the point it was given.
+//
+// The penalised values the optimizer minimises rank a point with a small
+// violation, still within its tolerance, above a point that holds every
+// constraint strictly, however much lower its objective; and a run that
+// ends early may lose a point it saw. A pass with constraints therefore
+// keeps the least objective among its calls within every tolerance, and
+// when it would end at a point of higher objective it ends at that one
+// instead, asking the host to evaluate it once more so that the final
+// point is, as always, the point evaluated last.
 #include <algorithm>
 #include <cmath>
 #include <vector>
@@ -97,11 +106,16 @@ Real penalty(const OptbqaArgs& a, const Params& p) {
   return PSUM;
 }
 
-// The start point of the current run, when the run is a restart.
+// The start point of the current run, when the run is a restart, and the
+// best point of the pass within every tolerance (passes with constraints).
 struct OptbqaSaved {
   bool restart = false;     // carried: the run began after a penalty increase
   Real FPEN = 0.0;          // carried: penalised value at the start, at the run's prefactor
   std::vector<Real> X;      // carried: the start point, host units, NDEC entries
+  bool best_held = false;   // carried: some call of the pass brought values within every tolerance
+  Real best_FOBJ = 0.0;     // carried: the least objective of those calls
+  std::vector<Real> best_X; // carried: its point as entered, host units, NDEC entries
+  bool at_best = false;     // carried: the host is evaluating best_X as the pass's final point
 };
 OptbqaSaved g_saved{};
 
@@ -109,6 +123,16 @@ OptbqaSaved g_saved{};
 bool usable_bounds(Real lo, Real hi) {
   const Real RMISS = rmiss();
   return std::abs(lo) < RMISS && std::abs(hi) < RMISS && hi - lo > 0.0 && std::isfinite(hi - lo);
+}
+
+// The constraint test at the end of a run, equalities first, stopping at
+// the first violation. Exactly at the tolerance counts as satisfied.
+bool violated(const OptbqaArgs& a) {
+  for (Int i = 1; i <= a.M; ++i) {
+    const bool out = i <= a.NEQ ? std::abs(a.F(i)) - a.TOL(i) > 0.0 : a.F(i) + a.TOL(i) < 0.0;
+    if (out) return true;
+  }
+  return false;
 }
 
 }  // namespace
@@ -133,6 +157,8 @@ void CVB_OPTBQA(const OptbqaArgs& a) {
     a.RWORK(kRadius) = rmiss();
     a.RWORK(kPasses) += 1.0;
     s.PFAC = p.PFAC0;
+    g_saved.best_held = false;
+    g_saved.at_best = false;
   }
 
   BobyqaLevels levels;
@@ -170,6 +196,14 @@ void CVB_OPTBQA(const OptbqaArgs& a) {
     }
   }
 
+  // The best point of the pass within every tolerance. Without constraints
+  // the optimizer's own least value is the answer and nothing is kept.
+  if (M >= 1 && !violated(a) && (!g_saved.best_held || a.FOBJ < g_saved.best_FOBJ)) {
+    g_saved.best_held = true;
+    g_saved.best_FOBJ = a.FOBJ;
+    g_saved.best_X.assign(a.X.span(1, std::min(N, NDEC)).begin(), a.X.span(1, std::min(N, NDEC)).end());
+  }
+
   const bool A = levels.message >= 5;
   const bool B = levels.terminal >= 5;
   if (A || B) CVB_BQPRNT(BqprntBlock::kVariables, NDEC, a.X, a.XMIN, a.XMAX, FPEN, 0.0, A, B);
@@ -182,6 +216,7 @@ void CVB_OPTBQA(const OptbqaArgs& a) {
   };
 
   std::vector<Real> x_saved, lo_saved, hi_saved;
+  auto saved = [](const std::vector<Real>& v, Int i) { return v[static_cast<std::size_t>(i - 1)]; };
   for (;;) {
     if (a.IWORK(kFinal) == 1) {
       // This call brings the values at the final point of a finished run.
@@ -204,7 +239,6 @@ void CVB_OPTBQA(const OptbqaArgs& a) {
       x_saved.assign(a.X.span(1, N).begin(), a.X.span(1, N).end());
       lo_saved.assign(a.XMIN.span(1, N).begin(), a.XMIN.span(1, N).end());
       hi_saved.assign(a.XMAX.span(1, N).begin(), a.XMAX.span(1, N).end());
-      auto saved = [](const std::vector<Real>& v, Int i) { return v[static_cast<std::size_t>(i - 1)]; };
       if (a.IWORK(kResume) == 0) {
         // A run starts here, and the values at hand belong to X.
         g_saved.restart = a.IWORK(kCycle) >= 2;
@@ -278,17 +312,20 @@ void CVB_OPTBQA(const OptbqaArgs& a) {
       }
     }
 
-    // The constraint test, equalities first, stopping at the first
-    // violation. Exactly at the tolerance counts as satisfied.
-    bool violated = false;
-    for (Int i = 1; i <= M && !violated; ++i) {
-      if (i <= a.NEQ) {
-        violated = std::abs(a.F(i)) - a.TOL(i) > 0.0;
-      } else {
-        violated = a.F(i) + a.TOL(i) < 0.0;
+    const bool at_best = g_saved.at_best;
+    g_saved.at_best = false;
+    if (!violated(a)) {
+      // An earlier call within every tolerance had a lower objective: end
+      // there. Asked once per pass end, so a host whose values at that
+      // point come back different cannot keep the pass going.
+      if (M >= 1 && !at_best && g_saved.best_held && g_saved.best_FOBJ < a.FOBJ) {
+        for (Int i = 1; i <= static_cast<Int>(g_saved.best_X.size()); ++i) a.X(i) = saved(g_saved.best_X, i);
+        g_saved.at_best = true;
+        a.ISTAT = static_cast<Int>(OptbqaStatus::kEvaluate);
+        a.IWORK(kFinal) = 1;
+        print_request();
+        return;
       }
-    }
-    if (!violated) {
       a.IWORK(kResume) = 0;
       a.IWORK(kFinal) = 0;
       a.ISTAT = static_cast<Int>(OptbqaStatus::kFinished);

@@ -255,4 +255,34 @@ TEST_F(BobyqaPenalty, NoRestartEndsAboveThePointItStartedFrom) {
   }
 }
 
+TEST_F(BobyqaPenalty, PassEndsAtTheLeastObjectiveWithinTolerance) {
+  // The problem above with the constraint unscaled: the last run, under a
+  // prefactor of 1e8, ends at a point that holds the constraint strictly,
+  // 0.1185, while an earlier call had 0.11113 with a violation inside the
+  // tolerance. The pass must end at the least objective of its calls within
+  // tolerance, evaluated last.
+  BobyqaBlock b(3, cvbtest::imiss(), 1500, 0.1, 1e-7, 0.0, 10.0, 1, 0);
+  b.X = {0.5, 0.5, 0.5};
+  b.TOL = {1e-6};
+  b.IPARAM[2] = 0;
+  auto objective = [](std::span<const double> x) {
+    return 9 - 8 * x[0] - 6 * x[1] - 4 * x[2] + 2 * x[0] * x[0] + 2 * x[1] * x[1] + x[2] * x[2] +
+           2 * x[0] * x[1] + 2 * x[0] * x[2];
+  };
+  auto g = [](std::span<const double> x) { return 3 - x[0] - x[1] - 2 * x[2]; };
+  const auto run =
+      b.run({.objective = objective, .constraints = [&](std::span<const double> x, std::span<double> f) { f[0] = g(x); },
+             .m = 1});
+  ASSERT_TRUE(run.stopped);
+  EXPECT_EQ(b.ISTAT, 1);
+  EXPECT_EQ(run.evaluated.back(), b.X);
+  EXPECT_GE(run.F[0], -1e-6);
+  double least = run.FOBJ;
+  for (const auto& x : run.evaluated) {
+    if (g(x) >= -1e-6) least = std::fmin(least, objective(x));
+  }
+  EXPECT_EQ(run.FOBJ, least);
+  EXPECT_NEAR(run.FOBJ, 1.0 / 9.0, 1e-4);
+}
+
 }  // namespace
