@@ -7,6 +7,14 @@
 // minimum between points already evaluated, it locates that minimum with
 // parabolic steps safeguarded by golden section and reports it.
 //
+// Secant steps towards a root of multiplicity m > 1 converge only linearly,
+// from one side: near F = c (x - r)^m the ratio q of successive errors
+// settles where rho^m + rho^(m-1) = 1, rho the ratio of successive
+// distances, so that rho = q / (1 - q) and m = ln q / ln rho. Once q holds
+// steady and m comes out near a whole number, the search takes its secant
+// steps on sign(F) |F|^(1/m), which has a simple root there: the steps
+// converge superlinearly again (and land on a pure power at once).
+//
 // Work vector W (slots counted from 1). The caller sets:
 //   1 lower bound, 2 upper bound (scaled)
 //   3 first step (call 1), largest step (later calls); <= 0: whole range
@@ -67,10 +75,19 @@ constexpr int kMaxRetreats = 5;
 constexpr double kMaxExtrapolation = 4.0;
 constexpr double kMaxMove = 0.5;  // of the range, per secant move
 constexpr double kGolden = 0.3819660112501051;  // (3 - sqrt(5)) / 2
+// The error ratio counts as steady when two in a row differ by no more than
+// this; a multiplicity estimate counts as whole within kWhole. Secant
+// ratios of multiplicities 2 to 15 lie between 0.38 and 0.49.
+constexpr double kSteadyRatio = 0.02;
+constexpr double kWhole = 0.2;
+constexpr int kMaxMultiplicity = 15;
+constexpr int kRatioLevels = 126;
 
 // Flags in the integer part of W(15): bit 0 left neighbour set, bit 1
-// right neighbour set, bits 4-6
-// retreats in a row. The phase goes in the first decimal as (phase + 0.5)
+// right neighbour set, bits 4-6 retreats in a row, bits 7-13 the last error
+// ratio of the search (0 none, else 1 + round(126 q)), bit 14 set when it
+// matched the one before, bits 15-18 the multiplicity the search has
+// settled on (0 none). The phase goes in the first decimal as (phase + 0.5)
 // / 10, so that trunc(10 * W(15)) mod 10 is the phase with half a unit to
 // spare against rounding.
 struct Flags {
@@ -78,6 +95,9 @@ struct Flags {
   bool has_left = false;
   bool has_right = false;
   int retreats = 0;
+  int ratio = 0;         // last search error ratio, quantised; 0 none
+  bool steady = false;   // that ratio matched the one before it
+  int multiplicity = 0;  // multiplicity settled on; 0 none
 };
 
 bool finite(double v) { return std::isfinite(v); }
@@ -119,11 +139,16 @@ class Root1n {
     fl_.has_left = (bits & 1) != 0;
     fl_.has_right = (bits & 2) != 0;
     fl_.retreats = static_cast<int>((bits >> 4) & 7);
+    fl_.ratio = static_cast<int>((bits >> 7) & 127);
+    fl_.steady = (bits & (1 << 14)) != 0;
+    fl_.multiplicity = static_cast<int>((bits >> 15) & 15);
   }
 
   void save() {
     const std::int64_t bits = (fl_.has_left ? 1 : 0) | (fl_.has_right ? 2 : 0) |
-                              (static_cast<std::int64_t>(fl_.retreats) << 4);
+                              (static_cast<std::int64_t>(fl_.retreats) << 4) |
+                              (static_cast<std::int64_t>(fl_.ratio) << 7) | (fl_.steady ? 1 << 14 : 0) |
+                              (static_cast<std::int64_t>(fl_.multiplicity) << 15);
     w(kPhaseWord) = static_cast<double>(bits) + (static_cast<int>(fl_.phase) + 0.5) / 10.0;
   }
 
@@ -287,6 +312,7 @@ class Root1n {
       // where that is more: the first move is small, and a secant from two
       // close points that hits a bound at once leaves a lopsided bracket.
       d = -f * (x - xp) / (f - fp);
+      d = multiple_root_step(x, f, xp, fp, d);
       const double cap = std::fmax(kMaxExtrapolation * std::fabs(x - xp), kMaxMove * range_);
       if (std::fabs(d) > cap) d = std::copysign(cap, d);
     }
@@ -301,6 +327,40 @@ class Root1n {
     }
     *xs = xn;
     return kEvaluate;
+  }
+
+  // The secant step from (xp, fp) and (x, f), same sign, for a root of the
+  // multiplicity the error ratios show; d (the plain step) while they show
+  // none. Keeps the ratio and the multiplicity in the flags.
+  double multiple_root_step(double x, double f, double xp, double fp, double d) {
+    const double q = f / fp;
+    const int last = fl_.ratio;
+    const bool was_steady = fl_.steady;
+    fl_.ratio = 0;
+    fl_.steady = false;
+    if (!(q > 0.0 && q < 1.0)) {
+      // |F| grew (or the sign changed): what was seen no longer holds.
+      fl_.multiplicity = 0;
+      return d;
+    }
+    fl_.ratio = 1 + static_cast<int>(std::lround(kRatioLevels * q));
+    fl_.steady = last > 0 && std::fabs(q - (last - 1) / static_cast<double>(kRatioLevels)) <= kSteadyRatio;
+    // Three ratios in a row: two alone turn up on the flank of a steep
+    // convex error far from its root.
+    if (fl_.multiplicity == 0 && fl_.steady && was_steady && q < 0.5) {
+      const double m = std::log(q) / std::log(q / (1.0 - q));
+      const double whole = std::round(m);
+      if (finite(m) && whole >= 2.0 && whole <= kMaxMultiplicity && std::fabs(m - whole) <= kWhole) {
+        fl_.multiplicity = static_cast<int>(whole);
+      }
+    }
+    if (fl_.multiplicity == 0) return d;
+    // Secant on g = |F|^(1/m) (the sign is common to both points).
+    const double e = 1.0 / fl_.multiplicity;
+    const double g = std::pow(std::fabs(f), e);
+    const double gp = std::pow(std::fabs(fp), e);
+    const double dm = g != gp ? -g * (x - xp) / (g - gp) : d;
+    return finite(dm) ? dm : d;
   }
 
   std::int64_t bracketed(double* xs, double x, double f) {

@@ -47,14 +47,23 @@ const std::vector<Problem>& problems() {
        {12, kConverges, kConverges}, {2, 11, 35}},
       {"FarArctan", [](double x) { return std::atan(x - 7.0); }, -9.0, -10.0, 10.0, 1.0E-10,
        {kConverges, kConverges, kConverges}, {10, 10, 41}},
+      // Steep and convex: far from the root its error ratios hold steady for
+      // a while, as near a multiple root, though the root is simple.
+      {"SteepExponential", [](double x) { return std::exp(10.0 * x) - 10.0; }, 0.6, 0.0, 1.0, 1.0E-8,
+       {kConverges, kConverges, kConverges}, {13, 12, 34}},
       // Flat near the root.
       {"FifthPower", [](double x) { return std::pow(x - 0.4, 5); }, 0.9, 0.0, 1.0, 1.0E-12,
-       {kConverges, kConverges, kConverges}, {34, 17, 10}},
+       {kConverges, kConverges, kConverges}, {10, 17, 10}},
       // Multiple roots: odd (sign change) and even (touching zero).
       {"TripleRoot", [](double x) { return std::pow(x - 0.3, 3); }, 0.9, -1.0, 1.0, 1.0E-10,
-       {kConverges, kConverges, kConverges}, {28, 7, 15}},
+       {kConverges, kConverges, kConverges}, {9, 7, 15}},
+      // A multiple root times a smooth factor: no pure power to land on.
+      {"TripleRootTimesExp", [](double x) { return std::pow(x - 0.3, 3) * std::exp(x); }, 0.9, -1.0, 1.0, 1.0E-10,
+       {kConverges, kConverges, kConverges}, {13, 17, 15}},
+      {"DoubleRootTimesLine", [](double x) { return (x - 0.6) * (x - 0.6) * (1.0 + x); }, 0.1, 0.0, 1.0, 1.0E-8,
+       {kConverges, kConverges, 13}, {11, 12, 5}},
       {"DoubleRoot", [](double x) { return (x - 0.6) * (x - 0.6); }, 0.1, 0.0, 1.0, 1.0E-8,
-       {kConverges, kConverges, 13}, {20, 11, 5}},
+       {kConverges, kConverges, 13}, {9, 11, 5}},
       // Root exactly at a bound.
       {"RootAtUpperBound", [](double x) { return x * x - 4.0; }, 1.0, 0.0, 2.0, 1.0E-10,
        {kConverges, kConverges, kConverges}, {3, 3, 5}},
