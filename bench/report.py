@@ -133,7 +133,7 @@ NOTES = """## Where we lose, and why
   values (IPARAM(3) = 0). Closing the gap needs a different penalty (an
   exact or augmented-Lagrangian one) or a model kept across restarts: a
   change of method, not a fix.
-- Call cost: our BOBYQA's own work per evaluation is within a few percent of NLopt's at n = 10 (run-to-run noise is of that size) and below it at larger n, and grows no faster (about n^2 or less per evaluation with
+- Call cost: our BOBYQA's own work per evaluation is within a few percent of NLopt's at n = 10 (run-to-run noise on a shared machine is larger: two runs a minute apart gave 1.43/1.31/1.09 and 0.95/0.89/0.94 of NLopt's at n = 10/40/100) and below it at larger n, and grows no faster (about n^2 or less per evaluation with
   NPT = 2n + 1 over a run of 10n iterations).
 """
 
