@@ -137,6 +137,17 @@ bool bracket_step(const SearchState& st, Real x, Real lo, Real hi, Real h, bool 
   return true;
 }
 
+void bracket_found(const SearchState& st, Real x, Real F, const BracketEnds& e) {
+  st.state() = state(SearchStep::kBracketed);
+  if (sign(F) == sign(e.FA)) {
+    e.A = x;
+    e.FA = F;
+  } else {
+    e.B = x;
+    e.FB = F;
+  }
+}
+
 void CVB_BRACKT(Int IC, const Int* INFO, Real x, Real F, Real lo, Real hi, Real h, Real& next,
                 Real& A, Real& FA, Real& B, Real& FB, Slots<Int> STATE, Int& ISTAT) {
   const SearchState st{STATE};
@@ -155,15 +166,8 @@ void CVB_BRACKT(Int IC, const Int* INFO, Real x, Real F, Real lo, Real hi, Real 
 
   if (sign(FB) != sign(FA)) {
     // Bracketed: the point goes to the end of its sign; no new point.
-    st.state() = state(SearchStep::kBracketed);
+    bracket_found(st, x, F, e);
     st.bracketed() = 1;
-    if (sign(F) == sign(FA)) {
-      A = x;
-      FA = F;
-    } else {
-      B = x;
-      FB = F;
-    }
     return;
   }
 

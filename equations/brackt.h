@@ -47,6 +47,10 @@ StepClamp bracket_first(const SearchState& st, Real x, Real F, Real lo, Real hi,
 // Later calls: (x, F) goes to the end the search state says it belongs to.
 void bracket_record(const SearchState& st, Int IC, Real x, Real F, const BracketEnds& e);
 
+// The sign has changed: the search is bracketed and (x, F) goes to the
+// end whose error has its sign.
+void bracket_found(const SearchState& st, Real x, Real F, const BracketEnds& e);
+
 // No sign change yet: the next point and state. False once both bounds
 // have been tried (`next` is left alone then).
 bool bracket_step(const SearchState& st, Real x, Real lo, Real hi, Real h, bool given,

@@ -115,15 +115,8 @@ void CVB_INHALF(const SpecArgs& a) {
         next = x;  // the variable stays where it is
       }
     } else {
-      st.state() = state(SearchStep::kBracketed);
+      bracket_found(st, x, F, e);
       W.halving_begun() = 1;
-      if (sign(F) == sign(FA)) {
-        A = x;
-        FA = F;
-      } else {
-        B = x;
-        FB = F;
-      }
       next = (A + B) / 2.0;
       halving = true;
     }
