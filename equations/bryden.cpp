@@ -13,6 +13,7 @@
 #include "equations/broyden_common.h"
 #include "equations/broyden_steps.h"
 #include "equations/bryden_layout.h"
+#include "equations/brynew_layout.h"
 #include "equations/brynew.h"
 #include "frame/output.h"
 #include "frame/values.h"
@@ -22,23 +23,9 @@ namespace cvb {
 namespace {
 
 using namespace bryden_layout;
+using namespace broyden_param;
 
 const Label kLabel("BRYDEN");
-
-// IPARAM slots.
-constexpr Int kMaxit = 1;
-constexpr Int kWait = 2;
-constexpr Int kMinDirect = 8;   // lower bound of the iterations before the Jacobian phase
-constexpr Int kAccel = 10;      // 0 none; 2 tolerances from position 29 even with TEAR-TOL
-constexpr Int kAccelNone = 0;
-constexpr Int kAccelRatio = 2;
-// RPARAM slots.
-constexpr Int kXtol = 6;
-constexpr Int kTearTol = 11;
-constexpr Int kTearRatio = 12;
-constexpr Int kQmax = 13;
-constexpr Int kQmin = 14;
-constexpr Int kPerPerturb = 14;  // 14 + k: perturbation of spec k; 14 + NSPEC + k: largest step
 
 // Distance within which a variable counts as sitting on a bound.
 constexpr Real kOnBound = 1.0E-5;
@@ -208,14 +195,14 @@ void CVB_BRYDEN(const BrynewArgs& a) {
 
   Work w = bryden(a.RWORK, N, NSPEC);
   Matrix<Real> H = w.H;
-  const Int MAXIT = IPARAM(kMaxit);
-  const Int WAIT = IPARAM(kWait);
-  const Real XTOL = RPARAM(kXtol);
+  const Int MAXIT = IPARAM(kMAXIT);
+  const Int WAIT = IPARAM(kWAIT);
+  const Real XTOL = RPARAM(kXTOL);
   Int n = N;
 
   // Step 1.
-  saved.QMIN = RPARAM(kQmin);
-  saved.QMAX = RPARAM(kQmax);
+  saved.QMIN = RPARAM(kQMIN);
+  saved.QMAX = RPARAM(kQMAX);
   Int& NDIR = saved.NDIR;
   NDIR = IWORK(kNdir);
 
@@ -349,7 +336,7 @@ void CVB_BRYDEN(const BrynewArgs& a) {
         const Int v = NT + k;
         w.XBASE = X(v);
         bool too_large = false;
-        X(v) = perturbed(X(v), RPARAM(kPerPerturb + k), XMIN(v), XMAX(v), too_large);
+        X(v) = perturbed(X(v), RPARAM(perturbation(k)), XMIN(v), XMAX(v), too_large);
         if (too_large) issue(kMsgStepSize, INFO);
         *a.ISTAT = status(BroydenStatus::kNewPoint);
         step = Step::kReturn;
@@ -381,7 +368,7 @@ void CVB_BRYDEN(const BrynewArgs& a) {
               alpha = std::fmin(alpha, (XMAX(i) - x) / w.DX(i));
             }
           }
-          const Real m = RPARAM(kPerPerturb + NSPEC + k);
+          const Real m = RPARAM(largest_step(NSPEC, k));
           if (std::fabs(w.DX(i)) > RTINY && m < RMISS) {
             alpha = std::fmin(alpha, std::fabs((XMAX(i) - XMIN(i)) * m / w.DX(i)));
           }

@@ -18,16 +18,9 @@ namespace cvb {
 namespace {
 
 using namespace brynew_layout;
+using namespace broyden_param;
 
 const Label kLabel("BRYNEW");
-
-// RPARAM slots of the specs-only method.
-constexpr Int kStepControl1 = 3;  // 3, 4, 5: handed to HMT_NEWTQX
-constexpr Int kStepControl2 = 4;
-constexpr Int kStepControl3 = 5;
-constexpr Int kMinStep = 6;       // smallest RMS of the scaled step that goes on
-constexpr Int kBetaStart = 8;     // initial largest step fraction towards the bounds
-constexpr Int kPerPerturb = 14;   // 14 + j: perturbation of variable j; 14 + NSPEC + j: largest step
 
 constexpr Format kFmtEntering{"(/'      *****ENTERING BRYNEW         '/)"};
 constexpr Format kFmtBase{
@@ -241,7 +234,7 @@ void specs_only(const BrynewArgs& a) {
         }
         IWORK(kPerturbSteps) += 1;
         const Int m = IWORK(kPerturbSteps);
-        const Real h = RPARAM(kPerPerturb + m);
+        const Real h = RPARAM(perturbation(m));
         const Real range = a.XMAX(k) - a.XMIN(k);
         Real d = 0.0;
         if (h >= RMISS) {
@@ -330,7 +323,7 @@ void specs_only(const BrynewArgs& a) {
           const Real dx = w.DX(j);
           if (std::fabs(dx) <= RTINY) continue;
           Real range = a.XMAX(j) - a.XMIN(j);
-          const Real largest = RPARAM(kPerPerturb + NSPEC + j);
+          const Real largest = RPARAM(largest_step(NSPEC, j));
           if (largest < RMISS) range *= largest;
           alpha = std::fmin(alpha, range / std::fabs(dx));
           if (dx < 0.0) beta = std::fmin(beta, (a.XMIN(j) - w.XB(j)) / dx);

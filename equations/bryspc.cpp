@@ -150,7 +150,7 @@ void CVB_BRYSPC(const BryspcArgs& a) {
         const Int v = IC;
         w.XBASE = X(v);
         bool too_large = false;
-        X(v) = perturbed(X(v), a.RPARAM(v), XMIN(v), XMAX(v), too_large);
+        X(v) = perturbed(X(v), a.RPARAM(bryspc_param::perturbation(v)), XMIN(v), XMAX(v), too_large);
         if (too_large) issue(kMsgStepSize, INFO);
         step = Step::kReturn;
         continue;
