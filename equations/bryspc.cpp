@@ -101,12 +101,8 @@ void CVB_BRYSPC(const BryspcArgs& a) {
     step = Step::kBroyden;
   }
   // Step 2.
-  for (Int k = 1; k <= N; ++k) {
-    X(k) /= w.S(k);
-    XOLD(k) /= w.S(k);
-    XMIN(k) /= w.S(k);
-    XMAX(k) /= w.S(k);
-  }
+  const SpecPoint specs{X, XOLD, XMIN, XMAX};
+  scale_specs(specs, w.S, 0, N);
 
   for (;;) {
     switch (step) {
@@ -203,12 +199,7 @@ void CVB_BRYSPC(const BryspcArgs& a) {
         continue;
 
       case Step::kReturn:
-        for (Int k = 1; k <= N; ++k) {
-          X(k) *= w.S(k);
-          XOLD(k) *= w.S(k);
-          XMIN(k) *= w.S(k);
-          XMAX(k) *= w.S(k);
-        }
+        unscale_specs(specs, w.S, 0, N);
         return;
     }
   }
