@@ -80,7 +80,13 @@ if [ ${#missing[@]} -gt 0 ]; then
     echo "apt-get update failed (another apt process?); trying again in 20 s" >&2
     sleep 20
   done
-  DEBIAN_FRONTEND=noninteractive "${apt[@]}" install -y -qq "${missing[@]}"
+  log=$(mktemp /tmp/cvb-install-deps.XXXXXX.log)
+  if ! DEBIAN_FRONTEND=noninteractive "${apt[@]}" install -y -qq "${missing[@]}" >"$log" 2>&1; then
+    cat "$log" >&2
+    echo "install-deps.sh: apt-get install failed (its output is above and in $log)" >&2
+    exit 1
+  fi
+  rm -f "$log"
 fi
 
 # The packages being there is not the whole story: the compilers must work
