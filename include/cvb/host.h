@@ -788,6 +788,66 @@ void HMT_YSOLVE(const int64_t *NF, const int64_t *NV, int64_t *ISTATE, double *P
 /* SQP library (HSQ_), user models (HUM_)                                */
 /* ===================================================================== */
 
+/* The three SQP steps are one kind of service: one iteration step of a
+ * nonlinear program by reverse communication. Given the scaled objective,
+ * function values (the first MEQ functions are equalities, the rest
+ * inequalities satisfied when not negative), gradients, step bounds and
+ * MODE, they return a trial point in X (RWORK(LXB) of the SQP block), a new
+ * MODE, multipliers, the search direction and results. MODE in: 0 start, or
+ * the MODE the last call returned. MODE out: -10 new derivatives are
+ * needed at X; -20 a line-search point (-30: one whose tear variables need
+ * no iteration); 1 converged; 3 line search not converged; 4 uphill
+ * direction; 5 no feasible point of the quadratic subproblem; 6 an
+ * artificial bound active; 7 workspace too small; 8 inconsistent sizes; 9
+ * quadratic subproblem not converged; 10 its constraints inconsistent; 11
+ * bad input to the quadratic solver. IAREA is the block's IWORK(6): the
+ * library's integer area (iteration count, line-search counters in its
+ * slots 2 to 6 and 9); RES is RWORK(LRES + 10), results slot 10, with the
+ * slots the SQP block reads at RES[k - 10] (k from 0 to 24). */
+
+/* W: N+1 words, and the M Lagrange multipliers right after them. */
+void HSQ_VF02AA(const int64_t *N, const int64_t *M, const int64_t *MEQ, double *X, double *F,
+                double *G, double *C, double *CNOR, const int64_t *IA, const double *ACC,
+                const int64_t *IPRINT, int64_t *MODE, double *W, double *WLIB, const int64_t *LWLIB,
+                double *XL, double *XU, const int64_t *N1, const int64_t *N1M, double *DIR,
+                double *HESS, int64_t *IW, const int64_t *LIW, double *SMALL, int64_t *ITER,
+                const int64_t *IBLK, const double *RBLK, int64_t *IAREA, double *RES);
+void HSQ_DGOPT1(const int64_t *N, const int64_t *N1, const int64_t *M, const int64_t *MEQ,
+                const int64_t *LDC, double *F, double *G, double *C, const int64_t *LDA,
+                double *CNOR, const double *ACC, const int64_t *IPRINT, const int64_t *ONE1,
+                const int64_t *LDH, double *HESS, const int64_t *ONE2, double *XL, double *XU,
+                int64_t *ITER, int64_t *MODE, int64_t *LSFLAG, double *X, double *DIR,
+                double *LAM, double *HW, const int64_t *IBLK, const double *RBLK, int64_t *IAREA,
+                double *RES, const int64_t *LW1, double *W1, const int64_t *LW2, double *W2,
+                double *RESBLK);
+void HSQ_PSLP1(int64_t *MODE, const int64_t *N, const int64_t *M, const int64_t *IPRINT,
+               const int64_t *IUNIT, double *X, double *XL, double *XU, double *F, double *C,
+               double *G, double *CNOR, const int64_t *LDA, const int64_t *IBLK,
+               const double *RBLK, int64_t *IAREA, double *RES, double *W, const int64_t *LW,
+               double *W2, const int64_t *LW2, double *DIR, double *LAM, const int64_t *NTEAR,
+               const int64_t *NINEQ, int64_t *ITER, const int64_t *SCOPE,
+               const int64_t *MAXTEAR);
+
+/* A host option: the reference host returns the flag set by
+ * cvbhost_set_user_flag (0 by default). Option 7 = 1 selects the smaller
+ * default perturbation step (0.001) and RTINY as the floor of the SQP
+ * objective tolerance. */
+int64_t HUM_IUSRFL(const int64_t *K);
+/* Hands the perturbation data of an SQP derivative evaluation to the
+ * host's user models: the iteration, N, M, NTEAR, the leading dimension,
+ * the scaled X and F, the step bounds, the scales, the functions at the
+ * perturbed points, a unit, LDESC and the descriptor table. Nothing comes
+ * back; the reference host counts the calls (cvbhost_derpru_calls). */
+void HUM_DERPRU(const int64_t *ITER, const int64_t *N, const int64_t *M, const int64_t *NTEAR,
+                const int64_t *LD, const double *X, const double *F, const double *DXL,
+                const double *DXU, const double *XS, const double *FS, const double *FPT,
+                const int64_t *IUNIT, const int64_t *LDESC, const int64_t *IVDESC);
+/* Flowsheet options. Slot 1: the host's recalculation flag for the nodes a
+ * pass affects; the SQP derivative routine holds it at 0 while the base
+ * point is evaluated again and restores it after. */
+#define HIT_AFFNOD_SIZE 4
+extern int64_t HIT_AFFNOD[HIT_AFFNOD_SIZE];
+
 /* ===================================================================== */
 /* Results library (found by name)                                       */
 /* ===================================================================== */
