@@ -5,28 +5,27 @@
 
 extern "C" {
 
-void HSQ_VF02AA(const int64_t*, const int64_t*, const int64_t*, double*, double*, double*, double*,
-                double*, const int64_t*, const double*, const int64_t*, int64_t* MODE, double*,
-                double*, const int64_t*, double*, double*, const int64_t*, const int64_t*, double*,
-                double*, int64_t*, const int64_t*, double*, int64_t*, const int64_t*, const double*,
-                int64_t*, double*) {
+void HSQ_VF02AA(const int64_t*, const int64_t*, const int64_t*, double*, double*, const double*, double*,
+                const double*, const int64_t*, const double*, const int64_t*, int64_t* MODE, double*, double*,
+                const int64_t*, const double*, const double*, const int64_t*, const int64_t*, double*, double*,
+                int64_t*, const int64_t*, const double*, int64_t*, const int64_t*, const double*, int64_t*,
+                double*) {
   *MODE = 7;
 }
 
-void HSQ_DGOPT1(const int64_t*, const int64_t*, const int64_t*, const int64_t*, const int64_t*,
-                double*, double*, double*, const int64_t*, double*, const double*, const int64_t*,
-                const int64_t*, const int64_t*, double*, const int64_t*, double*, double*,
-                int64_t*, int64_t* MODE, int64_t*, double*, double*, double*, double*,
-                const int64_t*, const double*, int64_t*, double*, const int64_t*, double*,
-                const int64_t*, double*, double*) {
+void HSQ_DGOPT1(const int64_t*, const int64_t*, const int64_t*, const int64_t*, const int64_t*, double*,
+                const double*, double*, const int64_t*, const double*, const double*, const int64_t*,
+                const int64_t*, const int64_t*, double*, const int64_t*, const double*, const double*, int64_t*,
+                int64_t* MODE, int64_t*, double*, double*, double*, double*, const int64_t*, const double*,
+                int64_t*, double*, const int64_t*, double*, const int64_t*, double*, double*) {
   *MODE = 7;
 }
 
-void HSQ_PSLP1(int64_t* MODE, const int64_t*, const int64_t*, const int64_t*, const int64_t*,
-               double*, double*, double*, double*, double*, double*, double*, const int64_t*,
-               const int64_t*, const double*, int64_t*, double*, double*, const int64_t*,
-               double*, const int64_t*, double*, double*, const int64_t*, const int64_t*,
-               int64_t*, const int64_t*, const int64_t*) {
+void HSQ_PSLP1(int64_t* MODE, const int64_t*, const int64_t*, const int64_t*, const int64_t*, double*,
+               const double*, const double*, double*, double*, const double*, const double*, const int64_t*,
+               const int64_t*, const double*, int64_t*, double*, double*, const int64_t*, double*,
+               const int64_t*, double*, double*, const int64_t*, const int64_t*, int64_t*, const int64_t*,
+               const int64_t*) {
   *MODE = 7;
 }
 

@@ -114,8 +114,10 @@ constexpr Format kFail8{
 constexpr Format kFail9{"(6X,'QUADRADIC SUBPROBLEM NOT CONVERGED.')"};
 constexpr Format kFail10{"(6X,'QUADRATIC SUBPROBLEM CANNOT FIND FEASIBLE POINT.')"};
 constexpr Format kFail11{"(6X,'INTERNAL CONSISTANCY ERROR. ERROR IN INPUT TO QPSOL.')"};
-// Our own first line, for a code the library does not document (2 and
-// above 11): the block stops with a message like every other failure.
+// Our own first lines, for the library's iteration limit (MODE 2) and a
+// code it does not document: the block stops with a message like every
+// other failure.
+constexpr Format kFail2{"(6X,'ITERATION LIMIT OF THE SQP LIBRARY REACHED.')"};
 constexpr Format kFailUnknown{"(6X,'UNEXPECTED RETURN CODE',I6,' FROM THE OPTIMIZATION LIBRARY.')"};
 constexpr Format kTerminated{
     "(6X,'OPTIMIZATION ITERATIONS TERMINATED. OPTIMIZATION',' VARIABLES'/6X,"
@@ -481,6 +483,7 @@ struct Driver {
     if (!w) return;
     const Int mark = message_marker();
     switch (mode) {
+      case 2: w.write(kFail2); break;
       case 3:
         w.write(kFail3, List{mark, a.IPARAM(kIpMaxSearch), mark, mark, rw.res(kResStep), mark});
         break;
