@@ -10,6 +10,7 @@ command -v pkg-config >/dev/null || need+=(pkgconf)
 [ -e /usr/lib/x86_64-linux-gnu/cmake/GTest/GTestConfig.cmake ] || [ -e /usr/lib/cmake/GTest/GTestConfig.cmake ] \
   || need+=(libgtest-dev libgmock-dev)
 ls /usr/lib/*/liblapack.so /usr/lib/liblapack.so >/dev/null 2>&1 || need+=(liblapack-dev libblas-dev)
+pkg-config --exists clp 2>/dev/null || need+=(coinor-libclp-dev)
 if [ "${1:-}" = "--bench" ]; then
   ls /usr/lib/*/libbenchmark.so >/dev/null 2>&1 || need+=(libbenchmark-dev)
 fi
