@@ -815,13 +815,15 @@ void HMT_YSOLVE(const int64_t *NF, const int64_t *NV, int64_t *ISTATE, double *P
  *     4 uphill search direction: the step the step bounds allow does not
  *       descend the merit function
  *     5 no feasible point of the quadratic subproblem: the step bounds are
- *       inverted or exclude every step the relaxed linearisation allows
+ *       inverted (XL(i) > XU(i))
  *     6 artificial bound active: the linearised constraints could be met
  *       only with full relaxation (the constraints may be inconsistent)
  *     7 workspace too small; 8 inconsistent sizes (N < 1, M < 0, MEQ not in
  *       0..M, a leading dimension or fixed length other than given below)
  *     9 quadratic subproblem not converged in its iteration limit
- *    10 the quadratic subproblem solver found no feasible point
+ *    10 the subproblem has no feasible point: the step bounds, which then
+ *       exclude d = 0, conflict with the linearised constraints (with d = 0
+ *       in the box the relaxed subproblem is always feasible)
  *    11 bad input: F, C, G or A not finite at the base point, the Hessian
  *       approximation not finite, or a MODE in that is none of the above
  *   On 3 to 11 X, F and C are the last good base point (never NaN).
