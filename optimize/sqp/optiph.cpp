@@ -856,6 +856,10 @@ void CVB_OPTIPH(const OptiphArgs& a) {
           HDM_PERTB[2] = 0;
           a.ISTAT = static_cast<Int>(OptiphStatus::kEvaluate);
           d.take_library_f();
+          // The library's optimum, whose values F and FOBJ now hold, is the
+          // point the host evaluates once more (the point just evaluated
+          // may be a rejected trial).
+          for (Int i = 1; i <= N; ++i) a.X(i) = d.rw.XB(i);
           if (tracing(LEVEL, 10)) d.print(a.X, N, "NEW X");
           step = Step::kExit;
           break;

@@ -234,7 +234,8 @@ static void optiph_case(void) {
     if (ISTAT != 2) break;
   }
   check(perturbed[1] == 0 && perturbed[2] == 1 && perturbed[3] == 2, "CVB_OPTIPH: base again, then x1, x2");
-  check(ISTAT != 2, "CVB_OPTIPH ends");
+  check(ISTAT == 1 && IGO == 1 && KFLAG == 1, "CVB_OPTIPH converges (ISTAT 1, KFLAG 1)");
+  check(near(X[0], 0.5, 1e-4) && near(X[1], 1.5, 1e-4), "CVB_OPTIPH ends at (0.5, 1.5)");
   check(XMIN[0] == -4.0 && XMAX[1] == 4.0, "CVB_OPTIPH gives the bounds back");
   double A = 0, B = 0;
   const int64_t ID0 = 0, ID2 = CVBHOST_UNIT_PRESSURE;

@@ -386,7 +386,9 @@ contains
                       nuncv, m, kflag, ldesc)
       if (istat /= 2) exit
     end do
-    call check(istat /= 2 .and. ic > 3, 'CVB_OPTIPH takes its derivative passes and ends')
+    call check(istat == 1 .and. kflag == 1, 'CVB_OPTIPH converges (ISTAT 1, KFLAG 1)')
+    call check(near(x(1), 0.5_c_double, 1.0e-4_c_double) .and. near(x(2), 1.5_c_double, 1.0e-4_c_double), &
+               'CVB_OPTIPH ends at (0.5, 1.5)')
     call check(xmin(1) == -4.0_c_double .and. xmax(2) == 4.0_c_double, 'CVB_OPTIPH gives the bounds back')
     id = 0
     call CVB_GETRAB(id, a, b)

@@ -62,9 +62,9 @@ SqpLoop::SqpLoop(const SqpProblem& p, std::int64_t KALG, std::int64_t P)
   ip(sqp::kIpRestartOnSearch) = 0;
   ip(sqp::kIpLibInt25) = 1;
   auto rp = [&](std::int64_t slot) -> double& { return RPARAM[slot - 1]; };
-  rp(sqp::kRpLibReal) = 1.0E-6;
+  rp(sqp::kRpLibReal) = 1.0;
   rp(sqp::kRpTearBox) = 1.0;
-  rp(sqp::kRpObjTol) = 1.0E-8;
+  rp(sqp::kRpObjTol) = 1.0E-7;
   rp(sqp::kRpWegMin) = -5.0;
   rp(sqp::kRpWegMax) = 0.0;
   rp(sqp::kRpPertClass20) = 1.0E-5;
