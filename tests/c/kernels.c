@@ -204,8 +204,8 @@ static void optbqa_case(void) {
 static void optiph_case(void) {
   enum { n = 2, m = 1, p = 40, nt = 0 };
   enum { llib = 37 + 12 * n + 9 * m + 2 * m * n + (n + 1) * (n + 1) + nt };
-  enum { lrwork = llib - 1 + 3 * n + 3 * m + 25 + 2000, kiw = 2 * n + 20, ldesc = 10 };
-  enum { liwork = kiw + n + 1 + 2 * nt, lrparam = 13 + 3 * n + m + p + (n + 4 + m) * (p + 1) };
+  enum { lrwork = llib - 1 + 3 * n + 3 * m + 25, kiw = 2 * n + 20, ldesc = 10 };
+  enum { liwork = kiw + n + 2 * nt, lrparam = 13 + 3 * n + m + p + (n + 4 + m) * (p + 1) };
   const int64_t N = n, NDEC = n, M = m, NEQ = 0, NINEQ = 1, NCON = 1, KIW = kiw, KIW31 = 0, NUNCV = 0;
   const int64_t LRWORK = lrwork, LDESC = ldesc;
   double X[n] = {0.5, 0.5}, XOLD[n], F[m], FOLD[m], TOL[m] = {1e-6}, XMIN[n] = {-4, -4}, XMAX[n] = {4, 4};

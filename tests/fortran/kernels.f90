@@ -343,7 +343,7 @@ contains
   subroutine optiph_case()
     integer(c_int64_t), parameter :: n = 2, m = 1, p = 40, nt = 0, ldesc = 10
     integer(c_int64_t), parameter :: llib = 37 + 12 * n + 9 * m + 2 * m * n + (n + 1)**2 + nt
-    integer(c_int64_t), parameter :: lrwork = llib - 1 + 3 * n + 3 * m + 25 + 2000, kiw = 2 * n + 20
+    integer(c_int64_t), parameter :: lrwork = llib - 1 + 3 * n + 3 * m + 25, kiw = 2 * n + 20
     integer(c_int64_t), parameter :: lrparam = 13 + 3 * n + m + p + (n + 4 + m) * (p + 1)
     real(c_double) :: x(n), xold(n), f(m), fold(m), tol(m), xmin(n), xmax(n), fobj, rscr(n + m)
     real(c_double) :: rwork(lrwork), rparam(lrparam), a, b

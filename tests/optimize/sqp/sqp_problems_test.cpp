@@ -192,3 +192,76 @@ INSTANTIATE_TEST_SUITE_P(Kalg, SqpFlowsheet, ::testing::Values(1, 2, 3),
                          });
 
 }  // namespace
+
+namespace {
+
+// The history in RPARAM and the shadow price after HS35: at the optimum
+// (4/3, 7/9, 4/9) the constraint's multiplier is 2/9.
+TEST(SqpHistory, RecordsIterationsAndTheShadowPrice) {
+  cvbhost_reset();
+  const Known k = hs35();
+  SqpLoop b(k.problem, 1);
+  b.run(3000);
+  ASSERT_EQ(b.ISTAT, 1);
+  const std::int64_t P = b.IPARAM[sqp::kIpHistory - 1];
+  const sqp::HistoryViews h = sqp::history_views({b.RPARAM.data(), static_cast<std::int64_t>(b.RPARAM.size())},
+                                                 b.NDEC, P, b.NCON);
+  const std::int64_t last = b.IWORK[sqp::iteration_slot(1) - 1];
+  ASSERT_GT(last, 0);
+  ASSERT_LE(last, P);
+  EXPECT_EQ(h.OBJ(0), 9 - 8 * 0.5 - 6 * 0.5 - 4 * 0.5 + 2 * 0.25 + 2 * 0.25 + 0.25 + 2 * 0.25 + 2 * 0.25);
+  EXPECT_EQ(h.XHIST(2, 1), 0.5);
+  EXPECT_EQ(h.LAGR(0), cvbtest::rmiss());
+  EXPECT_NEAR(h.OBJ(last), 1.0 / 9.0, 1e-5);
+  EXPECT_NEAR(h.XHIST(1, last + 1), 4.0 / 3.0, 1e-3);
+  EXPECT_NEAR(h.XHIST(3, last + 1), 4.0 / 9.0, 1e-3);
+  EXPECT_NEAR(h.CHIST(1, last + 1), 0.0, 1e-5);
+  EXPECT_NEAR(h.LAGR(last), 1.0 / 9.0, 1e-5);
+  EXPECT_LE(h.ERR(last), 1.0);
+  EXPECT_NEAR(h.PRICE(1), 2.0 / 9.0, 1e-3);
+  EXPECT_EQ(h.COUNT(last), static_cast<double>(static_cast<float>(b.IWORK[sqp::kIwCount14 - 1]) + 0.01F));
+  // Rows past the last iteration keep what the host put there.
+  EXPECT_EQ(h.OBJ(last + 1), cvbtest::rmiss());
+}
+
+// Traces at every level change no result; they reach both trace units.
+TEST(SqpTraces, EveryLevelGivesTheSameRun) {
+  struct Run {
+    std::int64_t evaluations;
+    std::vector<double> X;
+  };
+  auto run = [](std::int64_t level, SqpProblem p, std::int64_t initial) {
+    cvbhost_reset();
+    SqpLoop b(p, 1);
+    b.INFO[0] = level;
+    b.IPARAM[sqp::kIpOptionCode - 1] = initial;
+    b.run(3000);
+    EXPECT_EQ(b.ISTAT, 1) << p.name << " level " << level;
+    return Run{b.evaluations, b.X};
+  };
+  for (const auto& [p, initial] : {std::pair{hs71().problem, std::int64_t{0}}, std::pair{recycle_flowsheet(), std::int64_t{3}}}) {
+    const Run quiet = run(0, p, initial);
+    const Run loud = run(10, p, initial);
+    EXPECT_EQ(loud.evaluations, quiet.evaluations) << p.name;
+    EXPECT_EQ(loud.X, quiet.X) << p.name;
+    const std::string trace = cvbtest::output(CVBHOST_TRACE);
+    const std::string trace2 = cvbtest::output(CVBHOST_TRACE2);
+    for (const char* line : {"      *****ENTERING OPTIPH", "      ITERATION NUMBER : ", "      BASE CALCULATION",
+                             "      GRADIENT CALCULATION FOR VARIABLE #  1  X1",
+                             "   INDEPENDENT VARIABLES DURING GRADIENT CALCULATION AT ITERATION NO.",
+                             "   CONSTRAINT VALUES DURING DERIVATIVE CALCULATIONS (IN USER UNITS)",
+                             "CALCULATED DERIVATIVES (IN USER UNITS)", "CALCULATED DERIVATIVES (INTERNALLY SCALED)",
+                             "      MAGNITUDE OF OPTIMIZATION STEP (SCALED) =", "      PERTURBED VARIABLE   1 FROM "}) {
+      EXPECT_NE(trace.find(line), std::string::npos) << p.name << ": " << line;
+    }
+    EXPECT_NE(trace2.find("   INDEPENDENT VARIABLES DURING GRADIENT CALCULATION"), std::string::npos) << p.name;
+    EXPECT_EQ(trace2.find("PERTURBED VARIABLE"), std::string::npos) << p.name;  // the trace unit's alone
+    EXPECT_GT(cvbhost_derpru_calls(), 0) << p.name;
+    if (p.name == "recycle") {
+      EXPECT_NE(trace.find("      TEAR STREAM ITERATION NO.   1   NO. UNCONVERGED VARIABLES =   1"), std::string::npos);
+      EXPECT_NE(trace.find("      FINAL CONVERGENCE"), std::string::npos);
+    }
+  }
+}
+
+}  // namespace
