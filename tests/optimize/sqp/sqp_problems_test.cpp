@@ -265,3 +265,36 @@ TEST(SqpTraces, EveryLevelGivesTheSameRun) {
 }
 
 }  // namespace
+
+namespace {
+
+// The derivative options on HS71: two-point differences, the noise
+// estimate with step tuning, both, and the restart of the options after a
+// failed line search.
+TEST(SqpDerivativeOptions, StillReachTheOptimum) {
+  struct Case {
+    const char* name;
+    std::int64_t two_point, noise, trials, restart;
+  };
+  const Case cases[] = {{"two-point", 1, 0, 0, 0},
+                        {"noise and tuning", 0, 1, 2, 0},
+                        {"both", 1, 1, 3, 0},
+                        {"restart on a failed search", 0, 0, 0, 1}};
+  for (const Case& c : cases) {
+    cvbhost_reset();
+    const Known k = hs71();
+    SqpLoop b(k.problem, 1);
+    b.IPARAM[sqp::kIpTwoPoint - 1] = c.two_point;
+    b.IPARAM[sqp::kIpNoise - 1] = c.noise;
+    b.IPARAM[sqp::kIpTrials - 1] = c.trials;
+    b.IPARAM[sqp::kIpRestartOnSearch - 1] = c.restart;
+    b.run(3000);
+    b.evaluate();
+    EXPECT_EQ(b.ISTAT, 1) << c.name;
+    EXPECT_NEAR(b.FOBJ, k.fstar, 1e-4) << c.name;
+    expect_feasible(b, c.name);
+    std::printf("[ passes   ] HS71 %s: %lld flowsheet passes\n", c.name, static_cast<long long>(b.evaluations));
+  }
+}
+
+}  // namespace
