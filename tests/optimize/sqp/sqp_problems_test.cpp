@@ -222,6 +222,15 @@ TEST(SqpHistory, RecordsIterationsAndTheShadowPrice) {
   EXPECT_EQ(h.COUNT(last), static_cast<double>(static_cast<float>(b.IWORK[sqp::kIwCount14 - 1]) + 0.01F));
   // Rows past the last iteration keep what the host put there.
   EXPECT_EQ(h.OBJ(last + 1), cvbtest::rmiss());
+
+  // Room for fewer iterations than the run takes: the later ones are not
+  // recorded, and nothing is written past RPARAM (its length is exact).
+  cvbhost_reset();
+  SqpLoop short_history(k.problem, 1, 1);
+  short_history.run(3000);
+  EXPECT_EQ(short_history.ISTAT, 1);
+  EXPECT_EQ(short_history.RPARAM.size(),
+            static_cast<std::size_t>(sqp::history_layout(short_history.NDEC, 1, short_history.NCON).length));
 }
 
 // Traces at every level change no result; they reach both trace units.
