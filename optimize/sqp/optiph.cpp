@@ -208,7 +208,8 @@ struct Driver {
     a.FOBJ = a.FOBJ / rw.OBJSCALE;
     for (Int i = 1; i <= N; ++i) {
       a.X(i) = a.X(i) / rw.XS(i);
-      a.XMIN(i) = a.XMIN(i) / rw.XS(i);
+      // A missing bound (-RMISS, RMISS) stays exactly as the host gave it.
+      if (a.XMIN(i) > -RMISS) a.XMIN(i) = a.XMIN(i) / rw.XS(i);
       if (a.XMAX(i) < RMISS) a.XMAX(i) = a.XMAX(i) / rw.XS(i);
     }
     for (Int i = 1; i <= M; ++i) a.F(i) = missing_kind2(i) ? 0.0 : a.F(i) / rw.FS(i);
@@ -219,7 +220,7 @@ struct Driver {
     for (Int i = 1; i <= M; ++i) a.F(i) = a.F(i) * rw.FS(i);
     for (Int i = 1; i <= N; ++i) {
       a.X(i) = a.X(i) * rw.XS(i);
-      a.XMIN(i) = a.XMIN(i) * rw.XS(i);
+      if (a.XMIN(i) > -RMISS) a.XMIN(i) = a.XMIN(i) * rw.XS(i);
       if (a.XMAX(i) < RMISS) a.XMAX(i) = a.XMAX(i) * rw.XS(i);
     }
   }

@@ -180,6 +180,9 @@ TEST_P(SqpFlowsheet, TearsAndOptimizationConvergeTogether) {
   EXPECT_LE(std::abs(b.F[0]), 1.0E-6 * b.X[0] * 1.01) << what;
   EXPECT_GE(b.F[1], -1.0E-5) << what;
   EXPECT_NEAR(b.FOBJ, 0.824, 1e-4) << what;
+  EXPECT_EQ(b.XMAX[0], 1.0E35) << what;  // a missing bound comes back exactly
+  EXPECT_NEAR(b.XMIN[1], 0.5, 1e-15) << what;
+  EXPECT_NEAR(b.XMAX[2], 0.9, 1e-15) << what;
   // The objective is flat in s near 0.5: its point is checked loosely.
   EXPECT_NEAR(b.X[1], 2.8, 1e-3) << what;
   EXPECT_NEAR(b.X[2], 0.5, 1e-2) << what;
