@@ -247,6 +247,11 @@ TEST(SqpTraces, EveryLevelGivesTheSameRun) {
     SqpLoop b(p, 1);
     b.INFO[0] = level;
     b.IPARAM[sqp::kIpOptionCode - 1] = initial;
+    if (p.name == "HS71") {  // with the noise estimate and tuned two-point steps
+      b.IPARAM[sqp::kIpTwoPoint - 1] = 1;
+      b.IPARAM[sqp::kIpNoise - 1] = 1;
+      b.IPARAM[sqp::kIpTrials - 1] = 3;
+    }
     b.run(3000);
     EXPECT_EQ(b.ISTAT, 1) << p.name << " level " << level;
     return Run{b.evaluations, b.X};
@@ -269,6 +274,12 @@ TEST(SqpTraces, EveryLevelGivesTheSameRun) {
     EXPECT_NE(trace2.find("   INDEPENDENT VARIABLES DURING GRADIENT CALCULATION"), std::string::npos) << p.name;
     EXPECT_EQ(trace2.find("PERTURBED VARIABLE"), std::string::npos) << p.name;  // the trace unit's alone
     EXPECT_GT(cvbhost_derpru_calls(), 0) << p.name;
+    if (p.name == "HS71") {
+      for (const char* line : {" FCN    0", " FERR   0", " XTEST   1", "      PERTURBING VARIABLE #  1 BY ",
+                               "      VAR #  1 PERT STEP:"}) {
+        EXPECT_NE(trace.find(line), std::string::npos) << line;
+      }
+    }
     if (p.name == "recycle") {
       EXPECT_NE(trace.find("      TEAR STREAM ITERATION NO.   1   NO. UNCONVERGED VARIABLES =   1"), std::string::npos);
       EXPECT_NE(trace.find("      FINAL CONVERGENCE"), std::string::npos);
