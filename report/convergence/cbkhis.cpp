@@ -10,9 +10,10 @@
 #include <vector>
 
 #include "frame/output.h"
+#include "report/common/consum.h"
+#include "report/common/optsum.h"
+#include "report/common/report_host.h"
 #include "report/convergence/cbk.h"
-#include "report/convergence/report_host.h"
-#include "report/optimization/optsum.h"
 
 namespace cvb {
 

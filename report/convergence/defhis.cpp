@@ -5,9 +5,10 @@
 #include <string>
 #include <vector>
 
+#include "report/common/hisdst.h"
+#include "report/common/report_host.h"
 #include "report/convergence/cbk.h"
 #include "report/convergence/history.h"
-#include "report/convergence/report_host.h"
 
 namespace cvb {
 

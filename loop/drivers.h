@@ -1,8 +1,8 @@
 // The kernels behind the convergence loop: one driver per method keeps the
 // vectors a host keeps for a block (work vectors, parameters, bounds) and
 // makes one kernel call per flowsheet pass.
-#ifndef CVBRUN_DRIVERS_H
-#define CVBRUN_DRIVERS_H
+#ifndef CVB_LOOP_DRIVERS_H
+#define CVB_LOOP_DRIVERS_H
 
 #include <cstdint>
 #include <memory>
@@ -37,4 +37,4 @@ std::unique_ptr<Driver> make_newton_driver(const cvb::Block& b);
 
 }  // namespace cvbrun
 
-#endif  // CVBRUN_DRIVERS_H
+#endif  // CVB_LOOP_DRIVERS_H

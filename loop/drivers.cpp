@@ -1,4 +1,4 @@
-#include "runner/drivers.h"
+#include "loop/drivers.h"
 
 #include <algorithm>
 #include <cmath>

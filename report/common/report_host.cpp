@@ -1,4 +1,4 @@
-#include "report/convergence/report_host.h"
+#include "report/common/report_host.h"
 
 #include <algorithm>
 #include <array>
