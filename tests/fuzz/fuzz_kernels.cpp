@@ -409,7 +409,7 @@ Checker run_complex(uint64_t seed, const Options& o) {
   std::vector<double> X = p.x0, XOLD(n), F(m + 1), FOLD(m + 1);
   std::vector<double> XMIN = p.xmin, XMAX = p.xmax;
   if (o.breaks && r.chance(0.05)) std::swap(XMIN[0], XMAX[0]);
-  const size_t K = 2 * n;
+  const size_t K = std::max(n + 2, 2 * n);  // the most vertices a block can ask for
   std::vector<double> RWORK(n + K * (n + m + 1) + 2 * m + 1), RPARAM(8 + n);
   RPARAM[0] = rparam(r, 1.0, 1.5);
   RPARAM[1] = rparam(r, 0.1, 1.0);
