@@ -243,9 +243,9 @@ void fill_tear(const Context& c, Row& r, Int code, Int row, Int iatt, Int isub) 
   Int subnum = c.IMISS;
   Int group = 0;
   if (c.br.found() && c.T > 0) {
-    subnum = rpt::pool_i(c.T + 3 * r.i - 2);
-    const Int off = rpt::pool_i(c.T + 3 * r.i - 1);
-    if (off != 0) group = c.T + 3 * a.N + off;
+    subnum = rpt::pool_i(c.T + cvb_descriptor_word(r.i, HDM_DSC_SUBSTREAM));
+    const Int off = rpt::pool_i(c.T + cvb_descriptor_word(r.i, HDM_DSC_GROUP));
+    if (off != 0) group = c.T + cvb_group_word(a.N, off, 1);
   }
   if (subnum != c.IMISS) {
     Int ww1 = 0, ww2 = 0, ww3 = 0;
@@ -253,10 +253,11 @@ void fill_tear(const Context& c, Row& r, Int code, Int row, Int iatt, Int isub) 
     if (sloc > 0) HSS_PID(&sloc, &subnum, r.sub.data());
   }
   if (group > 0) {
-    r.comp = {rpt::pool_i(group), rpt::pool_i(group + 1)};
-    r.attr = {rpt::pool_i(group + 2), rpt::pool_i(group + 3)};
-    r.elem = {rpt::pool_i(group + 4), rpt::pool_i(group + 5)};
-    if (uclass == 0) uclass = rpt::pool_i(group + 6);
+    const auto g = [&](Int k) { return rpt::pool_i(group + k - 1); };
+    r.comp = {g(HDM_GRP_COMPONENT), g(HDM_GRP_COMPONENT + 1)};
+    r.attr = {g(HDM_GRP_ATTRIBUTE), g(HDM_GRP_ATTRIBUTE + 1)};
+    r.elem = {g(HDM_GRP_ELEMENT), g(HDM_GRP_ELEMENT + 1)};
+    if (uclass == 0) uclass = g(HDM_GRP_UCLASS);
   } else {
     r.attr = {aids[0], aids[1]};
     r.elem = {aids[2], aids[3]};
