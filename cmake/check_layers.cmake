@@ -15,8 +15,9 @@ endif()
 # Include paths, as regular expressions over the quoted path.
 set(cvb_public "cvb/(cvb|host|block_layout)\\.h")  # what libcvb may see of include/cvb
 set(base "frame/[^/]+|format/[^/]+|${cvb_public}")
-# The slot layouts of libcvb's vectors: header-only, so the loop and the
-# runner may fill the vectors by name without linking the kernels' code.
+# The slot layouts of libcvb's vectors: header-only, so the report writers,
+# the loop and the runner read and fill the vectors by the kernels' own
+# names without depending on the kernels' code.
 set(layouts "(equations|optimize|optimize/bobyqa|optimize/sqp)/[a-z0-9_]*(layout|params|workspace|work_areas)\\.h")
 set(libcvb_folders "frame|format|equations|optimize|optimize/bobyqa|optimize/sqp|report/common|report/convergence|report/optimization")
 
@@ -28,9 +29,9 @@ set(rules
   "optimize=${base}"
   "optimize/bobyqa=${base}"
   "optimize/sqp=${base}"
-  "report/common=${base}"
-  "report/convergence=report/common/[^/]+|${base}"
-  "report/optimization=report/common/[^/]+|${base}"
+  "report/common=${base}|${layouts}"
+  "report/convergence=report/common/[^/]+|${base}|${layouts}"
+  "report/optimization=report/common/[^/]+|${base}|${layouts}"
   "exports=(${libcvb_folders})/[^/]+|${cvb_public}"
   "include/cvb="
   "host=host/[^/]+/[^/]+|cvb/[^/]+"

@@ -11,6 +11,24 @@ namespace cvb {
 
 using namespace bryden_layout;
 
+namespace {
+template <class Op>
+void each_spec(const SpecPoint& p, Slots<const Real> S, Int NT, Int NSPEC, Op op) {
+  for (Int k = 1; k <= NSPEC; ++k) {
+    const Int v = NT + k;
+    for (Slots<Real> vec : {p.X, p.XOLD, p.XMIN, p.XMAX}) op(vec(v), S(k));
+  }
+}
+}  // namespace
+
+void scale_specs(const SpecPoint& p, Slots<const Real> S, Int NT, Int NSPEC) {
+  each_spec(p, S, NT, NSPEC, [](Real& x, Real s) { x /= s; });
+}
+
+void unscale_specs(const SpecPoint& p, Slots<const Real> S, Int NT, Int NSPEC) {
+  each_spec(p, S, NT, NSPEC, [](Real& x, Real s) { x *= s; });
+}
+
 Real perturbed(Real x, Real h, Real lo, Real hi, bool& too_large) {
   const Real range = hi - lo;
   Real d = 0.0;

@@ -239,7 +239,7 @@ void Modsec::run() {
   S_ = std::fmax(std::fabs(xmin_given), std::fabs(xmax_given));
   if (!(finite(S_) && S_ > rtiny())) S_ = 1.0;
   const Real TOL = a_.TOL(1);
-  const Real XTOL_GIVEN = a_.RPARAM(3);
+  const Real XTOL_GIVEN = a_.RPARAM(spec_param::kXTOL);
   // fmin/fmax: a NaN on one side yields the other.
   const Real tol = std::fmax(std::fmin(TOL, XTOL_GIVEN), rtiny());
 
@@ -254,7 +254,7 @@ void Modsec::run() {
     }
     if (minimising()) {
       flat_ = true;  // at the smallest error: that search ends here
-    } else if (a_.IPARAM(5) == 0 || W_.flat_error() == 1) {
+    } else if (a_.IPARAM(spec_param::kFlatResponse) == spec_param::kFlatIsError || W_.flat_error() == 1) {
       ISTAT_ = status(SpecStatus::kFlatOrBounds);
       if (want(kMsgFlat)) {
         line(kFlat1);
@@ -341,7 +341,7 @@ void Modsec::first_call() {
       if (new_ != x_) return;
     }
   }
-  Real h = a_.RPARAM(1);
+  Real h = a_.RPARAM(spec_param::kFirstStep);
   if (h == RMISS || h == 0.0) {
     h = 0.01;  // not given, or a step that would not move
   } else if (!(std::fabs(h) <= 0.5)) {
@@ -455,7 +455,7 @@ void Modsec::secant_phase() {
     return;
   }
   Real d = -f_ * (x_ - x1) / (f_ - f1);
-  const Real r2 = a_.RPARAM(2);
+  const Real r2 = a_.RPARAM(spec_param::kMaxStep);
   const bool limited = finite(r2) && r2 > 0.0 && r2 < 1.0;
   // One move goes at most half the range, or kMaxExtrapolation times the
   // last move where that is more: a secant from two close points (the
@@ -580,7 +580,7 @@ Int Modsec::known_point(Real v) const {
 void Modsec::search_failed() {
   W_.mark() = 0;
   W_.search_state() = static_cast<Int>(SearchStep::kBothBounds);
-  if (a_.IPARAM(2) == 0) {
+  if (a_.IPARAM(spec_param::kFailedBracket) == spec_param::kGoOnAfterFailedBracket) {
     if (want(kMsgNoSign)) {
       line(kNoSign1);
       line(kNoSign2);
