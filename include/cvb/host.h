@@ -482,7 +482,8 @@ void HVA_AUUVEC(int64_t *LOC, int64_t *U, const int64_t *KIND, const int64_t *IS
  *   word 32  id of the block's real record (the block's own id)
  *   words 35, 37, 39  the number of defined-variable history rows minus 1,
  *            the number, and the number plus 1
- * The convergence area: w_j = HDM_POOL(S + j).
+ * The convergence area (its words and the descriptor table by name in
+ * cvb/block_layout.h): w_j = HDM_POOL(S + j).
  *   w1   padding: half the words between S and the descriptor table that
  *        the lists below take (the other w's of the table sum are 0)
  *   w7   NTEAR: the tear variables of the block (tear-stream variables

@@ -2,6 +2,7 @@
  * C host drives it: evaluate a closed-form "flowsheet" at X, call with
  * IC = 1, 2, ..., stop where the kernel or the host's own test says so,
  * check the answer. The reference host's control comes from refhost.h. */
+#include <cvb/block_layout.h>
 #include <cvb/cvb.h>
 #include <cvb/host.h>
 #include <cvb/refhost.h>
