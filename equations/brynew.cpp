@@ -319,6 +319,9 @@ SpecsOnly::Step SpecsOnly::iteration() {
 
   if (minimum_step()) {
     *a_.ISTAT = status(BroydenStatus::kMinimumStep);  // IGO stays 1
+    // The step is not taken: were it left, a further call would update J
+    // by it against an unchanged F and wipe the columns it touches.
+    for (Int j = 1; j <= N; ++j) w_.DX(j) = 0.0;
     return Step::kUnscale;
   }
   take_step();
