@@ -13,7 +13,7 @@ if(NOT ROOT)
 endif()
 
 # Include paths, as regular expressions over the quoted path.
-set(cvb_public "cvb/(cvb|host)\\.h")  # what libcvb may see of include/cvb
+set(cvb_public "cvb/(cvb|host|block_layout)\\.h")  # what libcvb may see of include/cvb
 set(base "frame/[^/]+|format/[^/]+|${cvb_public}")
 # The slot layouts of libcvb's vectors: header-only, so the report writers,
 # the loop and the runner read and fill the vectors by the kernels' own

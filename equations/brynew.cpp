@@ -10,6 +10,7 @@
 #include "equations/broyden_common.h"
 #include "equations/brynew.h"
 #include "equations/brynew_layout.h"
+#include "equations/step_fraction.h"
 #include "frame/output.h"
 #include "frame/values.h"
 
@@ -278,19 +279,11 @@ SpecsOnly::Step SpecsOnly::jacobian() {
   }
   IWORK(kPerturbSteps) += 1;
   const Int m = IWORK(kPerturbSteps);
-  const Real h = RPARAM(perturbation(m));
+  const Real given = RPARAM(perturbation(m));
   const Real range = a_.XMAX(k) - a_.XMIN(k);
-  Real d = 0.0;
-  if (h >= rmiss()) {
-    d = 0.01 * range;
-  } else {
-    d = h * range;
-    if (std::fabs(d) >= 0.5 * range) {
-      issue(kMsgStepSize, INFO, List{}.add(d).add(range));
-      d = 0.01 * range;
-    }
-  }
-  X(k) += d;
+  const StepFraction h = step_fraction(given, HalfRange::kTooLarge);
+  if (h.too_large) issue(kMsgStepSize, INFO, List{}.add(given * range).add(range));
+  X(k) += h.h * range;
   return Step::kUnscale;
 }
 
@@ -326,6 +319,9 @@ SpecsOnly::Step SpecsOnly::iteration() {
 
   if (minimum_step()) {
     *a_.ISTAT = status(BroydenStatus::kMinimumStep);  // IGO stays 1
+    // The step is not taken: were it left, a further call would update J
+    // by it against an unchanged F and wipe the columns it touches.
+    for (Int j = 1; j <= N; ++j) w_.DX(j) = 0.0;
     return Step::kUnscale;
   }
   take_step();

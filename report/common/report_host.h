@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "cvb/block_layout.h"
 #include "cvb/host.h"
 #include "frame/slots.h"
 #include "frame/text.h"
@@ -104,17 +105,17 @@ class BlockRecord {
   // The trace thresholds: count, then one real per substream.
   Int traces() const { return list_count(HDM_BLK_TRACE); }
   Real trace(Int t) const { return pool_r(L_ + slot(HDM_BLK_TRACE) + t); }
-  Int defined_count() const { return w(47) + w(49); }
-  Int defined_row(Int j) const { return pool_i(S_ + w(48) + j - 1); }
+  Int defined_count() const { return w(HDM_CNV_NDEF) + w(HDM_CNV_NDEF2); }
+  Int defined_row(Int j) const { return pool_i(S_ + w(HDM_CNV_DEFROWS) + j - 1); }
+  // The word before the defined rows: where their values start.
+  Int defined_base() const { return pool_i(S_ + w(HDM_CNV_DEFROWS) - 1); }
   // Value of defined variable j at the pass in slot 2 of HDM_PERTB
   // (RMISS when the record holds none).
   Real defined_value(Int j) const;
   // The tear-variable descriptor table T, for a block with NENT variable
   // entries, NDEC varied variables, N variables and NCON specs.
   Int descriptor_table(Int NENT, Int NDEC, Int N, Int NCON) const {
-    const Int w2 = w(2), w3 = w(3), w8 = w(8);
-    return S_ + 2 * w(1) + w(24) + w(22) + w(12) + w(19) + w3 + w(7) + 4 * w8 + (w3 + w8) * w2 + w2 +
-           NENT + NDEC + N + NCON;
+    return S_ + cvb_descriptor_offset(&HDM_POOL[S_ - 1], NENT, NDEC, N, NCON);
   }
 
  private:
