@@ -35,8 +35,8 @@ set(rules
   "exports=(${libcvb_folders})/[^/]+|${cvb_public}"
   "include/cvb="
   "host=host/[^/]+/[^/]+|cvb/[^/]+"
-  "loop=cvb/[^/]+|frame/(slots|types)\\.h|${layouts}"
-  "runner=loop/[^/]+|host/[^/]+/[^/]+|cvb/[^/]+|frame/(slots|types)\\.h|${layouts}")
+  "loop=cvb/[^/]+|frame/(slots|types|info)\\.h|${layouts}"
+  "runner=loop/[^/]+|host/[^/]+/[^/]+|cvb/[^/]+|frame/(slots|types|info)\\.h|${layouts}")
 set(roots format frame equations optimize report exports include/cvb host loop runner)
 
 function(rule_of folder out)
