@@ -16,6 +16,10 @@
 #include "cvb/cvb.h"
 #include "cvb/host.h"
 #include "cvb/refhost.h"
+#include "equations/brynew_layout.h"
+#include "frame/info.h"
+#include "frame/slots.h"
+#include "optimize/bobyqa/workspace.h"
 
 namespace {
 
@@ -53,14 +57,20 @@ void BM_optbqa(benchmark::State& state) {
   std::vector<double> X(n), XOLD(n), XMIN(n, -1.0), XMAX(n, 1.0), F(1), FOLD(1), TOL(1, 1.0), RWORK(4);
   const I ws = (npt + 5) * (npt + n) + 3 * n * (n + 5) / 2;
   std::vector<double> RPARAM(6 + ws + (maxfun + 2) * (n + 3) + 16, 0.0);
-  std::vector<I> INFO(20, 0), IWORK(4, 0), IPARAM = {maxfun, npt, 1, 2, 0};
+  std::vector<I> INFO(20, 0), IWORK(4, 0), IPARAM(cvb::kBqaIparamSlots + 1, 0);
+  const auto P = cvb::slots_of(IPARAM);
+  P(cvb::kBqaMaxfun) = maxfun;
+  P(cvb::kBqaNpt) = npt;
+  P(cvb::kBqaScaleByTol) = 1;
+  P(cvb::kBqaPower) = 2;
+  const auto R = cvb::slots_of(RPARAM);
   I IGO = 0, ISTAT = 2, calls = 0;
   for (auto _ : state) {
-    RPARAM[0] = 0.1;
-    RPARAM[1] = 1e-12;  // never reached within the budget
-    RPARAM[2] = 1.0;
-    RPARAM[3] = RPARAM[4] = 10.0;
-    RPARAM[5] = HDM_RGLOB[0];
+    R(cvb::kBqaRhobeg) = 0.1;
+    R(cvb::kBqaRhoend) = 1e-12;  // never reached within the budget
+    R(cvb::kBqaPfac0) = 1.0;
+    R(cvb::kBqaPfacFirst) = R(cvb::kBqaPfacLater) = 10.0;
+    R(cvb::kBqaWidth) = HDM_RGLOB[0];
     for (I i = 0; i < n; ++i) X[i] = -0.5;
     ISTAT = 2;
     for (I ic = 1; ic <= maxfun + 1; ++ic) {
@@ -111,19 +121,21 @@ struct BroydenCall {
     XMAX.assign(un, 1.0);
     RWORK.assign(un * un + 10 * un + 16, 0.0);
     RSCR.assign(un * un + 4 * un + 16, 0.0);
-    RPARAM.assign(14 + 2 * un + 16, HDM_RGLOB[0]);
-    if (k == Broyden::kNew) RPARAM[5] = 1.0E-10;  // minimum step
+    namespace bp = cvb::broyden_param;
+    RPARAM.assign(bp::rparam_size(n) + 16, HDM_RGLOB[0]);
+    if (k == Broyden::kNew) cvb::slots_of(RPARAM)(bp::kMinStep) = 1.0E-10;
     P27.assign(un, 0.0);
     P28.assign(un, 0.0);
     P29.assign(un + 8, 0.0);
     INFO.assign(20, HDM_IGLOB[7]);
-    INFO[0] = 0;  // no traces
-    INFO[5] = 0;  // a fresh pass
+    const auto info = cvb::slots_of(INFO);
+    info(cvb::info::kDiagnosticLevel) = 0;  // no traces
+    info(cvb::info::kPass) = cvb::info::kFreshPass;
     IWORK.assign(16, 0);
     ISCR.assign(2 * un + 16, 0);
     IPARAM.assign(16, 0);
-    IPARAM[0] = 1000000;  // MAXIT
-    IPARAM[1] = 1;        // WAIT
+    cvb::slots_of(IPARAM)(bp::kMAXIT) = 1000000;
+    cvb::slots_of(IPARAM)(bp::kWAIT) = 1;
   }
 
   void call(I ic) {
