@@ -66,6 +66,7 @@
 
 #include "cvb/host.h"
 #include "equations/brackt.h"
+#include "equations/diagnostics.h"
 #include "equations/secani.h"
 #include "equations/single_spec_layout.h"
 #include "equations/step_fraction.h"
@@ -104,7 +105,7 @@ constexpr Format kLocalExtremum{"(6X,'POSSIBLY SPEC FUNCTION HAS A LOCAL EXTREMU
 
 constexpr Format kTraceOnceMore{"(6X,'THE CONVERGENCE LOOP WAS EVALUATED ONCE MORE.')"};
 constexpr Format kTraceFlat{"(6X,'A FLAT RESPONSE REGION DETECTED FOR',' SPEC FUNCTION = ',G13.6)"};
-constexpr Int kTraceLevel = 4;
+constexpr Int kTraceLevel = kTraceEvents;
 
 // Message numbers and their levels.
 enum Msg : Int {
@@ -242,7 +243,7 @@ void Modsec::run() {
   // more; now it hears why. The status stays for any later call.
   if (IC >= 2 && W_.deferred() != 0) {
     ISTAT_ = W_.deferred();
-    trace(a_.INFO, kTraceLevel, kTraceOnceMore);
+    kernel_trace(a_.INFO, kTraceLevel, kTraceOnceMore);
     a_.XOLD(1) = a_.X(1);
     a_.FOLD(1) = a_.F(1);
     return;
@@ -306,7 +307,7 @@ bool Modsec::flat_response(Real tol) {
     W_.flat_x() = a_.XOLD(1);
     if (W_.flat_f() == rmiss()) {
       W_.flat_f() = a_.FOLD(1);
-      trace(a_.INFO, kTraceLevel, kTraceFlat, List{a_.FOLD(1)});
+      kernel_trace(a_.INFO, kTraceLevel, kTraceFlat, List{a_.FOLD(1)});
     }
   }
   const bool flat_is_error = a_.IPARAM(spec_param::kFlatResponse) == spec_param::kFlatIsError;
