@@ -90,6 +90,7 @@ TEST_F(BroydenPerturbation, PowellSingularConvergesWhenSmallInBothKernels) {
     const LoopResult r = b.run(s, 300);
     EXPECT_TRUE(r.converged) << case_name(c) << ": " << r.passes << " passes, ISTAT " << r.istat;
     EXPECT_LE(r.passes, 40) << case_name(c);
+    std::printf("[ passes ] %-24s perturbation 1e-5: %d passes\n", case_name(c).c_str(), r.passes);
   }
 }
 
