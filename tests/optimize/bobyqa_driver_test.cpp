@@ -302,4 +302,19 @@ TEST_F(BobyqaDriver, TracesOnTheTraceUnitAndTheTerminal) {
   EXPECT_EQ(cvbtest::lines(CVBHOST_TERMINAL), term);
 }
 
+TEST_F(BobyqaDriver, DiagnosticLevelImissTracesAsTheDefaultLevel) {
+  // Issue 16: INFO(1) = IMISS means the host's default print level (4), as
+  // in every other routine, not a level above every threshold.
+  auto traced = [](std::int64_t level) {
+    cvbhost_reset();
+    BobyqaBlock b(2, 5, 100, 0.1, 1e-2, 0.0, 4.0);
+    b.INFO[0] = level;
+    b.X = {1.0, 2.0};
+    b.run(flowsheet([](std::span<const double> x) { return (x[0] - 1.3) * (x[0] - 1.3) + x[1] * x[1]; }));
+    return cvbtest::output(CVBHOST_TRACE);
+  };
+  EXPECT_NE(traced(8), "");
+  EXPECT_EQ(traced(cvbtest::imiss()), traced(4));
+}
+
 }  // namespace
