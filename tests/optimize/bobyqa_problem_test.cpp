@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 #include <numbers>
+#include <ostream>
 #include <string>
 
 #include "bobyqa_host.h"
@@ -113,6 +114,10 @@ struct PublishedRun {
   std::int64_t n, npt, nf;
   const char* least;
 };
+
+void PrintTo(const PublishedRun& c, std::ostream* os) {
+  *os << "N = " << c.n << ", NPT = " << c.npt << ": " << c.nf << " values, least F " << c.least;
+}
 
 class BobyqaPublishedRun : public HostTest, public ::testing::WithParamInterface<PublishedRun> {};
 

@@ -148,6 +148,26 @@ TEST(ComplexLayout, AreasStartWhereTheLayoutTableSays) {
   }
 }
 
+TEST(ComplexLayout, ParameterViewsNameTheSlotsHostsFill) {
+  // RPARAM 1..5 alpha, gamma, beta, tolerances; 8 + i spreads. IPARAM 1..3.
+  // IWORK 2 state, 6 stop request. RWORK sized for the most vertices (2N).
+  std::vector<double> rp(static_cast<std::size_t>(cvb::cpx_rparam_slots(3)));
+  std::vector<cvb::Int> ip(static_cast<std::size_t>(cvb::kCpxIparamSlots));
+  std::vector<cvb::Int> iw(static_cast<std::size_t>(cvb::kCpxIworkSlots));
+  const cvb::CpxParams<> p{cvb::Slots<double>(rp.data(), static_cast<cvb::Int>(rp.size())),
+                           cvb::Slots<cvb::Int>(ip.data(), static_cast<cvb::Int>(ip.size()))};
+  p.ALPHA() = 1.0, p.GAMMA() = 2.0, p.BETA() = 3.0, p.RELTOL() = 4.0, p.ABSTOL() = 5.0;
+  p.SPREAD(1) = 9.0, p.SPREAD(3) = 11.0;
+  p.MAXIT() = 1, p.NPOINT() = 2, p.IPRINT() = 3;
+  EXPECT_EQ(rp, (std::vector<double>{1, 2, 3, 4, 5, 0, 0, 0, 9, 0, 11}));
+  EXPECT_EQ(ip, (std::vector<cvb::Int>{1, 2, 3}));
+  const cvb::CpxIwork<> w{cvb::Slots<cvb::Int>(iw.data(), static_cast<cvb::Int>(iw.size()))};
+  w.state() = 2, w.stop_request() = 6;
+  EXPECT_EQ(iw, (std::vector<cvb::Int>{0, 2, 0, 0, 0, 6}));
+  EXPECT_EQ(cvb::cpx_rwork_slots(3, 2), cvb::cpx_layout(3, 2, 6).length);
+  EXPECT_EQ(cvb::cpx_rwork_slots(1, 0), cvb::cpx_layout(1, 0, 3).length);
+}
+
 TEST_F(ComplexTest, KernelKeepsTheComplexWhereTheLayoutSays) {
   // N = 2, M = 1, K = 4: centroid 1-2, vertices 3-10, constraint values
   // 11-14, objective values 15-18, lower limit 19, upper limit 20.
