@@ -384,7 +384,7 @@ void CVB_CBKHIS(const CbkhisArgs& a) {
     if (summary) {
       OptsumArgs o{.status = a.status, .ident = a.ident, .c1 = IMISS, .c2 = IMISS, .c3 = IMISS, .c4 = IMISS,
                    .mclass = static_cast<Int>(newton ? MethodClass::kNewton : MethodClass::kOther),
-                   .objective = *rpt::initv_real(), .block = a.block};
+                   .objective = rpt::initv_real(), .block = a.block};
       if (newton && equal) {
         o.c1 = a.newton;
         o.c3 = a.total;
