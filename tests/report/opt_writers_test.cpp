@@ -18,6 +18,7 @@
 #include "opt_loop.h"
 #include "opt_writer_call.h"
 #include "optimize/bobyqa/workspace.h"
+#include "report/optimization/opt_writer.h"
 #include "report/optimization/sqp_history.h"
 #include "report_support.h"
 #include "words.h"
@@ -338,5 +339,194 @@ INSTANTIATE_TEST_SUITE_P(OptWriters, OptWritersGolden, ::testing::Range<std::siz
                            const GoldenCase& g = golden_cases()[p.param];
                            return std::string(g.writer) + "_" + g.name;
                          });
+
+}  // namespace
+
+namespace {
+
+// --- bad input ------------------------------------------------------------
+
+bool has(const Lines& l, const std::string& s) {
+  return std::any_of(l.begin(), l.end(), [&](const std::string& x) { return x.find(s) != std::string::npos; });
+}
+
+struct BadCase {
+  const char* name;
+  std::function<cvbtest::OptWriterCall()> make;
+  Writer call;
+  std::vector<std::string> present, absent;
+  std::int64_t forsum_calls;
+};
+
+// RPARAM exactly as long as the history, so that a read beyond it shows
+// under the sanitizers.
+cvbtest::OptWriterCall sqp_exact(std::int64_t K) {
+  auto w = sqp_call(std::min<std::int64_t>(K, 10));
+  w.iconv[35] = K;
+  w.rparam.resize(static_cast<std::size_t>(cvb::sqp_history(2, 10, 3).last()));
+  return w;
+}
+
+const std::vector<BadCase>& bad_cases() {
+  static const std::vector<BadCase> c{
+      {"bobyqa_no_stored_iteration",
+       [] {
+         auto w = bobyqa_call(200, 5, 1);
+         w.set_lastloop(0);
+         return w;
+       },
+       CVB_BOBYQAR, {"FINAL TRUST REGION RADIUS", "*** FINAL VALUES ***"}, {"ITER-", "HISVGP", "OPT_FUNC"}, 0},
+      {"bobyqa_count_beyond_the_history",
+       [] {
+         auto w = bobyqa_call(8, 5, 3);
+         w.set_lastloop(500);  // room for MAXFUN + 1 = 9 calls
+         const cvb::BobyqaHistory h = cvb::bobyqa_history(2, 5, 8, 1);
+         w.rparam.resize(static_cast<std::size_t>(h.last()));
+         return w;
+       },
+       CVB_BOBYQAR, {"ITER-", "         9 "}, {"        10 "}, 1},
+      {"sqp_no_stored_iteration", [] { return sqp_exact(-1); }, CVB_IPHR, {"*** FINAL VALUES ***"},
+       {"ITER-", "OPT_FUNC"}, 0},
+      {"sqp_count_beyond_the_history", [] { return sqp_exact(40); }, CVB_IPHR, {"        10 ", "SHADOW PR."},
+       {"        11 "}, 1},
+      {"sqp_history_not_wanted",
+       [] {
+         auto w = sqp_call(3);
+         w.iconv[32] = 0;
+         return w;
+       },
+       CVB_IPHR, {"*** FINAL VALUES ***"}, {"ITER-"}, 0},
+      {"sqp_bounds_inverted",
+       [] {
+         auto w = sqp_call(3);
+         w.set_status(23);
+         return w;
+       },
+       CVB_IPHR, {"UPPER BOUND IS BELOW LOWER BOUND", "BLKSTAT"},
+       {"OBJECTIVE FUNCTION VALUE", "*** FINAL VALUES ***", "ITER-", "OPT_FUNC"}, 0},
+      {"complex_no_constraints",
+       [] {
+         auto w = complex_call({"c", 500, -1});
+         w.ncon = 0;
+         w.ncent = 0;
+         return w;
+       },
+       CVB_CMPLXR, {"*** FINAL VALUES ***", "NPOINT =    6"}, {"CONSTRAINT ", "CONSTRAINTS:"}, 1},
+      {"sqp_no_constraints",
+       [] {
+         auto w = sqp_call(2);
+         w.ncon = 0;
+         w.ncent = 0;
+         w.m = 2;
+         return w;
+       },
+       CVB_IPHR, {"*** FINAL VALUES ***", "VARY2"}, {"CONSTRAINT ", "CONSTRA-        INT 1"}, 1},
+      {"bobyqa_no_variables",
+       [] {
+         auto w = bobyqa_call(200, 5, 1);
+         w.n = 0;
+         w.ndec = 0;
+         w.nvar = 0;
+         return w;
+       },
+       CVB_BOBYQAR, {"METHOD: BOBYQA"}, {"VAR#  TEAR", "VARY1"}, 1},
+      {"sqp_no_variables",
+       [] {
+         auto w = sqp_call(2);
+         w.n = 0;
+         w.ndec = 0;
+         w.nvar = 0;
+         return w;
+       },
+       CVB_IPHR, {"METHOD: SQP", "SHADOW PR."}, {"VAR#  TEAR", "VARY1"}, 1},
+  };
+  return c;
+}
+
+class OptWritersBadInput : public ReportTest, public ::testing::WithParamInterface<std::size_t> {};
+
+TEST_P(OptWritersBadInput, PrintWhatTheyCanAndNothingFalse) {
+  const BadCase& c = bad_cases()[GetParam()];
+  cvbtest::OptWriterCall w = c.make();
+  cvbhost_clear_output(CVBHOST_REPORT);
+  cvbhost_clear_output(CVBHOST_SUMMARY);
+  CVB_BOBYQA1.LWSPAC = 0;
+  HDM_RPTGLB[11] = 2;
+  w.call(c.call);
+  Lines all = cvbtest::lines(CVBHOST_REPORT);
+  for (const auto& s : cvbtest::summary_lines()) all.push_back(s);
+  for (const auto& s : c.present) EXPECT_TRUE(has(all, s)) << s;
+  for (const auto& s : c.absent) EXPECT_FALSE(has(all, s)) << s;
+  EXPECT_EQ(cvbhost_forsum_count(), c.forsum_calls);
+  // The workspace slot is published only with a stored history.
+  if (c.call == CVB_BOBYQAR) EXPECT_EQ(CVB_BOBYQA1.LWSPAC, c.forsum_calls > 0 ? 7 : 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(OptWriters, OptWritersBadInput, ::testing::Range<std::size_t>(0, bad_cases().size()),
+                         [](const auto& p) { return std::string(bad_cases()[p.param].name); });
+
+// Results-library option 1: the library is called, but the summary gets
+// neither status records nor data sets.
+TEST_F(ReportTest, ResultsLibraryOnlyWritesNoSummaryRecords) {
+  for (Writer wr : {CVB_CMPLXR, CVB_BOBYQAR, CVB_IPHR}) {
+    cvbhost_reset();
+    cvbtest::OptWriterCall w = wr == CVB_CMPLXR ? complex_call({"c", 500, 4})
+                               : wr == CVB_BOBYQAR ? bobyqa_call(200, 5, 1)
+                                                   : sqp_call(3);
+    cvbhost_clear_output(CVBHOST_SUMMARY);
+    HDM_RPTGLB[11] = 1;
+    w.call(wr);
+    EXPECT_TRUE(cvbtest::summary_lines().empty());
+    ASSERT_EQ(cvbhost_forsum_count(), 1);
+    EXPECT_EQ(std::string(cvbhost_forsum_entry(1)).substr(0, 12), "CONVERGENCE ");
+  }
+}
+
+// The sense flag 0: objective, penalty and Lagrangian change sign, the
+// prefactor and the constraints keep theirs; the final values go into the
+// last recorded SQP row before it is shown.
+TEST_F(ReportTest, MaximisedBlocksShowTheObjectiveNegated) {
+  cvbtest::OptWriterCall w = sqp_call(2);
+  w.iconv[27] = 0;
+  cvbhost_clear_output(CVBHOST_REPORT);
+  w.call(CVB_IPHR);
+  const Lines l = cvbtest::report_lines();
+  EXPECT_TRUE(has(l, "OBJECTIVE FUNCTION VALUE =   -1.2500"));
+  EXPECT_TRUE(has(l, "         0                          0.30000E+01   -0.10000E+02    0.10000E-01   -0.10500E+02"));
+  EXPECT_TRUE(has(l, "         2          #X              0.10000E+01   -0.12500E+01"));
+  const cvb::SqpHistory h = cvb::sqp_history(2, 10, 3);
+  EXPECT_EQ(w.rparam[static_cast<std::size_t>(h.H1() + 2 - 1)], 1.25);  // stored as the block has it
+  EXPECT_EQ(w.rparam[static_cast<std::size_t>(h.value(2, 2) - 1)], 1.9);
+  EXPECT_EQ(w.rparam[static_cast<std::size_t>(h.constraint(3, 2) - 1)], -0.02);
+}
+
+// Constraint status words: the three kept ones stay, anything else becomes
+// "VIOL" in the caller's array too.
+TEST_F(ReportTest, ConstraintStatusWordsAreNormalisedInPlace) {
+  cvbtest::OptWriterCall w = sqp_call(2);
+  w.flags[2] = cvbtest::w4("CVGD");
+  w.flags[3] = cvbtest::w4("XX");
+  w.flags[4] = cvbtest::w4("");
+  w.call(CVB_IPHR);
+  EXPECT_EQ(w.flags[2], cvbtest::w4("CVGD"));
+  EXPECT_EQ(w.flags[3], cvbtest::w4("VIOL"));
+  EXPECT_EQ(w.flags[4], cvbtest::w4("VIOL"));
+}
+
+// A compact tolerance: the point and four characters, then the exponent's
+// sign and two digits; without a sign the last three stay blank, without a
+// point all eight.
+TEST(CompactTolerance, KeepsThePointFourCharactersAndTheExponent) {
+  struct Case {
+    const char* text;
+    const char* expected;
+  };
+  for (const Case& c : {Case{" 0.10000E-02", ".1000-02"}, Case{"-0.25000E+03", ".2500+03"},
+                        Case{"   12.3456  ", ".3456   "}, Case{"     NaN    ", "        "}}) {
+    std::int64_t w[2] = {};
+    cvb::compact_tolerance(c.text, w);
+    EXPECT_EQ(cvbtest::text_of_words(w, 2), c.expected) << c.text;
+  }
+}
 
 }  // namespace
