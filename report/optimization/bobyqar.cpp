@@ -9,7 +9,7 @@
 #include "frame/output.h"
 #include "optimize/bobyqa/workspace.h"
 #include "report/convergence/history.h"
-#include "report/convergence/report_host.h"
+#include "report/common/report_host.h"
 #include "report/optimization/opt_writer.h"
 
 namespace cvb {

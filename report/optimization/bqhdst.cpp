@@ -4,8 +4,8 @@
 #include <algorithm>
 
 #include "optimize/bobyqa/workspace.h"
-#include "report/convergence/report_host.h"
-#include "report/convergence/summary.h"
+#include "report/common/report_host.h"
+#include "report/common/summary.h"
 #include "report/optimization/opt_writer.h"
 
 namespace cvb {

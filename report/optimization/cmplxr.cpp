@@ -6,8 +6,8 @@
 
 #include "frame/output.h"
 #include "report/convergence/history.h"
-#include "report/convergence/report_host.h"
-#include "report/convergence/summary.h"
+#include "report/common/report_host.h"
+#include "report/common/summary.h"
 #include "report/optimization/opt_writer.h"
 
 namespace cvb {

@@ -12,7 +12,7 @@
 
 #include "frame/output.h"
 #include "report/convergence/history.h"
-#include "report/convergence/report_host.h"
+#include "report/common/report_host.h"
 #include "report/optimization/opt_writer.h"
 #include "report/optimization/sqp_history.h"
 

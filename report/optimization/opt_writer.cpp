@@ -11,8 +11,8 @@
 
 #include "frame/output.h"
 #include "report/convergence/cbk.h"
-#include "report/convergence/report_host.h"
-#include "report/convergence/summary.h"
+#include "report/common/report_host.h"
+#include "report/common/summary.h"
 #include "report/optimization/opt.h"
 
 namespace cvb {

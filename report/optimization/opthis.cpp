@@ -11,10 +11,11 @@
 #include <vector>
 
 #include "frame/output.h"
+#include "report/common/consum.h"
 #include "report/convergence/cbk.h"
-#include "report/convergence/report_host.h"
+#include "report/common/report_host.h"
 #include "report/optimization/opt.h"
-#include "report/optimization/optsum.h"
+#include "report/common/optsum.h"
 
 namespace cvb {
 

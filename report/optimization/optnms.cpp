@@ -8,7 +8,7 @@
 
 #include "frame/output.h"
 #include "report/convergence/cbk.h"
-#include "report/convergence/report_host.h"
+#include "report/common/report_host.h"
 #include "report/optimization/opt.h"
 
 namespace cvb {

@@ -1,8 +1,8 @@
 // The optimization history of an SQP block as a data set of the results
 // summary: its identifier sets, the list that joins them, the row labels
 // (the function with the largest error) and the values column by column.
-#include "report/convergence/report_host.h"
-#include "report/convergence/summary.h"
+#include "report/common/report_host.h"
+#include "report/common/summary.h"
 #include "report/optimization/opt_writer.h"
 #include "report/optimization/sqp_history.h"
 

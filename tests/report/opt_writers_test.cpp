@@ -459,7 +459,9 @@ TEST_P(OptWritersBadInput, PrintWhatTheyCanAndNothingFalse) {
   for (const auto& s : c.absent) EXPECT_FALSE(has(all, s)) << s;
   EXPECT_EQ(cvbhost_forsum_count(), c.forsum_calls);
   // The workspace slot is published only with a stored history.
-  if (c.call == CVB_BOBYQAR) EXPECT_EQ(CVB_BOBYQA1.LWSPAC, c.forsum_calls > 0 ? 7 : 0);
+  if (c.call == CVB_BOBYQAR) {
+    EXPECT_EQ(CVB_BOBYQA1.LWSPAC, c.forsum_calls > 0 ? 7 : 0);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(OptWriters, OptWritersBadInput, ::testing::Range<std::size_t>(0, bad_cases().size()),
