@@ -363,7 +363,7 @@ void store_counts(const Writer& w, bool equal) {
   const CbkhisArgs& a = w.a;
   OptsumArgs o{.status = a.status, .ident = a.ident, .c1 = w.IMISS, .c2 = w.IMISS, .c3 = w.IMISS, .c4 = w.IMISS,
                .mclass = static_cast<Int>(w.newton ? MethodClass::kNewton : MethodClass::kOther),
-               .objective = *rpt::initv_real(), .block = a.block};
+               .objective = rpt::initv_real(), .block = a.block};
   if (w.newton && equal) {
     o.c1 = a.newton;
     o.c3 = a.total;
