@@ -47,9 +47,9 @@ static void mltvar_case(void) {
     circle_line(X, F);
     CVB_MLTVAR(X, XOLD, &N, F, FOLD, &NSPEC, TOL, &IGO, &ISTAT, INFO, U, &IC, RWORK, U, IWORK, U,
                RSCR, U, ISCR, U, RPARAM, U, IPARAM, U, XMIN, XMAX);
-    if (IGO == 0) break;
+    if (ISTAT != 2) break; /* IGO stays as the host set it */
   }
-  check(IGO == 0 && ISTAT == 0, "CVB_MLTVAR converges (IGO 0, ISTAT 0)");
+  check(IGO == 1 && ISTAT == 0, "CVB_MLTVAR converges (ISTAT 0, IGO left)");
   check(near(X[0], 1.0, 1e-6) && near(X[1], 2.0, 1e-6), "CVB_MLTVAR reaches (1, 2)");
 }
 
