@@ -31,7 +31,10 @@ set(rules
   "optimize/sqp=${base}"
   "report/common=${base}|${layouts}"
   "report/convergence=report/common/[^/]+|${base}|${layouts}"
-  "report/optimization=report/common/[^/]+|${base}|${layouts}"
+  # The optimization writers call three pieces of the convergence report:
+  # the name lines (CVB_CBKNMS2), the block status records (CVB_BLKSTS)
+  # and the defined-variable table (CVB_DEFHIS).
+  "report/optimization=report/common/[^/]+|report/convergence/(cbk|history)\\.h|${base}|${layouts}"
   "exports=(${libcvb_folders})/[^/]+|${cvb_public}"
   "include/cvb="
   "host=host/[^/]+/[^/]+|cvb/[^/]+"

@@ -110,6 +110,12 @@ void run_broyden(int k, Broyden kernel, const char* label) {
     // (not given by the runner: undamped).
     if (const char* g = std::getenv("CVB_BENCH_GROWTH")) P(bp::kStepControl3) = std::atof(g);
   }
+  // CVB_BENCH_PERTURB=<fraction>: the difference step of every variable as
+  // a fraction of its range (RPARAM(14 + j) of CVB_BRYNEW, RPARAM(j) of
+  // CVB_BRYSPC; not given: 1%).
+  if (const char* h = std::getenv("CVB_BENCH_PERTURB")) {
+    for (std::size_t j = 0; j < un; ++j) RPARAM[(kernel == Broyden::kNew ? 14 : 0) + j] = std::atof(h);
+  }
   const I cap = 200 + 4 * (n + 1);
   std::vector<I> IPARAM(16, 0), IWORK(16, 0), ISCR(2 * un + 16, 0), INFO(20, imiss());
   cvb::slots_of(IPARAM)(bp::kMAXIT) = cap;

@@ -29,6 +29,9 @@ constexpr std::array kNewton{Property{131, "*6"}, Property{265, "*1"}, Property{
                              Property{267, "*1"}};
 constexpr std::array kOther{Property{131, "*6"}, Property{265, "*1"}, Property{266, "*1"}};
 
+// Stored with one trailing blank: 14 characters, as the texts beside it
+// are counted.
+constexpr std::string_view kNotConverged = "NOT CONVERGED ";
 constexpr std::string_view kInconsistent1 = "CONSTRAINTS MAY BE INCONSISTENT OR VARIABLE BOUNDS";
 constexpr std::string_view kInconsistent2 = "AND/OR NLIMIT/MAX-STEP SETTINGS MAY BE TOO RESTRICTIVE";
 
@@ -55,7 +58,7 @@ std::vector<std::string_view> optimizer_texts(Int status, bool sqp) {
   }
   if (status == pack_word("")) return {"CONVERGED"};
   if (status == -imiss()) return {"NEVER EXECUTED"};
-  return {"NOT CONVERGED"};
+  return {kNotConverged};
 }
 
 std::vector<std::string_view> equation_texts(Int status, bool newton) {
@@ -78,7 +81,7 @@ std::vector<std::string_view> equation_texts(Int status, bool newton) {
     default: break;
   }
   if (status == -imiss()) return {"NEVER EXECUTED"};
-  return {"NOT CONVERGED"};
+  return {kNotConverged};
 }
 
 }  // namespace
@@ -111,7 +114,7 @@ void CVB_OPTSUM(const OptsumArgs& a) {
       } else if (a.ISTAT == -imiss()) {
         texts = {"NEVER EXECUTED"};
       } else {
-        texts = {"NOT CONVERGED"};
+        texts = {kNotConverged};
       }
       break;
   }
@@ -144,12 +147,12 @@ void CVB_OPTSUM(const OptsumArgs& a) {
   switch (mc) {
     case MethodClass::kSqp:
       for (Int c : {a.C1, a.C2, a.C3, a.C4}) sum::integer(sum::kPlain, c);
-      sum::real(sum::kPlain, a.OBJ);
+      sum::real(sum::kPlain, *a.OBJ);
       break;
     case MethodClass::kSearch:
       sum::integer(sum::kPlain, a.C1);
       sum::integer(sum::kPlain, a.C2);
-      sum::real(sum::kPlain, a.OBJ);
+      sum::real(sum::kPlain, *a.OBJ);
       break;
     case MethodClass::kNewton:
       for (Int c : {a.C1, a.C2, a.C3}) sum::integer(sum::kPlain, c);

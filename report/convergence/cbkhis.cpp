@@ -363,7 +363,7 @@ void store_counts(const Writer& w, bool equal) {
   const CbkhisArgs& a = w.a;
   OptsumArgs o{.ISTAT = a.ISTAT, .IDENT = a.IDENT, .C1 = w.IMISS, .C2 = w.IMISS, .C3 = w.IMISS, .C4 = w.IMISS,
                .MCLASS = static_cast<Int>(w.newton ? MethodClass::kNewton : MethodClass::kOther),
-               .OBJ = *rpt::initv_real(), .BLOCK = a.BLOCK};
+               .OBJ = rpt::initv_real(), .BLOCK = a.BLOCK};
   if (w.newton && equal) {
     o.C1 = a.NNEWT;
     o.C3 = a.NTOTAL;

@@ -181,9 +181,13 @@ TEST_P(NamesBadInput, WritesOnlyInsideThePool) {
   const Int before = HDM_POOL[HDM_POOL_SIZE - 1].i;
   CVB_CBKNMS2(items.data(), &n, &P, &unused, &loc, &nlines, &G);
   if (id != 0) HDM_ATFREE(&id);
-  if (c.expect_lines >= 0) EXPECT_EQ(nlines, c.expect_lines);
+  if (c.expect_lines >= 0) {
+    EXPECT_EQ(nlines, c.expect_lines);
+  }
   EXPECT_GE(nlines, 0);
-  if (c.loc != kScratch) EXPECT_EQ(HDM_POOL[HDM_POOL_SIZE - 1].i, before) << "the pool's last word was written";
+  if (c.loc != kScratch) {
+    EXPECT_EQ(HDM_POOL[HDM_POOL_SIZE - 1].i, before) << "the pool's last word was written";
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(
