@@ -8,9 +8,9 @@
 
 #include "equations/brynew_layout.h"
 #include "frame/output.h"
+#include "report/common/report_host.h"
 #include "report/convergence/cbk.h"
 #include "report/convergence/history.h"
-#include "report/convergence/report_host.h"
 
 namespace cvb {
 
