@@ -73,8 +73,9 @@ void write_block(const WriterArgs& a, const WriterMethod& m) {
   if (!counts_agree(a)) return;
   // 1. The block ID into slots 6 and 7 of the report header (the page
   // headings show it).
-  a.HEADER[5] = a.IDENT[rpt::kIdBlock - 1];
-  a.HEADER[6] = a.IDENT[rpt::kIdBlock];
+  const Slots<Int> header(a.HEADER);
+  header(HRP_HDR_BLOCKID) = a.IDENT[rpt::kIdBlock - 1];
+  header(HRP_HDR_BLOCKID + 1) = a.IDENT[rpt::kIdBlock];
 
   // 2. Block names.
   rpt::keep(m.frame_count, a.HEADER);
