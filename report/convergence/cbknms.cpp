@@ -18,6 +18,9 @@ namespace cvb {
 
 namespace {
 
+// On the trace unit the name lists need this diagnostic level.
+constexpr Int kListLevel = 4;
+
 constexpr Format kTearHier{"('     Tear Stream   :  ',A)"};
 constexpr Format kTearFlat{"('     Tear Stream  :  ',A)"};
 constexpr Format kLine{"(A)"};
@@ -122,7 +125,7 @@ void CVB_CBKNMS(const CbknmsArgs& a) {
   const bool report_layout = a.MODE + 1 < 0;
   const Int pass = a.MODE + 1;
   // On the diagnostic unit the lists follow the block's diagnostic level.
-  const bool quiet = a.IUNIT == trace_unit() && br.diagnostic_level() < 4;
+  const bool quiet = a.IUNIT == trace_unit() && br.diagnostic_level() < kListLevel;
   const bool to_terminal = rpt::echo_names_to_terminal() && !quiet;
   const Int context = HHI_STKPEEK();
   auto vt1 = [&](Int row, Int word) { return a.VTAB1[(row - 1) * a.LVTAB1 + word - 1]; };
