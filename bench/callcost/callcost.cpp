@@ -79,12 +79,19 @@ struct Floor {
     for (std::size_t j = 0; j < n; ++j) {
       const double* c = &H[j * n];
       const double yj = y[j];
-      double vj = 0.0;
-      for (std::size_t i = 0; i < n; ++i) {
-        u[i] += c[i] * yj;
-        vj += s[i] * c[i];
+      double v4[4] = {0.0, 0.0, 0.0, 0.0};  // four partial sums, no chain of additions
+      std::size_t i = 0;
+      for (; i + 4 <= n; i += 4) {
+        for (std::size_t k = 0; k < 4; ++k) {
+          u[i + k] += c[i + k] * yj;
+          v4[k] += s[i + k] * c[i + k];
+        }
       }
-      v[j] = vj;
+      for (; i < n; ++i) {
+        u[i] += c[i] * yj;
+        v4[0] += s[i] * c[i];
+      }
+      v[j] = (v4[0] + v4[1]) + (v4[2] + v4[3]);
     }
     double den = 0.0;
     for (std::size_t j = 0; j < n; ++j) den += v[j] * y[j];
