@@ -279,7 +279,10 @@ void HRP_VCONV1(const int64_t *CLASS, const int64_t *COUNT, const double *VALUES
  * NWHEAD; the first 24 characters shown on two lines) and holding NROW
  * cells of 12 characters (cell (r, c) at CELLS + 3 ((c-1) NROW + r-1)).
  * Every group opens with the title (NTITLE characters of TITLE); rows that
- * find the page full continue on the next under the headings repeated. */
+ * find the page full continue on the next under the headings repeated.
+ * Headings of 14 words or more are pieces of 8 characters (2 words each):
+ * one heading line per piece (ROWHD the same), lines blank in every column
+ * left out, and the row labels are shown whole (12 characters). */
 void HRP_PRTAB1(const int64_t *IPRINT, const int64_t *NCPP, const int64_t *NROW,
                 const int64_t *NCOL, const int64_t *NWHEAD, const int64_t *HEAD,
                 const int64_t *CELLS, const int64_t *HEADER, const int64_t *TITLE,
@@ -482,7 +485,8 @@ void HVA_AUUVEC(int64_t *LOC, int64_t *U, const int64_t *KIND, const int64_t *IS
  *   word 32  id of the block's real record (the block's own id)
  *   words 35, 37, 39  the number of defined-variable history rows minus 1,
  *            the number, and the number plus 1
- * The convergence area: w_j = HDM_POOL(S + j).
+ * The convergence area (its words and the descriptor table by name in
+ * cvb/block_layout.h): w_j = HDM_POOL(S + j).
  *   w1   padding: half the words between S and the descriptor table that
  *        the lists below take (the other w's of the table sum are 0)
  *   w7   NTEAR: the tear variables of the block (tear-stream variables
@@ -951,6 +955,27 @@ void HSQ_PSLP1(int64_t *MODE, const int64_t *N, const int64_t *M, const int64_t 
                const int64_t *NTEAR, const int64_t *NINEQ, int64_t *ITER, const int64_t *SCOPE,
                const int64_t *MAXTEAR);
 
+
+/* A host option: the reference host returns the flag set by
+ * cvbhost_set_user_flag (0 by default). Option 7 = 1 selects the smaller
+ * default perturbation step (0.001) and RTINY as the floor of the SQP
+ * objective tolerance. */
+int64_t HUM_IUSRFL(const int64_t *K);
+/* Hands the perturbation data of an SQP derivative evaluation to the
+ * host's user models: the iteration, N, M, NTEAR, the leading dimension,
+ * the scaled X and F, the step bounds, the scales, the functions at the
+ * perturbed points, a unit, LDESC and the descriptor table. Nothing comes
+ * back; the reference host counts the calls (cvbhost_derpru_calls). */
+void HUM_DERPRU(const int64_t *ITER, const int64_t *N, const int64_t *M, const int64_t *NTEAR,
+                const int64_t *LD, const double *X, const double *F, const double *DXL,
+                const double *DXU, const double *XS, const double *FS, const double *FPT,
+                const int64_t *IUNIT, const int64_t *LDESC, const int64_t *IVDESC);
+/* Flowsheet options. Slot 1: the host's recalculation flag for the nodes a
+ * pass affects; the SQP derivative routine holds it at 0 while the base
+ * point is evaluated again and restores it after. */
+#define HIT_AFFNOD_SIZE 4
+extern int64_t HIT_AFFNOD[HIT_AFFNOD_SIZE];
+
 /* ===================================================================== */
 /* Results library (found by name)                                       */
 /* ===================================================================== */
@@ -967,6 +992,16 @@ void HSQ_PSLP1(int64_t *MODE, const int64_t *N, const int64_t *M, const int64_t 
  * NaN error is never within). The other arguments are not read. */
 void KV_ACNVGD(void *const *ARGS);
 #define KV_ACNVGD_NARGS 80
+
+/* KV_FORSUM (31 arguments): takes an optimization block into the results
+ * library's record. Reads ARGS 1 (integer: the block), 22 (real: the
+ * block's real record), 23 (integer: its length), 24 (the method text,
+ * word-packed) and 25 (integer: its length in characters, 24); the other
+ * arguments are the host's record positions and are not read. Writes
+ * nothing back. Called through HDM_DOCALL30, which hands over the first
+ * 30 addresses (the 31st is a zero word the function does not need). */
+void KV_FORSUM(void *const *ARGS);
+#define KV_FORSUM_NARGS 31
 
 #ifdef __cplusplus
 }
