@@ -923,15 +923,16 @@ void HSQ_DGOPT1(const int64_t *N, const int64_t *N1, const int64_t *M, const int
 /* HSQ_PSLP1 (28 arguments): successive linear programming in a trust
  * region. Each iteration solves the LP of the L1 penalty function's linear
  * model (the first M - NINEQ functions equalities, elastic so that it is
- * always feasible) within the step bounds and the box |d(i)| <= radius;
+ * always feasible) within the step bounds and the box |d(i)| <= r(i);
  * the trial is accepted when the actual reduction of the merit function
- * is at least a fraction of the predicted one; the radius shrinks after a
- * poor trial and expands after a good one. LP by COIN-OR CLP; multipliers
+ * is at least a fraction of the predicted one. The radii r(i) all shrink
+ * after a poor trial; after an accepted one, r(i) shrinks where d(i)
+ * reversed the last step and expands where a good step used it whole. LP by COIN-OR CLP; multipliers
  * from its row duals. NTEAR: the first NTEAR variables are tears; trial
  * points are -30 when NTEAR is 0 or MAXTEAR (IPARAM(15)) below 1, else -20.
  * ITER (in/out): LP subproblems solved (the caller subtracts one after an
  * accepted trial). SCOPE: 2 or more keeps the radius of the last run at
- * MODE 0, else it starts from the real block's element 1. W (LW >= 2N + 2M
+ * MODE 0, else it starts from the real block's element 1. W (LW >= 4N + 2M
  * + 25) the state kept; W2 (LW2 >= 3N + 6M) scratch. D (N) out: the step;
  * LAM (M+1) out: multipliers, then the best objective. Integer block
  * IBLK(10), -1 = default: 1 LP iteration limit (default 100 (N + M) +
