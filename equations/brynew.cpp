@@ -10,6 +10,8 @@
 #include "equations/broyden_common.h"
 #include "equations/brynew.h"
 #include "equations/brynew_layout.h"
+#include "equations/diagnostics.h"
+#include "equations/step_fraction.h"
 #include "frame/output.h"
 #include "frame/values.h"
 
@@ -193,7 +195,7 @@ void SpecsOnly::begin() {
     for (Int k : kClearedAtStart) IWORK(k) = 0;
   }
   // Step 2.
-  if (tracing(INFO, 8)) {
+  if (kernel_tracing(INFO, kTraceMatrices)) {
     trace_write(kFmtEntering);
     print_vector(X, N, kCapX);
     print_vector(F, N, kCapF);
@@ -252,7 +254,7 @@ SpecsOnly::Step SpecsOnly::choose_phase() {
     w_.FB(j) = T > RTINY ? f / T : F(j);
     w_.T(j) = T;
   }
-  trace(INFO, 8, kFmtBase);
+  kernel_trace(INFO, kTraceMatrices, kFmtBase);
   return Step::kJacobian;
 }
 
@@ -266,7 +268,7 @@ SpecsOnly::Step SpecsOnly::jacobian() {
     // A variable that could not be moved (no range) leaves a zero
     // column rather than a division by zero.
     for (Int i = 1; i <= N; ++i) w_.J(i, c) = denom != 0.0 ? (w_.FB(i) - F(i)) / denom : 0.0;
-    if (tracing(INFO, 9)) {
+    if (kernel_tracing(INFO, kTraceEverything)) {
       trace_write(kFmtJacobianAfter, List{}.add(c));
       print_matrix(w_.J, N);
     }
@@ -278,19 +280,11 @@ SpecsOnly::Step SpecsOnly::jacobian() {
   }
   IWORK(kPerturbSteps) += 1;
   const Int m = IWORK(kPerturbSteps);
-  const Real h = RPARAM(perturbation(m));
+  const Real given = RPARAM(perturbation(m));
   const Real range = a_.XMAX(k) - a_.XMIN(k);
-  Real d = 0.0;
-  if (h >= rmiss()) {
-    d = 0.01 * range;
-  } else {
-    d = h * range;
-    if (std::fabs(d) >= 0.5 * range) {
-      issue(kMsgStepSize, INFO, List{}.add(d).add(range));
-      d = 0.01 * range;
-    }
-  }
-  X(k) += d;
+  const StepFraction h = step_fraction(given, HalfRange::kTooLarge);
+  if (h.too_large) issue(kMsgStepSize, INFO, List{}.add(given * range).add(range));
+  X(k) += h.h * range;
   return Step::kUnscale;
 }
 
@@ -304,28 +298,31 @@ SpecsOnly::Step SpecsOnly::iteration() {
     w_.XB(j) = X(j);
     if (RESTART) w_.FB(j) = F(j);
   }
-  trace(INFO, 6, kFmtIteration, List{}.add(IWORK(kIteration)));
+  kernel_trace(INFO, kTraceSteps, kFmtIteration, List{}.add(IWORK(kIteration)));
   saved.NBND = N - saved.NFREE;
   saved.IFLAG = 0;
   Int n = N;
   if (IWORK(kJacobianState) == kJacobianMade || RESTART) {
-    if (tracing(INFO, 8)) print_matrix(w_.J, N);
+    if (kernel_tracing(INFO, kTraceMatrices)) print_matrix(w_.J, N);
     HMT_NEWTDX(&n, w_.XB.data(), w_.FB.data(), w_.DX.data(), w_.LOWER.data(), w_.UPPER.data(), w_.W1.data(),
                w_.W2.data(), w_.J.data(), a_.RSCR.data(), &a_.RSCR(rscr_after_matrix(N)), a_.ISCR.data(),
                &saved.NFREE, &a_.RSCR(rscr_after_vector(N)), &saved.NBND, &saved.IFLAG);
     IWORK(kJacobianState) = kJacobianInUse;
   } else {
     HMT_FBROYD(&n, w_.DX.data(), F.data(), w_.FB.data(), w_.J.data());
-    if (tracing(INFO, 8)) print_matrix(w_.J, N);
+    if (kernel_tracing(INFO, kTraceMatrices)) print_matrix(w_.J, N);
     HMT_NEWTDX(&n, X.data(), F.data(), w_.DX.data(), w_.LOWER.data(), w_.UPPER.data(), w_.W1.data(),
                w_.W2.data(), w_.J.data(), a_.RSCR.data(), &a_.RSCR(rscr_after_matrix(N)), a_.ISCR.data(),
                &saved.NFREE, &a_.RSCR(rscr_after_vector(N)), &saved.NBND, &saved.IFLAG);
   }
   IWORK(kFreeCount) = saved.NFREE;
-  trace(INFO, 8, kFmtFree, List{}.add(saved.NFREE));
+  kernel_trace(INFO, kTraceMatrices, kFmtFree, List{}.add(saved.NFREE));
 
   if (minimum_step()) {
     *a_.ISTAT = status(BroydenStatus::kMinimumStep);  // IGO stays 1
+    // The step is not taken: were it left, a further call would update J
+    // by it against an unchanged F and wipe the columns it touches.
+    for (Int j = 1; j <= N; ++j) w_.DX(j) = 0.0;
     return Step::kUnscale;
   }
   take_step();
@@ -360,7 +357,7 @@ void SpecsOnly::take_step() {
   // Step 10: step limits, then the next point.
   const Real RTINY = rtiny();
   const Real RMISS = rmiss();
-  if (tracing(INFO, 6)) {
+  if (kernel_tracing(INFO, kTraceSteps)) {
     print_vector(w_.XB, N, kCapScaledX);
     print_vector(w_.FB, N, kCapFTol);
     print_vector(w_.DX, N, kCapScaledDx);
@@ -398,7 +395,7 @@ void SpecsOnly::unscale_out() {
     if (w_.T(j) >= RTINY) F(j) *= w_.T(j);
   }
   // Step 12.
-  if (tracing(INFO, 9)) {
+  if (kernel_tracing(INFO, kTraceEverything)) {
     trace_write(kFmtLeaving);
     print_vector(X, N, kCapX);
     print_vector(F, N, kCapF);
@@ -416,7 +413,7 @@ void specs_only(const BrynewArgs& a) {
 
 }  // namespace
 
-namespace brynew_testing {
+namespace for_testing::brynew {
 void reset_saved_for_testing() { saved = BrynewSaved{}; }
 }  // namespace brynew_testing
 

@@ -26,6 +26,7 @@ inline constexpr Int kFailedBracket = 2;  // bracketing secant: 0 goes on for th
 inline constexpr Int kLastValue = 3;      // report only: where the variable was left (0 .. 3, 4 as is)
 inline constexpr Int kMethod = 4;         // low 32 bits: kBracketingMethod, else the plain secant
 inline constexpr Int kFlatResponse = 5;   // bracketing secant: 0 makes a flat response an error at once
+                                          // (the report prints it as BRACKETING= NO, YES, CHKBNDS)
 inline constexpr Int kIparamSlots = 5;
 
 inline constexpr Int kBracketingMethod = 2;
@@ -82,10 +83,15 @@ struct ModsecWork {
   Int& search_state() const { return i(1); }
   Int& bracketed() const { return i(2); }
   Int& rf_flag() const { return i(kRegulaFalsiFlag); }      // 1 regula falsi, else halve
-  // Secant phase: doublings of the secant step. While searching: the IC at
-  // which the search began. In the bracket: the end the latest point
-  // replaced (kEndA, kEndB), for the correction.
-  Int& mark() const { return i(kStepMark); }
+  // Slot 6 means one thing per phase. Secant phase: doublings of the
+  // secant step. While searching: the IC at which the search began (0 once
+  // it failed). In the bracket: the end the latest point replaced, for the
+  // correction.
+  Int& doublings() const { return i(kStepMark); }
+  Int& search_start() const { return i(kStepMark); }
+  Int& latest_end() const { return i(kStepMark); }
+  static constexpr Int kEndA = 1;
+  static constexpr Int kEndB = 2;
   // In the bracket: steps proposed since it was formed, counted up to 2
   // (the search's previous-state slot, free once the bracket exists).
   Int& bracket_steps() const { return i(3); }

@@ -18,6 +18,10 @@ namespace {
 namespace sq = cvbhost::sqp;
 
 constexpr std::int64_t kScalars = 25;
+// Radius factor of a variable whose step reversed the last accepted one
+// (0.7 took the fewest evaluations on the benchmark programs; 0.5 to 0.8
+// all work).
+constexpr double kReversal = 0.7;
 // CLP reads a bound at or beyond this as absent.
 constexpr double kLpInf = std::numeric_limits<double>::max();
 
@@ -81,12 +85,14 @@ struct LpResult {
 class Slp {
  public:
   Slp(std::int64_t n, std::int64_t m, std::int64_t meq, double* w, const Options& o)
-      : n_(n), m_(m), meq_(meq), w_(w), sc_(w + 2 * n + 2 * m), o_(o) {}
+      : n_(n), m_(m), meq_(meq), w_(w), sc_(w + 4 * n + 2 * m), o_(o) {}
 
   double* xk() { return w_; }
   double* ck() { return w_ + n_; }
   double* lam() { return w_ + n_ + m_; }
   double* dk() { return w_ + n_ + 2 * m_; }
+  double* rad() { return w_ + 2 * n_ + 2 * m_; }    // per-variable radii
+  double* dprev() { return w_ + 3 * n_ + 2 * m_; }  // the last accepted step
   double* sc() { return sc_; }
 
   static double viol(double c, bool eq) { return eq ? std::fabs(c) : std::max(0.0, -c); }
@@ -186,7 +192,7 @@ extern "C" void HSQ_PSLP1(int64_t* MODE, const int64_t* N, const int64_t* M,
     *MODE = sq::kModeSizes;
     return;
   }
-  if (*LW < 2 * n + 2 * m + kScalars || *LW2 < 3 * n + 6 * m) {
+  if (*LW < 4 * n + 2 * m + kScalars || *LW2 < 3 * n + 6 * m) {
     *MODE = sq::kModeWorkspace;
     return;
   }
@@ -244,7 +250,9 @@ extern "C" void HSQ_PSLP1(int64_t* MODE, const int64_t* N, const int64_t* M,
   // LP at the base point within the current radius; hands out the trial
   // point or ends.
   auto step = [&]() {
-    const double radius = sc[kRadius];
+    double radius = 0.0;
+    for (std::int64_t j = 0; j < n; ++j) radius = std::max(radius, s.rad()[j]);
+    sc[kRadius] = radius;
     double xnorm = 0.0;
     for (std::int64_t j = 0; j < n; ++j) xnorm = std::max(xnorm, std::fabs(s.xk()[j]));
     const bool feasible = sc[kErr] <= o.feastol;
@@ -256,11 +264,12 @@ extern "C" void HSQ_PSLP1(int64_t* MODE, const int64_t* N, const int64_t* M,
       double l = XL[j], u = XU[j];
       if (std::isnan(l) || std::isnan(u)) return finish(sq::kModeBadInput, true);
       if (l > u) return finish(sq::kModeQpInfeasibleBounds, true);
-      l = l <= -rmax ? -radius : std::max(l, -radius);
-      u = u >= rmax ? radius : std::min(u, radius);
+      const double r = s.rad()[j];
+      l = l <= -rmax ? -r : std::max(l, -r);
+      u = u >= rmax ? r : std::min(u, r);
       // A base point farther outside its bounds than the radius steps onto them.
       if (l > u) {
-        if (XL[j] > radius) u = l;
+        if (XL[j] > r) u = l;
         else l = u;
       }
       lo[j] = l;
@@ -302,10 +311,11 @@ extern "C" void HSQ_PSLP1(int64_t* MODE, const int64_t* N, const int64_t* M,
   const std::int64_t mode = *MODE;
   const std::int64_t phase = geti(kPhase);
   if (mode == sq::kModeStart) {
-    const double kept = sc[kRadius];
-    const bool keep = *SCOPE >= 2 && kept > 0.0 && kept < rmax;
-    for (std::int64_t k = 0; k < 2 * n + 2 * m + kScalars; ++k) W[k] = 0.0;
-    sc[kRadius] = keep ? kept : o.radius0;
+    bool keep = *SCOPE >= 2;
+    for (std::int64_t j = 0; j < n; ++j) keep = keep && s.rad()[j] > 0.0 && s.rad()[j] < rmax;
+    std::vector<double> kept(s.rad(), s.rad() + n);
+    for (std::int64_t k = 0; k < 4 * n + 2 * m + kScalars; ++k) W[k] = 0.0;
+    for (std::int64_t j = 0; j < n; ++j) s.rad()[j] = keep ? kept[j] : o.radius0;
     sc[kMu] = o.mu0;
     if (!finite_values() || !finite_derivatives()) {
       for (std::int64_t j = 0; j < n; ++j)
@@ -329,16 +339,23 @@ extern "C" void HSQ_PSLP1(int64_t* MODE, const int64_t* N, const int64_t* M,
     double dmax = 0.0;
     for (std::int64_t j = 0; j < n; ++j) dmax = std::max(dmax, std::fabs(s.dk()[j]));
     if (ratio >= o.eta_accept) {
-      if (ratio >= o.eta_expand && dmax >= 0.99 * sc[kRadius])
-        sc[kRadius] = std::min(o.expand * sc[kRadius], rmax);
-      else if (ratio < o.eta_shrink)
-        sc[kRadius] = o.shrink * dmax;
+      // Per variable: a step that reverses the last one cuts its radius
+      // (the zig-zag of LP steps around an optimum off the vertices); a good
+      // step that used the whole radius widens it; a poor one shrinks all.
+      for (std::int64_t j = 0; j < n; ++j) {
+        double& r = s.rad()[j];
+        const double dj = s.dk()[j];
+        if (ratio < o.eta_shrink) r *= o.shrink;
+        else if (dj * s.dprev()[j] < 0.0) r *= kReversal;
+        else if (ratio >= o.eta_expand && std::fabs(dj) >= 0.99 * r) r = std::min(o.expand * r, rmax);
+        s.dprev()[j] = dj;
+      }
       sc[kStep] = dmax;
       seti(kDone, geti(kDone) + 1);
       seti(kPhase, 2);
       *MODE = sq::kModeBase;
     } else {
-      sc[kRadius] = o.shrink * dmax;
+      for (std::int64_t j = 0; j < n; ++j) s.rad()[j] = o.shrink * std::min(s.rad()[j], dmax);
       if (geti(kTrials) > o.max_fail) finish(sq::kModeLineSearch, true);
       else step();
     }

@@ -316,6 +316,20 @@ struct Engine {
     hand_out_trial(1.0, kModeTrial);
   }
 
+  // A full step that the model said gains at most ACC, that changed the
+  // objective by at most ACC and ends feasible: the optimum is reached
+  // without derivatives at the new point (they would cost a pass a variable).
+  bool settled() const {
+    if (sc[kAlphaAcc] != 1.0 || !(sc[kPred] <= a.acc) || !(std::fabs(*a.f - sc[kF]) <= a.acc)) return false;
+    for (std::int64_t i = 0; i < m; ++i)
+      if (!(viol(a.c[i], i < meq) <= a.feastol)) return false;
+    return true;
+  }
+  void converge_here() {
+    take_base();
+    finish(kModeConverged, false);
+  }
+
   void line_search(std::int64_t mode_in) {
     const bool good = finite_values(*a.f, a.c);
     bool xfinite = true;
@@ -334,6 +348,7 @@ struct Engine {
         return;
       }
       seti(kIter, geti(kIter) + 1);
+      if (settled()) return converge_here();
       seti(kPhase, kPhaseDerivatives);
       *a.mode = kModeBase;
       return;
@@ -424,6 +439,7 @@ struct Engine {
       for (std::int64_t j = 0; j < n; ++j) ok = ok && std::isfinite(a.x[j]);
       if (!ok) return finish(kModeBadInput, true);
       seti(kIter, geti(kIter) + 1);
+      if (settled()) return converge_here();
       seti(kPhase, kPhaseDerivatives);
       *a.mode = kModeBase;
     } else if ((mode == kModeTrial || mode == kModeTrialNoTear) && phase == kPhaseTrial) {
@@ -448,11 +464,10 @@ bool damped_bfgs(std::int64_t n, double* B, std::int64_t ld, const double* s, co
     if (!std::isfinite(y[j])) return false;
   double sy = 0.0;
   for (std::int64_t j = 0; j < n; ++j) sy += s[j] * y[j];
-  double yy = 0.0;
-  for (std::int64_t j = 0; j < n; ++j) yy += y[j] * y[j];
-  if (scale_first && sy > 0.0 && yy > 0.0) {
-    // First update: the identity scaled to the curvature seen along s.
-    const double gamma = yy / sy;
+  if (scale_first && sy > 0.0) {
+    // First update: the identity scaled down to the curvature seen along s
+    // (never up, so that the next steps are not cut short).
+    const double gamma = std::min(1.0, sy / ss);
     for (std::int64_t j = 0; j < n; ++j)
       for (std::int64_t i = 0; i < n; ++i) B[i + j * ld] = i == j ? gamma : 0.0;
   }

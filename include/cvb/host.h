@@ -279,7 +279,10 @@ void HRP_VCONV1(const int64_t *CLASS, const int64_t *COUNT, const double *VALUES
  * NWHEAD; the first 24 characters shown on two lines) and holding NROW
  * cells of 12 characters (cell (r, c) at CELLS + 3 ((c-1) NROW + r-1)).
  * Every group opens with the title (NTITLE characters of TITLE); rows that
- * find the page full continue on the next under the headings repeated. */
+ * find the page full continue on the next under the headings repeated.
+ * Headings of 14 words or more are pieces of 8 characters (2 words each):
+ * one heading line per piece (ROWHD the same), lines blank in every column
+ * left out, and the row labels are shown whole (12 characters). */
 void HRP_PRTAB1(const int64_t *IPRINT, const int64_t *NCPP, const int64_t *NROW,
                 const int64_t *NCOL, const int64_t *NWHEAD, const int64_t *HEAD,
                 const int64_t *CELLS, const int64_t *HEADER, const int64_t *TITLE,
@@ -482,7 +485,8 @@ void HVA_AUUVEC(int64_t *LOC, int64_t *U, const int64_t *KIND, const int64_t *IS
  *   word 32  id of the block's real record (the block's own id)
  *   words 35, 37, 39  the number of defined-variable history rows minus 1,
  *            the number, and the number plus 1
- * The convergence area: w_j = HDM_POOL(S + j).
+ * The convergence area (its words and the descriptor table by name in
+ * cvb/block_layout.h): w_j = HDM_POOL(S + j).
  *   w1   padding: half the words between S and the descriptor table that
  *        the lists below take (the other w's of the table sum are 0)
  *   w7   NTEAR: the tear variables of the block (tear-stream variables
@@ -919,15 +923,16 @@ void HSQ_DGOPT1(const int64_t *N, const int64_t *N1, const int64_t *M, const int
 /* HSQ_PSLP1 (28 arguments): successive linear programming in a trust
  * region. Each iteration solves the LP of the L1 penalty function's linear
  * model (the first M - NINEQ functions equalities, elastic so that it is
- * always feasible) within the step bounds and the box |d(i)| <= radius;
+ * always feasible) within the step bounds and the box |d(i)| <= r(i);
  * the trial is accepted when the actual reduction of the merit function
- * is at least a fraction of the predicted one; the radius shrinks after a
- * poor trial and expands after a good one. LP by COIN-OR CLP; multipliers
+ * is at least a fraction of the predicted one. The radii r(i) all shrink
+ * after a poor trial; after an accepted one, r(i) shrinks where d(i)
+ * reversed the last step and expands where a good step used it whole. LP by COIN-OR CLP; multipliers
  * from its row duals. NTEAR: the first NTEAR variables are tears; trial
  * points are -30 when NTEAR is 0 or MAXTEAR (IPARAM(15)) below 1, else -20.
  * ITER (in/out): LP subproblems solved (the caller subtracts one after an
  * accepted trial). SCOPE: 2 or more keeps the radius of the last run at
- * MODE 0, else it starts from the real block's element 1. W (LW >= 2N + 2M
+ * MODE 0, else it starts from the real block's element 1. W (LW >= 4N + 2M
  * + 25) the state kept; W2 (LW2 >= 3N + 6M) scratch. D (N) out: the step;
  * LAM (M+1) out: multipliers, then the best objective. Integer block
  * IBLK(10), -1 = default: 1 LP iteration limit (default 100 (N + M) +
@@ -988,6 +993,16 @@ extern int64_t HIT_AFFNOD[HIT_AFFNOD_SIZE];
  * NaN error is never within). The other arguments are not read. */
 void KV_ACNVGD(void *const *ARGS);
 #define KV_ACNVGD_NARGS 80
+
+/* KV_FORSUM (31 arguments): takes an optimization block into the results
+ * library's record. Reads ARGS 1 (integer: the block), 22 (real: the
+ * block's real record), 23 (integer: its length), 24 (the method text,
+ * word-packed) and 25 (integer: its length in characters, 24); the other
+ * arguments are the host's record positions and are not read. Writes
+ * nothing back. Called through HDM_DOCALL30, which hands over the first
+ * 30 addresses (the 31st is a zero word the function does not need). */
+void KV_FORSUM(void *const *ARGS);
+#define KV_FORSUM_NARGS 31
 
 #ifdef __cplusplus
 }

@@ -193,6 +193,13 @@ int64_t cvbhost_report_pages(void);
 int64_t cvbhost_register_function(const char *lib, const char *fun, int64_t nargs,
                                   void (*fn)(void *const *args));
 
+/* The results library's record of the blocks handed to KV_FORSUM since
+ * the last reset: one entry per call, the 24-character method text, a
+ * blank, the block's qualified name, " REALS=" and the length of the real
+ * record it was handed. Entries count from 1; NULL beyond the count. */
+int64_t cvbhost_forsum_count(void);
+const char *cvbhost_forsum_entry(int64_t k);
+
 #ifdef __cplusplus
 }
 #endif

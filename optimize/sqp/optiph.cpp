@@ -543,9 +543,9 @@ bool sizes_usable(const OptiphArgs& a, Int KALG, const Int* LEVEL) {
 
 }  // namespace
 
-namespace optiph {
+namespace for_testing::optiph {
 void reset_saved_for_testing() { g_saved = OptiphSaved{}; }
-}  // namespace optiph
+}  // namespace for_testing::optiph
 
 void CVB_OPTIPH(const OptiphArgs& a) {
   OptiphSaved& s = g_saved;

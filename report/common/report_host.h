@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "cvb/block_layout.h"
 #include "cvb/host.h"
 #include "frame/slots.h"
 #include "frame/text.h"
@@ -18,6 +19,17 @@ namespace cvb::rpt {
 inline Int& pool_i(Int p) { return HDM_POOL[p - 1].i; }
 inline Real& pool_r(Int p) { return HDM_POOL[p - 1].r; }
 inline Int* pool_ptr(Int p) { return &HDM_POOL[p - 1].i; }
+
+// Whether the `words` words from pool position p all lie in the pool. The
+// locations come from the host: a position outside the pool is refused,
+// never followed.
+inline bool in_pool(Int p, Int words) {
+  return p >= 1 && words >= 0 && p <= HDM_POOL_SIZE && words <= HDM_POOL_SIZE - p + 1;
+}
+
+// Whether `row` can be a row of a table `width` words wide: rows count
+// from 1, and every table lies in the pool, so a row past its length is none.
+inline bool table_row_ok(Int row, Int width) { return row >= 1 && width >= 1 && row <= HDM_POOL_SIZE / width; }
 
 // Report options and summary counters.
 inline bool full_style() { return HDM_RPTGLB[0] != 0; }         // slot 1
@@ -104,17 +116,17 @@ class BlockRecord {
   // The trace thresholds: count, then one real per substream.
   Int traces() const { return list_count(HDM_BLK_TRACE); }
   Real trace(Int t) const { return pool_r(L_ + slot(HDM_BLK_TRACE) + t); }
-  Int defined_count() const { return w(47) + w(49); }
-  Int defined_row(Int j) const { return pool_i(S_ + w(48) + j - 1); }
+  Int defined_count() const { return w(HDM_CNV_NDEF) + w(HDM_CNV_NDEF2); }
+  Int defined_row(Int j) const { return pool_i(S_ + w(HDM_CNV_DEFROWS) + j - 1); }
+  // The word before the defined rows: where their values start.
+  Int defined_base() const { return pool_i(S_ + w(HDM_CNV_DEFROWS) - 1); }
   // Value of defined variable j at the pass in slot 2 of HDM_PERTB
   // (RMISS when the record holds none).
   Real defined_value(Int j) const;
   // The tear-variable descriptor table T, for a block with NENT variable
   // entries, NDEC varied variables, N variables and NCON specs.
   Int descriptor_table(Int NENT, Int NDEC, Int N, Int NCON) const {
-    const Int w2 = w(2), w3 = w(3), w8 = w(8);
-    return S_ + 2 * w(1) + w(24) + w(22) + w(12) + w(19) + w3 + w(7) + 4 * w8 + (w3 + w8) * w2 + w2 +
-           NENT + NDEC + N + NCON;
+    return S_ + cvb_descriptor_offset(&HDM_POOL[S_ - 1], NENT, NDEC, N, NCON);
   }
 
  private:
