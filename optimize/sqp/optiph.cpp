@@ -367,7 +367,7 @@ struct Driver {
     const std::array<Real, 5> rctl{1.0E-8, 1.0E-14, 1.0, 1.0, 2.5};
     const std::array<Int, 1> sel{-1};
     CVB_FDPERT({.ISTATE = a.IWORK(kIwPertState),
-                .IPERT = HDM_PERTB[0],
+                .IPERT = perturbed_variable(),
                 .N = N,
                 .NTEAR = NTEAR,
                 .M = M,
@@ -549,8 +549,8 @@ void reset_saved_for_testing() { g_saved = OptiphSaved{}; }
 
 void CVB_OPTIPH(const OptiphArgs& a) {
   OptiphSaved& s = g_saved;
-  HDM_PERTB[0] = 0;
-  HDM_PERTB[2] = 0;
+  perturbed_variable() = 0;
+  pass_kind() = 0;
 
   s.LEVEL = a.INFO(1);
   Int KALG = a.IPARAM(kIpKalg);
@@ -706,7 +706,7 @@ void CVB_OPTIPH(const OptiphArgs& a) {
             if (tracing(LEVEL, 7)) d.print_x_f();
             a.IGO = 1;
             a.ISTAT = static_cast<Int>(OptiphStatus::kEvaluate);
-            HDM_PERTB[2] = kPassTear;
+            pass_kind() = kPassTear;
             step = Step::kExitRaw;
             break;
           }
@@ -723,7 +723,7 @@ void CVB_OPTIPH(const OptiphArgs& a) {
         if (d.derivatives()) {
           a.IGO = 1;
           a.ISTAT = static_cast<Int>(OptiphStatus::kEvaluate);
-          HDM_PERTB[2] = kPassDerivative;
+          pass_kind() = kPassDerivative;
           step = Step::kExit;
         } else {
           step = Step::kLibrary;
@@ -799,7 +799,7 @@ void CVB_OPTIPH(const OptiphArgs& a) {
                       .LDESC = a.LDESC, .IVDESC = a.IVDESC, .LEVEL = s.LEVEL, .ITER = s.ITER, .IC = a.IC,
                       .ITRTYP = s.ITRTYP, .IPERT = ipert, .KIND = d.iw.KIND, .scaled = true});
         }
-        HDM_PERTB[1] = s.ITER;
+        optimizer_iteration() = s.ITER;
         if (mode == kModeConverged) a.FOBJ = d.rw.FOBJS;
 
         if ((entered_search || mode == kModeConverged) && tracing(LEVEL, 4)) {
@@ -848,7 +848,7 @@ void CVB_OPTIPH(const OptiphArgs& a) {
         }
         if (act == kModeConverged) {
           s.ITRTYP = static_cast<Int>(Itrtyp::kFinal);
-          HDM_PERTB[2] = 0;
+          pass_kind() = 0;
           a.ISTAT = static_cast<Int>(OptiphStatus::kEvaluate);
           d.take_library_f();
           // The library's optimum, whose values F and FOBJ now hold, is the
@@ -864,7 +864,7 @@ void CVB_OPTIPH(const OptiphArgs& a) {
           for (Int i = 1; i <= N; ++i) a.X(i) = d.rw.XB(i);
           if (act == kModeDerivatives) {
             s.ITRTYP = static_cast<Int>(Itrtyp::kDerivative);
-            HDM_PERTB[2] = kPassDerivative;
+            pass_kind() = kPassDerivative;
             d.step_bounds();
             a.IWORK(kIwPertState) = 0;
             step = Step::kDerivative;
@@ -877,7 +877,7 @@ void CVB_OPTIPH(const OptiphArgs& a) {
             step = Step::kTearBody;
           } else {
             s.ITRTYP = static_cast<Int>(Itrtyp::kSearch);
-            HDM_PERTB[2] = kPassSearch;
+            pass_kind() = kPassSearch;
             a.IGO = 1;
             step = Step::kExit;
           }
@@ -921,7 +921,7 @@ void CVB_OPTIPH(const OptiphArgs& a) {
           break;
         }
         s.ITRTYP = static_cast<Int>(Itrtyp::kTerminated);
-        HDM_PERTB[2] = 0;
+        pass_kind() = 0;
         d.take_library_f();
         step = Step::kExit;
         break;
@@ -952,7 +952,7 @@ void CVB_OPTIPH(const OptiphArgs& a) {
             if (tracing(LEVEL, 7)) d.print_x_f();
             a.IGO = 1;
             a.ISTAT = static_cast<Int>(OptiphStatus::kEvaluate);
-            HDM_PERTB[2] = s.MODE < 1 ? kPassTear : kPassFinalTear;
+            pass_kind() = s.MODE < 1 ? kPassTear : kPassFinalTear;
             step = Step::kExit;
             break;
           }
@@ -977,7 +977,7 @@ void CVB_OPTIPH(const OptiphArgs& a) {
           result = s.MODE + 10;
           a.IGO = 0;
         }
-        HDM_PERTB[2] = 0;
+        pass_kind() = 0;
         a.ISTAT = result;
         const Real ratio = d.rw.res(result_error_ratio(KALG));
         if (result == static_cast<Int>(OptiphStatus::kConverged) && ratio > 1.0) {
@@ -1009,7 +1009,7 @@ void CVB_OPTIPH(const OptiphArgs& a) {
         a.IWORK(kIwItrtyp) = s.ITRTYP;
         a.IWORK(kIwTearCount) = s.NTEARIT;
         a.IWORK(kIwMode) = s.MODE;
-        if (s.completed) HDM_PERTB[2] += kPassCompletedIteration;
+        if (s.completed) pass_kind() += kPassCompletedIteration;
         finished = true;
         break;
     }
