@@ -186,9 +186,10 @@ struct Driver {
   Int P;
   Real RMISS, RTINY;
   Real sign;
+  Slots<const Int> ivdesc;  // IVDESC with its length: N + NCON rows
 
   const Int* level() const { return &s.LEVEL; }
-  Int desc(Int row, Int word) const { return descriptor_table(a.IVDESC, a.LDESC)(word, row); }
+  Int desc(Int row, Int word) const { return descriptor_word(ivdesc, a.LDESC, word, row); }
 
   void print(Slots<const Real> v, Int n, std::string_view name) const {
     std::array<Int, 3> caption{};
@@ -647,7 +648,8 @@ void CVB_OPTIPH(const OptiphArgs& a) {
            .P = P,
            .RMISS = RMISS,
            .RTINY = rtiny(),
-           .sign = a.IPARAM(kIpStepSign) == 2 ? 1.0 : -1.0};
+           .sign = a.IPARAM(kIpStepSign) == 2 ? 1.0 : -1.0,
+           .ivdesc = Slots<const Int>(a.IVDESC.data(), a.LDESC * (N + a.NCON))};
   const Int* LEVEL = &s.LEVEL;
 
   if (tracing(LEVEL, 9)) {
@@ -673,7 +675,7 @@ void CVB_OPTIPH(const OptiphArgs& a) {
   if (tracing(LEVEL, 6)) {
     CVB_OPTTRC({.MODE = 1, .N = N, .M = M, .NTEAR = NTEAR, .LD = s.LD, .X = a.X, .FOBJ = a.FOBJ, .F = a.F,
                 .XS = d.rw.XS, .OBJSCALE = d.rw.OBJSCALE, .FS = d.rw.FS, .DXL = d.rw.DXL, .DXU = d.rw.DXU,
-                .DIR = d.rw.DIR, .RSCR = a.RSCR, .IUNIT = trace_unit(), .LDESC = a.LDESC, .IVDESC = a.IVDESC,
+                .DIR = d.rw.DIR, .RSCR = a.RSCR, .IUNIT = trace_unit(), .LDESC = a.LDESC, .IVDESC = d.ivdesc,
                 .LEVEL = s.LEVEL, .ITER = s.ITER, .IC = a.IC, .ITRTYP = s.ITRTYP, .IPERT = ipert,
                 .KIND = d.iw.KIND, .scaled = false});
   }
@@ -783,7 +785,7 @@ void CVB_OPTIPH(const OptiphArgs& a) {
                       .FOBJ = d.rw.FOBJS, .F = a.F, .XS = d.rw.XS, .OBJSCALE = d.rw.OBJSCALE, .FS = d.rw.FS,
                       .DXL = d.rw.DXL, .DXU = d.rw.DXU, .JAC = jac, .FPT = fpt, .GRAD = d.rw.GRAD,
                       .OBJP = d.rw.OBJP, .XPT = d.rw.XPT, .LAM = d.rw.LAM, .IUNIT = trace_unit(),
-                      .LDESC = a.LDESC, .IVDESC = a.IVDESC, .RSCR = a.RSCR, .NINEQ = a.NINEQ, .KALG = KALG,
+                      .LDESC = a.LDESC, .IVDESC = d.ivdesc, .RSCR = a.RSCR, .NINEQ = a.NINEQ, .KALG = KALG,
                       .LEVEL = s.LEVEL, .KIND = d.iw.KIND});
         }
         for (Int c = 1; c <= a.NCON; ++c) {
@@ -796,7 +798,7 @@ void CVB_OPTIPH(const OptiphArgs& a) {
           CVB_OPTTRC({.MODE = 2, .N = N, .M = M, .NTEAR = NTEAR, .LD = s.LD, .X = a.X, .FOBJ = a.FOBJ,
                       .F = a.F, .XS = d.rw.XS, .OBJSCALE = d.rw.OBJSCALE, .FS = d.rw.FS, .DXL = d.rw.DXL,
                       .DXU = d.rw.DXU, .DIR = d.rw.DIR, .RSCR = a.RSCR, .IUNIT = trace_unit(),
-                      .LDESC = a.LDESC, .IVDESC = a.IVDESC, .LEVEL = s.LEVEL, .ITER = s.ITER, .IC = a.IC,
+                      .LDESC = a.LDESC, .IVDESC = d.ivdesc, .LEVEL = s.LEVEL, .ITER = s.ITER, .IC = a.IC,
                       .ITRTYP = s.ITRTYP, .IPERT = ipert, .KIND = d.iw.KIND, .scaled = true});
         }
         optimizer_iteration() = s.ITER;

@@ -291,6 +291,19 @@ TEST(SqpTraces, EveryLevelGivesTheSameRun) {
 
 namespace {
 
+// The traces name every function, while the host may describe fewer
+// constraints (NCON) than it has: the rows it does not hold are blank.
+TEST(SqpTraces, FunctionsBeyondNconAreShownWithoutTheirRows) {
+  cvbhost_reset();
+  SqpLoop b(hs35().problem, 1);
+  b.NCON = 0;
+  b.IVDESC.resize(static_cast<std::size_t>(b.LDESC * b.N));
+  b.INFO[0] = 10;
+  b.run(3000);
+  EXPECT_EQ(b.ISTAT, 1);
+  EXPECT_NE(cvbtest::output(CVBHOST_TRACE).find("CONSTRAINT VALUES DURING DERIVATIVE CALCULATIONS"), std::string::npos);
+}
+
 // The derivative options on HS71: two-point differences, the noise
 // estimate with step tuning, both, and the restart of the options after a
 // failed line search.
