@@ -189,6 +189,36 @@ TEST_P(SqpFlowsheet, TearsAndOptimizationConvergeTogether) {
   std::printf("[ passes   ] %s: %lld flowsheet passes\n", what.c_str(), static_cast<long long>(b.evaluations));
 }
 
+// The host's own tear test is stricter than the tolerance the library
+// converges to: the final Wegstein passes converge the rest, with the
+// message that says so.
+TEST(SqpFinalConvergence, TearsLeftUnconvergedAtTheOptimumAreIteratedWithAMessage) {
+  cvbhost_reset();
+  SqpProblem p = recycle_flowsheet();
+  const cvbtest::SqpEval eval = p.eval;
+  p.eval = [eval](const std::vector<double>& x, double& fobj, std::vector<double>& f, std::int64_t& nuncv) {
+    eval(x, fobj, f, nuncv);
+    nuncv = std::abs(f[0]) > 1.0E-13 * std::abs(x[0]) ? 1 : 0;
+  };
+  SqpLoop b(p, 1);
+  b.INFO[0] = 4;
+  b.IPARAM[sqp::kIpSearchTears - 1] = 0;  // tears converge with the optimization alone
+  b.run(3000);
+  EXPECT_EQ(b.ISTAT, 1);
+  EXPECT_EQ(b.KFLAG, 1);
+  EXPECT_EQ(b.NUNCV, 0);
+  bool final_tears = false;
+  for (std::int64_t k : b.pass_kinds) final_tears = final_tears || k % 10 == 5;
+  EXPECT_TRUE(final_tears);
+  EXPECT_NE(cvbtest::output(CVBHOST_MESSAGES)
+                .find("(MESSAGE 5, LEVEL 3)\n"
+                      "      SQP CONVERGENCE CRITERIA ARE SATISFIED BUT NOT ALL TEAR VARIABLES\n"
+                      "      ARE CONVERGED. WEGSTEIN ITERATIONS WILL CONTINUE TO ATTEMPT TO\n"),
+            std::string::npos)
+      << cvbtest::output(CVBHOST_MESSAGES);
+  EXPECT_EQ(cvbtest::msgbuf_record(7), cvbtest::record80("      AS AN INITIAL GUESS FOR THE NEW RUN."));
+}
+
 INSTANTIATE_TEST_SUITE_P(Kalg, SqpFlowsheet, ::testing::Values(1, 2, 3),
                          [](const ::testing::TestParamInfo<std::int64_t>& i) {
                            return "KALG" + std::to_string(i.param);
