@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -180,6 +181,15 @@ TEST_P(SqpFlowsheet, TearsAndOptimizationConvergeTogether) {
   EXPECT_LE(std::abs(b.F[0]), 1.0E-6 * b.X[0] * 1.01) << what;
   EXPECT_GE(b.F[1], -1.0E-5) << what;
   EXPECT_NEAR(b.FOBJ, 0.824, 1e-4) << what;
+  // The kinds of pass (HDM_PERTB slot 3): the three substitutions, then
+  // derivative passes, line-search points with their tear iterations, 10
+  // more after each completed iteration, 0 for the final point.
+  EXPECT_EQ(std::vector<std::int64_t>(b.pass_kinds.begin(), b.pass_kinds.begin() + 4),
+            (std::vector<std::int64_t>{3, 3, 3, 2}))
+      << what;
+  std::set<std::int64_t> kinds(b.pass_kinds.begin(), b.pass_kinds.end());
+  for (std::int64_t want : {2, 4, 12}) EXPECT_EQ(kinds.count(want), 1u) << what << " kind " << want;
+  EXPECT_EQ(b.pass_kinds.back() % 10, 0) << what;
   EXPECT_EQ(b.XMAX[0], 1.0E35) << what;  // a missing bound comes back exactly
   EXPECT_NEAR(b.XMIN[1], 0.5, 1e-15) << what;
   EXPECT_NEAR(b.XMAX[2], 0.9, 1e-15) << what;
