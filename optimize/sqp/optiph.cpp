@@ -517,7 +517,7 @@ bool sizes_usable(const OptiphArgs& a, Int KALG, const Int* LEVEL) {
   const Int P = a.IPARAM(kIpHistory);
   const bool sizes = N >= 1 && NDEC >= 0 && NDEC <= N && M >= NTEAR && a.NEQ >= 0 && a.NINEQ >= 0 &&
                      a.NEQ + a.NINEQ <= M - NTEAR && a.NCON >= 0 && a.NCON <= M - NTEAR &&
-                     a.LDESC >= kDescMinWords && P >= 0;
+                     a.LDESC >= kDescMinWords && P >= 0 && P < imiss();
   if (!sizes) {
     a.ISTAT = static_cast<Int>(OptiphStatus::kRefused);
     a.IGO = 0;

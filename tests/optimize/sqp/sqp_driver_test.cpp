@@ -361,6 +361,7 @@ TEST_F(SqpDriverTest, BadInputIsRefusedWithAMessageAndNoWrite) {
       {"N below 1", [](SqpLoop& b) { b.N = 0; }, "      INVALID PROBLEM SIZES: N =       0"},
       {"NDEC above N", [](SqpLoop& b) { b.NDEC = 3; }, "      INVALID PROBLEM SIZES"},
       {"M below NTEAR", [](SqpLoop& b) { b.NDEC = 0; b.NCON = 0; b.NINEQ = 0; }, "      INVALID PROBLEM SIZES"},
+      {"P not given", [](SqpLoop& b) { b.IPARAM[sqp::kIpHistory - 1] = cvbtest::imiss(); }, "      INVALID PROBLEM SIZES"},
       {"LRWORK short", [](SqpLoop& b) { b.LRWORK = 30; }, "      WORK VECTORS TOO SHORT: LRWORK =        30"},
       {"KIW short", [](SqpLoop& b) { b.KIW = 10; }, "      WORK VECTORS TOO SHORT"},
       {"bounds inverted", [](SqpLoop& b) { b.XMIN[1] = 5.0; }, "      BOUNDS OF VARIABLE     2 ARE INVALID"},
