@@ -243,12 +243,15 @@ TEST_F(SqpDriverTest, NoiseEstimateTakesThirteenReturnsSixPairsThenTheBase) {
 
 TEST_F(SqpDriverTest, ForwardDifferencesCostOneEvaluationEachAndMatchTheGradient) {
   SqpLoop b(quadratic());
-  std::vector<std::int64_t> perturbed;
+  std::vector<std::int64_t> perturbed, affnod;
   for (int k = 0; k < 4 && (k == 0 || b.ISTAT == 2); ++k) {
     b.evaluate();
     b.call();
     perturbed.push_back(b.perturbed.back());
+    affnod.push_back(HIT_AFFNOD[0]);
   }
+  // The host's recalculation flag is held at 0 while the base is evaluated again.
+  EXPECT_EQ(affnod, (std::vector<std::int64_t>{0, 1, 1, 1}));
   // Base again, variable 1, variable 2, then the library.
   EXPECT_EQ(perturbed, (std::vector<std::int64_t>{0, 1, 2, 0}));
   const sqp::RworkLayout l = layout(b);
