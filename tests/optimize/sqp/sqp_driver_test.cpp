@@ -187,6 +187,20 @@ TEST_F(SqpDriverTest, ImproperStepIsReplacedWithAMessageAMissingOneSilently) {
   }
 }
 
+TEST_F(SqpDriverTest, AbsoluteStepIsInTheVariablesUserUnits) {
+  SqpLoop b(quadratic());
+  b.IPARAM[sqp::kIpStepMethod - 1] = 3;
+  const sqp::HistoryLayout h = sqp::history_layout(b.NDEC, ip(b, sqp::kIpHistory), b.NCON);
+  b.RPARAM[h.STEP - 1] = 0.7;          // 0.7 bar: no limit on an absolute step
+  b.RPARAM[h.STEP] = 1.0E35;           // not given: the relative default instead
+  b.IVDESC[8] = CVBHOST_UNIT_PRESSURE;  // word 9 of variable 1
+  b.evaluate();
+  b.call();
+  const sqp::RworkLayout l = layout(b);
+  EXPECT_NEAR(b.RWORK[l.LFOBJ + 1], 0.7 * 1.0E5 / 4.0, 1e-9);  // in scaled units
+  EXPECT_NEAR(b.RWORK[l.LFOBJ + 2], 0.01 * 2.0, 1e-15);
+}
+
 TEST_F(SqpDriverTest, KindTwoTearAtRmissIsScaledToZero) {
   SqpLoop b(recycle(2));
   b.evaluate();
