@@ -68,7 +68,7 @@ Outcome drive(const Problem& p, Routine r, const Settings& s = {}) {
       w2(3 * n + 6 * m, 0.0);
   for (std::int64_t j = 0; j < n; ++j) h[j + j * (n + 1)] = 1.0;
   std::vector<std::int64_t> kw(9, 0);
-  std::vector<double> w(4 * n + 3 * m + 25 - s.lw_cut, 0.0);
+  std::vector<double> w(3 * n + 3 * m + 25 - s.lw_cut, 0.0);
   double f = 0.0;
   auto eval = [&] { p.fc(x.data(), f, c.data()); };
   auto derive = [&] {
@@ -123,7 +123,7 @@ Outcome drive(const Problem& p, Routine r, const Settings& s = {}) {
         rbl[6] = 1.0E-9;   // predicted reduction, relative
         rbl[7] = 1.0E-9;   // smallest radius, relative
         rbl[8] = s.feastol;
-        const std::int64_t lws = 4 * n + 2 * m + 25 - s.lw_cut;
+        const std::int64_t lws = 2 * n + 2 * m + 25 - s.lw_cut;
         HSQ_PSLP1(&mode, &n, &m, &iprint, &unit, x.data(), xl.data(), xu.data(), &f, c.data(),
                   g.data(), A.data(), &m1, ib, rbl, kw.data(), res.data(), w.data(), &lws,
                   w2.data(), &lw2, d.data(), lam.data(), &ntear, &nineq, &iter, &scope, &maxtear);
