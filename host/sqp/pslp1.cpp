@@ -200,7 +200,11 @@ extern "C" void HSQ_PSLP1(int64_t* MODE, const int64_t* N, const int64_t* M,
   const Options o = read_options(IBLK, RBLK);
   Slp s(n, m, meq, W, W2, o);
   double* sc = s.sc();
-  auto geti = [&](int k) { return static_cast<std::int64_t>(sc[k]); };
+  // An unstarted state may hold anything: a word that is no small integer reads as -1.
+  auto geti = [&](int k) -> std::int64_t {
+    const double v = sc[k];
+    return v >= -1.0E15 && v <= 1.0E15 ? static_cast<std::int64_t>(v) : -1;
+  };
   auto seti = [&](int k, std::int64_t v) { sc[k] = static_cast<double>(v); };
   const std::int64_t trial_mode =
       *NTEAR == 0 || *MAXTEAR < 1 ? sq::kModeTrialNoTear : sq::kModeTrial;
@@ -362,7 +366,8 @@ extern "C" void HSQ_PSLP1(int64_t* MODE, const int64_t* N, const int64_t* M,
       else step();
     }
   } else {
-    *MODE = sq::kModeBadInput;
+    *MODE = sq::kModeBadInput;  // out of sequence: nothing else is written
+    return;
   }
 
   for (std::int64_t j = 0; j < n; ++j) D[j] = s.dk()[j];
