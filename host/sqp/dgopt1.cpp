@@ -70,6 +70,7 @@ extern "C" void HSQ_DGOPT1(const int64_t* N, const int64_t* N1, const int64_t* M
   a.infbound = RBLK[0] > 0.0 && std::isfinite(RBLK[0]) ? RBLK[0] : 1.0E10;
   a.feastol = RBLK[1] > 0.0 && RBLK[1] < 1.0E10 ? RBLK[1] : 1.0;
   const EngineCounts k = run_engine(a);
+  if (!k.written) return;
   KW[0] = k.not_completed;
   KW[1] = k.ls_eval;
   KW[2] = k.iter;

@@ -84,15 +84,15 @@ struct LpResult {
 
 class Slp {
  public:
-  Slp(std::int64_t n, std::int64_t m, std::int64_t meq, double* w, const Options& o)
-      : n_(n), m_(m), meq_(meq), w_(w), sc_(w + 4 * n + 2 * m), o_(o) {}
+  Slp(std::int64_t n, std::int64_t m, std::int64_t meq, double* w, double* w2, const Options& o)
+      : n_(n), m_(m), meq_(meq), w_(w), w2_(w2), sc_(w + 2 * n + 2 * m), o_(o) {}
 
   double* xk() { return w_; }
   double* ck() { return w_ + n_; }
   double* lam() { return w_ + n_ + m_; }
   double* dk() { return w_ + n_ + 2 * m_; }
-  double* rad() { return w_ + 2 * n_ + 2 * m_; }    // per-variable radii
-  double* dprev() { return w_ + 3 * n_ + 2 * m_; }  // the last accepted step
+  double* rad() { return w2_; }         // per-variable radii (in W2)
+  double* dprev() { return w2_ + n_; }  // the last accepted step (in W2)
   double* sc() { return sc_; }
 
   static double viol(double c, bool eq) { return eq ? std::fabs(c) : std::max(0.0, -c); }
@@ -172,6 +172,7 @@ class Slp {
  private:
   std::int64_t n_, m_, meq_;
   double* w_;
+  double* w2_;
   double* sc_;
   const Options& o_;
 };
@@ -183,7 +184,7 @@ extern "C" void HSQ_PSLP1(int64_t* MODE, const int64_t* N, const int64_t* M,
                           const double* XL, const double* XU, double* F, double* C,
                           const double* G, const double* A, const int64_t* IA,
                           const int64_t* IBLK, const double* RBLK, int64_t* KW, double* RES,
-                          double* W, const int64_t* LW, double* /*W2*/, const int64_t* LW2,
+                          double* W, const int64_t* LW, double* W2, const int64_t* LW2,
                           double* D, double* LAM, const int64_t* NTEAR, const int64_t* NINEQ,
                           int64_t* ITER, const int64_t* SCOPE, const int64_t* MAXTEAR) {
   const std::int64_t n = *N, m = *M, nineq = *NINEQ, meq = m - nineq;
@@ -192,14 +193,18 @@ extern "C" void HSQ_PSLP1(int64_t* MODE, const int64_t* N, const int64_t* M,
     *MODE = sq::kModeSizes;
     return;
   }
-  if (*LW < 4 * n + 2 * m + kScalars || *LW2 < 3 * n + 6 * m) {
+  if (*LW < 2 * n + 2 * m + kScalars || *LW2 < 3 * n + 6 * m) {
     *MODE = sq::kModeWorkspace;
     return;
   }
   const Options o = read_options(IBLK, RBLK);
-  Slp s(n, m, meq, W, o);
+  Slp s(n, m, meq, W, W2, o);
   double* sc = s.sc();
-  auto geti = [&](int k) { return static_cast<std::int64_t>(sc[k]); };
+  // An unstarted state may hold anything: a word that is no small integer reads as -1.
+  auto geti = [&](int k) -> std::int64_t {
+    const double v = sc[k];
+    return v >= -1.0E15 && v <= 1.0E15 ? static_cast<std::int64_t>(v) : -1;
+  };
   auto seti = [&](int k, std::int64_t v) { sc[k] = static_cast<double>(v); };
   const std::int64_t trial_mode =
       *NTEAR == 0 || *MAXTEAR < 1 ? sq::kModeTrialNoTear : sq::kModeTrial;
@@ -314,7 +319,8 @@ extern "C" void HSQ_PSLP1(int64_t* MODE, const int64_t* N, const int64_t* M,
     bool keep = *SCOPE >= 2;
     for (std::int64_t j = 0; j < n; ++j) keep = keep && s.rad()[j] > 0.0 && s.rad()[j] < rmax;
     std::vector<double> kept(s.rad(), s.rad() + n);
-    for (std::int64_t k = 0; k < 4 * n + 2 * m + kScalars; ++k) W[k] = 0.0;
+    for (std::int64_t k = 0; k < 2 * n + 2 * m + kScalars; ++k) W[k] = 0.0;
+    for (std::int64_t k = 0; k < 2 * n; ++k) W2[k] = 0.0;
     for (std::int64_t j = 0; j < n; ++j) s.rad()[j] = keep ? kept[j] : o.radius0;
     sc[kMu] = o.mu0;
     if (!finite_values() || !finite_derivatives()) {
@@ -360,7 +366,8 @@ extern "C" void HSQ_PSLP1(int64_t* MODE, const int64_t* N, const int64_t* M,
       else step();
     }
   } else {
-    *MODE = sq::kModeBadInput;
+    *MODE = sq::kModeBadInput;  // out of sequence: nothing else is written
+    return;
   }
 
   for (std::int64_t j = 0; j < n; ++j) D[j] = s.dk()[j];

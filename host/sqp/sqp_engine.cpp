@@ -70,7 +70,13 @@ struct Engine {
   double* lamk() { return st + L.lam; }
   double* dk() { return st + L.dk; }
   double* gl() { return st + L.gl; }
-  std::int64_t geti(int k) const { return static_cast<std::int64_t>(sc[k]); }
+  // A state vector the routine never started may hold anything: a word that
+  // is no small integer reads as -1 (no phase), never as a cast out of range.
+  std::int64_t geti(int k) const {
+    const double v = sc[k];
+    return v >= -1.0E15 && v <= 1.0E15 ? static_cast<std::int64_t>(v) : -1;
+  }
+  bool out_of_sequence = false;
   void seti(int k, std::int64_t v) { sc[k] = static_cast<double>(v); }
   double A(std::int64_t i, std::int64_t j) const { return a.a[i + j * a.ia]; }
   double& B(std::int64_t i, std::int64_t j) { return a.h[i + j * a.ldh]; }
@@ -447,6 +453,7 @@ struct Engine {
     } else {
       // A MODE out of sequence: nothing is changed but the MODE.
       *a.mode = kModeBadInput;
+      out_of_sequence = true;
       return;
     }
   }
@@ -495,6 +502,11 @@ bool damped_bfgs(std::int64_t n, double* B, std::int64_t ld, const double* s, co
 EngineCounts run_engine(const EngineArgs& a) {
   Engine e(a);
   e.run();
+  if (e.out_of_sequence) {
+    EngineCounts none;
+    none.written = false;
+    return none;
+  }
   e.write_outputs();
   return e.counts();
 }

@@ -40,6 +40,7 @@ inline EngineLayout engine_layout(std::int64_t n, std::int64_t m) {
 
 // Counters the wrappers place in their integer areas.
 struct EngineCounts {
+  bool written = true;             // false: a MODE out of sequence, nothing to place
   std::int64_t iter = 0;           // completed iterations
   std::int64_t trials = 0;         // trial points handed out in all
   std::int64_t ls_start = 0;       // `trials` when the current line search began

@@ -68,6 +68,7 @@ extern "C" void HSQ_VF02AA(const int64_t* N, const int64_t* M, const int64_t* ME
   a.infbound = RBLK[0] > 0.0 && std::isfinite(RBLK[0]) ? RBLK[0] : 1.0E10;
   a.feastol = RBLK[1] > 0.0 && RBLK[1] < 1.0E10 ? RBLK[1] : 1.0;
   const EngineCounts k = run_engine(a);
+  if (!k.written) return;
   KW[0] = k.iter;
   KW[1] = k.trials;
   KW[2] = k.trials - k.ls_steps;

@@ -932,8 +932,9 @@ void HSQ_DGOPT1(const int64_t *N, const int64_t *N1, const int64_t *M, const int
  * points are -30 when NTEAR is 0 or MAXTEAR (IPARAM(15)) below 1, else -20.
  * ITER (in/out): LP subproblems solved (the caller subtracts one after an
  * accepted trial). SCOPE: 2 or more keeps the radius of the last run at
- * MODE 0, else it starts from the real block's element 1. W (LW >= 4N + 2M
- * + 25) the state kept; W2 (LW2 >= 3N + 6M) scratch. D (N) out: the step;
+ * MODE 0, else it starts from the real block's element 1. W (LW >= 2N + 2M
+ * + 25) and W2 (LW2 >= 3N + 6M; 1..N the radii, N+1..2N the last accepted
+ * step) the state kept. D (N) out: the step;
  * LAM (M+1) out: multipliers, then the best objective. Integer block
  * IBLK(10), -1 = default: 1 LP iteration limit (default 100 (N + M) +
  * 1000), 2 trials in a row that may fail before MODE 3 (10), 6 iteration

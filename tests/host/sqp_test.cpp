@@ -42,6 +42,8 @@ struct Settings {
   std::function<void(std::vector<double>& g, std::vector<double>& a, const double* x)> spoil_grad;
   std::function<void(std::vector<double>& xl, std::vector<double>& xu)> spoil_box;
   std::int64_t lw_cut = 0;  // words taken off the state length
+  std::int64_t first_mode = 0;
+  bool garbage_state = false;  // the state vectors hold NaN before the first call
   std::int64_t n1_delta = 0;
 };
 
@@ -68,7 +70,7 @@ Outcome drive(const Problem& p, Routine r, const Settings& s = {}) {
       w2(3 * n + 6 * m, 0.0);
   for (std::int64_t j = 0; j < n; ++j) h[j + j * (n + 1)] = 1.0;
   std::vector<std::int64_t> kw(9, 0);
-  std::vector<double> w(4 * n + 3 * m + 25 - s.lw_cut, 0.0);
+  std::vector<double> w(3 * n + 3 * m + 25 - s.lw_cut, 0.0);
   double f = 0.0;
   auto eval = [&] { p.fc(x.data(), f, c.data()); };
   auto derive = [&] {
@@ -86,7 +88,11 @@ Outcome drive(const Problem& p, Routine r, const Settings& s = {}) {
   derive();
   box();
   Outcome out;
-  std::int64_t mode = 0, iter = 0, lsflag = 0;
+  std::int64_t mode = s.first_mode, iter = 0, lsflag = 0;
+  if (s.garbage_state) {
+    std::fill(w.begin(), w.end(), std::nan(""));
+    std::fill(w2.begin(), w2.end(), std::nan(""));
+  }
   const std::int64_t liw = 0, n1 = n + 1 + s.n1_delta, nm1 = n + 1 + m, iprint = 0;
   const std::int64_t lw = 3 * n + 3 * m + 25 - s.lw_cut;
   const std::int64_t lw1 = static_cast<std::int64_t>(wa.size()), lw2 = static_cast<std::int64_t>(w2.size());
@@ -123,7 +129,7 @@ Outcome drive(const Problem& p, Routine r, const Settings& s = {}) {
         rbl[6] = 1.0E-9;   // predicted reduction, relative
         rbl[7] = 1.0E-9;   // smallest radius, relative
         rbl[8] = s.feastol;
-        const std::int64_t lws = 4 * n + 2 * m + 25 - s.lw_cut;
+        const std::int64_t lws = 2 * n + 2 * m + 25 - s.lw_cut;
         HSQ_PSLP1(&mode, &n, &m, &iprint, &unit, x.data(), xl.data(), xu.data(), &f, c.data(),
                   g.data(), A.data(), &m1, ib, rbl, kw.data(), res.data(), w.data(), &lws,
                   w2.data(), &lw2, d.data(), lam.data(), &ntear, &nineq, &iter, &scope, &maxtear);
@@ -451,6 +457,18 @@ std::vector<Failure> failures() {
 
 INSTANTIATE_TEST_SUITE_P(Crafted, SqpFailures, ::testing::ValuesIn(failures()),
                          [](const ::testing::TestParamInfo<Failure>& i) { return i.param.name; });
+
+TEST(SqpBadInput, ModeOutOfSequenceOnAStateNeverStartedChangesNothing) {
+  for (Routine r : {Routine::kVf02aa, Routine::kDgopt1, Routine::kPslp1}) {
+    Settings s;
+    s.first_mode = -20;
+    s.garbage_state = true;
+    const Outcome run = drive(hs35(), r, s);
+    EXPECT_EQ(run.mode, 11) << name(r);
+    EXPECT_EQ(run.x, hs35().x0) << name(r);
+    EXPECT_EQ(run.modes.size(), 1u) << name(r);
+  }
+}
 
 TEST(SqpBadInput, NotFiniteStartGivesModeElevenAndTrialNanIsASkippedStep) {
   Problem p = hs35();
