@@ -12,6 +12,7 @@
 
 #include "cvb/host.h"
 #include "host_fixture.h"
+#include "optimize/sqp/sqp.h"
 #include "optimize/sqp/work_areas.h"
 #include "sqp_loop.h"
 
@@ -370,6 +371,35 @@ TEST(SqpDerivativeOptions, StillReachTheOptimum) {
     EXPECT_NEAR(b.FOBJ, k.fstar, 1e-4) << c.name;
     expect_feasible(b, c.name);
     std::printf("[ passes   ] HS71 %s: %lld flowsheet passes\n", c.name, static_cast<long long>(b.evaluations));
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// With KALG 1 everything the block needs between calls is in the host's
+// vectors: clearing the routines' saved state before every call changes
+// nothing, so a host may serve other blocks in between.
+TEST(SqpSavedState, KalgOneCarriesNothingInItsStatics) {
+  for (SqpProblem p : {hs71().problem, recycle_flowsheet()}) {
+    cvbhost_reset();
+    SqpLoop plain(p, 1);
+    plain.IPARAM[sqp::kIpOptionCode - 1] = 3;
+    plain.run(3000);
+    cvbhost_reset();
+    SqpLoop cleared(p, 1);
+    cleared.IPARAM[sqp::kIpOptionCode - 1] = 3;
+    do {
+      cvb::for_testing::optiph::reset_saved_for_testing();
+      cvb::for_testing::fdpert::reset_saved_for_testing();
+      cvb::for_testing::varucf::reset_saved_for_testing();
+      cleared.evaluate();
+      cleared.call();
+    } while (cleared.ISTAT == 2 && cleared.IC < 3000);
+    EXPECT_EQ(cleared.ISTAT, plain.ISTAT) << p.name;
+    EXPECT_EQ(cleared.evaluations, plain.evaluations) << p.name;
+    EXPECT_EQ(cleared.X, plain.X) << p.name;
   }
 }
 
