@@ -378,17 +378,18 @@ TEST(SqpDerivativeOptions, StillReachTheOptimum) {
 
 namespace {
 
-// With KALG 1 everything the block needs between calls is in the host's
+// With KALG 1 and 3 everything the block needs between calls is in the host's
 // vectors: clearing the routines' saved state before every call changes
 // nothing, so a host may serve other blocks in between.
-TEST(SqpSavedState, KalgOneCarriesNothingInItsStatics) {
-  for (SqpProblem p : {hs71().problem, recycle_flowsheet()}) {
+TEST(SqpSavedState, KalgOneAndThreeCarryNothingInTheirStatics) {
+  for (const auto& [p, KALG] : {std::pair{hs71().problem, 1}, std::pair{recycle_flowsheet(), 1},
+                                std::pair{hs71().problem, 3}, std::pair{recycle_flowsheet(), 3}}) {
     cvbhost_reset();
-    SqpLoop plain(p, 1);
+    SqpLoop plain(p, KALG);
     plain.IPARAM[sqp::kIpOptionCode - 1] = 3;
     plain.run(3000);
     cvbhost_reset();
-    SqpLoop cleared(p, 1);
+    SqpLoop cleared(p, KALG);
     cleared.IPARAM[sqp::kIpOptionCode - 1] = 3;
     do {
       cvb::for_testing::optiph::reset_saved_for_testing();
