@@ -738,6 +738,7 @@ void CVB_OPTIPH(const OptiphArgs& a) {
           d.failure_message(0, 1);
           s.ITRTYP = static_cast<Int>(Itrtyp::kTerminated);
           a.ISTAT = static_cast<Int>(OptiphStatus::kUnknownLibraryCode);
+          a.IGO = 0;
           d.take_library_f();
           step = Step::kExit;
           break;
@@ -922,8 +923,11 @@ void CVB_OPTIPH(const OptiphArgs& a) {
           }
           break;
         }
+        // The block has given up: IGO 0, so that a host that trusts IGO
+        // stops here instead of calling into the terminated state.
         s.ITRTYP = static_cast<Int>(Itrtyp::kTerminated);
         pass_kind() = 0;
+        a.IGO = 0;
         d.take_library_f();
         step = Step::kExit;
         break;

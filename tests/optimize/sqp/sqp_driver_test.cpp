@@ -284,7 +284,7 @@ TEST_F(SqpDriverTest, LibraryFailureIssuesItsMessageThenAFurtherCallStops) {
   b.LRWORK = layout(b).LLIB - 1;  // no library workspace at all: MODE 7
   b.run(20);
   EXPECT_EQ(b.ISTAT, 17);
-  EXPECT_EQ(b.IGO, 1);  // left as it was
+  EXPECT_EQ(b.IGO, 0);  // the block gave up
   EXPECT_EQ(b.IWORK[0], 6);
   EXPECT_EQ(cvbtest::msgbuf_record(1), cvbtest::record80("      WORKSPACE TOO SMALL."));
   EXPECT_EQ(cvbtest::msgbuf_record(2),
