@@ -502,13 +502,14 @@ struct Driver {
     w.write(kTerminated);
   }
 
-  // Refusal of input the block cannot work with: nothing of the block's
-  // state changes, and X hands back no value that is not finite.
-  void refuse() const {
-    a.ISTAT = static_cast<Int>(OptiphStatus::kRefused);
-    a.IGO = 0;
-  }
 };
+
+// Refusal of input the block cannot work with: nothing of the block's
+// state changes.
+void refuse(const OptiphArgs& a) {
+  a.ISTAT = static_cast<Int>(OptiphStatus::kRefused);
+  a.IGO = 0;
+}
 
 // Checks of the sizes and work lengths (every call). True when usable.
 bool sizes_usable(const OptiphArgs& a, Int KALG, const Int* LEVEL) {
@@ -519,14 +520,12 @@ bool sizes_usable(const OptiphArgs& a, Int KALG, const Int* LEVEL) {
                      a.NEQ + a.NINEQ <= M - NTEAR && a.NCON >= 0 && a.NCON <= M - NTEAR &&
                      a.LDESC >= kDescMinWords && P >= 0 && P < imiss();
   if (!sizes) {
-    a.ISTAT = static_cast<Int>(OptiphStatus::kRefused);
-    a.IGO = 0;
+    refuse(a);
     issue(kBadSizes, LEVEL, List{N, NDEC, M, a.NEQ, a.NINEQ, a.NCON, a.LDESC, P});
     return false;
   }
   if (KALG < 1 || KALG > 4) {
-    a.ISTAT = static_cast<Int>(OptiphStatus::kRefused);
-    a.IGO = 0;
+    refuse(a);
     issue(kBadKalg, LEVEL, List{KALG});
     return false;
   }
@@ -534,8 +533,7 @@ bool sizes_usable(const OptiphArgs& a, Int KALG, const Int* LEVEL) {
   const Int need_r = l.LLIB - 1 + library_reserve(KALG, N, M);
   const Int need_kiw = 2 * N + 20;
   if (a.LRWORK < need_r || a.KIW < need_kiw || a.KIW31 < 0) {
-    a.ISTAT = static_cast<Int>(OptiphStatus::kRefused);
-    a.IGO = 0;
+    refuse(a);
     issue(kShortWork, LEVEL, List{a.LRWORK, need_r, a.KIW, need_kiw, a.KIW31});
     return false;
   }
@@ -577,16 +575,14 @@ void CVB_OPTIPH(const OptiphArgs& a) {
     const bool bad = std::isnan(lo) || std::isnan(hi) || hi < lo ||
                      (decision && !(std::abs(lo) < RMISS && std::abs(hi) < RMISS));
     if (bad) {
-      a.ISTAT = static_cast<Int>(OptiphStatus::kRefused);
-      a.IGO = 0;
+      refuse(a);
       issue(kBadBounds, &s.LEVEL, List{i, lo, hi});
       return;
     }
   }
   for (Int i = 1; i <= M; ++i) {
     if (a.TOL(i) == 0.0 || !finite(a.TOL(i))) {
-      a.ISTAT = static_cast<Int>(OptiphStatus::kRefused);
-      a.IGO = 0;
+      refuse(a);
       issue(kBadTol, &s.LEVEL, List{i, a.TOL(i)});
       return;
     }
@@ -605,8 +601,7 @@ void CVB_OPTIPH(const OptiphArgs& a) {
     }
     if (what.empty() && !finite(a.FOBJ)) what = "FOBJ", where = 0, value = a.FOBJ;
     if (!what.empty()) {
-      a.ISTAT = static_cast<Int>(OptiphStatus::kRefused);
-      a.IGO = 0;
+      refuse(a);
       // The point handed back holds no value that is not finite: each
       // such entry takes the one entered on the last call, or the
       // nearest bound to 0.
