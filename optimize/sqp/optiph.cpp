@@ -501,7 +501,6 @@ struct Driver {
     }
     w.write(kTerminated);
   }
-
 };
 
 // Refusal of input the block cannot work with: nothing of the block's
