@@ -321,7 +321,9 @@ extern "C" void HSQ_PSLP1(int64_t* MODE, const int64_t* N, const int64_t* M,
     std::vector<double> kept(s.rad(), s.rad() + n);
     for (std::int64_t k = 0; k < 2 * n + 2 * m + kScalars; ++k) W[k] = 0.0;
     for (std::int64_t k = 0; k < 2 * n; ++k) W2[k] = 0.0;
-    for (std::int64_t j = 0; j < n; ++j) s.rad()[j] = keep ? kept[j] : o.radius0;
+    // A kept radius is floored at a thousandth of the first one, so that a
+    // pass that ended with its radius collapsed does not end the next at once.
+    for (std::int64_t j = 0; j < n; ++j) s.rad()[j] = keep ? std::max(kept[j], 1.0E-3 * o.radius0) : o.radius0;
     sc[kMu] = o.mu0;
     if (!finite_values() || !finite_derivatives()) {
       for (std::int64_t j = 0; j < n; ++j)

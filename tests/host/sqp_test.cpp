@@ -44,6 +44,7 @@ struct Settings {
   std::int64_t lw_cut = 0;  // words taken off the state length
   std::int64_t first_mode = 0;
   bool garbage_state = false;  // the state vectors hold NaN before the first call
+  std::int64_t scope = 1;      // HSQ_PSLP1: 2 keeps the radii of the last run
   std::int64_t n1_delta = 0;
 };
 
@@ -96,7 +97,7 @@ Outcome drive(const Problem& p, Routine r, const Settings& s = {}) {
   const std::int64_t liw = 0, n1 = n + 1 + s.n1_delta, nm1 = n + 1 + m, iprint = 0;
   const std::int64_t lw = 3 * n + 3 * m + 25 - s.lw_cut;
   const std::int64_t lw1 = static_cast<std::int64_t>(wa.size()), lw2 = static_cast<std::int64_t>(w2.size());
-  const std::int64_t one = 1, ldh = n + 1, unit = 6, scope = 1, maxtear = 0, ntear = 0;
+  const std::int64_t one = 1, ldh = n + 1, unit = 6, scope = s.scope, maxtear = 0, ntear = 0;
   const std::int64_t nineq = m - meq;
   double rb[16] = {0};
   for (int calls = 0; calls < 2000; ++calls) {
@@ -468,6 +469,15 @@ TEST(SqpBadInput, ModeOutOfSequenceOnAStateNeverStartedChangesNothing) {
     EXPECT_EQ(run.x, hs35().x0) << name(r);
     EXPECT_EQ(run.modes.size(), 1u) << name(r);
   }
+}
+
+TEST(SqpBadInput, KeptRadiiThatAreNotNumbersAreNotKept) {
+  Settings s;
+  s.garbage_state = true;
+  s.scope = 2;
+  const Outcome run = drive(hs71(), Routine::kPslp1, s);
+  EXPECT_EQ(run.mode, 1);
+  EXPECT_NEAR(run.f, 17.0140173, 1e-5);
 }
 
 TEST(SqpBadInput, NotFiniteStartGivesModeElevenAndTrialNanIsASkippedStep) {
