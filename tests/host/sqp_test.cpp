@@ -46,6 +46,7 @@ struct Settings {
   bool garbage_state = false;  // the state vectors hold NaN before the first call
   std::int64_t scope = 1;      // HSQ_PSLP1: 2 keeps the radii of the last run
   std::int64_t n1_delta = 0;
+  std::int64_t ia_cut = 0;  // taken off the leading dimension handed over
 };
 
 struct Outcome {
@@ -99,6 +100,7 @@ Outcome drive(const Problem& p, Routine r, const Settings& s = {}) {
   const std::int64_t lw1 = static_cast<std::int64_t>(wa.size()), lw2 = static_cast<std::int64_t>(w2.size());
   const std::int64_t one = 1, ldh = n + 1, unit = 6, scope = s.scope, maxtear = 0, ntear = 0;
   const std::int64_t nineq = m - meq;
+  const std::int64_t ia = m1 - s.ia_cut;
   double rb[16] = {0};
   for (int calls = 0; calls < 2000; ++calls) {
     switch (r) {
@@ -132,7 +134,7 @@ Outcome drive(const Problem& p, Routine r, const Settings& s = {}) {
         rbl[8] = s.feastol;
         const std::int64_t lws = 2 * n + 2 * m + 25 - s.lw_cut;
         HSQ_PSLP1(&mode, &n, &m, &iprint, &unit, x.data(), xl.data(), xu.data(), &f, c.data(),
-                  g.data(), A.data(), &m1, ib, rbl, kw.data(), res.data(), w.data(), &lws,
+                  g.data(), A.data(), &ia, ib, rbl, kw.data(), res.data(), w.data(), &lws,
                   w2.data(), &lw2, d.data(), lam.data(), &ntear, &nineq, &iter, &scope, &maxtear);
         break;
       }
@@ -452,6 +454,7 @@ std::vector<Failure> failures() {
     v.push_back({n + "_QpInfeasible", r, positive_row,
                  with([](Settings& s) { s.spoil_box = [](auto& xl, auto& xu) { xl[0] = -3; xu[0] = -2; }; }), 10});
   }
+  v.push_back({"PSLP1_Sizes", Routine::kPslp1, hs35, with([](Settings& s) { s.ia_cut = 1; }), 8});
   v.push_back({"VF02AA_QpNotConverged", Routine::kVf02aa, hs71, with([](Settings& s) { s.maxqp = 1; }), 9});
   return v;
 }
