@@ -71,7 +71,7 @@ void run_mltvar(int k) {
       CVB_MLTVAR(X.data(), XOLD.data(), &n, F.data(), FOLD.data(), &NSPEC, TOL.data(), &IGO, &ISTAT, INFO.data(),
                  unused, &ic, RWORK.data(), unused, IWORK.data(), unused, RSCR.data(), unused, ISCR, unused,
                  RPARAM.data(), unused, IPARAM, unused, XMIN.data(), XMAX.data());
-      if (IGO == 0) break;
+      if (ISTAT != 2) break;  // finished or an error: the kernel tells by ISTAT and leaves IGO alone
       cvbb_sys_eval(k, X.data(), F.data());
       if (t.note(max_abs(F.data(), n))) break;
     }
