@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <limits>
 #include <vector>
 
@@ -180,7 +181,7 @@ class Slp {
 }  // namespace
 
 extern "C" void HSQ_PSLP1(int64_t* MODE, const int64_t* N, const int64_t* M,
-                          const int64_t* /*IPRINT*/, const int64_t* /*IUNIT*/, double* X,
+                          const int64_t* IPRINT, const int64_t* IUNIT, double* X,
                           const double* XL, const double* XU, double* F, double* C,
                           const double* G, const double* A, const int64_t* IA,
                           const int64_t* IBLK, const double* RBLK, int64_t* KW, double* RES,
@@ -229,7 +230,13 @@ extern "C" void HSQ_PSLP1(int64_t* MODE, const int64_t* N, const int64_t* M,
     *F = sc[kF];
     for (std::int64_t i = 0; i < m; ++i) C[i] = s.ck()[i];
   };
+  auto trace = [&](const char* text) {
+    if (*IPRINT >= sq::kTraceLevel) sq::trace_line(*IUNIT, text);
+  };
+  char line[160];
   auto finish = [&](std::int64_t mode, bool back) {
+    std::snprintf(line, sizeof line, " HSQ_PSLP1 MODE %3lld", static_cast<long long>(mode));
+    trace(line);
     if (back) restore();
     seti(kPhase, 4);
     *MODE = mode;
@@ -299,6 +306,9 @@ extern "C" void HSQ_PSLP1(int64_t* MODE, const int64_t* N, const int64_t* M,
     sc[kPhi0] = s.merit(sc[kF], s.ck(), sc[kMu]);
     const double pred = sc[kPhi0] - (sc[kF] + lp.objective);
     sc[kPred] = pred;
+    std::snprintf(line, sizeof line, " HSQ_PSLP1 ITER %4lld  PRED %11.4E  RADIUS %11.4E  MAX ERR %11.4E  MU %10.3E",
+                  static_cast<long long>(geti(kDone)), pred, radius, sc[kErr], sc[kMu]);
+    trace(line);
     if (pred <= o.pred_tol * (1.0 + std::fabs(sc[kF]))) {
       if (feasible) return finish(sq::kModeConverged, true);
       // Infeasible: go on while the linearisation can still cut the errors.
@@ -321,7 +331,9 @@ extern "C" void HSQ_PSLP1(int64_t* MODE, const int64_t* N, const int64_t* M,
     std::vector<double> kept(s.rad(), s.rad() + n);
     for (std::int64_t k = 0; k < 2 * n + 2 * m + kScalars; ++k) W[k] = 0.0;
     for (std::int64_t k = 0; k < 2 * n; ++k) W2[k] = 0.0;
-    for (std::int64_t j = 0; j < n; ++j) s.rad()[j] = keep ? kept[j] : o.radius0;
+    // A kept radius is floored at a thousandth of the first one, so that a
+    // pass that ended with its radius collapsed does not end the next at once.
+    for (std::int64_t j = 0; j < n; ++j) s.rad()[j] = keep ? std::max(kept[j], 1.0E-3 * o.radius0) : o.radius0;
     sc[kMu] = o.mu0;
     if (!finite_values() || !finite_derivatives()) {
       for (std::int64_t j = 0; j < n; ++j)
@@ -342,6 +354,9 @@ extern "C" void HSQ_PSLP1(int64_t* MODE, const int64_t* N, const int64_t* M,
     const double phit = finite_values() ? s.merit(*F, C, sc[kMu]) : std::numeric_limits<double>::infinity();
     sc[kPhiT] = phit;
     const double ratio = (sc[kPhi0] - phit) / sc[kPred];
+    std::snprintf(line, sizeof line, " HSQ_PSLP1 TRIAL MERIT %14.6E  BASE %14.6E  RATIO %11.4E  %s", phit, sc[kPhi0],
+                  ratio, ratio >= o.eta_accept ? "ACCEPTED" : "REJECTED");
+    trace(line);
     double dmax = 0.0;
     for (std::int64_t j = 0; j < n; ++j) dmax = std::max(dmax, std::fabs(s.dk()[j]));
     if (ratio >= o.eta_accept) {

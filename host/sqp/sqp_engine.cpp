@@ -7,9 +7,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstring>
 #include <limits>
 #include <vector>
 
+#include "cvb/host.h"
 #include "host/sqp/qp.h"
 
 namespace cvbhost::sqp {
@@ -82,6 +85,14 @@ struct Engine {
   double& B(std::int64_t i, std::int64_t j) { return a.h[i + j * a.ldh]; }
 
   static double viol(double c, bool eq) { return eq ? std::fabs(c) : std::max(0.0, -c); }
+
+  template <class... T>
+  void trace(const char* fmt, T... v) const {
+    if (a.level < kTraceLevel) return;
+    char line[160];
+    std::snprintf(line, sizeof line, fmt, a.label, v...);
+    trace_line(a.unit, line);
+  }
 
   double merit(double f, const double* c) const {
     double p = f;
@@ -168,6 +179,7 @@ struct Engine {
   }
 
   void finish(std::int64_t mode, bool restore) {
+    trace(" %s MODE %3lld", (long long)mode);
     if (restore) restore_base();
     seti(kPhase, kPhaseDone);
     *a.mode = mode;
@@ -285,6 +297,8 @@ struct Engine {
     for (std::int64_t j = 0; j < n; ++j) gd += a.g[j] * dk()[j];
     for (std::int64_t i = 0; i < m; ++i) lc += std::fabs(lamk()[i] * ck()[i]);
     sc[kKkt] = std::fabs(gd) + lc;
+    trace(" %s ITER %4lld  KT ERROR %11.4E  MAX ERR %11.4E  ZETA %10.3E  QP STEPS %4d", (long long)geti(kIter),
+          sc[kKkt], sc[kErr], zeta, qp.iterations);
     const bool feasible = sc[kErr] <= a.feastol;
     const bool optimal = sc[kKkt] <= a.acc;
     seti(kWarn, optimal && !feasible ? geti(kIter) : a.imiss);
@@ -344,7 +358,9 @@ struct Engine {
     sc[kPhiT] = phit;
     seti(kLsEval, geti(kLsEval) + 1);
     const double alpha = sc[kAlpha];
-    if (phit <= sc[kPhi0] - 0.1 * alpha * sc[kPred]) {
+    const bool accept = phit <= sc[kPhi0] - 0.1 * alpha * sc[kPred];
+    trace(" %s STEP %11.4E  MERIT %14.6E  BASE %14.6E  %s", alpha, phit, sc[kPhi0], accept ? "ACCEPTED" : "CUT");
+    if (accept) {
       sc[kAlphaAcc] = alpha;
       if (a.lsflag) {
         // HSQ_DGOPT1: the caller may iterate its tears at the accepted point first.
@@ -460,6 +476,12 @@ struct Engine {
 };
 
 }  // namespace
+
+void trace_line(std::int64_t unit, const char* text) {
+  const std::int64_t len = static_cast<std::int64_t>(std::strlen(text));
+  const std::int64_t advance = 1;
+  HPF_WRITE(&unit, text, &len, &advance);
+}
 
 bool damped_bfgs(std::int64_t n, double* B, std::int64_t ld, const double* s, const double* yin,
                  bool scale_first) {

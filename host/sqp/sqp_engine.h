@@ -77,10 +77,19 @@ struct EngineArgs {
   double* res = nullptr;           // results slots 10..24
   int err_slot = 19;               // results slot of the largest constraint error
   int quality_slot = 20;           // results slot of the line-search quality
+  // Trace: at diagnostic level kTraceLevel and above, one line per
+  // subproblem and per line-search decision on unit `unit`.
+  const char* label = "HSQ";
+  std::int64_t level = 0, unit = 0;
   // Options (already defaulted by the wrapper).
   std::int64_t maxls = 10, maxit = 100, maxqp = 0, restarts = 1, imiss = 2147483647;
   double infbound = 1.0E10, feastol = 1.0;
 };
+
+inline constexpr std::int64_t kTraceLevel = 8;
+
+// A trace line of the SQP services on `unit` (the text as given).
+void trace_line(std::int64_t unit, const char* text);
 
 // One call. Sizes and lengths are checked by the wrapper (MODE 7, 8).
 EngineCounts run_engine(const EngineArgs& a);

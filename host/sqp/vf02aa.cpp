@@ -17,7 +17,7 @@ std::int64_t limit_or(std::int64_t v, std::int64_t imiss, std::int64_t dflt) {
 
 extern "C" void HSQ_VF02AA(const int64_t* N, const int64_t* M, const int64_t* MEQ, double* X,
                            double* F, const double* G, double* C, const double* A,
-                           const int64_t* IA, const double* ACC, const int64_t* /*IPRINT*/,
+                           const int64_t* IA, const double* ACC, const int64_t* IPRINT,
                            int64_t* MODE, double* W1, double* W, const int64_t* LW,
                            const double* XL, const double* XU, const int64_t* N1,
                            const int64_t* NM1, double* D, double* H, int64_t* /*IW*/,
@@ -57,6 +57,9 @@ extern "C" void HSQ_VF02AA(const int64_t* N, const int64_t* M, const int64_t* ME
   a.state = W;
   a.lstate = *LW;
   a.res = RES;
+  a.label = "HSQ_VF02AA";
+  a.level = *IPRINT;
+  a.unit = IBLK[0];
   a.err_slot = 19;
   a.quality_slot = 20;
   const std::int64_t imiss = IBLK[1] > 0 ? IBLK[1] : 2147483647;

@@ -843,6 +843,11 @@ void HMT_YSOLVE(const int64_t *NF, const int64_t *NV, int64_t *ISTATE, double *P
  * reset to the identity and the search is repeated from the base point
  * (the integer block's "restarts" times) before MODE 3.
  *
+ * Trace: from diagnostic level IPRINT 8 on, one line per subproblem (Kuhn-
+ * Tucker error, largest constraint error, relaxation, QP steps), one per
+ * trial (step, merit, decision) and the final MODE go to the trace unit
+ * (HSQ_VF02AA, HSQ_DGOPT1: the integer block's element 1; HSQ_PSLP1: IUNIT).
+ *
  * Multipliers: LAM(i) with grad F = sum LAM(i) grad C(i) at the base point
  * (not negative for an inequality): the rise of the optimum objective per
  * unit rise of the constraint's right-hand side.
@@ -876,7 +881,7 @@ void HMT_YSOLVE(const int64_t *NF, const int64_t *NV, int64_t *ISTATE, double *P
  * Hessian approximation, kept. IW (LIW >= 0) not read. EPS (NM1): EPS(i),
  * i <= N, a step box narrower than it holds variable i fixed; the rest not
  * read. ITER out: completed iterations (base points accepted after the
- * start). Integer block IBLK(7): 1 trace unit (not written), 2 IMISS, 3
+ * start). Integer block IBLK(7): 1 trace unit, 2 IMISS, 3
  * line-search steps (not above 0 or at least IMISS: 10), 4 iteration
  * limit (same defaults: 100), 5 subproblem iteration limit (default
  * 10 (N + M) + 50), 6 not read, 7 restarts after a failed line search (1
@@ -903,7 +908,7 @@ void HSQ_VF02AA(const int64_t *N, const int64_t *M, const int64_t *MEQ, double *
  * otherwise 0. Backtracking trial points are returned with -30. LAM (M)
  * out: the multipliers. W1 (N+2+M) as for HSQ_VF02AA. WA (LW1 >= 7N + 1 +
  * 4M) scratch, WB (LW2 >= 3N + 3M + 25) the state kept between calls.
- * Integer block IBLK(6): 1 trace unit (not written), 2 iteration limit
+ * Integer block IBLK(6): 1 trace unit, 2 iteration limit
  * (not above 0 or at least 2147483647: 100), 3 line-search steps (default
  * 10), 4 and 5 not read, 6 restarts (1 to 5). Real block RBLK(3): 1 and 2
  * as for HSQ_VF02AA, 3 not read. KW: 1 1 when the last line search ended
