@@ -10,6 +10,8 @@ command -v pkg-config >/dev/null || need+=(pkgconf)
 [ -e /usr/lib/x86_64-linux-gnu/cmake/GTest/GTestConfig.cmake ] || [ -e /usr/lib/cmake/GTest/GTestConfig.cmake ] \
   || need+=(libgtest-dev libgmock-dev)
 ls /usr/lib/*/liblapack.so /usr/lib/liblapack.so >/dev/null 2>&1 || need+=(liblapack-dev libblas-dev)
+# A tuned BLAS and LAPACK; the build takes it when present.
+ls /usr/lib/*/libopenblas.so /usr/lib/libopenblas.so >/dev/null 2>&1 || need+=(libopenblas-dev)
 if [ "${1:-}" = "--bench" ]; then
   ls /usr/lib/*/libbenchmark.so >/dev/null 2>&1 || need+=(libbenchmark-dev)
 fi
