@@ -7,7 +7,7 @@ add_library(cvb_fortran_module OBJECT ${PROJECT_SOURCE_DIR}/include/cvb/cvb.f90)
 set_target_properties(cvb_fortran_module PROPERTIES
   Fortran_MODULE_DIRECTORY ${PROJECT_BINARY_DIR}/fortran_modules)
 
-install(FILES include/cvb/cvb.h include/cvb/host.h include/cvb/refhost.h include/cvb/cvb.f90
+install(FILES include/cvb/cvb.h include/cvb/host.h include/cvb/block_layout.h include/cvb/refhost.h include/cvb/cvb.f90
               include/cvb/converge.hpp
         DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/cvb)
 install(FILES ${PROJECT_BINARY_DIR}/fortran_modules/cvb.mod DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/cvb
@@ -29,7 +29,7 @@ install(FILES ${PROJECT_BINARY_DIR}/cvbConfig.cmake ${PROJECT_BINARY_DIR}/cvbCon
         DESTINATION ${CMAKE_INSTALL_LIBDIR}/cmake/cvb)
 
 # pkg-config (relocatable: the prefix is found from the .pc file): cvb.pc is the library alone; cvbhost.pc adds the reference
-# host and what both link (the C++ run time, LAPACK, BLAS, gfortran).
+# host and what both link (the C++ run time, LAPACK, BLAS, gfortran; CLP through Requires).
 if(CVB_LAPACK_FROM STREQUAL "OpenBLAS")
   set(CVB_PC_LAPACK "-lopenblas -lgfortran")
 else()

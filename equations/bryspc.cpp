@@ -12,6 +12,7 @@
 #include "equations/bryden_layout.h"
 #include "equations/brynew.h"
 #include "equations/bryspc.h"
+#include "equations/diagnostics.h"
 #include "frame/output.h"
 #include "frame/values.h"
 
@@ -101,18 +102,14 @@ void CVB_BRYSPC(const BryspcArgs& a) {
     step = Step::kBroyden;
   }
   // Step 2.
-  for (Int k = 1; k <= N; ++k) {
-    X(k) /= w.S(k);
-    XOLD(k) /= w.S(k);
-    XMIN(k) /= w.S(k);
-    XMAX(k) /= w.S(k);
-  }
+  const SpecPoint specs{X, XOLD, XMIN, XMAX};
+  scale_specs(specs, w.S, 0, N);
 
   for (;;) {
     switch (step) {
       case Step::kPhase: {
         if (IC == 1) {
-          trace(INFO, 4, kFmtBase);
+          kernel_trace(INFO, kTraceEvents, kFmtBase);
           for (Int i = 1; i <= N; ++i) {
             XOLD(i) = X(i);
             FOLD(i) = F(i);
@@ -125,7 +122,7 @@ void CVB_BRYSPC(const BryspcArgs& a) {
           // A variable that could not be moved (no range) leaves a zero
           // column rather than a division by zero.
           for (Int i = 1; i <= N; ++i) H(i, k) = denom != 0.0 ? (F(i) - w.FB(i)) / denom : 0.0;
-          if (tracing(INFO, 8)) trace_matrix(kFmtJacobianAfter, H, N, List{}.add(k).items());
+          if (kernel_tracing(INFO, kTraceMatrices)) trace_matrix(kFmtJacobianAfter, H, N, List{}.add(k).items());
           if (IC <= N) {
             X(k) = w.XBASE;
             for (Int i = 1; i <= N; ++i) {
@@ -150,7 +147,7 @@ void CVB_BRYSPC(const BryspcArgs& a) {
         const Int v = IC;
         w.XBASE = X(v);
         bool too_large = false;
-        X(v) = perturbed(X(v), a.RPARAM(v), XMIN(v), XMAX(v), too_large);
+        X(v) = perturbed(X(v), a.RPARAM(bryspc_param::perturbation(v)), XMIN(v), XMAX(v), too_large);
         if (too_large) issue(kMsgStepSize, INFO);
         step = Step::kReturn;
         continue;
@@ -194,7 +191,7 @@ void CVB_BRYSPC(const BryspcArgs& a) {
       }
 
       case Step::kTrace:
-        if (tracing(INFO, 8)) {
+        if (kernel_tracing(INFO, kTraceMatrices)) {
           trace_matrix(kFmtHMatrix, H, N);
           trace_write(kFmtPerturbation);
           trace_write(kFmtValues, List{}.add(w.DX.span(1, N)));
@@ -203,18 +200,13 @@ void CVB_BRYSPC(const BryspcArgs& a) {
         continue;
 
       case Step::kReturn:
-        for (Int k = 1; k <= N; ++k) {
-          X(k) *= w.S(k);
-          XOLD(k) *= w.S(k);
-          XMIN(k) *= w.S(k);
-          XMAX(k) *= w.S(k);
-        }
+        unscale_specs(specs, w.S, 0, N);
         return;
     }
   }
 }
 
-namespace bryspc_testing {
+namespace for_testing::bryspc {
 void reset_saved_for_testing() { saved = BryspcSaved{}; }
 }  // namespace bryspc_testing
 

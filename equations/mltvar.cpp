@@ -4,11 +4,14 @@
 // outcome on the trace unit and traces its progress.
 #include "equations/mltvar.h"
 
+#include <algorithm>
+#include <limits>
 #include <new>
 #include <stdexcept>
 #include <vector>
 
 #include "cvb/host.h"
+#include "equations/diagnostics.h"
 #include "equations/mltvar_layout.h"
 #include "frame/output.h"
 #include "frame/values.h"
@@ -50,8 +53,8 @@ constexpr Format kProgressHeading{
 constexpr Format kValues{"(1X,6G13.6)"};
 constexpr Format kMatrixHeading{"(///'********* CURRENT J INV MATRIX *********')"};
 
-constexpr Int kProgressLevel = 6;
-constexpr Int kMatrixLevel = 8;
+constexpr Int kProgressLevel = kTraceSteps;
+constexpr Int kMatrixLevel = kTraceMatrices;
 
 // Sizes the solver's storage for N; false when it cannot be had.
 bool size_storage(Int N) {
@@ -83,11 +86,11 @@ void first_call(const MltvarArgs& a) {
 }
 
 void trace_progress(const MltvarArgs& a) {
-  if (!tracing(a.INFO, kProgressLevel)) return;
+  if (!kernel_tracing(a.INFO, kProgressLevel)) return;
   const Slots<Real> P(saved.param.data(), kParamWords);
   trace_write(kProgressHeading);
   trace_write(kValues, List{P(kERROR), P(kGAMMA), P(kXITR), P(kXFCT), P(kXDER), P(kFLA)});
-  if (!tracing(a.INFO, kMatrixLevel)) return;
+  if (!kernel_tracing(a.INFO, kMatrixLevel)) return;
   trace_write(kMatrixHeading);
   const Int N = a.N;
   const Matrix<Real> H(saved.h.data(), N < 1 ? 1 : N, N, N);
@@ -113,7 +116,6 @@ const Format& error_line(Int code) {
 // improvement were possible.
 void storage_failed(const MltvarArgs& a) {
   *a.ISTAT = static_cast<Int>(MltvarStatus::kNoImprovement);
-  *a.IGO = 0;
   trace_write(kNoImprovement);
 }
 
@@ -175,27 +177,35 @@ void CVB_MLTVAR(const MltvarArgs& a) {
 
   trace_progress(a);
 
+  // IGO is the host's: the outcome is told by ISTAT alone, and the host
+  // judges convergence by its own tolerances (EPS asks the solver for the
+  // same). IGO 0 would read as the kernel giving up.
   if (saved.state[kContinuation - 1] >= 0) {
     *a.ISTAT = static_cast<Int>(MltvarStatus::kNewPoint);
-    *a.IGO = 1;
     return;
   }
-  *a.IGO = 0;
   const Int code = saved.state[kResult - 1];
   if (code == 0) {
     *a.ISTAT = static_cast<Int>(MltvarStatus::kConverged);
     trace_write(kFinished);
     return;
   }
-  // 10 plus the magnitude of the code. A code outside -1..-7 (a foreign
-  // solver) is reported as no improvement.
-  const Int magnitude = (code <= -1 && code >= -7) ? -code : 1;
-  *a.ISTAT = 10 + magnitude;
-  if (magnitude != 4) trace_write(error_line(-magnitude));
+  // 11 to 17 for the solver's errors -1 to -7, the same rule for a code
+  // outside them (a foreign solver), whose line is the "no improvement" one.
+  *a.ISTAT = mltvar::error_status(code);
+  if (code != -4) trace_write(error_line(code));
 }
 
 namespace mltvar {
-void reset_saved_for_testing() { saved = MltvarSaved{}; }
+Int error_status(Int code) {
+  // Saturated so that no code can overflow the subtraction.
+  constexpr Int kLeast = std::numeric_limits<Int>::min() + 11;
+  return 10 - std::max(code, kLeast);
+}
 }  // namespace mltvar
+
+namespace for_testing::mltvar {
+void reset_saved_for_testing() { saved = MltvarSaved{}; }
+}  // namespace for_testing::mltvar
 
 }  // namespace cvb

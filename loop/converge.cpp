@@ -1,0 +1,161 @@
+// The convergence loop of the runner, as a host drives a block: evaluate
+// the flowsheet at X, judge convergence against the tolerances, hand X and
+// F with the kept work vectors to the block's kernel, follow IGO.
+#include "cvb/converge.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+
+#include "cvb/cvb.h"
+#include "cvb/host.h"
+#include "loop/drivers.h"
+
+namespace cvb {
+
+const char* to_string(Method m) {
+  switch (m) {
+    case Method::kDirect: return "direct";
+    case Method::kWegstein: return "wegstein";
+    case Method::kBroyden: return "broyden";
+    case Method::kNewton: return "newton";
+    case Method::kSecant: return "secant";
+    case Method::kBracket: return "bracket";
+    case Method::kHalving: return "halving";
+    case Method::kBroydenSpecs: return "broyden-specs";
+    case Method::kMultivar: return "multivar";
+  }
+  return "?";
+}
+
+bool method_from_string(const std::string& name, Method* m) {
+  for (Method k : {Method::kDirect, Method::kWegstein, Method::kBroyden, Method::kNewton, Method::kSecant,
+                   Method::kBracket, Method::kHalving, Method::kBroydenSpecs, Method::kMultivar}) {
+    if (name == to_string(k)) {
+      *m = k;
+      return true;
+    }
+  }
+  return false;
+}
+
+double absolute_tolerance(const Variable& v, double x) {
+  if (v.tol >= 0.0) return v.tol;
+  // A relative tolerance on a zero flow would never be met: it is measured
+  // against a magnitude of at least 1 in the block's units.
+  return -v.tol * std::max(std::abs(x), 1.0);
+}
+
+double max_error_ratio(const Block& b, std::span<const double> x, std::span<const double> f, int* worst) {
+  double largest = 0.0;
+  int at = 0;
+  for (std::size_t i = 0; i < b.vars.size(); ++i) {
+    const double tol = absolute_tolerance(b.vars[i], x[i]);
+    const double r = tol > 0.0 ? std::abs(f[i]) / tol : (f[i] == 0.0 ? 0.0 : HUGE_VAL);
+    if (!(r <= largest)) {  // a NaN error counts as the largest
+      largest = r;
+      at = static_cast<int>(i);
+    }
+  }
+  if (worst != nullptr) *worst = at;
+  return largest;
+}
+
+std::string check(const Block& b) {
+  if (b.vars.empty()) return "block " + b.id + " has no variables";
+  std::size_t nspec = 0;
+  for (std::size_t i = 0; i < b.vars.size(); ++i) {
+    const Variable& v = b.vars[i];
+    if (v.spec) {
+      ++nspec;
+    } else if (nspec > 0) {
+      return "tear variable " + v.stream + " " + v.component + " after a spec variable";
+    }
+    if (!(v.min < v.max)) return "bounds of " + v.stream + " " + v.component + " not in order";
+    if (!(v.start >= v.min && v.start <= v.max)) return "start of " + v.stream + " " + v.component + " outside its bounds";
+    if (v.tol == 0.0 || std::isnan(v.tol)) return "tolerance of " + v.stream + " " + v.component + " is zero";
+  }
+  const std::size_t n = b.vars.size();
+  switch (b.method) {
+    case Method::kDirect:
+    case Method::kWegstein:
+    case Method::kNewton:
+      if (nspec > 0) return std::string(to_string(b.method)) + " converges tear streams only";
+      break;
+    case Method::kSecant:
+    case Method::kBracket:
+    case Method::kHalving:
+      if (n != 1 || nspec != 1) return std::string(to_string(b.method)) + " converges one design spec";
+      break;
+    case Method::kBroydenSpecs:
+    case Method::kMultivar:
+      if (nspec != n) return std::string(to_string(b.method)) + " converges design specs only";
+      break;
+    case Method::kBroyden:
+      break;
+  }
+  return {};
+}
+
+Outcome converge(const Block& b, const Evaluate& evaluate, const Progress& progress) {
+  Outcome out;
+  const std::size_t n = b.vars.size();
+  out.x.resize(n);
+  out.f.assign(n, 0.0);
+  for (std::size_t i = 0; i < n; ++i) out.x[i] = b.vars[i].start;
+  if (const std::string why = check(b); !why.empty()) {
+    out.reason = why;
+    out.igo = 0;
+    return out;
+  }
+  std::unique_ptr<cvbrun::Driver> driver = cvbrun::make_driver(b);
+  if (!driver) {
+    out.reason = std::string("method ") + to_string(b.method) + " is not available";
+    out.igo = 0;
+    return out;
+  }
+
+  auto finish = [&](const char* why) {
+    out.reason = why;
+    out.rparam = driver->rparam();
+    out.iparam = driver->iparam();
+    return out;
+  };
+  // A method that hands back the point just evaluated, pass after pass
+  // while saying "go on" (a variable held at its bound with its error
+  // pointing out), cannot get further: evaluating it again changes nothing.
+  constexpr int kSamePointPasses = 3;
+  int same_point = 0;
+  std::vector<double> evaluated(n);
+  for (int pass = 1; pass <= b.max_passes; ++pass) {
+    evaluate(out.x, out.f);
+    out.passes = pass;
+    Pass p;
+    p.number = pass;
+    p.x = out.x;
+    p.f = out.f;
+    p.max_err_tol = max_error_ratio(b, out.x, out.f, &p.worst);
+    out.max_err_tol = p.max_err_tol;
+    out.worst = p.worst;
+    out.history.push_back(p);
+    if (progress) progress(out.history.back());
+    if (out.max_err_tol <= 1.0) {
+      out.converged = true;
+      return finish("every error within its tolerance");
+    }
+    evaluated = out.x;
+    driver->step(pass, out.x, out.f, out.igo, out.istat);
+    if (out.igo == 0) return finish(driver->why_stopped(out.istat).c_str());
+    same_point = out.x == evaluated ? same_point + 1 : 0;
+    if (same_point >= kSamePointPasses) {
+      const std::string why = "the method hands back the same point (" + driver->why_stopped(out.istat) + ")";
+      return finish(why.c_str());
+    }
+    for (std::size_t i = 0; i < n; ++i) {
+      if (!std::isfinite(out.x[i])) return finish("the method proposed a point that is not finite");
+    }
+  }
+  return finish("pass limit reached");
+}
+
+}  // namespace cvb

@@ -1,0 +1,184 @@
+// Tear-stream methods that the library leaves to the host, done with the
+// host math library: bounded Wegstein and Newton with a forward-difference
+// Jacobian.
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "cvb/cvb.h"
+#include "cvb/host.h"
+#include "loop/drivers.h"
+
+namespace cvbrun {
+
+namespace {
+
+using cvb::Block;
+
+// Wegstein: `wait` passes of direct substitution, then a bounded Wegstein
+// step every `accel_every` passes (direct substitution between them).
+class WegsteinDriver final : public Driver {
+ public:
+  explicit WegsteinDriver(const Block& b)
+      : Driver(cvb::family_of(b.method)),
+        N_(static_cast<std::int64_t>(b.vars.size())),
+        wait_(std::max(b.wait, 1)),
+        every_(std::max(b.accel_every, 1)),
+        qmin_(b.qmin),
+        qmax_(b.qmax) {
+    XOLD_.assign(b.vars.size(), 0.0);
+    FOLD_.assign(b.vars.size(), 0.0);
+    for (const auto& v : b.vars) {
+      XMIN_.push_back(v.min);
+      XMAX_.push_back(v.max);
+    }
+  }
+  void step(std::int64_t IC, std::span<double> X, std::span<const double> F, std::int64_t& IGO,
+            std::int64_t& ISTAT) override {
+    IGO = 1;
+    ISTAT = 0;
+    // Acceleration needs a slope: an earlier pass in XOLD and FOLD.
+    if (IC <= wait_ || (IC - wait_) % every_ != 0) {
+      CVB_DIRECT(X.data(), XOLD_.data(), &N_, F.data(), FOLD_.data());
+      for (std::size_t i = 0; i < X.size(); ++i) X[i] = std::clamp(X[i], XMIN_[i], XMAX_[i]);
+      return;
+    }
+    const std::int64_t first = 0, mode = 1;
+    std::int64_t nt = N_;
+    double qavg = 0.0;
+    HMT_BNDWG2(&IC, &first, &nt, X.data(), XOLD_.data(), F.data(), FOLD_.data(), &qavg, &mode, &qmin_, &qmax_,
+               XMIN_.data(), XMAX_.data());
+    last_q_ = qavg;
+  }
+
+ private:
+  std::int64_t N_;
+  std::int64_t wait_, every_;
+  double qmin_, qmax_;
+  double last_q_ = 0.0;
+  std::vector<double> XOLD_, FOLD_, XMIN_, XMAX_;
+};
+
+// Newton: at each base point the Jacobian of F by forward differences (one
+// pass per variable), then the Newton step with variables held at their
+// bounds, no longer than `max_step` times the variable's size in any
+// variable (its size: the larger of its assumed and calculated values, at
+// least 1), and halved while it does not reduce the root-mean-square of F.
+class NewtonDriver final : public Driver {
+ public:
+  explicit NewtonDriver(const Block& b)
+      : Driver(cvb::family_of(b.method)), n_(b.vars.size()), max_step_(b.max_step > 0.0 ? b.max_step : 1.0) {
+    for (const auto& v : b.vars) {
+      xmin_.push_back(v.min);
+      xmax_.push_back(v.max);
+    }
+    J_.assign(n_ * n_, 0.0);
+    xb_.assign(n_, 0.0);
+    fb_.assign(n_, 0.0);
+    dx_.assign(n_, 0.0);
+  }
+
+  void step(std::int64_t, std::span<double> X, std::span<const double> F, std::int64_t& IGO,
+            std::int64_t& ISTAT) override {
+    IGO = 1;
+    ISTAT = 0;
+    for (std::size_t i = 0; i < n_; ++i) {
+      if (!std::isfinite(F[i])) {
+        IGO = 0;
+        ISTAT = cvb::istat::newton::kNotFinite;
+        return;
+      }
+    }
+    if (phase_ == Phase::kTrial) {
+      // Accept the trial point unless it raised the error and halving can
+      // still help.
+      if (rms(F) > rms_b_ && halvings_ < 5) {
+        ++halvings_;
+        t_ *= 0.5;
+        propose(X);
+        return;
+      }
+      phase_ = Phase::kBase;
+    }
+    if (phase_ == Phase::kBase) {
+      std::copy(X.begin(), X.end(), xb_.begin());
+      std::copy(F.begin(), F.end(), fb_.begin());
+      rms_b_ = rms(F);
+      column_ = 0;
+      phase_ = Phase::kColumn;
+      perturb(X);
+      return;
+    }
+    // A difference point: column `column_` of the Jacobian.
+    for (std::size_t i = 0; i < n_; ++i) J_[column_ * n_ + i] = (F[i] - fb_[i]) / h_;
+    ++column_;
+    if (column_ < n_) {
+      perturb(X);
+      return;
+    }
+    newton_step();
+    t_ = 1.0;
+    halvings_ = 0;
+    phase_ = Phase::kTrial;
+    propose(X);
+  }
+
+ private:
+  enum class Phase { kBase, kColumn, kTrial };
+
+  static double rms(std::span<const double> f) {
+    double s = 0.0;
+    for (double v : f) s += v * v;
+    return std::sqrt(s / static_cast<double>(std::max<std::size_t>(f.size(), 1)));
+  }
+
+  // The next difference point: x_b + h e_j, stepped away from a bound.
+  void perturb(std::span<double> X) {
+    std::copy(xb_.begin(), xb_.end(), X.begin());
+    const std::size_t j = column_;
+    h_ = 1.0E-6 * std::max(std::abs(xb_[j]), 1.0);
+    if (xb_[j] + h_ > xmax_[j]) h_ = -h_;
+    X[j] = xb_[j] + h_;
+  }
+
+  void newton_step() {
+    const auto N = static_cast<std::int64_t>(n_);
+    std::vector<double> xl(xmin_), xu(xmax_), w1(n_), w2(n_), r1(n_ * n_ + n_), r2(n_ * n_ + n_),
+        r3(n_ * n_ + n_);
+    std::vector<std::int64_t> iscr(2 * n_ + 1);
+    std::int64_t nfree = 0, iflag = 0;
+    const std::int64_t nbnd = 0;
+    HMT_NEWTDX(&N, xb_.data(), fb_.data(), dx_.data(), xl.data(), xu.data(), w1.data(), w2.data(), J_.data(),
+               r1.data(), r2.data(), iscr.data(), &nfree, r3.data(), &nbnd, &iflag);
+    // Bound the step: no variable moves by more than max_step of its size.
+    double scale = 1.0;
+    for (std::size_t i = 0; i < n_; ++i) {
+      const double size = std::max({std::abs(xb_[i]), std::abs(xb_[i] + fb_[i]), 1.0});
+      const double limit = max_step_ * size;
+      if (std::abs(dx_[i]) * scale > limit) scale = limit / std::abs(dx_[i]);
+      if (!std::isfinite(dx_[i])) dx_[i] = 0.0;
+    }
+    for (double& d : dx_) d *= scale;
+  }
+
+  void propose(std::span<double> X) {
+    for (std::size_t i = 0; i < n_; ++i) X[i] = std::clamp(xb_[i] + t_ * dx_[i], xmin_[i], xmax_[i]);
+  }
+
+  std::size_t n_;
+  double max_step_;
+  std::vector<double> xmin_, xmax_, J_, xb_, fb_, dx_;
+  Phase phase_ = Phase::kBase;
+  std::size_t column_ = 0;
+  double h_ = 0.0;
+  double t_ = 1.0;
+  double rms_b_ = 0.0;
+  int halvings_ = 0;
+};
+
+}  // namespace
+
+std::unique_ptr<Driver> make_wegstein_driver(const Block& b) { return std::make_unique<WegsteinDriver>(b); }
+std::unique_ptr<Driver> make_newton_driver(const Block& b) { return std::make_unique<NewtonDriver>(b); }
+
+}  // namespace cvbrun
