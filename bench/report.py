@@ -107,6 +107,18 @@ NOTES = """## Where we lose, and why
   (bench_ours's loop with only that change; the equations test
   BroydenPerturbation.PowellSingularConvergesWhenSmallInBothKernels
   prints the passes of the test loop).
+- A step cap in the host's Newton step (HMT_NEWTQX, which may shorten
+  the step along DX) was measured on this table and is not kept: a cap on
+  the RMS of the scaled step, kept in its work words between calls,
+  halved when the squared residual fell by less than a tenth of what the
+  linear model predicted and widened to twice the step when it fell by
+  more than three quarters of it, never below 1e-10. With the default
+  perturbation brynew then solves helical-valley (33 passes) and
+  trigonometric-10 (48) but no longer powell-singular (106 passes without
+  the cap, 9.1e-06 at the pass limit with it); with a perturbation of
+  1e-5 (`CVB_BENCH_PERTURB=1e-5`) helical-valley converges in 164 passes,
+  powell-singular stays at 27 and trigonometric-10 still fails. A system
+  made worse by more than 10 % rules it out.
 - Call cost of the equation kernels: every steady iteration is O(N^2).
   CVB_BRYSPC and the tears-only path of CVB_BRYNEW (HMT_BRYSTM) update the
   inverse by Broyden's formula in two sweeps of the matrix (H y with s' H,
