@@ -30,7 +30,11 @@ install(FILES ${PROJECT_BINARY_DIR}/cvbConfig.cmake ${PROJECT_BINARY_DIR}/cvbCon
 
 # pkg-config (relocatable: the prefix is found from the .pc file): cvb.pc is the library alone; cvbhost.pc adds the reference
 # host and what both link (the C++ run time, LAPACK, BLAS, gfortran; CLP through Requires).
-set(CVB_PC_LAPACK "-llapack -lblas -lgfortran")
+if(CVB_LAPACK_FROM STREQUAL "OpenBLAS")
+  set(CVB_PC_LAPACK "-lopenblas -lgfortran")
+else()
+  set(CVB_PC_LAPACK "-llapack -lblas -lgfortran")
+endif()
 file(RELATIVE_PATH CVB_PC_UP "/p/${CMAKE_INSTALL_LIBDIR}/pkgconfig" "/p")
 configure_file(cmake/cvb.pc.in ${PROJECT_BINARY_DIR}/cvb.pc @ONLY)
 configure_file(cmake/cvbhost.pc.in ${PROJECT_BINARY_DIR}/cvbhost.pc @ONLY)

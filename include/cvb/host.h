@@ -618,7 +618,11 @@ void HMT_BRYSTM(double *X, double *XOLD, const int64_t *N, double *F, double *FO
  * each bound from X (XL - X <= 0 <= XU - X), so a held variable's DX equals
  * one of them. NFREE out: the variables not held. W1, W2 (N each) work;
  * NBND in: not read; IFLAG out: 0, or 1 when J was singular and the
- * minimum-norm least-squares step was taken. */
+ * minimum-norm least-squares step was taken. The reference host keeps the
+ * inverse of the J it last solved with and gives it the rank-one change
+ * HMT_FBROYD reports, so that a step after an update costs O(N^2); it
+ * takes that step only when it solves the J handed to rounding level, and
+ * factorizes J again otherwise. */
 void HMT_NEWTDX(const int64_t *N, const double *X, const double *F, double *DX, double *XL,
                 double *XU, double *W1, double *W2, const double *J, double *RSCR1,
                 double *RSCR2, int64_t *ISCR, int64_t *NFREE, double *RSCR3,
@@ -780,7 +784,9 @@ void HMT_NAPRNT(const double *A, const int64_t *LD, const int64_t *M, const int6
  *   H       NV by NV, by columns: the inverse Jacobian (kept; the
  *           difference Jacobian while a difference pass runs).
  * A singular or non-finite matrix gives result -7 or -1, never a step that
- * is not finite. */
+ * is not finite. The reference host also keeps J itself between calls
+ * (given the same updates as H, rebuilt from H when H is not the matrix
+ * it left), so that a step costs O(N^2). */
 #define HMT_YSOLVE_NSTATE 6
 #define HMT_YSOLVE_NPARAM 16
 void HMT_YSOLVE(const int64_t *NF, const int64_t *NV, int64_t *ISTATE, double *PARAM,
