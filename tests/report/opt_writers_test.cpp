@@ -304,6 +304,13 @@ const std::vector<GoldenCase>& golden_cases() {
        },
        CVB_IPHR},
       {"iphr", "long_names", [] { return sqp_call(2, true); }, CVB_IPHR},
+      {"iphr", "plots",
+       [] {
+         auto w = sqp_call(4);
+         w.iparam[8] = 1;  // IPARAM(9): plots wanted
+         return w;
+       },
+       CVB_IPHR},
       {"iphr", "missing_values",
        [] {
          auto w = sqp_call(3);
