@@ -539,3 +539,203 @@ TEST(CompactTolerance, KeepsThePointFourCharactersAndTheExponent) {
 }
 
 }  // namespace
+
+namespace {
+
+// --- names ------------------------------------------------------------------
+
+// OPTNMS through its export for the block of `d`, in the report (mode
+// -2) or as the progress lines of pass mode + 1.
+Lines names(const cvbhost::FlowsheetDesc& d, std::int64_t mode) {
+  cvbhost::build(d);
+  const cvbhost::BuiltBlock& b = cvbhost::convergence_block("OPT-1");
+  const cvbhost::Tables& t = cvbhost::tables();
+  std::vector<std::int64_t> tears(4 * b.entries.size() + 4), cons(2 * b.spec_rows.size() + 2),
+      calcs(4 * b.entries.size() + 4);
+  const std::int64_t nv = static_cast<std::int64_t>(b.entries.size());
+  const std::int64_t nc = static_cast<std::int64_t>(b.spec_rows.size());
+  const std::int64_t unit = HDM_FILES[13], nt = b.n_tear_streams + static_cast<std::int64_t>(d.convergence[0].calc_tears.size());
+  const std::int64_t z = 0;
+  cvbhost_clear_output(CVBHOST_REPORT);
+  CVB_OPTNMS(&b.id, &z, &mode, &nv, b.entries.data(), &nc, b.spec_rows.data(), cvbhost::word(t.t1), &t.lt1, &z,
+             cvbhost::word(t.t2), &t.lt2, &z, &z, &z, &z, cvbhost::word(t.spec), &t.lspec, &z, &z, tears.data(), &z,
+             cons.data(), &unit, &z, &nt, &z, calcs.data());
+  return cvbtest::report_lines();
+}
+
+cvbhost::FlowsheetDesc with_calc_tears(int n) {
+  cvbhost::FlowsheetDesc d = opt_flowsheet("SQP", 2);
+  cvbhost::ConvergenceDesc& c = d.convergence[0];
+  c.calc_tears.clear();
+  c.variables = {"S1 WATER"};
+  const char* names[] = {"CALC1 X", "CALC1 U", "CALC1 V"};
+  for (int k = 0; k < n; ++k) {
+    if (k > 0) {
+      cvbhost::VariableDesc v;
+      v.kind = cvbhost::VarKind::kCalculator;
+      v.name = names[k];
+      v.short_name = std::string(names[k]).substr(6);
+      v.owner = "CALC1";
+      d.variables.push_back(v);
+    }
+    c.calc_tears.push_back(names[k]);
+    c.variables.push_back(names[k]);
+  }
+  c.variables.push_back("FEED RATIO");
+  c.variables.push_back("SPLIT FRAC");
+  return d;
+}
+
+TEST_F(ReportTest, OptimizationNamesInTheReportAndAsProgressLines) {
+  EXPECT_EQ(names(with_calc_tears(2), -2),
+            (Lines{"     OPTIMIZATION: OPT-1", "     TEAR STREAMS: S1",
+                   "     FORTRAN TEARS: (CALC1    X       )    (CALC1    U       )",
+                   "     CONSTRAINTS: CON1      CON2"}));
+  // Three items take the FORMAT with the continuation group; the record
+  // ends where the items run out.
+  EXPECT_EQ(names(with_calc_tears(3), -2),
+            (Lines{"     OPTIMIZATION: OPT-1", "     TEAR STREAMS: S1",
+                   "     FORTRAN TEARS: (CALC1    X       )    (CALC1    U       )",
+                   "                    (CALC1    V       )    (", "     CONSTRAINTS: CON1      CON2"}));
+  // The progress lines of pass 3 list no constraints.
+  EXPECT_EQ(names(with_calc_tears(1), 2),
+            (Lines{"      ITER   3 FOR OPTIMIZATION: OPT-1", "      ITER   3 FOR TEAR STREAMS: S1",
+                   "      ITER   3 FOR FORTRAN TEARS: (CALC1    X       )    ("}));
+}
+
+// --- status and final values ------------------------------------------------
+
+struct BoxCase {
+  std::int64_t status;
+  const char* method;
+  Lines reasons;
+};
+
+const std::string kStars = "     " + std::string(71, '*');
+std::string boxed(const std::string& s) {
+  std::string l = "     *     " + s;
+  l.resize(std::max<std::size_t>(l.size(), 75), ' ');
+  return l + "*";
+}
+
+class OptStatusBox : public ReportTest, public ::testing::WithParamInterface<BoxCase> {};
+
+TEST_P(OptStatusBox, ShowsTheReasonOfTheStatus) {
+  const BoxCase& c = GetParam();
+  cvbtest::OptWriterCall w = std::string(c.method) == "SQP" ? sqp_call(2) : complex_call({"c", 500, 4});
+  w.set_status(c.status);
+  cvbhost_clear_output(CVBHOST_REPORT);
+  w.call(std::string(c.method) == "SQP" ? CVB_IPHR : CVB_CMPLXR);
+  const Lines l = cvbtest::report_lines();
+  const std::string empty = "     *" + std::string(69, ' ') + "*";
+  Lines expected{"", kStars, empty, boxed("BLOCK NOT CONVERGED"), empty};
+  for (const auto& r : c.reasons) expected.push_back(boxed(r));
+  expected.push_back(empty);
+  expected.push_back(kStars);
+  const auto at = std::find(l.begin(), l.end(), kStars);
+  ASSERT_NE(at, l.end());
+  EXPECT_EQ(Lines(at - 1, at - 1 + static_cast<std::ptrdiff_t>(expected.size())), expected);
+  EXPECT_TRUE(has(l, "STATUS: NOT CONVERGED"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    OptWriters, OptStatusBox,
+    ::testing::Values(
+        BoxCase{3, "SQP", {"EXCEEDED MAXIMUM NUMBER OF FLOWSHEET PASSES"}},
+        BoxCase{3, "COMPLEX", {"EXCEEDED MAXIMUM NUMBER OF ITERATIONS"}},
+        BoxCase{8, "SQP", {"ZERO TOL-SPEC FOR CONSTRAINT(S)"}},
+        BoxCase{12, "SQP", {"LINE SEARCH FAILED ON FINAL ITERATION", "SOLUTION MAY NOT BE OPTIMAL"}},
+        // Its FORMAT puts the closing star one column further out.
+        BoxCase{14, "SQP", {"AN UPHILL SEARCH DIRECTION PREDICTED" + std::string(29, ' ')}},
+        BoxCase{15, "SQP",
+                {"NO FEASIBLE POINT FOUND TO QUADRATIC SUBPROBLEM", "CONSTRAINTS MAY BE INCONSISTENT OR VARIABLE BOUNDS",
+                 "AND/OR NLIMIT/MAX-STEP SETTINGS MAY BE TOO RESTRICTIVE"}},
+        BoxCase{16, "SQP", {"CONSTRAINTS MAY BE INCONSISTENT"}}, BoxCase{17, "SQP", {"WORKSPACE TOO SMALL"}},
+        BoxCase{18, "SQP", {"INTERNAL ERROR, N, AND M INCONSISTENT WITH MEQ"}},
+        BoxCase{19, "SQP", {"QUADRATIC SUBPROBLEM NOT CONVERGED"}},
+        BoxCase{20, "SQP",
+                {"QUADRATIC SUBPROBLEM INFEASIBLE", "CONSTRAINTS MAY BE INCONSISTENT OR VARIABLE BOUNDS",
+                 "AND/OR NLIMIT/MAX-STEP SETTINGS MAY BE TOO RESTRICTIVE"}},
+        BoxCase{21, "SQP", {"INTERNAL ERROR. ERROR IN INPUT TO QPSOL"}},
+        BoxCase{22, "SQP", {"EXCEEDED MAXIMUM NUMBER OF OPTIMIZATION ITERATIONS"}},
+        BoxCase{98, "COMPLEX", {"STREAMS CROSSING THE CONVERGENCE LOOP NOT IN MASS BALANCE"}},
+        BoxCase{99, "SQP", {"OPTIMIZATION SATISFIED BUT CONSTRAINTS STILL VIOLATED"}},
+        BoxCase{42, "COMPLEX", {}}),
+    [](const auto& p) { return std::string(p.param.method) + "_" + std::to_string(p.param.status); });
+
+TEST_F(ReportTest, SqpWithEqualCountsPrintsIterationsThenPasses) {
+  cvbtest::OptWriterCall w = sqp_call(2);
+  w.set_total(9);
+  w.set_lastloop(9);
+  w.call(CVB_IPHR);
+  const Lines l = cvbtest::report_lines();
+  const auto at = std::find(l.begin(), l.end(), "     METHOD: SQP           STATUS: CONVERGED");
+  ASSERT_NE(at, l.end());
+  EXPECT_EQ(*(at + 1), "     TOTAL NUMBER OF ITERATIONS:     2");
+  EXPECT_EQ(*(at + 2), "     NUMBER OF FLOWSHEET PASSES:     9");
+}
+
+// The compact style: rows only when M exceeds NCON; level 5 every varied
+// variable and the flagged tear variables, level 6 everything; the
+// terminal gets the same variables at terminal level 5.
+struct CompactCase {
+  const char* name;
+  std::int64_t level, m, term;
+  Lines rows;       // the first columns of the rows printed
+  bool objective;
+  std::size_t terminal_rows;
+};
+
+class OptCompactStyle : public ReportTest, public ::testing::WithParamInterface<CompactCase> {};
+
+TEST_P(OptCompactStyle, PrintsTheRowsOfItsLevel) {
+  const CompactCase& c = GetParam();
+  cvbtest::OptWriterCall w = complex_call({"c", 500, 4});
+  w.m = c.m;
+  w.ires[0] = c.level;
+  w.ires[17] = c.term;
+  w.flags[0] = cvbtest::w4("*");  // S1 WATER still off
+  HDM_RPTGLB[0] = 0;
+  cvbhost_clear_output(CVBHOST_REPORT);
+  cvbhost_clear_output(CVBHOST_TERMINAL);
+  w.call(CVB_CMPLXR);
+  Lines rows;
+  for (const auto& l : cvbtest::report_lines()) {
+    if (l.size() > 6 && l[3] >= '1' && l[3] <= '9' && l.substr(0, 3) == "   ") rows.push_back(l.substr(0, 22));
+  }
+  EXPECT_EQ(rows, c.rows);
+  EXPECT_EQ(has(cvbtest::report_lines(), "OBJECTIVE FUNCTION VALUE"), c.objective);
+  const Lines t = cvbtest::lines(CVBHOST_TERMINAL);
+  EXPECT_EQ(t.size(), c.terminal_rows == 0 ? 0 : c.terminal_rows + 2) << (t.empty() ? "" : t[0]);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    OptWriters, OptCompactStyle,
+    ::testing::Values(
+        CompactCase{"level4", 4, 4, 0, {}, false, 0},
+        CompactCase{"level5", 5, 4, 0, {"   1  S1 WATER        ", "   3  FEED RATIO      ", "   4  SPLIT FRAC      "},
+                    true, 0},
+        CompactCase{"level6", 6, 4, 5,
+                    {"   1  S1 WATER        ", "   2  CALC1 X         ", "   3  FEED RATIO      ",
+                     "   4  SPLIT FRAC      ", "   5  CALC1 Y         "},
+                    true, 3},
+        CompactCase{"m_equal_ncon", 6, 3, 5, {"   5  CALC1 Y         "}, true, 0}),
+    [](const auto& p) { return std::string(p.param.name); });
+
+// A varied variable on its upper bound is marked so in its summary row.
+TEST_F(ReportTest, VariedVariableAtItsUpperBoundGetsBoundCode5) {
+  cvbtest::OptWriterCall w = complex_call({"c", 500, 4});
+  w.newx[2] = 99.9999995;
+  w.xmax[2] = 100.0;
+  HDM_RPTGLB[11] = 2;
+  cvbhost_clear_output(CVBHOST_SUMMARY);
+  w.call(CVB_CMPLXR);
+  const Lines s = cvbtest::summary_lines();
+  const auto vary = std::find_if(s.begin(), s.end(), [](const std::string& l) { return l.find("OPT_VARY") != std::string::npos; });
+  ASSERT_NE(vary, s.end());
+  EXPECT_NE(vary->find("5:\"FEED RATIO      \" 5:\"            \" 0:~9.99999995e+01 0:~3.000000000800494e+00 0:~0e+00 0:~1e+02 5:\"UB  \""),
+            std::string::npos)
+      << *vary;
+}
+
+}  // namespace
