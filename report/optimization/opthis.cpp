@@ -478,7 +478,11 @@ void CVB_OPTHIS(const OpthisArgs& a) {
             Int pos = vposition;
             if (a.NDEC == vposition + 1) pos = -1;
             if (a.NDEC == 1) pos = -2;
-            const Int bound = value > hi - kBoundMargin ? 5 : value < lo + kBoundMargin ? 4 : 1;
+            // A bound that is not given marks nothing (RMISS - 1.0E-6 would
+            // put every value below it "on" a missing lower bound).
+            const bool at_hi = hi != RMISS && value > hi - kBoundMargin;
+            const bool at_lo = lo != RMISS && value < lo + kBoundMargin;
+            const Int bound = at_hi ? 5 : at_lo ? 4 : 1;
             CVB_CONSUM({.kind = 9, .nrows = a.NDEC, .name = r.name.data(), .nname = 4, .r5 = value, .r6 = x,
                         .r7 = lo, .r8 = hi, .text = label.data(), .flag = bound, .text8 = rpt::initv_int(),
                         .position = pos, .ident = a.ident, .nident = 0, .desc = *rpt::initv_int(),
