@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <functional>
 #include <string>
@@ -33,7 +34,8 @@ using Writer = decltype(&CVB_CMPLXR);
 // variable), a calculator tear CALC1 X, two decision variables and
 // `ncon` constraints; `long_names` puts everything two levels down and
 // gives the constraints long IDs, so that the name lines wrap.
-cvbhost::FlowsheetDesc opt_flowsheet(const std::string& method, int ncon, bool long_names = false) {
+cvbhost::FlowsheetDesc opt_flowsheet(const std::string& method, int ncon, bool long_names = false,
+                                     bool tears = true) {
   using cvbhost::VarKind;
   const std::string lv = long_names ? "REACTION-SECTION.COOLING-TRAIN" : "";
   cvbhost::FlowsheetDesc d;
@@ -90,6 +92,11 @@ cvbhost::FlowsheetDesc opt_flowsheet(const std::string& method, int ncon, bool l
   c.tears = {{"S1", 1.0E-3, {1.0E-5}}};
   c.calc_tears = {"CALC1 X"};
   c.variables = {"S1 WATER", "CALC1 X", "FEED RATIO", "SPLIT FRAC"};
+  if (!tears) {
+    c.tears.clear();
+    c.calc_tears.clear();
+    c.variables = {"FEED RATIO", "SPLIT FRAC"};
+  }
   c.defined = {"CALC1 Y"};
   c.defined_values = {{1.5}, {2.5}};
   d.convergence.push_back(c);
@@ -100,15 +107,16 @@ cvbhost::FlowsheetDesc opt_flowsheet(const std::string& method, int ncon, bool l
 // tear equations in ERR.
 void set_final(cvbtest::OptWriterCall& w, const std::vector<double>& x, const std::vector<double>& f,
                double obj) {
+  const auto ntear = static_cast<std::size_t>(w.n - w.ndec);
   for (std::size_t j = 0; j < x.size(); ++j) {
-    w.x[2 + j] = x[j];
-    w.newx[2 + j] = x[j];
+    w.x[ntear + j] = x[j];
+    w.newx[ntear + j] = x[j];
   }
   // The host's constraint status words: active on the bound, inactive
   // inside, anything else (a violated constraint) left blank.
   for (std::size_t k = 0; k < f.size(); ++k) {
-    w.err[2 + k] = f[k];
-    w.flags[2 + k] = cvbtest::w4(std::abs(f[k]) < 1.0E-6 ? "ACT" : f[k] > 0.0 ? "INAC" : "");
+    w.err[ntear + k] = f[k];
+    w.flags[ntear + k] = cvbtest::w4(std::abs(f[k]) < 1.0E-6 ? "ACT" : f[k] > 0.0 ? "INAC" : "");
   }
   w.obj = obj;
 }
@@ -227,7 +235,7 @@ cvbtest::OptWriterCall bobyqa_call(std::int64_t maxfun, std::int64_t npt_given, 
   w.set_status(status);
   w.set_total(static_cast<std::int64_t>(run.calls.size()));
   w.set_lastloop(nit);
-  w.tol[2] = 1.0E-4;  // the constraint's tolerance
+  w.tol[static_cast<std::size_t>(w.n - w.ndec)] = 1.0E-4;  // the constraint's tolerance
   return w;
 }
 
@@ -235,9 +243,9 @@ cvbtest::OptWriterCall bobyqa_call(std::int64_t maxfun, std::int64_t npt_given, 
 
 // D = 2 decision variables, C = 3 constraints, room for P + 1 = 11
 // iterations, K recorded. NTEAR = 2 (S1 WATER and CALC1 X), F = 1.
-cvbtest::OptWriterCall sqp_call(std::int64_t K, bool long_names = false) {
-  cvbhost::build(opt_flowsheet("SQP", 3, long_names));
-  cvbtest::OptWriterCall w = cvbtest::opt_writer_call("OPT-1", 5);
+cvbtest::OptWriterCall sqp_call(std::int64_t K, bool long_names = false, bool tears = true) {
+  cvbhost::build(opt_flowsheet("SQP", 3, long_names, tears));
+  cvbtest::OptWriterCall w = cvbtest::opt_writer_call("OPT-1", tears ? 5 : 3);
   const cvb::SqpHistory h = cvb::sqp_history(2, 10, 3);
   w.rparam.assign(static_cast<std::size_t>(h.last() + 4), 0.0);
   w.iparam[0] = 200;
@@ -269,11 +277,12 @@ cvbtest::OptWriterCall sqp_call(std::int64_t K, bool long_names = false) {
   w.iwork[static_cast<std::size_t>(w.kiw + w.n + 1 - 1)] = 1;
   w.iwork[static_cast<std::size_t>(w.kiw + w.n + 2 - 1)] = 2;
   set_final(w, {0.9, 1.9}, {-0.01, 0.0, -0.02}, 1.25);
-  w.tol[2] = 1.0E-3;
-  w.tol[3] = 0.1;
-  w.tol[4] = 2.5E-4;
-  w.flags[2] = cvbtest::w4("ACT");
-  w.flags[3] = cvbtest::w4("INAC");
+  const auto t0 = static_cast<std::size_t>(w.n - w.ndec);
+  w.tol[t0] = 1.0E-3;
+  w.tol[t0 + 1] = 0.1;
+  w.tol[t0 + 2] = 2.5E-4;
+  w.flags[t0] = cvbtest::w4("ACT");
+  w.flags[t0 + 1] = cvbtest::w4("INAC");
   return w;
 }
 
@@ -736,6 +745,87 @@ TEST_F(ReportTest, VariedVariableAtItsUpperBoundGetsBoundCode5) {
   EXPECT_NE(vary->find("5:\"FEED RATIO      \" 5:\"            \" 0:~9.99999995e+01 0:~3.000000000800494e+00 0:~0e+00 0:~1e+02 5:\"UB  \""),
             std::string::npos)
       << *vary;
+}
+
+}  // namespace
+
+namespace {
+
+// --- edge cases of the history tables --------------------------------------
+
+Lines table_rows(const Lines& l) {
+  Lines out;
+  for (const auto& s : l) {
+    if (s.rfind("     ", 0) == 0 && s.size() > 14 && (std::isdigit(static_cast<unsigned char>(s[9])) || s.find("SHADOW") != std::string::npos))
+      out.push_back(s);
+  }
+  return out;
+}
+
+TEST_F(ReportTest, SqpWithOneRecordedIterationShowsItsFinalValuesAndTheShadowPrices) {
+  cvbtest::OptWriterCall w = sqp_call(0);
+  w.call(CVB_IPHR);
+  const Lines rows = table_rows(cvbtest::report_lines());
+  ASSERT_EQ(rows.size(), 4u);  // two groups of columns, two rows each
+  EXPECT_EQ(rows[0], "         0                          0.30000E+01    0.12500E+01    0.10000E-01    0.10500E+02");
+  EXPECT_EQ(rows[1].substr(0, 16), "      SHADOW PR.");
+  EXPECT_EQ(rows[2], "         0          -0.10000E-01    0.00000E+00   -0.20000E-01    0.90000E+00    0.19000E+01");
+}
+
+TEST_F(ReportTest, SqpWithoutTearStreamsPrintsNoWaitAndNamesOnlyConstraints) {
+  cvbtest::OptWriterCall w = sqp_call(2, false, false);
+  w.call(CVB_IPHR);
+  const Lines l = cvbtest::report_lines();
+  EXPECT_FALSE(has(l, "WAIT ="));
+  EXPECT_FALSE(has(l, "TEAR STREAMS:"));
+  // Column 2: "CONSTRA-", "INT", a blank piece, "FOR CMAX".
+  const auto at = std::find_if(l.begin(), l.end(), [](const std::string& s) { return s.rfind("     ITER-", 0) == 0; });
+  ASSERT_NE(at, l.end());
+  EXPECT_EQ(at->substr(0, 28), "     ITER-          CONSTRA-");
+  EXPECT_EQ((at + 1)->substr(0, 23), "     ATION          INT");
+  EXPECT_EQ((at + 2)->substr(0, 8), "     NO.");
+  EXPECT_EQ((at + 3)->substr(0, 28), "                    FOR CMAX");
+}
+
+TEST_F(ReportTest, BobyqaWithoutConstraintsHasTheObjectiveAndTheVariablesOnly) {
+  cvbtest::OptWriterCall w = bobyqa_call(200, 5, 1);
+  w.m = 0;
+  w.ncon = 0;
+  w.ncent = 0;
+  HDM_RPTGLB[11] = 2;
+  cvbhost_clear_output(CVBHOST_SUMMARY);
+  w.call(CVB_BOBYQAR);
+  const Lines l = cvbtest::report_lines();
+  const auto at = std::find_if(l.begin(), l.end(), [](const std::string& s) { return s.rfind("     ITER-", 0) == 0; });
+  ASSERT_NE(at, l.end());
+  EXPECT_EQ(*at, "     ITER-          OBJECT-        VARY1          VARY2");
+  const Lines s = cvbtest::summary_lines();
+  const auto ds = std::find_if(s.begin(), s.end(), [](const std::string& x) { return x.find("OPT_FUNC") != std::string::npos; });
+  ASSERT_NE(ds, s.end());
+  EXPECT_EQ(ds->find("CONSTR-"), std::string::npos);
+  EXPECT_NE(ds->find("5:\"OBJECT- \" 5:\"IVE     \" 5:\"FUNCTION\""), std::string::npos);
+  EXPECT_TRUE(has(s, "3:\"NCOL\" 7:\"(\" 7:\"#\" 2:#3"));  // NCOLS - 1: objective and two variables
+}
+
+TEST_F(ReportTest, BobyqaMaximisedShowsObjectivePenaltyAndLagrangianNegated) {
+  cvbtest::OptWriterCall w = bobyqa_call(200, 5, 1);
+  w.iconv[27] = 0;
+  const cvb::BobyqaHistory h = cvb::bobyqa_history(2, 5, 200, 1);
+  w.rparam[static_cast<std::size_t>(h.values(1) - 1)] = 5.0;
+  w.rparam[static_cast<std::size_t>(h.values(1))] = 2.0;
+  w.rparam[static_cast<std::size_t>(h.values(1) + 1)] = 3.0;
+  w.rparam[static_cast<std::size_t>(h.constraints(1) - 1)] = 0.25;
+  HDM_RPTGLB[11] = 2;
+  w.call(CVB_BOBYQAR);
+  const Lines rows = table_rows(cvbtest::report_lines());
+  ASSERT_FALSE(rows.empty());
+  EXPECT_EQ(rows[0], "         1          -0.50000E+01   -0.20000E+01    0.30000E+01   -0.70000E+01    0.25000E+00");
+  const Lines s = cvbtest::summary_lines();
+  const auto ds = std::find_if(s.begin(), s.end(), [](const std::string& x) { return x.find("OPT_FUNC") != std::string::npos; });
+  ASSERT_NE(ds, s.end());
+  EXPECT_NE(ds->find("5:\"FUNCTION\" 0:~1e+35 0:~1e+35 0:~1e+35 0:~-5e+00"), std::string::npos);
+  EXPECT_NE(ds->find("5:\"FUNCTION\" 0:~1e+35 0:~1e+35 0:~1e+35 0:~-7e+00"), std::string::npos);
+  EXPECT_NE(ds->find("5:\"FACTOR  \" 0:~1e+35 0:~1e+35 0:~1e+35 0:~3e+00"), std::string::npos);
 }
 
 }  // namespace
