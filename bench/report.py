@@ -77,7 +77,9 @@ NOTES = """## Where we lose, and why
   solve it; discrete-bvp-10 and broyden-tridiagonal-10/100 level). They
   lose on the strongly curved problems because neither has an acceptance
   test or a trust region: every step is taken whole unless a bound cuts
-  it. On helical-valley and trigonometric-10 the traces show the scaled
+  it (brynew's largest-step parameter, RPARAM(14 + NSPEC + k) as a
+  fraction of variable k's range, would cut it too, but the runner and the
+  bench do not give it; bryspc has none). On helical-valley and trigonometric-10 the traces show the scaled
   steps (DX of order 1 to 4.5 on a range of 2) throwing the iterates from
   bound to bound after the first Broyden step; brynew ends with message 2
   (predicted step below RPARAM(6) with 2, then 10, variables at bounds,
@@ -94,9 +96,14 @@ NOTES = """## Where we lose, and why
   superlinear steps (scaled 4e-4, 6e-5, 9e-6, 3e-7 on broyden-tridiagonal-10)
   were about to meet the 1e-8 tolerance; that test does not read TOL, so
   tolerances much tighter than 1e-5 relative in X are out of its reach. On
-  powell-singular (singular Jacobian at the root) bryspc's steps shrink
-  only linearly and it reaches 6.3e-05 in the pass limit; brynew needs 106
-  passes against hybrd's 27.
+  powell-singular the perturbation size decides, not the singular Jacobian
+  at the root: with the default 1% of the range bryspc's steps shrink only
+  linearly and it reaches 6.3e-05 in the pass limit, and brynew needs 106
+  passes; with a perturbation of 1e-5 of the range (RPARAM(k) of bryspc,
+  RPARAM(14 + k) of brynew) both converge in 27 passes, as hybrd does
+  (bench_ours's loop with only that change; the equations test
+  BroydenPerturbation.PowellSingularConvergesWhenSmallInBothKernels
+  prints the passes of the test loop).
 - Broyden call cost: a steady bryspc iteration is a rank-one update of the
   inverse and a product, O(N^2) (exponent about 2). A brynew iteration
   updates J itself and has the host's HMT_NEWTDX solve the bounded Newton

@@ -122,7 +122,7 @@ void CVB_OPTCPX(const OptcpxArgs& a) {
               .RELTOL = s.RELTOL,
               .ABSTOL = s.ABSTOL,
               .MAXIT = s.MAXIT,
-              .LEVEL = diagnostic_level(a.INFO.data()),
+              .LEVEL = trace_level(a.INFO.data()),
               .IPRINT = s.IPRINT,
               .ALPHA = s.ALPHA,
               .GAMMA = s.GAMMA,

@@ -9,8 +9,10 @@
 #include "cvb/cvb.h"
 #include "cvb/host.h"
 #include "cvb/refhost.h"
+#include "frame/slots.h"
 #include "host/flowsheet/flowsheet.h"
 #include "host/flowsheet/history_record.h"
+#include "report/convergence/host_method_params.h"
 
 namespace cvbrun {
 
@@ -64,21 +66,27 @@ MethodReport method_report(const Block& b) {
 // (direct substitution, Wegstein, Newton); a library kernel's writer gets
 // the kernel's own vectors instead.
 void method_parameters(const Block& b, cvbhost::BlockRunDesc* r) {
-  auto& ip = r->iparam;
-  ip[0] = b.max_passes;  // MAXIT, or the flowsheet passes of Newton
+  const auto IPARAM = cvb::slots_of(r->iparam);
+  const auto RPARAM = cvb::slots_of(r->rparam);
   switch (b.method) {
-    case Method::kWegstein:
-      ip[1] = b.wait;
-      ip[2] = b.accel_every;
-      ip[3] = 1;  // accelerated passes in a row
-      r->rparam[0] = b.qmax;
-      r->rparam[1] = b.qmin;
+    case Method::kWegstein: {
+      namespace wp = cvb::wegstein_param;
+      IPARAM(wp::kMAXIT) = b.max_passes;
+      IPARAM(wp::kWAIT) = b.wait;
+      IPARAM(wp::kNACCEL) = b.accel_every;
+      IPARAM(wp::kNFOR) = 1;
+      RPARAM(wp::kQMAX) = b.qmax;
+      RPARAM(wp::kQMIN) = b.qmin;
       break;
-    case Method::kNewton:
-      ip[1] = b.wait;
-      ip[2] = b.max_passes;  // Newton iterations: bounded by the passes
+    }
+    case Method::kNewton: {
+      namespace np = cvb::newton_param;
+      IPARAM(np::kMaxPasses) = b.max_passes;
+      IPARAM(np::kWAIT) = b.wait;
+      IPARAM(np::kMaxIterations) = b.max_passes;  // bounded by the passes
       break;
-    default: break;
+    }
+    default: IPARAM(cvb::direct_param::kMAXIT) = b.max_passes; break;
   }
 }
 

@@ -387,6 +387,64 @@ CVB_API void CVB_OPTBQA(double *X,
                         const void *UNUSED32,
                         const int64_t *M) CVB_NOEXCEPT;
 
+/* -- SQP -- */
+
+/* Sequential quadratic programming with the tear equations as equality
+ * constraints (infeasible path): the host evaluates at X and calls again
+ * while ISTAT is 2; 1 converged (KFLAG 1 when all tears converged too), 99
+ * converged with constraints violated, 12 line search failed, 14 to 21
+ * library failures, 20 an infeasible quadratic subproblem, 22 a code the
+ * library does not document, 100 refused (bad input; nothing changes).
+ * X: NTEAR = N - NDEC tear variables, then the decision variables; F: the
+ * NTEAR tear errors, then the constraints (NEQ equalities, the NINEQ
+ * inequalities last). XMIN, XMAX and FOBJ are scaled in place during the
+ * call and handed back in host units. HDM_PERTB slot 3 says what kind of
+ * pass the returned point needs. Vector lengths and the RWORK, IWORK and
+ * RPARAM layouts: docs/api.md. A call after a library failure (state 6)
+ * stops the program through HPF_STOP. */
+CVB_API void CVB_OPTIPH(double *X,
+                        double *XOLD,
+                        const int64_t *N,
+                        double *F,
+                        double *FOLD,
+                        const int64_t *NDEC,
+                        const double *TOL,
+                        int64_t *IGO,
+                        int64_t *ISTAT,
+                        const int64_t *INFO,
+                        const void *UNUSED11,
+                        const int64_t *IC,
+                        double *RWORK,
+                        const int64_t *LRWORK,
+                        int64_t *IWORK,
+                        const int64_t *KIW,
+                        double *RSCR,
+                        const void *UNUSED18,
+                        const int64_t *IVDESC,
+                        const void *UNUSED20,
+                        double *RPARAM,
+                        const void *UNUSED22,
+                        const int64_t *IPARAM,
+                        const void *UNUSED24,
+                        double *XMIN,
+                        double *XMAX,
+                        double *FOBJ,
+                        const int64_t *NEQ,
+                        const int64_t *NINEQ,
+                        const int64_t *NCON,
+                        const int64_t *KIW31,
+                        const int64_t *NUNCV,
+                        const int64_t *M,
+                        int64_t *KFLAG,
+                        const int64_t *LDESC) CVB_NOEXCEPT;
+
+/* Factor A and offset B of units code ID from the host's units keyword
+ * table (HRP_HEAD slot 25): a value v in internal units is (v - B) / A in
+ * user units. ID 0, or a code the table does not hold: A = 1, B = 0. */
+CVB_API void CVB_GETRAB(const int64_t *ID,
+                        double *A,
+                        double *B) CVB_NOEXCEPT;
+
 /* ===================================================================== */
 /* Convergence block report                                              */
 /* ===================================================================== */

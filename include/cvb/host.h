@@ -959,6 +959,27 @@ void HSQ_PSLP1(int64_t *MODE, const int64_t *N, const int64_t *M, const int64_t 
                const int64_t *NTEAR, const int64_t *NINEQ, int64_t *ITER, const int64_t *SCOPE,
                const int64_t *MAXTEAR);
 
+
+/* A host option: the reference host returns the flag set by
+ * cvbhost_set_user_flag (0 by default). Option 7 = 1 selects the smaller
+ * default perturbation step (0.001) and RTINY as the floor of the SQP
+ * objective tolerance. */
+int64_t HUM_IUSRFL(const int64_t *K);
+/* Hands the perturbation data of an SQP derivative evaluation to the
+ * host's user models: the iteration, N, M, NTEAR, the leading dimension,
+ * the scaled X and F, the step bounds, the scales, the functions at the
+ * perturbed points, a unit, LDESC and the descriptor table. Nothing comes
+ * back; the reference host counts the calls (cvbhost_derpru_calls). */
+void HUM_DERPRU(const int64_t *ITER, const int64_t *N, const int64_t *M, const int64_t *NTEAR,
+                const int64_t *LD, const double *X, const double *F, const double *DXL,
+                const double *DXU, const double *XS, const double *FS, const double *FPT,
+                const int64_t *IUNIT, const int64_t *LDESC, const int64_t *IVDESC);
+/* Flowsheet options. Slot 1: the host's recalculation flag for the nodes a
+ * pass affects; the SQP derivative routine holds it at 0 while the base
+ * point is evaluated again and restores it after. */
+#define HIT_AFFNOD_SIZE 4
+extern int64_t HIT_AFFNOD[HIT_AFFNOD_SIZE];
+
 /* ===================================================================== */
 /* Results library (found by name)                                       */
 /* ===================================================================== */

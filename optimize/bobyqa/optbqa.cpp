@@ -195,7 +195,7 @@ void Layer::start_pass() {
 
 // Levels, radius, penalised value, history and best point of this call.
 void Layer::prepare() {
-  levels_.message = diagnostic_level(a_.INFO);
+  levels_.message = trace_level(a_.INFO);
   const Int terminal = Slots<const Int>(a_.INFO)(kBqaInfoTerminal);
   levels_.terminal = terminal == imiss() ? default_print_level() : terminal;
   s_.LRESUM = kBqaResume;

@@ -47,7 +47,7 @@ inline cvb_bobyqa1_block& bobyqa1() { return CVB_BOBYQA1; }
 
 // Levels that steer the optimizer's messages and traces.
 struct BobyqaLevels {
-  Int message = 0;   // INFO(1): message gate and the trace unit
+  Int message = 0;   // INFO(1) (IMISS: the default print level): the trace unit
   Int terminal = 0;  // terminal trace level
 };
 

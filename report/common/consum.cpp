@@ -2,6 +2,7 @@
 // first row also writes the table's identifier, list and data set headers,
 // the last closes the data set (and for the convergence summaries adds the
 // table's status record).
+#include <algorithm>
 #include <array>
 #include <string_view>
 
@@ -51,6 +52,10 @@ constexpr std::array kPropM8{Property{257, "*6"}, Property{262, "*6"}, Property{
 constexpr std::array kProp9{Property{263, "*6"}, Property{262, "*6"}, Property{260, "*2"},
                             Property{261, "*2"}, Property{851, "*2"}, Property{852, "*2"},
                             Property{131, "*6"}};
+
+// No name or description of the tables is longer than this many words; a
+// longer count is not a count of words the host holds.
+constexpr Int kMostNameWords = 64;
 
 std::span<const Property> properties(Int k) {
   switch (k) {
@@ -175,16 +180,30 @@ bool blank_words(const Int* w, Int nw) {
   return true;
 }
 
+// The descriptor words a kind reads (8-word entries; kind 6 one per spec
+// name, kinds 4 and -4 two entries).
+Int desc_words(const ConsumArgs& a) {
+  const Int ak = a.kind < 0 ? -a.kind : a.kind;
+  if (a.kind == 6) return 8 * std::max<Int>(a.nname, 0);
+  if (ak == 4 || a.kind == -8) return 22;
+  if (ak == 5 || a.kind == 8) return 12;
+  return 0;
+}
+
 // Text of n characters from the descriptor at word offset `off`.
 void desc_text(const ConsumArgs& a, Int off, Int nchar) {
   sum::words(sum::kChar, rpt::pool_ptr(a.desc + off - 1), nchar);
 }
 
+// Kind -2 carries its text as a word count and the words: at most the
+// three words that follow the count in the 4-word text.
+Int counted_words(const ConsumArgs& a) { return std::clamp<Int>(a.text[0], 0, 3); }
+
 void row(const ConsumArgs& a, Int flag) {
   const Int k = a.kind;
   const Int ak = k < 0 ? -k : k;
   const Int cpw = chars_per_qualid_word();
-  const Int name_chars = a.nname * cpw;
+  const Int name_chars = std::clamp<Int>(a.nname, 0, kMostNameWords) * cpw;
 
   if (ak < 4) sum::words(sum::kChar, a.name, name_chars);
   if (ak == 4) {
@@ -210,9 +229,11 @@ void row(const ConsumArgs& a, Int flag) {
   }
 
   if (k == 2 || k == 5) sum::words(sum::kChar, a.text, 16);
-  if (k == -2) sum::words(sum::kChar, a.text + 1, a.text[0] * cpw);
+  if (k == -2) sum::words(sum::kChar, a.text + 1, counted_words(a) * cpw);
   if (k == -5) {
-    const Int nw = rpt::pool_i(a.desc + 1);
+    // The description's own word count, kept to the words the pool holds.
+    Int nw = std::clamp<Int>(rpt::pool_i(a.desc + 1), 0, kMostNameWords);
+    if (!rpt::in_pool(a.desc + 2, nw)) nw = 0;
     sum::words(sum::kChar, rpt::pool_ptr(a.desc + 2), nw * cpw);
   }
   if (k == 5) {
@@ -228,7 +249,7 @@ void row(const ConsumArgs& a, Int flag) {
     sum::words(sum::kChar, &fw, 4);
     sum::block_path(a.block);
   }
-  if (k == -2) sum::words(sum::kChar, a.ident, a.nident * cpw);
+  if (k == -2) sum::words(sum::kChar, a.ident, std::clamp<Int>(a.nident, 0, kMostNameWords) * cpw);
   if (ak == 4) {
     const Int fw = flag;
     sum::words(sum::kChar, &fw, 1);
@@ -279,6 +300,10 @@ void CVB_CONSUM(const ConsumArgs& a) {
   const Int k = a.kind;
   const Int ak = k < 0 ? -k : k;
   if (ak == 3 || properties(k).empty()) return;
+  // The descriptor position comes from the host: a row whose descriptor
+  // is not in the pool is not written, rather than read from elsewhere.
+  const Int dw = desc_words(a);
+  if (dw > 0 && !rpt::in_pool(a.desc, dw)) return;
 
   // Step 1: the row's flag and the table's status flag.
   Int flag = a.flag;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "frame/output.h"
+#include "report/common/block_status.h"
 #include "report/common/consum.h"
 #include "report/common/optsum.h"
 #include "report/common/report_host.h"
@@ -109,23 +110,7 @@ constexpr std::size_t kCompactDefDescChars = 44;  // defined rows: the unit unde
 constexpr Int kSummaryWords = 18;  // summary descriptor words per variable
 constexpr Int kFmtOption = 11;
 
-enum class Status : Int {
-  kConverged = 1,
-  kSearching = 2,  // the search goes on: the compact spec line shows OLD X
-  kMaxIterations = 3,
-  kOutsideBounds = 4,
-  kSmallStep = 5,
-  kNewtonIterations = 6,
-  kInfeasible = 7,
-  kZeroTolerance = 8,
-  kNotChanging = 11,
-  kFunctionNotChanging = 12,
-  kNotMonotonic = 13,
-  kBoundsInverted = 23,
-  kLineSearch = 24,
-  kMinimumStep = 25,
-  kWarnings = 98,
-};
+using Status = BlockStatus;
 
 const Format* reason(Int status, bool newton) {
   switch (static_cast<Status>(status)) {
@@ -582,7 +567,7 @@ void full_row(const Writer& w, Pass& p, const Row& r) {
 void compact_row(const Writer& w, Pass& p, const Row& r, Int spec_no, bool flagged) {
   const CbkhisArgs& a = w.a;
   if (w.level == kLevelSpecLines && r.kind == 3) {
-    if (a.status == static_cast<Int>(Status::kSearching)) {
+    if (is(a.status, Status::kSearching)) {
       put(a.unit, kSpecLineIter, List{}.add(spec_no).add(a.ERR(r.i)).add(a.X(r.i)).add(a.NEWX(r.i)));
     } else {
       put(a.unit, kSpecLine, List{}.add(spec_no).add(a.ERR(r.i)).add(a.NEWX(r.i)));

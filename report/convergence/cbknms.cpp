@@ -3,6 +3,7 @@
 // design specs; in the report, or as progress lines (and terminal echoes)
 // while the block converges.
 #include <algorithm>
+#include <limits>
 #include <cmath>
 #include <array>
 #include <cstring>
@@ -113,6 +114,9 @@ struct ToleranceLines {
 }  // namespace
 
 void CVB_CBKNMS(const CbknmsArgs& a) {
+  // The item areas and tables are read by these counts and rows: counts
+  // that contradict each other, or a mode past any pass number, list nothing.
+  if (a.nvar < 0 || a.nspec < 0 || a.nspec > a.nvar || a.mode >= std::numeric_limits<Int>::max()) return;
   const rpt::BlockRecord br(a.block);
   const Int counter = rpt::is_newton(br.method()) ? pack_word("PASS") : pack_word("ITER");
   const bool report_layout = a.mode + 1 < 0;
@@ -132,7 +136,7 @@ void CVB_CBKNMS(const CbknmsArgs& a) {
     std::vector<Int> streams;
     for (Int k = 1; k <= nentries; ++k) {
       const Int r = a.entries(k);
-      if (r > 0 && vt1(r, 4) >= 0) {
+      if (r > 0 && rpt::table_row_ok(r, a.lvt1) && vt1(r, 4) >= 0) {
         const Int m = static_cast<Int>(streams.size());
         a.tear_items[2 * m] = vt1(r, 1);
         a.tear_items[2 * m + 1] = context;
@@ -193,7 +197,8 @@ void CVB_CBKNMS(const CbknmsArgs& a) {
       std::vector<Int> items;
       for (Int k = 1; k <= nentries; ++k) {
         const Int r = a.entries(k);
-        if (r >= 0) continue;
+        // A row that is no row of the tables names no calculator tear.
+        if (r >= 0 || r == std::numeric_limits<Int>::min() || !rpt::table_row_ok(-r, a.lvt1) || !rpt::table_row_ok(-r, a.lvt2)) continue;
         const Int row = -r;
         items.push_back(vt2(row, 2));
         items.push_back(vt2(row, 3));
@@ -222,7 +227,9 @@ void CVB_CBKNMS(const CbknmsArgs& a) {
   if (a.kind != 1 && a.nspec > 0) {
     auto spec = [&](Int row, Int word) { return a.spectab[(row - 1) * a.lspec + word - 1]; };
     for (Int i = 1; i <= a.nspec; ++i) {
-      a.spec_items[2 * (i - 1)] = spec(a.specrows(i), 16);
+      // A spec row outside the table gives a blank name, not a stray word.
+      const Int row = a.specrows(i);
+      a.spec_items[2 * (i - 1)] = rpt::table_row_ok(row, a.lspec) ? spec(row, 16) : 0;
       a.spec_items[2 * (i - 1) + 1] = context;
     }
     if (!quiet) {

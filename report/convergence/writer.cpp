@@ -55,7 +55,22 @@ Int short_frame_count(const WriterArgs& a) {
   return a.ntear_streams() / 5 + a.NSPEC / 5 + (a.kind() == kBothKinds ? 2 : 1);
 }
 
+// The vectors' lengths come from the counts and the name areas from the
+// tear-stream count: counts that contradict each other, or spec rows that
+// are no rows of the spec table, leave nothing that could be printed
+// truthfully, so the section is not written.
+bool counts_agree(const WriterArgs& a) {
+  const Int T = a.ntear_streams();
+  if (a.N < 0 || a.NVAR < 0 || a.NSPEC < 0 || a.NSPEC > a.N || a.NSPEC > a.NVAR) return false;
+  if (T < 0 || T > std::max(a.N, a.NVAR)) return false;
+  for (Int i = 1; i <= a.NSPEC; ++i) {
+    if (!rpt::table_row_ok(a.SPECRW(i), a.width(40))) return false;
+  }
+  return true;
+}
+
 void write_block(const WriterArgs& a, const WriterMethod& m) {
+  if (!counts_agree(a)) return;
   // 1. The block ID into slots 6 and 7 of the report header (the page
   // headings show it).
   a.HEADER[5] = a.IDENT[rpt::kIdBlock - 1];

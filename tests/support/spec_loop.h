@@ -22,7 +22,7 @@ struct SpecCall {
   SpecCall();
   double X = 0.0, XOLD = 0.0, F = 0.0, FOLD = 0.0, TOL = 1.0E-6;
   int64_t N = 1, NSPEC = 1, IGO = 1, ISTAT = 0, IC = 1, NIWORK = 20;
-  int64_t INFO[10] = {4, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+  int64_t INFO[10] = {};  // diagnostic level 4, set by the constructor
   double RWORK[40] = {};
   int64_t IWORK[20] = {};
   double RSCR[4] = {};
