@@ -119,6 +119,10 @@ void CVB_OPTSUM(const OptsumArgs& a) {
       break;
   }
 
+  // An optimizer's objective that the host did not pass is stored as the
+  // missing value rather than read.
+  const Real objective = a.objective != nullptr ? *a.objective : rmiss();
+
   sum::end();
   const Int n = sum::idset();
   sum::text(sum::kKeyword, "PROPERTIES");
@@ -147,12 +151,12 @@ void CVB_OPTSUM(const OptsumArgs& a) {
   switch (mc) {
     case MethodClass::kSqp:
       for (Int c : {a.c1, a.c2, a.c3, a.c4}) sum::integer(sum::kPlain, c);
-      sum::real(sum::kPlain, *a.objective);
+      sum::real(sum::kPlain, objective);
       break;
     case MethodClass::kSearch:
       sum::integer(sum::kPlain, a.c1);
       sum::integer(sum::kPlain, a.c2);
-      sum::real(sum::kPlain, *a.objective);
+      sum::real(sum::kPlain, objective);
       break;
     case MethodClass::kNewton:
       for (Int c : {a.c1, a.c2, a.c3}) sum::integer(sum::kPlain, c);

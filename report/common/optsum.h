@@ -15,7 +15,7 @@ struct OptsumArgs {
   const Int* ident;  // slots 17 to 19 the method name
   Int c1, c2, c3, c4;
   Int mclass;
-  const Real* objective;  // read for classes 1 and 2 only (may be null otherwise)
+  const Real* objective;  // read for classes 1 and 2 only; null: stored as RMISS
   Int block;
 };
 void CVB_OPTSUM(const OptsumArgs& a);

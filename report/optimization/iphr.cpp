@@ -62,7 +62,7 @@ bool largest_error_cell(const OptWriterArgs& a, Real v, Int* cell) {
     if (w < 1) {
       const Int row = std::abs(w);
       if (row >= 1 && a.table(33) != nullptr) text = "#" + words_text(a.table(33) + (row - 1) * a.width(34) + 1, 2);
-    } else {
+    } else if (a.table(30) != nullptr) {
       Int stream = a.table(30)[(w - 1) * a.width(31)];
       const Int R = HDM_LOCATI(&stream);
       text = "*" + (R > 0 ? words_text(rpt::pool_ptr(R + 5), 2) : std::string(8, ' '));

@@ -445,7 +445,15 @@ const std::vector<BadCase>& bad_cases() {
          w.nvar = 0;
          return w;
        },
-       CVB_BOBYQAR, {"METHOD: BOBYQA"}, {"VAR#  TEAR", "VARY1"}, 1},
+       // The kernel keeps no history for a problem without variables.
+       CVB_BOBYQAR, {"METHOD: BOBYQA"}, {"VAR#  TEAR", "ITER-", "OPT_FUNC"}, 0},
+      {"bobyqa_npt_outside_its_range",
+       [] {
+         auto w = bobyqa_call(200, 5, 1);
+         w.iparam[1] = 40;  // above (n + 1)(n + 2)/2 = 6: the kernel refused it
+         return w;
+       },
+       CVB_BOBYQAR, {"NO. OF INTERPOLATION CONDITIONS =   40"}, {"ITER-", "OPT_FUNC"}, 0},
       {"sqp_no_variables",
        [] {
          auto w = sqp_call(2);
