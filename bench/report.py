@@ -13,12 +13,14 @@ OURS = {
     "systems": ["bryspc", "brynew-specs", "mltvar"],
     "bounds": ["optbqa"],
     "constrained": ["optcpx", "optbqa-penalty"],
+    "nlp": ["hsq-vf02aa", "hsq-dgopt1", "hsq-pslp1"],
 }
 PEERS = {
     "roots": ["brentq", "toms748"],
     "systems": ["hybrd", "scipy-hybr", "broyden1"],
     "bounds": ["nlopt-bobyqa"],
     "constrained": ["nlopt-cobyla", "nlopt-slsqp", "scipy-slsqp"],
+    "nlp": ["nlopt-slsqp", "scipy-slsqp"],
 }
 # The peers the targets are set against; the others are shown for reference
 # (SLSQP uses gradients, here by counted forward differences).
@@ -28,6 +30,7 @@ TITLES = {
     "systems": "Systems of equations as design specs (passes to the first evaluation with every |f_i| <= tol)",
     "bounds": "Bound-constrained, no derivatives (evaluations to termination)",
     "constrained": "Inequality-constrained, no derivatives (evaluations to termination)",
+    "nlp": "SQP step services on smooth programs with equalities, forward-difference derivatives (evaluations to termination)",
 }
 
 HEADER = """# Benchmarks
@@ -170,7 +173,7 @@ def solved(r, group, best_f):
     another first-order point count as solved and are marked."""
     if r.get("not_built") or not r["converged"] or r["passes"] <= 0:
         return False
-    if group == "constrained" and best_f is not None:
+    if group in ("constrained", "nlp") and best_f is not None:
         return r["violation"] <= 1e-6 and r["f"] <= best_f + 1e-4 * max(1.0, abs(best_f))
     if group == "bounds":
         return r["violation"] <= 1e-6
@@ -182,7 +185,7 @@ def other_minimum(r, group, best_f):
 
 
 def convergence(rows, lines, summary, findings):
-    for group in ("roots", "systems", "bounds", "constrained"):
+    for group in ("roots", "systems", "bounds", "constrained", "nlp"):
         g = [r for r in rows if r["group"] == group]
         if not g:
             continue

@@ -2,6 +2,11 @@
 
 namespace cvbrun {
 
+std::vector<Method> one_spec_methods() {
+  return {Method::kSecant,       Method::kBracket,  Method::kHalving,
+          Method::kBroydenSpecs, Method::kMultivar, Method::kBroyden};
+}
+
 std::vector<std::unique_ptr<Case>> all_cases() {
   std::vector<std::unique_ptr<Case>> v;
   v.push_back(make_recycle_case());

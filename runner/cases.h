@@ -36,6 +36,9 @@ struct ReportUnits {
 inline ReportUnits kmol_per_hour() { return {3, 1.0 / 3600.0, 0.0}; }
 inline ReportUnits lbmol_per_hour() { return {3, 0.45359237 / 3600.0, 0.0}; }
 
+// Every method that converges one design spec, the secant method first.
+std::vector<Method> one_spec_methods();
+
 // A flowsheet computed unit by unit around its convergence block.
 class Case {
  public:

@@ -79,12 +79,19 @@ struct Floor {
     for (std::size_t j = 0; j < n; ++j) {
       const double* c = &H[j * n];
       const double yj = y[j];
-      double vj = 0.0;
-      for (std::size_t i = 0; i < n; ++i) {
-        u[i] += c[i] * yj;
-        vj += s[i] * c[i];
+      double v4[4] = {0.0, 0.0, 0.0, 0.0};  // four partial sums, no chain of additions
+      std::size_t i = 0;
+      for (; i + 4 <= n; i += 4) {
+        for (std::size_t k = 0; k < 4; ++k) {
+          u[i + k] += c[i + k] * yj;
+          v4[k] += s[i + k] * c[i + k];
+        }
       }
-      v[j] = vj;
+      for (; i < n; ++i) {
+        u[i] += c[i] * yj;
+        v4[0] += s[i] * c[i];
+      }
+      v[j] = (v4[0] + v4[1]) + (v4[2] + v4[3]);
     }
     double den = 0.0;
     for (std::size_t j = 0; j < n; ++j) den += v[j] * y[j];
@@ -125,13 +132,14 @@ void cubic(const std::vector<double>& x, std::vector<double>& f) {
   }
 }
 
-enum class Kernel { kTears, kSpecs, kBryspc, kMltvar };
+enum class Kernel { kTears, kSpecs, kBryspc, kMltvar, kYsolve };
 const char* kernel_name(Kernel k) {
   switch (k) {
     case Kernel::kTears: return "brynew-tears";
     case Kernel::kSpecs: return "brynew-specs";
     case Kernel::kBryspc: return "bryspc";
     case Kernel::kMltvar: return "mltvar";
+    case Kernel::kYsolve: return "HMT_YSOLVE";
   }
   return "?";
 }
@@ -143,6 +151,11 @@ struct Host {
   std::vector<double> X, XOLD, F, FOLD, TOL, XMIN, XMAX, RWORK, RSCR, RPARAM, P27, P28, P29, f;
   std::vector<I> INFO, IWORK, ISCR, IPARAM, P31 = std::vector<I>(8, 0);
   I unread[8] = {};
+
+  // HMT_YSOLVE on its own: the solver's vectors as the multivariable
+  // kernel hands them, without the kernel's copies.
+  std::vector<I> ISTATE = std::vector<I>(HMT_YSOLVE_NSTATE, 0);
+  std::vector<double> PARAM = std::vector<double>(HMT_YSOLVE_NPARAM, 0.0), XC, WT, XB, FB, PS, U, V, H;
 
   Host(Kernel k, I n) : kernel(k), N(n), NSPEC(k == Kernel::kTears ? 0 : n) {
     const auto un = static_cast<std::size_t>(n);
@@ -168,6 +181,15 @@ struct Host {
     IPARAM.assign(16, 0);
     IPARAM[0] = 1000000;  // MAXIT
     IPARAM[1] = 1;        // WAIT
+    if (k == Kernel::kYsolve) {
+      XC.assign(2 * un, -0.5);
+      WT.assign(un, 1.0);
+      for (auto* v : {&XB, &FB, &PS, &U, &V}) v->assign(un, 0.0);
+      H.assign(un * un, 0.0);
+      ISTATE[2] = 1;
+      ISTATE[3] = -1;
+      PARAM[7] = 1.0E9;  // MAXIT; EPS 0: never met
+    }
     if (k == Kernel::kMltvar) {
       RPARAM[6] = 0.0;        // EPS: never met, so that the solver keeps stepping
       RPARAM[7] = 1.0E9;      // MAXIT
@@ -177,6 +199,7 @@ struct Host {
 
   // The flowsheet: a tear block's error is the change its pass makes.
   void evaluate() {
+    if (kernel == Kernel::kYsolve) std::copy(XC.begin(), XC.begin() + N, X.begin());
     cubic(X, F);
     if (kernel == Kernel::kTears) {
       for (double& v : F) v = -v;
@@ -203,6 +226,12 @@ struct Host {
                    &unread[3], ISCR.data(), &unread[4], RPARAM.data(), &unread[5], IPARAM.data(), &unread[6],
                    XMIN.data(), XMAX.data());
         break;
+      case Kernel::kYsolve:
+        PARAM[4] = ic == 1 ? 0.0 : 1.0;
+        HMT_YSOLVE(&N, &N, ISTATE.data(), PARAM.data(), XC.data(), WT.data(), XMAX.data(), XMIN.data(), F.data(),
+                   XB.data(), FB.data(), PS.data(), U.data(), V.data(), H.data());
+        IGO = ISTATE[0] >= 0 ? 1 : 0;
+        break;
       case Kernel::kMltvar:
         CVB_MLTVAR(X.data(), XOLD.data(), &N, f.data(), FOLD.data(), &NSPEC, TOL.data(), &IGO, &ISTAT,
                    INFO.data(), &unread[0], &ic, RWORK.data(), &unread[1], IWORK.data(), &unread[2], RSCR.data(),
@@ -219,6 +248,7 @@ struct Host {
       case Kernel::kSpecs: return ic >= N + 3;      // base, N perturbations, the first Newton step
       case Kernel::kBryspc: return ic >= N + 2;     // base, N perturbations (the last inverts)
       case Kernel::kMltvar: return entry_before == 3 && IWORK[2] == 3;  // a trial returned, a trial out
+      case Kernel::kYsolve: return entry_before == 3 && ISTATE[2] == 3;
     }
     return false;
   }
@@ -238,7 +268,7 @@ void measure(Kernel k, I n) {
     int taken = 0;
     const I limit = 3 * n + 200;
     for (I ic = 1; ic <= limit && taken < per_pass; ++ic) {
-      const I entry = h.IWORK[2];
+      const I entry = k == Kernel::kYsolve ? h.ISTATE[2] : h.IWORK[2];
       const auto t0 = Clock::now();
       h.call(ic);
       const auto t1 = Clock::now();
@@ -412,7 +442,7 @@ int main(int argc, char** argv) {
   if (!scaling && !bobyqa) scaling = bobyqa = true;
   if (sizes.empty()) sizes = {10, 100, 300, 1000};
   if (scaling) {
-    for (Kernel k : {Kernel::kTears, Kernel::kSpecs, Kernel::kBryspc, Kernel::kMltvar}) {
+    for (Kernel k : {Kernel::kTears, Kernel::kSpecs, Kernel::kBryspc, Kernel::kMltvar, Kernel::kYsolve}) {
       for (I n : sizes) in_child([&] { measure(k, n); });
     }
   }

@@ -825,13 +825,15 @@ void HMT_YSOLVE(const int64_t *NF, const int64_t *NV, int64_t *ISTATE, double *P
  *     4 uphill search direction: the step the step bounds allow does not
  *       descend the merit function
  *     5 no feasible point of the quadratic subproblem: the step bounds are
- *       inverted or exclude every step the relaxed linearisation allows
+ *       inverted (XL(i) > XU(i))
  *     6 artificial bound active: the linearised constraints could be met
  *       only with full relaxation (the constraints may be inconsistent)
  *     7 workspace too small; 8 inconsistent sizes (N < 1, M < 0, MEQ not in
  *       0..M, a leading dimension or fixed length other than given below)
  *     9 quadratic subproblem not converged in its iteration limit
- *    10 the quadratic subproblem solver found no feasible point
+ *    10 the subproblem has no feasible point: the step bounds, which then
+ *       exclude d = 0, conflict with the linearised constraints (with d = 0
+ *       in the box the relaxed subproblem is always feasible)
  *    11 bad input: F, C, G or A not finite at the base point, the Hessian
  *       approximation not finite, or a MODE in that is none of the above
  *   On 3 to 11 X, F and C are the last good base point (never NaN).
@@ -927,15 +929,16 @@ void HSQ_DGOPT1(const int64_t *N, const int64_t *N1, const int64_t *M, const int
 /* HSQ_PSLP1 (28 arguments): successive linear programming in a trust
  * region. Each iteration solves the LP of the L1 penalty function's linear
  * model (the first M - NINEQ functions equalities, elastic so that it is
- * always feasible) within the step bounds and the box |d(i)| <= radius;
+ * always feasible) within the step bounds and the box |d(i)| <= r(i);
  * the trial is accepted when the actual reduction of the merit function
- * is at least a fraction of the predicted one; the radius shrinks after a
- * poor trial and expands after a good one. LP by COIN-OR CLP; multipliers
+ * is at least a fraction of the predicted one. The radii r(i) all shrink
+ * after a poor trial; after an accepted one, r(i) shrinks where d(i)
+ * reversed the last step and expands where a good step used it whole. LP by COIN-OR CLP; multipliers
  * from its row duals. NTEAR: the first NTEAR variables are tears; trial
  * points are -30 when NTEAR is 0 or MAXTEAR (IPARAM(15)) below 1, else -20.
  * ITER (in/out): LP subproblems solved (the caller subtracts one after an
  * accepted trial). SCOPE: 2 or more keeps the radius of the last run at
- * MODE 0, else it starts from the real block's element 1. W (LW >= 2N + 2M
+ * MODE 0, else it starts from the real block's element 1. W (LW >= 4N + 2M
  * + 25) the state kept; W2 (LW2 >= 3N + 6M) scratch. D (N) out: the step;
  * LAM (M+1) out: multipliers, then the best objective. Integer block
  * IBLK(10), -1 = default: 1 LP iteration limit (default 100 (N + M) +

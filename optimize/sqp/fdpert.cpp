@@ -69,9 +69,9 @@ void pairs_line(const Format& f, Slots<const Real> v, Int n, Int first_index) {
 
 }  // namespace
 
-namespace fdpert {
+namespace for_testing::fdpert {
 void reset_saved_for_testing() { g_saved = FdpertSaved{}; }
-}  // namespace fdpert
+}  // namespace for_testing::fdpert
 
 void CVB_FDPERT(const FdpertArgs& a) {
   const Int N = a.N;

@@ -188,7 +188,7 @@ struct Driver {
   Real sign;
 
   const Int* level() const { return &s.LEVEL; }
-  Int desc(Int row, Int word) const { return a.IVDESC((row - 1) * a.LDESC + word); }
+  Int desc(Int row, Int word) const { return descriptor_table(a.IVDESC, a.LDESC)(word, row); }
 
   void print(Slots<const Real> v, Int n, std::string_view name) const {
     std::array<Int, 3> caption{};
@@ -208,7 +208,8 @@ struct Driver {
     a.FOBJ = a.FOBJ / rw.OBJSCALE;
     for (Int i = 1; i <= N; ++i) {
       a.X(i) = a.X(i) / rw.XS(i);
-      a.XMIN(i) = a.XMIN(i) / rw.XS(i);
+      // A missing bound (-RMISS, RMISS) stays exactly as the host gave it.
+      if (a.XMIN(i) > -RMISS) a.XMIN(i) = a.XMIN(i) / rw.XS(i);
       if (a.XMAX(i) < RMISS) a.XMAX(i) = a.XMAX(i) / rw.XS(i);
     }
     for (Int i = 1; i <= M; ++i) a.F(i) = missing_kind2(i) ? 0.0 : a.F(i) / rw.FS(i);
@@ -219,7 +220,7 @@ struct Driver {
     for (Int i = 1; i <= M; ++i) a.F(i) = a.F(i) * rw.FS(i);
     for (Int i = 1; i <= N; ++i) {
       a.X(i) = a.X(i) * rw.XS(i);
-      a.XMIN(i) = a.XMIN(i) * rw.XS(i);
+      if (a.XMIN(i) > -RMISS) a.XMIN(i) = a.XMIN(i) * rw.XS(i);
       if (a.XMAX(i) < RMISS) a.XMAX(i) = a.XMAX(i) * rw.XS(i);
     }
   }
@@ -429,7 +430,6 @@ struct Driver {
     if (p25 < 1 || p25 > 5) p25 = 1;
     const Real* RPARAM1 = &a.RPARAM(kRpLibReal);
     Int n = N, m = M;
-    const RworkLayout lay = rwork_layout(N, M, NTEAR);
     if (s.KALG == 1) {
       for (Int i = 1; i <= N + 1 + M; ++i) rw.SMALL(i) = 1.0E-6;
       const std::array<Int, 7> iblk{iunit, IMISS, a.IPARAM(kIpMaxSearch), a.IPARAM(kIpLibInt13),
@@ -446,8 +446,7 @@ struct Driver {
                                     a.IPARAM(kIpLibInt23), p25};
       const std::array<Real, 3> rblk{1.0E10, *RPARAM1, 0.6};
       const Int one = 1;
-      const Int reserve = library_reserve(2, N, M);
-      Real* w2 = a.RWORK.data() + (lay.LLIB + reserve - 1);
+      Real* w2 = library_tail(a.RWORK, a.LRWORK, N, M, NTEAR, 2).data();
       HSQ_DGOPT1(&n, &s.N1, &m, &s.MEQ, &s.LD, &rw.FOBJS, rw.GRAD.data(), rw.FC.data(), &s.LD, rw.JAC.data(),
                  &s.ACC, &s.LEVEL, &one, &s.N1, rw.HESS.data(), &one, rw.DXL.data(), rw.DXU.data(), &s.ITER,
                  &s.MODE, &s.LSFLAG, rw.XB.data(), rw.DIR.data(), rw.LAM.data(), rw.HLIB.data(), iblk.data(),
@@ -465,8 +464,7 @@ struct Driver {
       rblk[0] = a.RPARAM(kRpTearBox);
       rblk[6] = a.RPARAM(kRpObjTol);
       rblk[7] = a.RPARAM(kRpObjTol);
-      const Int reserve = library_reserve(3, N, M);
-      Real* w = a.RWORK.data() + (lay.LLIB + reserve - 1);
+      Real* w = library_tail(a.RWORK, a.LRWORK, N, M, NTEAR, 3).data();
       const Int scope = s.ITER > 0 ? 2 : a.IWORK(kIwInfo6);
       const Int maxtear = a.IPARAM(kIpSearchTears);
       const Int entry = s.MODE;
@@ -545,9 +543,9 @@ bool sizes_usable(const OptiphArgs& a, Int KALG, const Int* LEVEL) {
 
 }  // namespace
 
-namespace optiph {
+namespace for_testing::optiph {
 void reset_saved_for_testing() { g_saved = OptiphSaved{}; }
-}  // namespace optiph
+}  // namespace for_testing::optiph
 
 void CVB_OPTIPH(const OptiphArgs& a) {
   OptiphSaved& s = g_saved;
@@ -629,15 +627,12 @@ void CVB_OPTIPH(const OptiphArgs& a) {
   s.LD = leading_dim(M);
   s.N1 = N + 1;
   s.N1M = N + 1 + M;
-  const RworkLayout lay = rwork_layout(N, M, NTEAR);
-  s.LWLIB = a.LRWORK - lay.LLIB + 1;
-  if (KALG == 2) {
-    s.LW1 = library_reserve(2, N, M);
-    s.LW2 = a.LRWORK - (lay.LLIB + s.LW1) + 1;
-  } else if (KALG >= 3) {
-    s.LW1 = library_reserve(3, N, M);
-    s.LW2 = a.LRWORK - (lay.LLIB + s.LW1) + 1;
-  }
+  // Library workspace lengths: the whole rest of RWORK, or its reserve
+  // and the tail after it.
+  const Slots<Real> rwork_checked(a.RWORK.data(), a.LRWORK);
+  s.LWLIB = rwork_views(rwork_checked, a.LRWORK, N, M, NTEAR).LIBN;
+  s.LW1 = library_reserve(KALG, N, M);
+  s.LW2 = library_tail(rwork_checked, a.LRWORK, N, M, NTEAR, KALG).size();
   s.completed = false;
 
   Driver d{.a = a,
@@ -856,6 +851,10 @@ void CVB_OPTIPH(const OptiphArgs& a) {
           HDM_PERTB[2] = 0;
           a.ISTAT = static_cast<Int>(OptiphStatus::kEvaluate);
           d.take_library_f();
+          // The library's optimum, whose values F and FOBJ now hold, is the
+          // point the host evaluates once more (the point just evaluated
+          // may be a rejected trial).
+          for (Int i = 1; i <= N; ++i) a.X(i) = d.rw.XB(i);
           if (tracing(LEVEL, 10)) d.print(a.X, N, "NEW X");
           step = Step::kExit;
           break;
@@ -902,7 +901,7 @@ void CVB_OPTIPH(const OptiphArgs& a) {
         d.failure_message(act, msglevel);
         if (act == 4 || act == 5 || act == 6 || act == 9 || act == 10) d.rw.FOBJS = d.rw.res(0);
         if (act == 9) {
-          const Int col = a.IWORK(a.KIW + N);
+          const Int col = d.iw.MAP(N);
           // Only a column that exists is restored.
           if (col >= 1 && col <= N) {
             for (Int i = 1; i <= M; ++i) d.rw.FC(i) = d.rw.FPT(i, col);

@@ -23,9 +23,9 @@ bool pool_position(Int pos) { return pos >= 1 && pos <= HDM_POOL_SIZE; }
 
 }  // namespace
 
-namespace varucf {
+namespace for_testing::varucf {
 void reset_saved_for_testing() { g_saved = VarucfSaved{}; }
-}  // namespace varucf
+}  // namespace for_testing::varucf
 
 void CVB_VARUCF(Int ID, Real& A, Real& B) {
   A = 1.0;

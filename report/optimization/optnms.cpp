@@ -44,7 +44,7 @@ std::vector<std::string> name_lines(const Int* items, Int n) {
   rpt::Scratch area(kWordsPerItem * n);
   if (!area.taken()) return out;
   Int nlines = 0;
-  CVB_CBKNMS2({.items = items, .nitems = n, .P = 5, .LOC = area.loc(), .NLINES = &nlines, .G = 2});
+  CVB_CBKNMS2({.ITEMS = items, .NITEMS = n, .P = 5, .LOC = area.loc(), .NLINES = &nlines, .G = 2});
   Int p = area.loc();
   for (Int l = 0; l < nlines; ++l) {
     Int nw = rpt::pool_i(p);

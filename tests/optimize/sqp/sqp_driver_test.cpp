@@ -294,6 +294,38 @@ TEST_F(SqpDriverTest, LibraryFailureIssuesItsMessageThenAFurtherCallStops) {
       << text.str();
 }
 
+// A flowsheet that is worse at every line-search point than anywhere
+// else: the line search cannot succeed.
+void spoil_searches(SqpLoop& b) {
+  const cvbtest::SqpEval good = b.problem.eval;
+  b.problem.eval = [good, &b](const std::vector<double>& x, double& fobj, std::vector<double>& f,
+                              std::int64_t& nuncv) {
+    good(x, fobj, f, nuncv);
+    if (!b.pass_kinds.empty() && b.pass_kinds.back() % 10 == 4) fobj += 100.0;
+  };
+}
+
+TEST_F(SqpDriverTest, FailedLineSearchEndsTheBlockWithItsMessage) {
+  struct Case {
+    SqpProblem problem;
+  };
+  const Case cases[] = {{quadratic()}, {recycle()}};
+  for (const Case& c : cases) {
+    cvbhost_reset();
+    SqpLoop b(c.problem);
+    b.INFO[0] = 4;
+    spoil_searches(b);
+    b.run(3000);
+    EXPECT_EQ(b.ISTAT, 12) << c.problem.name;
+    EXPECT_EQ(b.IGO, 0) << c.problem.name;
+    EXPECT_EQ(b.KFLAG, 2) << c.problem.name;
+    EXPECT_TRUE(has(CVBHOST_MESSAGES, "(MESSAGE 2, LEVEL 3)")) << c.problem.name;
+    EXPECT_TRUE(has(CVBHOST_MESSAGES, "      LINE SEARCH NOT CONVERGED IN \"          10\" ITERATIONS.\n"
+                                      "      FINAL STEP = \""))
+        << cvbtest::output(CVBHOST_MESSAGES);
+  }
+}
+
 // -------------------------------------------------------------- bad input
 
 struct BadInput {
