@@ -22,6 +22,7 @@
 #include "report/optimization/opt_writer.h"
 #include "report/optimization/sqp_history.h"
 #include "report_support.h"
+#include "sqp_loop.h"
 #include "words.h"
 
 namespace {
@@ -286,6 +287,57 @@ cvbtest::OptWriterCall sqp_call(std::int64_t K, bool long_names = false, bool te
   return w;
 }
 
+// --- SQP: a real run of the driver --------------------------------------
+
+// min (x1 - 1)^2 + (x2 - 2)^2 with x1 + x2 <= 2 by the SQP block (library
+// KALG), at most `passes` flowsheet passes; its history (P = 20) as the
+// driver left it.
+cvbtest::OptWriterCall sqp_run(std::int64_t kalg, std::int64_t passes, std::int64_t P = 20) {
+  cvbtest::SqpProblem p;
+  p.name = "quadratic";
+  p.N = 2;
+  p.NDEC = 2;
+  p.M = 1;
+  p.NINEQ = 1;
+  p.x0 = {0.5, 0.5};
+  p.xmin = {-4.0, -4.0};
+  p.xmax = {4.0, 4.0};
+  p.tol = {1.0E-6};
+  p.eval = [](const std::vector<double>& x, double& fobj, std::vector<double>& f, std::int64_t& nuncv) {
+    fobj = (x[0] - 1) * (x[0] - 1) + (x[1] - 2) * (x[1] - 2);
+    f[0] = 2.0 - x[0] - x[1];
+    nuncv = 0;
+  };
+  cvbtest::SqpLoop b(p, kalg, P);
+  b.IPARAM[0] = passes;
+  const std::int64_t calls = b.run(500);
+  // The defined variable has a value at every pass the driver counted.
+  cvbhost::FlowsheetDesc d = opt_flowsheet("SQP", 1, false, false);
+  d.convergence[0].defined_values.clear();
+  for (int k = 1; k <= 40; ++k) d.convergence[0].defined_values.push_back({0.5 * k});
+  cvbhost::build(d);
+  cvbtest::OptWriterCall w = cvbtest::opt_writer_call("OPT-1", 1);
+  w.iparam.assign(b.IPARAM.begin(), b.IPARAM.end());
+  w.iparam.resize(20, 0);
+  w.rparam = b.RPARAM;
+  w.iwork = b.IWORK;
+  w.kiw = b.KIW;
+  for (int j = 0; j < 2; ++j) {
+    w.xmin[static_cast<std::size_t>(j)] = b.XMIN[static_cast<std::size_t>(j)];
+    w.xmax[static_cast<std::size_t>(j)] = b.XMAX[static_cast<std::size_t>(j)];
+  }
+  set_final(w, b.X, b.F, b.FOBJ);
+  w.tol[0] = 1.0E-6;
+  // The iteration count of the library (IWORK(6), IWORK(8) for KALG 2).
+  const std::int64_t K = kalg == 2 ? b.IWORK[7] : b.IWORK[5];
+  w.iconv[32] = 1;
+  w.iconv[35] = K;
+  w.set_total(calls);
+  w.set_lastloop(calls);
+  w.set_status(b.ISTAT);
+  return w;
+}
+
 // --- whole sections -------------------------------------------------------
 
 struct GoldenCase {
@@ -313,6 +365,8 @@ const std::vector<GoldenCase>& golden_cases() {
        },
        CVB_IPHR},
       {"iphr", "long_names", [] { return sqp_call(2, true); }, CVB_IPHR},
+      {"iphr", "real_run", [] { return sqp_run(1, 200); }, CVB_IPHR},
+      {"iphr", "real_run_iteration_limit", [] { return sqp_run(3, 200, 2); }, CVB_IPHR},
       {"iphr", "plots",
        [] {
          auto w = sqp_call(4);
