@@ -32,7 +32,6 @@ struct OptWriterArgs {
   Slots<const Int> IWORK;      // 17 SQP: the driver's IWORK
   const Int* KIW = nullptr;    // 18 SQP: its KIW (read by the SQP writer only)
   Slots<Real> RPARAM;          // 19 real method parameters (the histories)
-  const Int* SPARE = nullptr;  // 20 passed on, not read
   Slots<const Real> NEWX;      // 21
   Slots<const Real> X;         // 22
   Slots<const Real> ERR;       // 23
