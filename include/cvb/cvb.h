@@ -1072,7 +1072,8 @@ CVB_API void CVB_MLTVRR(const int64_t *BLOCK,
 
 /* The block's status and counts as an OPT_STAT data set of the results
  * summary (left open). MCLASS: 1 SQP, 2 Complex or BOBYQA, 3 Newton's
- * method, 0 any other. IDENT2 is not read; OBJ only for classes 1 and 2. */
+ * method, 0 any other. IDENT2 is not read; OBJ only for classes 1 and 2
+ * (NULL: stored as the missing value RMISS). */
 CVB_API void CVB_OPTSUM(const int64_t *ISTAT,
                         const int64_t *IDENT,
                         const int64_t *IDENT2,

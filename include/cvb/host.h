@@ -269,6 +269,11 @@ void HRP_RPTHDR(const int64_t *COUNT, const int64_t *MODE, const int64_t *ONE,
  * words CELL. */
 void HRP_RCONV1(const int64_t *CLASS, const double *VALUE, double *CONVERTED, int64_t *LABEL,
                 const int64_t *OPTION, const int64_t *KEY, int64_t *CELL);
+/* Packs a label for a plot legend: the text of the NIN words IN (4
+ * characters a word) with every run of blanks made one blank and the
+ * blanks at both ends dropped, into OUT (room for NIN words), blank-filled
+ * to whole words; NOUT out: the words used (0 for a blank text). */
+void HRP_PACKH(const int64_t *IN, const int64_t *NIN, int64_t *OUT, int64_t *NOUT);
 /* HRP_RCONV1 with option 0 for COUNT consecutive reals. */
 void HRP_VCONV1(const int64_t *CLASS, const int64_t *COUNT, const double *VALUES,
                 double *CONVERTED, int64_t *LABEL);
@@ -294,7 +299,8 @@ void HRP_PRTAB1(const int64_t *IPRINT, const int64_t *NCPP, const int64_t *NROW,
  * fifth line) and the vertical title VTITLE (one character per word, NVT
  * characters) down its left edge, the horizontal tick labels, the
  * horizontal title (NHT characters of HTITLE) and one legend line per
- * curve ("A: " and its label, NLk characters of Lk). Curve k is drawn
+ * curve ("A: " and its label, NLk characters of Lk; a label that opens
+ * with its symbol and ":" is shown as it is). Curve k is drawn
  * with the first character of Sk; a cell where different curves meet
  * shows that of SCOIN. Points with a value at or above RMISS in magnitude
  * (or not finite) are skipped. Flags: F1 1 draws the last point of each
