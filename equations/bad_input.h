@@ -18,6 +18,38 @@ inline constexpr Int kBadCallNumberLevel = 2;
 
 inline bool call_number_valid(Int IC) { return IC >= 1; }
 
+// The checks of a block's input, each under the kernel's own label.
+inline constexpr Int kBadInputLevel = 2;
+inline constexpr Format kFmtBadSizes{"(6X,'INVALID BLOCK SIZES: N =',I12,'  NSPEC =',I12)"};
+inline constexpr Format kFmtBadBounds{
+    "(6X,'BOUNDS OF VARIABLE',I6,' ARE INVALID: LOWER =',G13.5,'  UPPER =',G13.5)"};
+inline constexpr Format kFmtBadPoint{"(6X,'VARIABLE',I6,' HAS NO FINITE VALUE.')"};
+inline constexpr Format kFmtBadFunction{"(6X,'FUNCTION',I6,' HAS NO FINITE VALUE.  ITERATION STOPPED.')"};
+
+// The most variables a block of the Broyden kernels can have: their work
+// vectors take N*N + 10 N + 10 slots, which must be countable.
+inline constexpr Int kMaxBlockVariables = 3'000'000'000;
+inline bool block_size_valid(Int N) { return N >= 1 && N <= kMaxBlockVariables; }
+
+// The first variable in first .. last whose value is not finite, 0 if none.
+template <class V>
+Int first_not_finite(const V& v, Int first, Int last) {
+  for (Int i = first; i <= last; ++i) {
+    if (!std::isfinite(v(i))) return i;
+  }
+  return 0;
+}
+
+// The first variable in first .. last whose bounds are not finite or not in
+// order (equal allowed), 0 if none.
+template <class V>
+Int first_bad_bounds(const V& lo, const V& hi, Int first, Int last) {
+  for (Int i = first; i <= last; ++i) {
+    if (!(std::isfinite(lo(i)) && std::isfinite(hi(i)) && lo(i) <= hi(i))) return i;
+  }
+  return 0;
+}
+
 // Bounds a kernel can scale by and step between: finite, given (below
 // RMISS in magnitude) and in order (equal allowed).
 inline bool bounds_usable(Real lo, Real hi) {
