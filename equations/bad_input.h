@@ -31,6 +31,10 @@ inline constexpr Format kFmtBadFunction{"(6X,'FUNCTION',I6,' HAS NO FINITE VALUE
 inline constexpr Int kMaxBlockVariables = 3'000'000'000;
 inline bool block_size_valid(Int N) { return N >= 1 && N <= kMaxBlockVariables; }
 
+// A count a kernel keeps and adds 1 to stays below this; one above it
+// is not the kernel's.
+inline constexpr Int kMaxCount = Int{1} << 62;
+
 // The first variable in first .. last whose value is not finite, 0 if none.
 template <class V>
 Int first_not_finite(const V& v, Int first, Int last) {
