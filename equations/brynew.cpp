@@ -148,10 +148,15 @@ bool input_usable(const BrynewArgs& a) {
     if (!ok) return refuse(BroydenStatus::kBadBounds, kMsgBadBounds, List{i, lo, hi});
   }
   if (const Int i = first_not_finite(a.X, 1, N)) return refuse(BroydenStatus::kBadBounds, kMsgBadPoint, List{i});
-  // Functions without a value are not refused here: each method has its
-  // way with them (the tear step stops, the Newton step of the specs holds
-  // the point and ends at the minimum step, the tear-and-spec step does not
-  // move them).
+  // Functions without a value: the tear step stops on them itself, the
+  // Newton step of the specs holds the point and ends at the minimum step;
+  // the tear-and-spec method would carry them into its differences, its
+  // inverse and the acceleration, so it is not entered.
+  if (NSPEC > 0 && NSPEC < N) {
+    if (const Int i = first_not_finite(a.F, 1, N)) {
+      return refuse(BroydenStatus::kNotChanging, kMsgBadFunction, List{i});
+    }
+  }
   // The specs-only method scales the functions by their tolerances.
   if (NSPEC == N) {
     if (const Int i = first_not_finite(a.TOL, 1, N)) {
