@@ -199,7 +199,16 @@ void RunReport::finish(const cvb::Outcome& out) {
   std::snprintf(line, sizeof line, " BLOCK %s %s IN %d PASSES, MAX ERR/TOL %.4E", block_.id.c_str(),
                 out.converged ? "CONVERGED" : "NOT CONVERGED", out.passes, out.max_err_tol);
   report_line(line);
-  if (!out.converged) report_line(" REASON: " + out.reason);
+  if (!out.converged) {
+    report_line(" REASON: " + out.reason);
+    // The writer's VALUE is X + ERR: say which pass the table shows, so
+    // that nobody reads it as the point the method would try next.
+    std::snprintf(line, sizeof line,
+                  " FINAL VALUES: THE LAST POINT EVALUATED (PASS %d) WITH ITS OWN ERRORS; PREV VALUE IS X ASSUMED,",
+                  out.passes);
+    report_line(line);
+    report_line(" VALUE IS X CALCULATED (X + ERR)");
+  }
   report_line("");
   if (built_) write_block_section(out);
   report_line("");
@@ -230,7 +239,9 @@ void RunReport::write_block_section(const cvb::Outcome& out) {
     // A spec's error is in the spec's own units, not its variable's.
     const double ef = v.spec ? 1.0 : u.factor;
     r.err.push_back(ef * f);
-    r.newx.push_back(u.to_internal(v.spec ? x : x + f));
+    // NEW X: the point the method proposed next, where it proposed one.
+    const double next = i < out.next_x.size() ? out.next_x[i] : (v.spec ? x : x + f);
+    r.newx.push_back(u.to_internal(next));
     r.tol.push_back(ef * cvb::absolute_tolerance(v, x));
     r.xmin.push_back(v.min > -1.0E35 ? u.to_internal(v.min) : -RMISS);
     r.xmax.push_back(v.max < 1.0E35 ? u.to_internal(v.max) : RMISS);

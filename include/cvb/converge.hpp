@@ -71,6 +71,7 @@ struct Outcome {
   int passes = 0;
   std::vector<double> x;     // the last point evaluated
   std::vector<double> f;     // its function values
+  std::vector<double> next_x;  // not converged: the point the method proposed after x (empty if none)
   double max_err_tol = 0.0;
   int worst = 0;
   std::int64_t istat = 0;    // the kernel's last ISTAT

@@ -37,6 +37,12 @@ TEST_F(RunnerTest, IterationLimitIsReportedAsNotConverged) {
   EXPECT_FALSE(out.converged);
   EXPECT_EQ(out.passes, 3);
   EXPECT_GT(out.max_err_tol, 1.0);
+  // x and f are of one evaluation; the point proposed after it is apart.
+  ASSERT_EQ(out.history.size(), 3u);
+  EXPECT_EQ(out.x, out.history.back().x);
+  EXPECT_EQ(out.f, out.history.back().f);
+  ASSERT_EQ(out.next_x.size(), out.x.size());
+  EXPECT_NE(out.next_x, out.x);
 }
 
 TEST(ToleranceTest, NegativeToleranceIsRelativeWithAUnitFloor) {

@@ -86,4 +86,23 @@ TEST(RunnerReportTest, NotConvergedNamesTheWorstVariable) {
   EXPECT_NE(slurp(dir + "/nc.rpt").find("STATUS: NOT CONVERGED"), std::string::npos);
 }
 
+// Issue 22: the final values of a block that did not converge were of the
+// point proposed next while their errors were of the point evaluated.
+TEST(RunnerReportTest, NotConvergedFinalValuesAreTheLastPointEvaluated) {
+  const std::string dir = testing::TempDir();
+  std::vector<std::string> args = {"cvbrun", "recycle", "--method", "direct", "--max-passes", "5",
+                                   "--report", dir + "/nc5.rpt"};
+  std::vector<char*> argv;
+  for (auto& a : args) argv.push_back(a.data());
+  testing::internal::CaptureStdout();
+  EXPECT_EQ(cvbrun::main(static_cast<int>(argv.size()), argv.data()), 1);
+  const std::string out = testing::internal::GetCapturedStdout();
+  const std::string r = slurp(dir + "/nc5.rpt");
+  // The header's largest ERR/TOL is the table's, at the value evaluated.
+  EXPECT_NE(r.find("MAX ERR/TOL 1.2082E+06"), std::string::npos) << r;
+  EXPECT_NE(r.find("0.49013E+01  0.48428E+01  0.12082E+07"), std::string::npos) << r;
+  EXPECT_NE(r.find("THE LAST POINT EVALUATED (PASS 5) WITH ITS OWN ERRORS"), std::string::npos) << r;
+  EXPECT_NE(out.find("max err/tol 1.2082e+06 at R B = 4.84278"), std::string::npos) << out;
+}
+
 }  // namespace
