@@ -125,6 +125,7 @@ Outcome converge(const Block& b, const Evaluate& evaluate, const Progress& progr
     }
     out.rparam = driver->rparam();
     out.iparam = driver->iparam();
+    out.iterations = driver->iterations();
     return out;
   };
   for (int pass = 1; pass <= b.max_passes; ++pass) {

@@ -157,9 +157,10 @@ void RunReport::describe_flowsheet() {
     conv.tears.push_back({s, tol, {}});
   }
   if (options_.history) {
-    // Every history as a table and a plot; the last request feeds the
-    // results summary.
-    conv.plots = {{2 * 3 * 5 * 7 * 13 * 17, true, true, {}, {}, {}}, {2 * 3 * 5 * 7, false, false, {}, {}, {}}};
+    // Every history as a table and a plot, which also go to the results
+    // summary. The last request is never drawn, only summarised: it asks
+    // for nothing, so that no history data set is stored twice.
+    conv.plots = {{2 * 3 * 5 * 7 * 13 * 17, true, true, {}, {}, {}}, {1, false, false, {}, {}, {}}};
   }
   d.convergence.push_back(conv);
   try {
@@ -228,6 +229,12 @@ void RunReport::write_block_section(const cvb::Outcome& out) {
   // in), are what its writer prints.
   for (std::size_t k = 0; k < out.rparam.size() && k < r.rparam.size(); ++k) r.rparam[k] = out.rparam[k];
   for (std::size_t k = 0; k < out.iparam.size() && k < r.iparam.size(); ++k) r.iparam[k] = out.iparam[k];
+  // The multivariable solver keeps its iteration limit in its real block
+  // (slot 8); its writer prints MAXIT from IPARAM(1).
+  if (block_.method == Method::kMultivar && out.rparam.size() >= 8) {
+    r.iparam[0] = static_cast<std::int64_t>(out.rparam[7]);
+  }
+  if (out.iterations >= 0) r.newton = out.iterations;
   // Values in the host's internal units, so that the report shows them in
   // its report units.
   std::vector<double> newx(n);
@@ -245,11 +252,14 @@ void RunReport::write_block_section(const cvb::Outcome& out) {
     r.tol.push_back(ef * cvb::absolute_tolerance(v, x));
     r.xmin.push_back(v.min > -1.0E35 ? u.to_internal(v.min) : -RMISS);
     r.xmax.push_back(v.max < 1.0E35 ? u.to_internal(v.max) : RMISS);
-    r.flags.push_back("");
+    // "*" marks what is not within its tolerance: the compact style at
+    // level 5 prints only those rows.
+    const double tol = cvb::absolute_tolerance(v, x);
+    r.flags.push_back(!out.converged && !(std::abs(f) <= tol) ? "*" : "");
   }
-  // The history of every pass; at most ten tear variables are kept.
+  // The history of every pass and every tear variable.
   std::vector<std::size_t> kept;
-  for (std::size_t i = 0; i < n && kept.size() < 10; ++i) {
+  for (std::size_t i = 0; i < n; ++i) {
     if (!block_.vars[i].spec) {
       kept.push_back(i);
       r.kept.push_back(var_name(block_.vars[i]));

@@ -115,11 +115,14 @@ class NewtonDriver final : public Driver {
       return;
     }
     newton_step();
+    ++iterations_;
     t_ = 1.0;
     halvings_ = 0;
     phase_ = Phase::kTrial;
     propose(X);
   }
+
+  std::int64_t iterations() const override { return iterations_; }
 
   std::string why_stopped(std::int64_t ISTAT) const override {
     return ISTAT == 11 ? "a function value that is not finite" : Driver::why_stopped(ISTAT);
@@ -176,6 +179,7 @@ class NewtonDriver final : public Driver {
   double t_ = 1.0;
   double rms_b_ = 0.0;
   int halvings_ = 0;
+  std::int64_t iterations_ = 0;  // Newton steps taken
 };
 
 }  // namespace

@@ -78,6 +78,9 @@ struct Outcome {
   std::int64_t igo = 1;      // the kernel's last IGO (0: it gave up)
   std::string reason;        // why the loop stopped, in words
   std::vector<Pass> history;
+  // The method's own iterations where it counts them apart from the passes
+  // (Newton: the Newton steps, one difference Jacobian each); -1 otherwise.
+  std::int64_t iterations = -1;
   // The kernel's parameter vectors at the end (empty for the tear methods
   // the loop does itself, Wegstein and Newton): what its report prints.
   std::vector<double> rparam;

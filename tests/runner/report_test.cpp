@@ -105,4 +105,47 @@ TEST(RunnerReportTest, NotConvergedFinalValuesAreTheLastPointEvaluated) {
   EXPECT_NE(out.find("max err/tol 1.2082e+06 at R B = 4.84278"), std::string::npos) << out;
 }
 
+// Issue 22: what the report printed wrongly for the methods whose counts
+// the runner supplies, and rows that the compact style must print.
+TEST(RunnerReportTest, CountsLimitsAndFlagsAsTheRunHadThem) {
+  struct Row {
+    std::vector<std::string> args;
+    const char* expected;  // in the report
+  } rows[] = {
+      // Newton's total is its Newton steps (two on the recycle, 7 passes).
+      {{"recycle", "--method", "newton"}, "TOTAL NUMBER OF ITERATIONS:     2"},
+      // The multivariable solver's limit lives in its real block.
+      {{"purity", "--method", "multivar"}, "MAXIT=  100"},
+      // A failed block in the compact style at level 5: its rows, flagged.
+      {{"recycle", "--max-passes", "4", "--compact", "--diag", "5"}, "   3471636.4     *"},
+  };
+  const std::string dir = testing::TempDir();
+  for (auto& row : rows) {
+    std::vector<std::string> args = row.args;
+    args.insert(args.end(), {"--report", dir + "/counts.rpt"});
+    run(args);
+    const std::string r = slurp(dir + "/counts.rpt");
+    EXPECT_NE(r.find(row.expected), std::string::npos) << row.args[0] << " " << row.args[1] << "\n" << r;
+  }
+}
+
+// Issue 22: only ten tear variables were kept, so Cavett's R2 and R3 had
+// no history tables; two plot requests stored each data set twice.
+TEST(RunnerReportTest, HistoryKeepsEveryTearVariableOnce) {
+  const std::string dir = testing::TempDir();
+  run({"cavett", "--history", "--report", dir + "/cav.rpt", "--summary", dir + "/cav.sum"});
+  const std::string r = slurp(dir + "/cav.rpt"), s = slurp(dir + "/cav.sum");
+  std::istringstream lines(r);
+  int r3_columns = 0;
+  for (std::string line; std::getline(lines, line);) {
+    if (line.find("ITER NO.") != std::string::npos && line.find("R3 ") != std::string::npos) ++r3_columns;
+  }
+  EXPECT_GT(r3_columns, 0) << "no history table of R3";
+  for (const char* id : {"\"IHTSV2", "\"IHTSER ", "\"IHMXET"}) {
+    std::size_t count = 0;
+    for (std::size_t at = s.find(id); at != std::string::npos; at = s.find(id, at + 1)) ++count;
+    EXPECT_EQ(count, 1u) << id;
+  }
+}
+
 }  // namespace
