@@ -18,13 +18,20 @@ namespace {
 
 using cvb::Method;
 
-// One record of the runner's own on the report unit.
-void report_line(const std::string& text) {
-  const std::int64_t unit = static_cast<std::int32_t>(HDM_FILES[13]);
+// One record of the runner's own on a unit: the report's by default.
+void report_line(const std::string& text, std::int64_t unit = static_cast<std::int32_t>(HDM_FILES[13])) {
   const std::int64_t len = static_cast<std::int64_t>(text.size());
   const std::int64_t advance = 1;
   HPF_WRITE(&unit, text.c_str(), &len, &advance);
 }
+
+// The level from which the loop traces each pass, and from which it adds
+// every variable's X, F and tolerance: as the kernels' own thresholds.
+constexpr int kTracePasses = 4;
+constexpr int kTraceVariables = 6;
+// From this level the library's pass lines and the writers' terminal
+// lines come to the screen as well.
+constexpr int kScreenDetail = 5;
 
 // The variable's name in the host's tables (16 characters at most).
 std::string var_name(const cvb::Variable& v) { return (v.stream + " " + v.component).substr(0, 16); }
@@ -171,7 +178,39 @@ void RunReport::describe_flowsheet() {
   }
 }
 
+void RunReport::flush_screen_channels() {
+  for (int channel : {CVBHOST_MESSAGES, CVBHOST_TERMINAL}) {
+    if (!options_.quiet && (channel == CVBHOST_MESSAGES || block_.diag_level >= kScreenDetail)) {
+      std::fputs(cvbhost_output(channel), stdout);
+    }
+    cvbhost_clear_output(channel);
+  }
+}
+
+void RunReport::trace_pass(const cvb::Pass& p) {
+  // Wegstein, Newton, direct substitution and the host's tear-stream
+  // Broyden step trace nothing of their own: the loop's lines make the
+  // trace show every method's passes.
+  if (block_.diag_level < kTracePasses) return;
+  const std::int64_t unit = static_cast<std::int32_t>(HDM_IGLOB[4]);
+  const cvb::Variable& w = block_.vars[static_cast<std::size_t>(p.worst)];
+  char line[200];
+  std::snprintf(line, sizeof line, " LOOP %s PASS %5d  MAX ERR/TOL %12.5E  AT %s %s", block_.id.c_str(), p.number,
+                p.max_err_tol, w.stream.c_str(), w.component.c_str());
+  report_line(line, unit);
+  if (block_.diag_level < kTraceVariables) return;
+  report_line("      VARIABLE                   X               F             TOL", unit);
+  for (std::size_t i = 0; i < block_.vars.size(); ++i) {
+    const cvb::Variable& v = block_.vars[i];
+    std::snprintf(line, sizeof line, "      %-16s %15.7E %15.7E %15.7E", var_name(v).c_str(), p.x[i], p.f[i],
+                  cvb::absolute_tolerance(v, p.x[i]));
+    report_line(line, unit);
+  }
+}
+
 void RunReport::progress(const cvb::Pass& p) {
+  flush_screen_channels();
+  trace_pass(p);
   if (built_) {
     // The block's pass lines, as the library prints them, on standard
     // output.
@@ -187,15 +226,20 @@ void RunReport::progress(const cvb::Pass& p) {
                &t.lt1, nullptr, w(t.t2) ? w(t.t2) : &zero, &t.lt2, nullptr, nullptr, nullptr, nullptr,
                w(t.spec) ? w(t.spec) : &zero, &t.lspec, nullptr, nullptr, tear_items.data(), nullptr,
                spec_items.data(), &unit);
-    std::fputs(cvbhost_output(CVBHOST_STDOUT), stdout);
+    // One line per pass: the library's pass lines (the block's tear
+    // streams and specs) only from the detail level on.
+    if (!options_.quiet && block_.diag_level >= kScreenDetail) std::fputs(cvbhost_output(CVBHOST_STDOUT), stdout);
     cvbhost_clear_output(CVBHOST_STDOUT);
+    cvbhost_clear_output(CVBHOST_TERMINAL);  // the pass lines' terminal echo
   }
+  if (options_.quiet) return;
   const cvb::Variable& w = block_.vars[static_cast<std::size_t>(p.worst)];
   std::printf("  pass %4d  max err/tol %12.4e  at %s %s\n", p.number, p.max_err_tol, w.stream.c_str(),
               w.component.c_str());
 }
 
 void RunReport::finish(const cvb::Outcome& out) {
+  flush_screen_channels();
   char line[200];
   std::snprintf(line, sizeof line, " BLOCK %s %s IN %d PASSES, MAX ERR/TOL %.4E", block_.id.c_str(),
                 out.converged ? "CONVERGED" : "NOT CONVERGED", out.passes, out.max_err_tol);
@@ -297,7 +341,9 @@ void RunReport::write_block_section(const cvb::Outcome& out) {
     r.history.push_back(it);
   }
   cvbhost::WriterCall call = cvbhost::writer_call(block_.id, r);
+  call.ires[17] = block_.diag_level;  // the terminal level: unconverged variables echoed from 5
   call.call(method_report(block_).writer);
+  flush_screen_channels();
 }
 
 }  // namespace cvbrun

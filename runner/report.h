@@ -13,12 +13,14 @@ struct ReportOptions {
   bool compact = false;   // the compact report style
   bool history = false;   // history tables and plots
   bool summary = false;   // results-summary records
+  bool quiet = false;     // the closing lines alone on the screen
 };
 
 class RunReport {
  public:
   RunReport(Case& c, const Block& b, ReportOptions o);
-  // One progress line per flowsheet pass on the terminal.
+  // One progress line per flowsheet pass on the terminal, the messages of
+  // the pass before, and the loop's own trace lines.
   void progress(const cvb::Pass& p);
   // The report section of the block and the case's results.
   void finish(const cvb::Outcome& out);
@@ -29,6 +31,10 @@ class RunReport {
   ReportOptions options_;
   bool built_ = false;
   void describe_flowsheet();
+  void trace_pass(const cvb::Pass& p);
+  // The kernels' messages (gated by the block's level) and the writers'
+  // terminal lines so far, on the screen.
+  void flush_screen_channels();
   void write_block_section(const cvb::Outcome& out);
 };
 

@@ -72,7 +72,7 @@ TEST(RunnerReportTest, CompactStyleAndStreamTable) {
 
 TEST(RunnerReportTest, NotConvergedNamesTheWorstVariable) {
   const std::string dir = testing::TempDir();
-  std::vector<std::string> args = {"cvbrun", "cavett", "--method", "direct", "--max-passes", "10",
+  std::vector<std::string> args = {"cvbrun", "cavett", "--method", "direct", "--max-passes", "10", "--diag", "5",
                                    "--report", dir + "/nc.rpt"};
   std::vector<char*> argv;
   for (auto& a : args) argv.push_back(a.data());
