@@ -200,24 +200,31 @@ class RecycleSpecNestedCase final : public Case {
   std::vector<double> known_solution() const override { return {35.0 / 38.0}; }
   // The spec tolerance of 1e-3 kmol/h allows the recovery about 2e-5.
   double solution_tolerance() const override { return 5.0E-5; }
+  std::vector<InnerBlock> inner_blocks() const override { return {{inner_block(), kmol_per_hour(), inner_last_}}; }
 
  private:
-  Flows converge_recycle(double recovery) {
+  Block inner_block() const {
     Block inner;
     inner.id = "R-LOOP";
     inner.vars = {{"R", "A", last_.A, -1.0E-10, 0.0, 1.0E35}, {"R", "B", last_.B, -1.0E-10, 0.0, 1.0E35}};
     inner.max_passes = 500;
+    return inner;
+  }
+  Flows converge_recycle(double recovery) {
+    const Block inner = inner_block();
     const cvb::Outcome out = cvb::converge(inner, [&](std::span<const double> X, std::span<double> F) {
       const Flows r = recycle_from({X[0], X[1]}, recovery);
       F[0] = r.A - X[0];
       F[1] = r.B - X[1];
     });
     inner_passes_ += out.passes;
+    inner_last_ = out;
     last_ = {out.x[0], out.x[1]};  // the next outer pass starts from here
     return last_;
   }
   Flows last_;
   int inner_passes_ = 0;
+  cvb::Outcome inner_last_;
 };
 
 }  // namespace

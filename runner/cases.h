@@ -36,6 +36,14 @@ struct ReportUnits {
 inline ReportUnits kmol_per_hour() { return {3, 1.0 / 3600.0, 0.0}; }
 inline ReportUnits lbmol_per_hour() { return {3, 0.45359237 / 3600.0, 0.0}; }
 
+// A block converged inside each pass of the case's flowsheet (a nested
+// loop): its definition, the units of its variables and its last run.
+struct InnerBlock {
+  Block block;
+  ReportUnits units;
+  cvb::Outcome last;  // no passes: never run
+};
+
 // A flowsheet computed unit by unit around its convergence block.
 class Case {
  public:
@@ -55,6 +63,8 @@ class Case {
   // spec a manipulated variable serves.
   virtual ReportUnits units(std::size_t i) const = 0;
   virtual std::string spec_description(std::size_t) const { return ""; }
+  // The blocks converged inside a flowsheet pass, each with its last run.
+  virtual std::vector<InnerBlock> inner_blocks() const { return {}; }
   // The exact solution where one is known (empty otherwise), and how close
   // a converged block must come to it.
   virtual std::vector<double> known_solution() const { return {}; }

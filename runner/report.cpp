@@ -9,6 +9,7 @@
 #include "cvb/cvb.h"
 #include "cvb/host.h"
 #include "cvb/refhost.h"
+#include "host/data/text.h"
 #include "host/flowsheet/flowsheet.h"
 #include "host/flowsheet/history_record.h"
 
@@ -102,6 +103,13 @@ std::int64_t report_status(const cvb::Outcome& out) {
 RunReport::RunReport(Case& c, const Block& b, ReportOptions o) : case_(c), block_(b), options_(o) {
   HDM_RPTGLB[0] = options_.compact ? 0 : 1;   // report style
   HDM_RPTGLB[11] = options_.summary ? 2 : 0;  // results-summary records
+  // The first page's heading names the run's block, as the later pages
+  // name the block whose section they hold (slots 6 and 7 of a header).
+  std::int64_t header[7];
+  std::fill(std::begin(header), std::end(header), cvbhost::kBlankWord);
+  cvbhost::pack(block_.id, &header[5], 2);
+  const std::int64_t count = 0, mode = 0;
+  HRP_RPTHDR(&count, &mode, nullptr, header);
   report_line(" CVBRUN RUN REPORT");
   report_line(" CASE " + case_.name() + ": " + case_.description());
   report_line(" METHOD " + std::string(cvb::to_string(block_.method)));
@@ -111,15 +119,29 @@ RunReport::RunReport(Case& c, const Block& b, ReportOptions o) : case_(c), block
 
 void RunReport::describe_flowsheet() {
   cvbhost::FlowsheetDesc d;
+  add_block(&d, block_, [this](std::size_t i) { return case_.units(i); }, true);
+  for (const InnerBlock& inner : case_.inner_blocks()) {
+    add_block(&d, inner.block, [u = inner.units](std::size_t) { return u; }, false);
+  }
+  try {
+    cvbhost::build(d);
+    built_ = true;
+  } catch (const std::exception& e) {
+    report_line(std::string(" (no block section: ") + e.what() + ")");
+  }
+}
+
+void RunReport::add_block(cvbhost::FlowsheetDesc* dp, const Block& b, const UnitsOf& units, bool main) {
+  cvbhost::FlowsheetDesc& d = *dp;
   cvbhost::ConvergenceDesc conv;
-  conv.id = block_.id;
-  conv.method = method_report(block_).name;
-  conv.kind = has_tears(block_) ? (has_specs(block_) ? 3 : 1) : 2;
-  conv.diagnostic_level = block_.diag_level;
+  conv.id = b.id;
+  conv.method = method_report(b).name;
+  conv.kind = has_tears(b) ? (has_specs(b) ? 3 : 1) : 2;
+  conv.diagnostic_level = b.diag_level;
   std::vector<std::string> streams;
-  for (std::size_t i = 0; i < block_.vars.size(); ++i) {
-    const cvb::Variable& v = block_.vars[i];
-    const ReportUnits u = case_.units(i);
+  for (std::size_t i = 0; i < b.vars.size(); ++i) {
+    const cvb::Variable& v = b.vars[i];
+    const ReportUnits u = units(i);
     cvbhost::VariableDesc vd;
     vd.name = var_name(v);
     vd.unit_class = u.unit_class;
@@ -134,7 +156,7 @@ void RunReport::describe_flowsheet() {
       vd.owner = v.stream;
       vd.label = v.component;
       vd.short_name = v.component.substr(0, 8);
-      vd.description = case_.spec_description(i);
+      if (main) vd.description = case_.spec_description(i);
     } else {
       vd.kind = cvbhost::VarKind::kTearComponent;
       vd.stream = v.stream;
@@ -149,13 +171,13 @@ void RunReport::describe_flowsheet() {
   }
   for (const std::string& s : streams) {
     cvbhost::Substream sub;
-    for (const auto& v : block_.vars) {
+    for (const auto& v : b.vars) {
       if (!v.spec && v.stream == s) sub.components.push_back({v.component.substr(0, 8), 1.0});
     }
     d.streams.push_back({s, "", {sub}});
     // The stream's own tolerance: that of its first variable.
     double tol = 0.0;
-    for (const auto& v : block_.vars) {
+    for (const auto& v : b.vars) {
       if (!v.spec && v.stream == s) {
         tol = v.tol;
         break;
@@ -170,12 +192,6 @@ void RunReport::describe_flowsheet() {
     conv.plots = {{2 * 3 * 5 * 7 * 13 * 17, true, true, {}, {}, {}}, {1, false, false, {}, {}, {}}};
   }
   d.convergence.push_back(conv);
-  try {
-    cvbhost::build(d);
-    built_ = true;
-  } catch (const std::exception& e) {
-    report_line(std::string(" (no block section: ") + e.what() + ")");
-  }
 }
 
 void RunReport::flush_screen_channels() {
@@ -240,8 +256,23 @@ void RunReport::progress(const cvb::Pass& p) {
 
 void RunReport::finish(const cvb::Outcome& out) {
   flush_screen_channels();
+  block_lines(block_, out);
+  if (built_) write_block_section(block_, out, [this](std::size_t i) { return case_.units(i); });
+  for (const InnerBlock& inner : case_.inner_blocks()) {
+    if (inner.last.passes == 0) continue;
+    report_line("");
+    report_line(" BLOCK " + inner.block.id + " IS CONVERGED INSIDE EVERY PASS OF BLOCK " + block_.id +
+                "; ITS LAST CONVERGENCE:");
+    block_lines(inner.block, inner.last);
+    if (built_) write_block_section(inner.block, inner.last, [u = inner.units](std::size_t) { return u; });
+  }
+  report_line("");
+  for (const auto& r : case_.results(out.x)) report_line(r);
+}
+
+void RunReport::block_lines(const Block& b, const cvb::Outcome& out) {
   char line[200];
-  std::snprintf(line, sizeof line, " BLOCK %s %s IN %d PASSES, MAX ERR/TOL %.4E", block_.id.c_str(),
+  std::snprintf(line, sizeof line, " BLOCK %s %s IN %d PASSES, MAX ERR/TOL %.4E", b.id.c_str(),
                 out.converged ? "CONVERGED" : "NOT CONVERGED", out.passes, out.max_err_tol);
   report_line(line);
   if (!out.converged) {
@@ -255,27 +286,24 @@ void RunReport::finish(const cvb::Outcome& out) {
     report_line(" VALUE IS X CALCULATED (X + ERR)");
   }
   report_line("");
-  if (built_) write_block_section(out);
-  report_line("");
-  for (const auto& r : case_.results(out.x)) report_line(r);
 }
 
-void RunReport::write_block_section(const cvb::Outcome& out) {
-  const std::size_t n = block_.vars.size();
+void RunReport::write_block_section(const Block& b, const cvb::Outcome& out, const UnitsOf& units) {
+  const std::size_t n = b.vars.size();
   const double RMISS = HDM_RGLOB[0];
   cvbhost::BlockRunDesc r;
   r.status = report_status(out);
   r.iterations = out.passes;
-  r.report_level = block_.diag_level;
+  r.report_level = b.diag_level;
   r.rparam.assign(60, RMISS);
-  method_parameters(block_, &r);
+  method_parameters(b, &r);
   // A library kernel's own vectors, as it left them (its defaults filled
   // in), are what its writer prints.
   for (std::size_t k = 0; k < out.rparam.size() && k < r.rparam.size(); ++k) r.rparam[k] = out.rparam[k];
   for (std::size_t k = 0; k < out.iparam.size() && k < r.iparam.size(); ++k) r.iparam[k] = out.iparam[k];
   // The multivariable solver keeps its iteration limit in its real block
   // (slot 8); its writer prints MAXIT from IPARAM(1).
-  if (block_.method == Method::kMultivar && out.rparam.size() >= 8) {
+  if (b.method == Method::kMultivar && out.rparam.size() >= 8) {
     r.iparam[0] = static_cast<std::int64_t>(out.rparam[7]);
   }
   if (out.iterations >= 0) r.newton = out.iterations;
@@ -283,8 +311,8 @@ void RunReport::write_block_section(const cvb::Outcome& out) {
   // its report units.
   std::vector<double> newx(n);
   for (std::size_t i = 0; i < n; ++i) {
-    const ReportUnits u = case_.units(i);
-    const cvb::Variable& v = block_.vars[i];
+    const ReportUnits u = units(i);
+    const cvb::Variable& v = b.vars[i];
     const double x = out.x[i], f = out.f[i];
     r.x.push_back(u.to_internal(x));
     // A spec's error is in the spec's own units, not its variable's.
@@ -304,9 +332,9 @@ void RunReport::write_block_section(const cvb::Outcome& out) {
   // The history of every pass and every tear variable.
   std::vector<std::size_t> kept;
   for (std::size_t i = 0; i < n; ++i) {
-    if (!block_.vars[i].spec) {
+    if (!b.vars[i].spec) {
       kept.push_back(i);
-      r.kept.push_back(var_name(block_.vars[i]));
+      r.kept.push_back(var_name(b.vars[i]));
     }
   }
   for (const cvb::Pass& p : out.history) {
@@ -314,8 +342,8 @@ void RunReport::write_block_section(const cvb::Outcome& out) {
     double worst = -1.0;
     std::size_t worst_i = 0;
     for (std::size_t i = 0; i < n; ++i) {
-      const cvb::Variable& v = block_.vars[i];
-      const ReportUnits u = case_.units(i);
+      const cvb::Variable& v = b.vars[i];
+      const ReportUnits u = units(i);
       const double tol = cvb::absolute_tolerance(v, p.x[i]);
       const double ratio = tol > 0.0 ? p.f[i] / tol : 0.0;
       if (v.spec) {
@@ -328,21 +356,21 @@ void RunReport::write_block_section(const cvb::Outcome& out) {
       }
     }
     for (std::size_t i : kept) {
-      const ReportUnits u = case_.units(i);
-      const double tol = cvb::absolute_tolerance(block_.vars[i], p.x[i]);
+      const ReportUnits u = units(i);
+      const double tol = cvb::absolute_tolerance(b.vars[i], p.x[i]);
       it.tear_value.push_back(u.to_internal(p.x[i]));
       it.tear_error.push_back(u.factor * p.f[i]);
       it.tear_ratio.push_back(tol > 0.0 ? p.f[i] / tol : 0.0);
     }
     if (worst >= 0.0) {
       it.max_ratio = worst;
-      it.max_var = var_name(block_.vars[worst_i]);
+      it.max_var = var_name(b.vars[worst_i]);
     }
     r.history.push_back(it);
   }
-  cvbhost::WriterCall call = cvbhost::writer_call(block_.id, r);
-  call.ires[17] = block_.diag_level;  // the terminal level: unconverged variables echoed from 5
-  call.call(method_report(block_).writer);
+  cvbhost::WriterCall call = cvbhost::writer_call(b.id, r);
+  call.ires[17] = b.diag_level;  // the terminal level: unconverged variables echoed from 5
+  call.call(method_report(b).writer);
   flush_screen_channels();
 }
 

@@ -148,4 +148,22 @@ TEST(RunnerReportTest, HistoryKeepsEveryTearVariableOnce) {
   }
 }
 
+// Issue 22: the nested case reported its outer block only, and the first
+// page's heading named no block.
+TEST(RunnerReportTest, EveryBlockOfTheRunHasItsSection) {
+  const std::string dir = testing::TempDir();
+  ASSERT_EQ(run({"recycle-spec-nested", "--report", dir + "/nest.rpt", "--summary", dir + "/nest.sum"}), 0);
+  const std::string r = slurp(dir + "/nest.rpt"), s = slurp(dir + "/nest.sum");
+  EXPECT_EQ(r.rfind(" BLOCK: SPEC ", 0), 0u) << r.substr(0, 80);
+  const std::size_t outer = r.find("METHOD: SECANT"), inner = r.find("METHOD: DIRECT");
+  ASSERT_NE(outer, std::string::npos) << r;
+  ASSERT_NE(inner, std::string::npos) << r;
+  EXPECT_LT(outer, inner);
+  EXPECT_NE(r.find("BLOCK R-LOOP IS CONVERGED INSIDE EVERY PASS OF BLOCK SPEC"), std::string::npos);
+  EXPECT_NE(s.find("\"R-LOOP  \" 0:\"OPT_STAT\""), std::string::npos) << s;
+  std::size_t stats = 0;
+  for (std::size_t at = s.find("\"OPT_STAT\""); at != std::string::npos; at = s.find("\"OPT_STAT\"", at + 1)) ++stats;
+  EXPECT_EQ(stats, 2u) << "a status data set per block";
+}
+
 }  // namespace
