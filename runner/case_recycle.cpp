@@ -55,10 +55,11 @@ std::vector<std::string> describe(Flows recycle, double recovery) {
   const Flows product = product_of(recycle, recovery);
   char line[160];
   std::vector<std::string> v;
-  std::snprintf(line, sizeof line, "  recycle R:  A %.6f  B %.6f kmol/h", recycle.A, recycle.B);
+  const std::string unit = shown(kmol_per_hour(), 1.0).label;
+  std::snprintf(line, sizeof line, "  recycle R:  A %.6f  B %.6f %s", recycle.A, recycle.B, unit.c_str());
   v.emplace_back(line);
-  std::snprintf(line, sizeof line, "  product:    A %.6f  B %.6f kmol/h (feed A %.1f)", product.A, product.B,
-                kFeedA);
+  std::snprintf(line, sizeof line, "  product:    A %.6f  B %.6f %s (feed A %.1f %s)", product.A, product.B,
+                unit.c_str(), kFeedA, unit.c_str());
   v.emplace_back(line);
   return v;
 }
@@ -71,8 +72,8 @@ std::vector<StreamFlow> stream_table(Flows recycle, double recovery) {
   const Flows calculated = recycle_from(recycle, recovery);
   std::vector<StreamFlow> v;
   auto add = [&](const char* s, Flows f) {
-    v.push_back({s, "A", f.A, "KMOL/HR"});
-    v.push_back({s, "B", f.B, "KMOL/HR"});
+    v.push_back({s, "A", f.A, kmol_per_hour()});
+    v.push_back({s, "B", f.B, kmol_per_hour()});
   };
   add("FEED", {kFeedA, 0.0});
   add("R", recycle);

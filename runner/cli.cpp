@@ -152,8 +152,9 @@ std::string write_streams(const std::string& path, const std::vector<StreamFlow>
   out << "stream,component,flow,unit\n";
   char flow[40];
   for (const auto& r : rows) {
-    std::snprintf(flow, sizeof flow, "%.10g", r.flow);
-    out << r.stream << ',' << r.component << ',' << flow << ',' << r.unit << '\n';
+    const Shown s = shown(r.units, r.flow);
+    std::snprintf(flow, sizeof flow, "%.10g", s.value);
+    out << r.stream << ',' << r.component << ',' << flow << ',' << s.label << '\n';
   }
   out.close();
   if (!out) return "cannot write " + path + ": " + std::strerror(errno);
@@ -212,9 +213,10 @@ int main(int argc, char** argv) {
   if (out.converged) {
     std::printf("block %s CONVERGED in %d passes, max err/tol %.4e\n", b.id.c_str(), out.passes, out.max_err_tol);
   } else {
-    std::printf("block %s NOT CONVERGED after %d passes (%s), max err/tol %.4e at %s %s = %.6g\n",
+    const Shown x = shown(c->units(static_cast<std::size_t>(out.worst)), out.x[static_cast<std::size_t>(out.worst)]);
+    std::printf("block %s NOT CONVERGED after %d passes (%s), max err/tol %.4e at %s %s = %.6g%s%s\n",
                 b.id.c_str(), out.passes, out.reason.c_str(), out.max_err_tol, w.stream.c_str(),
-                w.component.c_str(), out.x[static_cast<std::size_t>(out.worst)]);
+                w.component.c_str(), x.value, x.label.empty() ? "" : " ", x.label.c_str());
   }
   if (!o.quiet) {
     for (const auto& line : c->results(out.x)) std::printf("%s\n", line.c_str());

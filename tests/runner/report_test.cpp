@@ -166,4 +166,30 @@ TEST(RunnerReportTest, EveryBlockOfTheRunHasItsSection) {
   EXPECT_EQ(stats, 2u) << "a status data set per block";
 }
 
+// Issue 22: the screen and the stream table showed lb-mol/h and F while
+// the report showed kmol/h and C, and some numbers had no unit.
+TEST(RunnerReportTest, OneUnitSetForTheRunEveryNumberLabelled) {
+  const std::string dir = testing::TempDir();
+  const std::string report = dir + "/units.rpt", streams = dir + "/units.csv";
+  testing::internal::CaptureStdout();
+  std::vector<std::string> args = {"cvbrun", "purity", "--report", report, "--streams", streams};
+  std::vector<char*> argv;
+  for (auto& a : args) argv.push_back(a.data());
+  ASSERT_EQ(cvbrun::main(static_cast<int>(argv.size()), argv.data()), 0);
+  const std::string out = testing::internal::GetCapturedStdout();
+  EXPECT_NE(out.find("drum at 61.05"), std::string::npos) << out;
+  EXPECT_NE(out.find(" C: vapour 61.09"), std::string::npos) << out;
+  EXPECT_NE(out.find(" KMOL/HR,"), std::string::npos) << out;
+  EXPECT_NE(slurp(streams).find("FEED,C3,45.359237,KMOL/HR\n"), std::string::npos) << slurp(streams);
+  EXPECT_NE(slurp(report).find("  C             0.61053E+02"), std::string::npos);
+  // The closing line of a block that did not converge labels its value.
+  testing::internal::CaptureStdout();
+  std::vector<std::string> nc = {"cvbrun", "recycle", "--max-passes", "3", "--report", report};
+  argv.clear();
+  for (auto& a : nc) argv.push_back(a.data());
+  EXPECT_EQ(cvbrun::main(static_cast<int>(argv.size()), argv.data()), 1);
+  const std::string closing = testing::internal::GetCapturedStdout();
+  EXPECT_NE(closing.find(" KMOL/HR\n"), std::string::npos) << closing;
+}
+
 }  // namespace
