@@ -7,7 +7,7 @@ add_library(cvb_fortran_module OBJECT ${PROJECT_SOURCE_DIR}/include/cvb/cvb.f90)
 set_target_properties(cvb_fortran_module PROPERTIES
   Fortran_MODULE_DIRECTORY ${PROJECT_BINARY_DIR}/fortran_modules)
 
-install(FILES include/cvb/cvb.h include/cvb/host.h include/cvb/refhost.h include/cvb/cvb.f90
+install(FILES include/cvb/cvb.h include/cvb/host.h include/cvb/block_layout.h include/cvb/refhost.h include/cvb/cvb.f90
               include/cvb/converge.hpp
         DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/cvb)
 # The compiled module goes in a folder of its own, which the pkg-config

@@ -5,26 +5,35 @@
 
 #include "cvb/host.h"
 #include "equations/brynew.h"
+#include "equations/step_fraction.h"
 #include "frame/values.h"
 
 namespace cvb {
 
 using namespace bryden_layout;
 
-Real perturbed(Real x, Real h, Real lo, Real hi, bool& too_large) {
-  const Real range = hi - lo;
-  Real d = 0.0;
-  too_large = false;
-  // Exact equality on purpose: only the marker itself means "not given".
-  if (h == rmiss()) {
-    d = 0.01 * range;
-  } else {
-    d = h * range;
-    if (std::fabs(d) > 0.5 * range) {
-      too_large = true;
-      d = 0.01 * range;
-    }
+namespace {
+template <class Op>
+void each_spec(const SpecPoint& p, Slots<const Real> S, Int NT, Int NSPEC, Op op) {
+  for (Int k = 1; k <= NSPEC; ++k) {
+    const Int v = NT + k;
+    for (Slots<Real> vec : {p.X, p.XOLD, p.XMIN, p.XMAX}) op(vec(v), S(k));
   }
+}
+}  // namespace
+
+void scale_specs(const SpecPoint& p, Slots<const Real> S, Int NT, Int NSPEC) {
+  each_spec(p, S, NT, NSPEC, [](Real& x, Real s) { x /= s; });
+}
+
+void unscale_specs(const SpecPoint& p, Slots<const Real> S, Int NT, Int NSPEC) {
+  each_spec(p, S, NT, NSPEC, [](Real& x, Real s) { x *= s; });
+}
+
+Real perturbed(Real x, Real h, Real lo, Real hi, bool& too_large) {
+  const StepFraction f = step_fraction(h, HalfRange::kAllowed);
+  too_large = f.too_large;
+  const Real d = f.h * (hi - lo);
   return (x + d < lo || x + d > hi) ? x - d : x + d;
 }
 

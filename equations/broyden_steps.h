@@ -9,8 +9,16 @@
 
 namespace cvb {
 
-// The perturbed value of x: h of the range (RMISS: 1%), turned back where
-// it would leave the bounds. `too_large` says the given h was more than half
+// The spec variables NT+1 .. NT+NSPEC of a point, divided by their scales
+// S(1 .. NSPEC) on entry and multiplied by them again before return.
+struct SpecPoint {
+  Slots<Real> X, XOLD, XMIN, XMAX;
+};
+void scale_specs(const SpecPoint& p, Slots<const Real> S, Int NT, Int NSPEC);
+void unscale_specs(const SpecPoint& p, Slots<const Real> S, Int NT, Int NSPEC);
+
+// The perturbed value of x: h of the range (step_fraction: not given 1%),
+// turned back where it would leave the bounds. `too_large` says the given h was more than half
 // the range and 1% was taken instead.
 Real perturbed(Real x, Real h, Real lo, Real hi, bool& too_large);
 

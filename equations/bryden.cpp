@@ -13,6 +13,7 @@
 #include "equations/broyden_common.h"
 #include "equations/broyden_steps.h"
 #include "equations/bryden_layout.h"
+#include "equations/brynew_layout.h"
 #include "equations/brynew.h"
 #include "frame/output.h"
 #include "frame/values.h"
@@ -22,23 +23,9 @@ namespace cvb {
 namespace {
 
 using namespace bryden_layout;
+using namespace broyden_param;
 
 const Label kLabel("BRYDEN");
-
-// IPARAM slots.
-constexpr Int kMaxit = 1;
-constexpr Int kWait = 2;
-constexpr Int kMinDirect = 8;   // lower bound of the iterations before the Jacobian phase
-constexpr Int kAccel = 10;      // 0 none; 2 tolerances from position 29 even with TEAR-TOL
-constexpr Int kAccelNone = 0;
-constexpr Int kAccelRatio = 2;
-// RPARAM slots.
-constexpr Int kXtol = 6;
-constexpr Int kTearTol = 11;
-constexpr Int kTearRatio = 12;
-constexpr Int kQmax = 13;
-constexpr Int kQmin = 14;
-constexpr Int kPerPerturb = 14;  // 14 + k: perturbation of spec k; 14 + NSPEC + k: largest step
 
 // Distance within which a variable counts as sitting on a bound.
 constexpr Real kOnBound = 1.0E-5;
@@ -180,250 +167,287 @@ void complete_inverse(const Matrix<Real>& M, Int N, Int NT, Slots<Int> ISCR, Slo
   }
 }
 
-}  // namespace
+// Resume points of one call; each step names the next.
+enum class Step {
+  kPhase,      // 3: choose the phase by IC
+  kPerturb,    // 4: perturb spec variable saved.LASTPERT, then return
+  kBroyden,    // 5: Broyden step
+  kLimit,      // 5: step limit and movement test after the step
+  kNewPoint,   // 6: the new point
+  kTrace,      // 7: trace of the matrix and the step
+  kReturn,     // unscale the spec variables
+};
 
-void CVB_BRYDEN(const BrynewArgs& a) {
-  const Int N = a.N;
-  const Int NSPEC = a.NSPEC;
-  const Int NT = N - NSPEC;
-  const Int IC = a.IC;
-  const Real RMISS = rmiss();
-  const Real RTINY = rtiny();
-  const Int* INFO = a.INFO.data();
-  Slots<Real> X = a.X;
-  Slots<Real> XOLD = a.XOLD;
-  Slots<Real> F = a.F;
-  Slots<Real> FOLD = a.FOLD;
-  Slots<Real> XMIN = a.XMIN;
-  Slots<Real> XMAX = a.XMAX;
-  Slots<Int> IWORK = a.IWORK;
-  Slots<const Real> RPARAM = a.RPARAM;
-  Slots<const Int> IPARAM = a.IPARAM;
+// One call of CVB_BRYDEN. The phases of step 3, by IC:
+//   restart       a restart pass: Broyden steps on the kept inverse
+//   plain         IC <= WAIT: a step with the initial matrix
+//   accelerated   WAIT < IC <= NDIR: the tear variables' acceleration
+//   base_point    IC = NDIR + 1: the base of the differences
+//   difference    the next spec column; after the last, invert and step
+//   iterate       Broyden iterations on the whole system
+class Bryden {
+ public:
+  explicit Bryden(const BrynewArgs& a)
+      : a_(a), w_(bryden(a.RWORK, a.N, a.NSPEC)), H(w_.H), N(a.N), NSPEC(a.NSPEC), NT(a.N - a.NSPEC), IC(a.IC),
+        INFO(a.INFO.data()), X(a.X), XOLD(a.XOLD), F(a.F), FOLD(a.FOLD), XMIN(a.XMIN), XMAX(a.XMAX),
+        IWORK(a.IWORK), RPARAM(a.RPARAM), IPARAM(a.IPARAM), WAIT(a.IPARAM(kWAIT)), NDIR(saved.NDIR) {}
 
-  if (!bounds_ordered(XMIN, XMAX, 1, N)) {
-    *a.IGO = 0;
-    *a.ISTAT = status(BroydenStatus::kBadBounds);
-    return;
-  }
+  void run();
 
-  Work w = bryden(a.RWORK, N, NSPEC);
-  Matrix<Real> H = w.H;
-  const Int MAXIT = IPARAM(kMaxit);
-  const Int WAIT = IPARAM(kWait);
-  const Real XTOL = RPARAM(kXtol);
-  Int n = N;
+ private:
+  Step phase();
+  Step plain();
+  Step accelerated();
+  Step base_point();
+  Step difference();
+  Step iterate();
+  Step perturb();
+  void limit();
+  void new_point();
+  void trace_step();
 
+  const BrynewArgs& a_;
+  Work w_;
+  Matrix<Real> H;
+  const Int N, NSPEC, NT, IC;
+  const Int* INFO;
+  Slots<Real> X, XOLD, F, FOLD, XMIN, XMAX;
+  Slots<Int> IWORK;
+  Slots<const Real> RPARAM;
+  Slots<const Int> IPARAM;
+  const Int WAIT;
+  Int& NDIR;
+  Int n = N;  // N for the host calls
+  // A restart pass iterates on the kept inverse from its first call to its
+  // last: the phases by IC would differentiate into the inverse's columns.
+  bool restart_ = false;
+};
+
+void Bryden::run() {
   // Step 1.
-  saved.QMIN = RPARAM(kQmin);
-  saved.QMAX = RPARAM(kQmax);
-  Int& NDIR = saved.NDIR;
+  saved.QMIN = RPARAM(kQMIN);
+  saved.QMAX = RPARAM(kQMAX);
   NDIR = IWORK(kNdir);
 
   // Step 2.
-  const bool fresh = IC == 1 && pass_indicator(a.INFO) < 2;
-  if (fresh) {
-    for (Int k = 1; k <= NSPEC; ++k) w.S(k) = bound_scale(XMIN(NT + k), XMAX(NT + k));
-    NDIR = std::min(MAXIT, std::max(WAIT, IPARAM(kMinDirect)));
+  if (IC == 1 && pass_indicator(a_.INFO) < 2) {
+    for (Int k = 1; k <= NSPEC; ++k) w_.S(k) = bound_scale(XMIN(NT + k), XMAX(NT + k));
+    NDIR = std::min(IPARAM(kMAXIT), std::max(WAIT, IPARAM(kMinDirect)));
     IWORK(kNdir) = NDIR;
     for (Int j = 1; j <= N; ++j)
       for (Int i = 1; i <= N; ++i) H(i, j) = (i == j && i <= NT) ? -1.0 : 0.0;
   }
-  for (Int k = 1; k <= NSPEC; ++k) {
-    const Int v = NT + k;
-    X(v) /= w.S(k);
-    XOLD(v) /= w.S(k);
-    XMIN(v) /= w.S(k);
-    XMAX(v) /= w.S(k);
-  }
+  const SpecPoint specs{X, XOLD, XMIN, XMAX};
+  scale_specs(specs, w_.S, NT, NSPEC);
+  restart_ = pass_indicator(a_.INFO) >= 2;
 
-  // Resume points of one call; each case names the next.
-  enum class Step {
-    kPhase,      // 3: choose the phase by IC
-    kPerturb,    // 4: perturb spec variable saved.LASTPERT, then return
-    kBroyden,    // 5: Broyden step
-    kLimit,      // 5: step limit and movement test after the step
-    kNewPoint,   // 6: the new point
-    kTrace,      // 7: trace of the matrix and the step
-    kReturn,     // unscale the spec variables
-  };
   Step step = Step::kPhase;
-  // A restart pass iterates on the kept inverse from its first call to its
-  // last: the phases by IC would differentiate into the inverse's columns.
-  bool restart = pass_indicator(a.INFO) >= 2;
-
   for (;;) {
     switch (step) {
-      case Step::kPhase: {
-        if (restart) {
-          restart = false;
-          IWORK(kUpdateFlag) = IC == 1 ? kNoUpdate : kUpdate;
-          step = Step::kBroyden;
-        } else if (IC <= WAIT) {
-          IWORK(kUpdateFlag) = kNoUpdate;
-          HMT_BROYDN(&n, X.data(), F.data(), w.DX.data(), XOLD.data(), FOLD.data(), H.data(), IWORK.data());
-          *a.ISTAT = status(BroydenStatus::kNewPoint);
-          step = Step::kNewPoint;
-        } else if (IC <= NDIR) {
-          IWORK(kUpdateFlag) = kUpdate;
-          const bool tear_tol = RPARAM(kTearTol) < RMISS;
-          const bool tear_ratio = RPARAM(kTearRatio) < RMISS;
-          if ((!tear_tol && !tear_ratio) || IPARAM(kAccel) == kAccelNone) {
-            NDIR = WAIT;
-            IWORK(kNdir) = NDIR;
-            step = Step::kPhase;  // the Jacobian phase starts in this call
-            continue;
-          }
-          saved.COUNT = std::max<Int>(0, NT + *a.P30);
-          for (Int i = 1; i <= saved.COUNT; ++i) {
-            a.RSCR(i) = (!tear_tol || IPARAM(kAccel) == kAccelRatio) ? a.P29(i) * RPARAM(kTearRatio)
-                                                                      : -RPARAM(kTearTol);
-          }
-          saved.FLAG = 0;
-          check_tears(a, NDIR);
-          if (saved.FLAG == kTearsReady) {
-            NDIR = IC - 1;
-            IWORK(kNdir) = NDIR;
-            step = Step::kPhase;
-            continue;
-          }
-          const Int FIRST = IC == WAIT + 1 ? -1 : 0;
-          saved.NSTEPPED = NT;
-          saved.WEGMODE = 1;
-          Int ic = IC;
-          HMT_BNDWG2(&ic, &FIRST, &saved.NSTEPPED, X.data(), XOLD.data(), F.data(), FOLD.data(), &saved.QAVG,
-                     &saved.WEGMODE, &saved.QMIN, &saved.QMAX, XMIN.data(), XMAX.data());
-          for (Int i = std::max<Int>(saved.NSTEPPED, 0) + 1; i <= N; ++i) {
-            FOLD(i) = F(i);
-            XOLD(i) = X(i);
-          }
-          *a.ISTAT = status(BroydenStatus::kNewPoint);
-          step = Step::kTrace;
-        } else if (IC == NDIR + 1) {
-          for (Int i = 1; i <= N; ++i) {
-            XOLD(i) = X(i);
-            FOLD(i) = F(i);
-            w.FB(i) = F(i);
-          }
-          trace(INFO, 4, kFmtBase);
-          saved.LASTPERT = 1;
-          step = Step::kPerturb;
-        } else if (IC <= NDIR + 1 + NSPEC) {
-          const Int k = IC - NDIR - 1;
-          const Int v = NT + k;
-          const Real denom = X(v) - w.XBASE;
-          for (Int i = 1; i <= N; ++i) H(i, v) = denom != 0.0 ? (F(i) - w.FB(i)) / denom : 0.0;
-          if (tracing(INFO, 8)) {
-            trace_write(kFmtJacobianAfter, List{}.add(k));
-            HMT_NAPRNT(H.data(), &n, &n, &n, kLabel.data(), kCapJacobian.data());
-          }
-          if (k < NSPEC) {
-            for (Int i = 1; i <= N; ++i) {
-              XOLD(i) = X(i);
-              FOLD(i) = F(i);
-            }
-            X(v) = w.XBASE;
-            saved.LASTPERT = k + 1;
-            step = Step::kPerturb;
-            continue;
-          }
-          Int ns = NSPEC;
-          HMT_MB01CD(&H(NT + 1, NT + 1), &ns, &n, a.ISCR.data(), a.RSCR.data());
-          complete_inverse(H, N, NT, a.ISCR, a.RSCR);
-          *a.IGO = 1;
-          step_from_base(N, w, X, F, XOLD, FOLD, IWORK);
-          step = Step::kLimit;
-        } else {
-          IWORK(kUpdateFlag) = kUpdate;
-          if (IC == NDIR + 2 + NSPEC) {
-            // The first update runs from the base point of the differences.
-            XOLD(N) = w.XBASE;
-            for (Int i = 1; i <= N; ++i) FOLD(i) = w.FB(i);
-          }
-          step = Step::kBroyden;
-        }
+      case Step::kPhase:
+        step = phase();
         continue;
-      }
-
-      case Step::kPerturb: {
-        const Int k = saved.LASTPERT;
-        const Int v = NT + k;
-        w.XBASE = X(v);
-        bool too_large = false;
-        X(v) = perturbed(X(v), RPARAM(kPerPerturb + k), XMIN(v), XMAX(v), too_large);
-        if (too_large) issue(kMsgStepSize, INFO);
-        *a.ISTAT = status(BroydenStatus::kNewPoint);
-        step = Step::kReturn;
+      case Step::kPerturb:
+        step = perturb();
         continue;
-      }
-
       case Step::kBroyden:
-        HMT_BROYDN(&n, X.data(), F.data(), w.DX.data(), XOLD.data(), FOLD.data(), H.data(), IWORK.data());
+        HMT_BROYDN(&n, X.data(), F.data(), w_.DX.data(), XOLD.data(), FOLD.data(), H.data(), IWORK.data());
         step = Step::kLimit;
         continue;
-
-      case Step::kLimit: {
-        Real alpha = 1.0;
-        for (Int k = 1; k <= NSPEC; ++k) {
-          const Int i = NT + k;
-          const Real x = X(i);
-          const Real xn = x + w.DX(i);
-          if (xn < XMIN(i)) {
-            if (std::fabs(x - XMIN(i)) < kOnBound) {
-              w.DX(i) = 0.0;
-            } else {
-              alpha = std::fmin(alpha, (XMIN(i) - x) / w.DX(i));
-            }
-          }
-          if (xn > XMAX(i)) {
-            if (std::fabs(XMAX(i) - x) < kOnBound) {
-              w.DX(i) = 0.0;
-            } else {
-              alpha = std::fmin(alpha, (XMAX(i) - x) / w.DX(i));
-            }
-          }
-          const Real m = RPARAM(kPerPerturb + NSPEC + k);
-          if (std::fabs(w.DX(i)) > RTINY && m < RMISS) {
-            alpha = std::fmin(alpha, std::fabs((XMAX(i) - XMIN(i)) * m / w.DX(i)));
-          }
-        }
-        for (Int i = 1; i <= N; ++i) w.DX(i) *= alpha;
-
-        settle_movement(N, XOLD, w.DX, XMIN, XMAX, 0.1 * XTOL, kOnBound, {kMsgNotChanging, kMsgOutOfBounds},
-                        INFO, *a.IGO, *a.ISTAT);
+      case Step::kLimit:
+        limit();
         step = Step::kNewPoint;
         continue;
-      }
-
       case Step::kNewPoint:
-        for (Int i = 1; i <= N; ++i) {
-          Real x = X(i) + w.DX(i);
-          if (x >= RMISS) x = F(i);
-          X(i) = std::fmax(x, XMIN(i));  // only the lower bound, as the host expects
-        }
+        new_point();
         step = Step::kTrace;
         continue;
-
       case Step::kTrace:
-        if (tracing(INFO, 8)) {
-          trace_write(kFmtHMatrix);
-          trace_write(kFmtValues, List{}.add(std::span<const Real>(H.data(), static_cast<std::size_t>(N * N))));
-          trace_write(kFmtPerturbation);
-          trace_write(kFmtValues, List{}.add(w.DX.span(1, N)));
-        }
+        trace_step();
         step = Step::kReturn;
         continue;
-
       case Step::kReturn:
-        for (Int k = 1; k <= NSPEC; ++k) {
-          const Int v = NT + k;
-          X(v) *= w.S(k);
-          XOLD(v) *= w.S(k);
-          XMIN(v) *= w.S(k);
-          XMAX(v) *= w.S(k);
-        }
+        unscale_specs(specs, w_.S, NT, NSPEC);
         return;
     }
   }
+}
+
+// Step 3. The accelerated phase and the base point may shorten NDIR and
+// come back here in the same call.
+Step Bryden::phase() {
+  if (restart_) {
+    restart_ = false;
+    IWORK(kUpdateFlag) = IC == 1 ? kNoUpdate : kUpdate;
+    return Step::kBroyden;
+  }
+  if (IC <= WAIT) return plain();
+  if (IC <= NDIR) return accelerated();
+  if (IC == NDIR + 1) return base_point();
+  if (IC <= NDIR + 1 + NSPEC) return difference();
+  return iterate();
+}
+
+Step Bryden::plain() {
+  IWORK(kUpdateFlag) = kNoUpdate;
+  HMT_BROYDN(&n, X.data(), F.data(), w_.DX.data(), XOLD.data(), FOLD.data(), H.data(), IWORK.data());
+  *a_.ISTAT = status(BroydenStatus::kNewPoint);
+  return Step::kNewPoint;
+}
+
+Step Bryden::accelerated() {
+  IWORK(kUpdateFlag) = kUpdate;
+  const Real RMISS = rmiss();
+  const bool tear_tol = RPARAM(kTearTol) < RMISS;
+  const bool tear_ratio = RPARAM(kTearRatio) < RMISS;
+  if ((!tear_tol && !tear_ratio) || IPARAM(kAccel) == kAccelNone) {
+    NDIR = WAIT;
+    IWORK(kNdir) = NDIR;
+    return Step::kPhase;  // the Jacobian phase starts in this call
+  }
+  saved.COUNT = std::max<Int>(0, NT + *a_.P30);
+  for (Int i = 1; i <= saved.COUNT; ++i) {
+    a_.RSCR(i) = (!tear_tol || IPARAM(kAccel) == kAccelRatio) ? a_.P29(i) * RPARAM(kTearRatio)
+                                                               : -RPARAM(kTearTol);
+  }
+  saved.FLAG = 0;
+  check_tears(a_, NDIR);
+  if (saved.FLAG == kTearsReady) {
+    NDIR = IC - 1;
+    IWORK(kNdir) = NDIR;
+    return Step::kPhase;
+  }
+  const Int FIRST = IC == WAIT + 1 ? -1 : 0;
+  saved.NSTEPPED = NT;
+  saved.WEGMODE = 1;
+  Int ic = IC;
+  HMT_BNDWG2(&ic, &FIRST, &saved.NSTEPPED, X.data(), XOLD.data(), F.data(), FOLD.data(), &saved.QAVG,
+             &saved.WEGMODE, &saved.QMIN, &saved.QMAX, XMIN.data(), XMAX.data());
+  for (Int i = std::max<Int>(saved.NSTEPPED, 0) + 1; i <= N; ++i) {
+    FOLD(i) = F(i);
+    XOLD(i) = X(i);
+  }
+  *a_.ISTAT = status(BroydenStatus::kNewPoint);
+  return Step::kTrace;
+}
+
+Step Bryden::base_point() {
+  for (Int i = 1; i <= N; ++i) {
+    XOLD(i) = X(i);
+    FOLD(i) = F(i);
+    w_.FB(i) = F(i);
+  }
+  trace(INFO, 4, kFmtBase);
+  saved.LASTPERT = 1;
+  return Step::kPerturb;
+}
+
+Step Bryden::difference() {
+  const Int k = IC - NDIR - 1;
+  const Int v = NT + k;
+  const Real denom = X(v) - w_.XBASE;
+  for (Int i = 1; i <= N; ++i) H(i, v) = denom != 0.0 ? (F(i) - w_.FB(i)) / denom : 0.0;
+  if (tracing(INFO, 8)) {
+    trace_write(kFmtJacobianAfter, List{}.add(k));
+    HMT_NAPRNT(H.data(), &n, &n, &n, kLabel.data(), kCapJacobian.data());
+  }
+  if (k < NSPEC) {
+    for (Int i = 1; i <= N; ++i) {
+      XOLD(i) = X(i);
+      FOLD(i) = F(i);
+    }
+    X(v) = w_.XBASE;
+    saved.LASTPERT = k + 1;
+    return Step::kPerturb;
+  }
+  Int ns = NSPEC;
+  HMT_MB01CD(&H(NT + 1, NT + 1), &ns, &n, a_.ISCR.data(), a_.RSCR.data());
+  complete_inverse(H, N, NT, a_.ISCR, a_.RSCR);
+  *a_.IGO = 1;
+  step_from_base(N, w_, X, F, XOLD, FOLD, IWORK);
+  return Step::kLimit;
+}
+
+Step Bryden::iterate() {
+  IWORK(kUpdateFlag) = kUpdate;
+  if (IC == NDIR + 2 + NSPEC) {
+    // The first update runs from the base point of the differences.
+    XOLD(N) = w_.XBASE;
+    for (Int i = 1; i <= N; ++i) FOLD(i) = w_.FB(i);
+  }
+  return Step::kBroyden;
+}
+
+Step Bryden::perturb() {
+  const Int k = saved.LASTPERT;
+  const Int v = NT + k;
+  w_.XBASE = X(v);
+  bool too_large = false;
+  X(v) = perturbed(X(v), RPARAM(perturbation(k)), XMIN(v), XMAX(v), too_large);
+  if (too_large) issue(kMsgStepSize, INFO);
+  *a_.ISTAT = status(BroydenStatus::kNewPoint);
+  return Step::kReturn;
+}
+
+void Bryden::limit() {
+  const Real RMISS = rmiss();
+  const Real RTINY = rtiny();
+  Real alpha = 1.0;
+  for (Int k = 1; k <= NSPEC; ++k) {
+    const Int i = NT + k;
+    const Real x = X(i);
+    const Real xn = x + w_.DX(i);
+    if (xn < XMIN(i)) {
+      if (std::fabs(x - XMIN(i)) < kOnBound) {
+        w_.DX(i) = 0.0;
+      } else {
+        alpha = std::fmin(alpha, (XMIN(i) - x) / w_.DX(i));
+      }
+    }
+    if (xn > XMAX(i)) {
+      if (std::fabs(XMAX(i) - x) < kOnBound) {
+        w_.DX(i) = 0.0;
+      } else {
+        alpha = std::fmin(alpha, (XMAX(i) - x) / w_.DX(i));
+      }
+    }
+    const Real m = RPARAM(largest_step(NSPEC, k));
+    if (std::fabs(w_.DX(i)) > RTINY && m < RMISS) {
+      alpha = std::fmin(alpha, std::fabs((XMAX(i) - XMIN(i)) * m / w_.DX(i)));
+    }
+  }
+  for (Int i = 1; i <= N; ++i) w_.DX(i) *= alpha;
+
+  settle_movement(N, XOLD, w_.DX, XMIN, XMAX, 0.1 * RPARAM(kXTOL), kOnBound, {kMsgNotChanging, kMsgOutOfBounds},
+                  INFO, *a_.IGO, *a_.ISTAT);
+}
+
+void Bryden::new_point() {
+  const Real RMISS = rmiss();
+  for (Int i = 1; i <= N; ++i) {
+    Real x = X(i) + w_.DX(i);
+    if (x >= RMISS) x = F(i);
+    X(i) = std::fmax(x, XMIN(i));  // only the lower bound, as the host expects
+  }
+}
+
+void Bryden::trace_step() {
+  if (!tracing(INFO, 8)) return;
+  trace_write(kFmtHMatrix);
+  trace_write(kFmtValues, List{}.add(std::span<const Real>(H.data(), static_cast<std::size_t>(N * N))));
+  trace_write(kFmtPerturbation);
+  trace_write(kFmtValues, List{}.add(w_.DX.span(1, N)));
+}
+
+}  // namespace
+
+void CVB_BRYDEN(const BrynewArgs& a) {
+  if (!bounds_ordered(a.XMIN, a.XMAX, 1, a.N)) {
+    *a.IGO = 0;
+    *a.ISTAT = status(BroydenStatus::kBadBounds);
+    return;
+  }
+  Bryden(a).run();
 }
 
 namespace bryden_testing {

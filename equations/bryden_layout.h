@@ -1,12 +1,23 @@
 // The work vectors of CVB_BRYDEN (N variables, NSPEC of them design-spec
 // variables) and of CVB_BRYSPC (all N of them spec variables): named views
-// of RWORK and the names of the IWORK slots.
+// of RWORK and the names of the IWORK slots; the parameters of CVB_BRYSPC.
+// CVB_BRYDEN's parameters are CVB_BRYNEW's (brynew_layout.h).
 #ifndef CVB_EQUATIONS_BRYDEN_LAYOUT_H
 #define CVB_EQUATIONS_BRYDEN_LAYOUT_H
 
 #include "frame/slots.h"
 
-namespace cvb::bryden_layout {
+namespace cvb {
+
+// RPARAM and IPARAM of CVB_BRYSPC, 1-based.
+namespace bryspc_param {
+inline constexpr Int kMAXIT = 1;  // IPARAM: read by the report only
+// RPARAM(k), k = 1 .. N: perturbation of variable k, fraction of its range (RMISS: 1 %).
+inline constexpr Int perturbation(Int k) { return k; }
+inline constexpr Int rparam_size(Int N) { return N; }
+}  // namespace bryspc_param
+
+namespace bryden_layout {
 
 // IWORK slots.
 inline constexpr Int kUpdateFlag = 1;  // handed to HMT_BROYDN: 1 = update the matrix first
@@ -40,6 +51,8 @@ inline Work bryden(Slots<Real> RWORK, Int N, Int NSPEC) {
 // CVB_BRYSPC: the same with every variable a spec variable.
 inline Work bryspc(Slots<Real> RWORK, Int N) { return bryden(RWORK, N, N); }
 
-}  // namespace cvb::bryden_layout
+}  // namespace bryden_layout
+
+}  // namespace cvb
 
 #endif  // CVB_EQUATIONS_BRYDEN_LAYOUT_H

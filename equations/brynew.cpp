@@ -10,6 +10,7 @@
 #include "equations/broyden_common.h"
 #include "equations/brynew.h"
 #include "equations/brynew_layout.h"
+#include "equations/step_fraction.h"
 #include "frame/output.h"
 #include "frame/values.h"
 
@@ -18,16 +19,9 @@ namespace cvb {
 namespace {
 
 using namespace brynew_layout;
+using namespace broyden_param;
 
 const Label kLabel("BRYNEW");
-
-// RPARAM slots of the specs-only method.
-constexpr Int kStepControl1 = 3;  // 3, 4, 5: handed to HMT_NEWTQX
-constexpr Int kStepControl2 = 4;
-constexpr Int kStepControl3 = 5;
-constexpr Int kMinStep = 6;       // smallest RMS of the scaled step that goes on
-constexpr Int kBetaStart = 8;     // initial largest step fraction towards the bounds
-constexpr Int kPerPerturb = 14;   // 14 + j: perturbation of variable j; 14 + NSPEC + j: largest step
 
 constexpr Format kFmtEntering{"(/'      *****ENTERING BRYNEW         '/)"};
 constexpr Format kFmtBase{
@@ -126,30 +120,77 @@ void CVB_BRYNEW(const BrynewArgs& a) {
 
 namespace {
 
-void specs_only(const BrynewArgs& a) {
-  const Int N = a.N;
-  const Int NSPEC = a.NSPEC;
-  const Int IC = a.IC;
-  const Real RMISS = rmiss();
-  const Real RTINY = rtiny();
-  const Int* INFO = a.INFO.data();
-  Slots<Real> X = a.X;
-  Slots<Real> F = a.F;
-  Slots<Int> IWORK = a.IWORK;
-  Slots<const Real> RPARAM = a.RPARAM;
+// One call of the specs-only method, step by step. The steps in the order
+// of a call:
+//   begin           1-3  IGO, the fresh-pass clear, the entry trace, ISTAT
+//   fresh_base      4    a fresh pass starts from the unscaled point
+//   scale_in        5    keep the point as it came, then scale
+//   choose_phase    6    Jacobian phase, a new base point, or an iteration
+//   jacobian        7    one column of differences, perturb the next variable
+//   iteration       8    the Newton step from the (updated) Jacobian
+//   minimum_step    9    the minimum-step stop (ISTAT 25)
+//   take_step       10   step limits, then the next point
+//   unscale_out     11-12 back to the host's units, the leaving trace
+class SpecsOnly {
+ public:
+  explicit SpecsOnly(const BrynewArgs& a)
+      : a_(a), w_(work(a.RWORK, a.N)), N(a.N), X(a.X), F(a.F), IWORK(a.IWORK), RPARAM(a.RPARAM),
+        INFO(a.INFO.data()), RESTART(a.IC == 1 && pass_indicator(a.INFO) == 2) {}
 
-  if (!bounds_ordered(a.XMIN, a.XMAX, 1, N)) {
-    *a.IGO = 0;
-    *a.ISTAT = status(BroydenStatus::kBadBounds);
-    return;
+  void run();
+
+ private:
+  enum class Step {
+    kJacobian,   // 7: one column of differences, perturb the next variable
+    kIteration,  // 8-10: one Broyden iteration
+    kUnscale,    // 11-12: back to the host's units
+  };
+
+  void begin();
+  void fresh_base();
+  void scale_in();
+  Step choose_phase();
+  Step jacobian();
+  Step iteration();
+  bool minimum_step();
+  void take_step();
+  void unscale_out();
+
+  const BrynewArgs& a_;
+  const Work w_;
+  const Int N;
+  Slots<Real> X;
+  Slots<Real> F;
+  Slots<Int> IWORK;
+  Slots<const Real> RPARAM;
+  const Int* INFO;
+  const bool RESTART;  // IC = 1 of a pass that keeps the earlier pass's state
+};
+
+void SpecsOnly::run() {
+  begin();
+  if (a_.IC == 1 && !RESTART) fresh_base();
+  scale_in();
+  Step step = choose_phase();
+  for (;;) {
+    switch (step) {
+      case Step::kJacobian:
+        step = jacobian();
+        continue;
+      case Step::kIteration:
+        step = iteration();
+        continue;
+      case Step::kUnscale:
+        unscale_out();
+        return;
+    }
   }
+}
 
-  Work w = work(a.RWORK, N);
-
+void SpecsOnly::begin() {
   // Step 1.
-  *a.IGO = 1;
-  const bool RESTART = IC == 1 && pass_indicator(a.INFO) == 2;
-  if (IC < 2 && !RESTART) {
+  *a_.IGO = 1;
+  if (a_.IC < 2 && !RESTART) {
     for (Int k : kClearedAtStart) IWORK(k) = 0;
   }
   // Step 2.
@@ -160,212 +201,213 @@ void specs_only(const BrynewArgs& a) {
   }
   // Step 3.
   saved.NFREE = IWORK(kFreeCount);
-  *a.ISTAT = status(BroydenStatus::kNewPoint);
+  *a_.ISTAT = status(BroydenStatus::kNewPoint);
   saved.C3 = RPARAM(kStepControl1);
   saved.C4 = RPARAM(kStepControl2);
   saved.C5 = RPARAM(kStepControl3);
+}
 
-  // Step 4: a fresh pass starts from the unscaled point.
-  if (IC == 1 && !RESTART) {
-    IWORK(kPerturbCounter) = 0;
-    for (Int j = 1; j <= N; ++j) {
-      w.T(j) = function_scale(a.TOL(j), X(j));
-      w.XB(j) = X(j);
-      w.FB(j) = w.T(j) > RTINY ? a.FOLD(j) / w.T(j) : a.FOLD(j);
-      w.DX(j) = X(j) - a.XOLD(j);
-      for (Int i = 1; i <= N; ++i) w.J(i, j) = 0.0;
-    }
-  }
-
-  // Step 5: keep the point as it came, then scale.
+void SpecsOnly::fresh_base() {
+  // Step 4.
+  const Real RTINY = rtiny();
+  IWORK(kPerturbCounter) = 0;
   for (Int j = 1; j <= N; ++j) {
-    a.XOLD(j) = X(j);
-    a.FOLD(j) = F(j);
-    const Real S = bound_scale(a.XMIN(j), a.XMAX(j));
-    w.UPPER(j) = a.XMAX(j) / S;
-    w.LOWER(j) = a.XMIN(j) / S;
-    w.S(j) = S;
+    w_.T(j) = function_scale(a_.TOL(j), X(j));
+    w_.XB(j) = X(j);
+    w_.FB(j) = w_.T(j) > RTINY ? a_.FOLD(j) / w_.T(j) : a_.FOLD(j);
+    w_.DX(j) = X(j) - a_.XOLD(j);
+    for (Int i = 1; i <= N; ++i) w_.J(i, j) = 0.0;
+  }
+}
+
+void SpecsOnly::scale_in() {
+  // Step 5.
+  const Real RTINY = rtiny();
+  for (Int j = 1; j <= N; ++j) {
+    a_.XOLD(j) = X(j);
+    a_.FOLD(j) = F(j);
+    const Real S = bound_scale(a_.XMIN(j), a_.XMAX(j));
+    w_.UPPER(j) = a_.XMAX(j) / S;
+    w_.LOWER(j) = a_.XMIN(j) / S;
+    w_.S(j) = S;
     X(j) /= S;
-    a.XMIN(j) /= S;
-    a.XMAX(j) /= S;
-    if (w.T(j) > RTINY) F(j) /= w.T(j);
+    a_.XMIN(j) /= S;
+    a_.XMAX(j) /= S;
+    if (w_.T(j) > RTINY) F(j) /= w_.T(j);
   }
-  saved.SLAST = w.S(N);
+  saved.SLAST = w_.S(N);
+}
 
-  enum class Step {
-    kJacobian,   // 7: one column of differences, perturb the next variable
-    kIteration,  // 8-10: one Broyden iteration
-    kUnscale,    // 11-12: back to the host's units
-  };
-  Step step = Step::kIteration;
+SpecsOnly::Step SpecsOnly::choose_phase() {
+  // Step 6.
+  if (IWORK(kPerturbCounter) > 0) return Step::kJacobian;
+  if (IWORK(kJacobianState) != kNoJacobian) return Step::kIteration;
+  const Real RTINY = rtiny();
+  for (Int j = 1; j <= N; ++j) {
+    const Real T_old = w_.T(j);
+    // The relative tolerance is taken with the scaled variable here.
+    const Real T = function_scale(a_.TOL(j), X(j));
+    w_.XB(j) = X(j);
+    // F was divided by the old scale only where it exceeded RTINY.
+    const Real f = T_old > RTINY ? F(j) * T_old : F(j);
+    w_.FB(j) = T > RTINY ? f / T : F(j);
+    w_.T(j) = T;
+  }
+  trace(INFO, 8, kFmtBase);
+  return Step::kJacobian;
+}
 
-  // Step 6: choose the phase.
-  if (IWORK(kPerturbCounter) > 0) {
-    step = Step::kJacobian;
-  } else if (IWORK(kJacobianState) == kNoJacobian) {
-    for (Int j = 1; j <= N; ++j) {
-      const Real T_old = w.T(j);
-      // The relative tolerance is taken with the scaled variable here.
-      const Real T = function_scale(a.TOL(j), X(j));
-      w.XB(j) = X(j);
-      // F was divided by the old scale only where it exceeded RTINY.
-      const Real f = T_old > RTINY ? F(j) * T_old : F(j);
-      w.FB(j) = T > RTINY ? f / T : F(j);
-      w.T(j) = T;
+SpecsOnly::Step SpecsOnly::jacobian() {
+  // Step 7.
+  const Int k = IWORK(kPerturbCounter) + 1;
+  IWORK(kPerturbCounter) = k;
+  if (k > 1) {
+    const Int c = k - 1;
+    const Real denom = w_.XB(c) - X(c);
+    // A variable that could not be moved (no range) leaves a zero
+    // column rather than a division by zero.
+    for (Int i = 1; i <= N; ++i) w_.J(i, c) = denom != 0.0 ? (w_.FB(i) - F(i)) / denom : 0.0;
+    if (tracing(INFO, 9)) {
+      trace_write(kFmtJacobianAfter, List{}.add(c));
+      print_matrix(w_.J, N);
     }
-    trace(INFO, 8, kFmtBase);
-    step = Step::kJacobian;
+    X(c) = w_.XB(c);
   }
-
-  for (;;) {
-    switch (step) {
-      case Step::kJacobian: {
-        const Int k = IWORK(kPerturbCounter) + 1;
-        IWORK(kPerturbCounter) = k;
-        if (k > 1) {
-          const Int c = k - 1;
-          const Real denom = w.XB(c) - X(c);
-          // A variable that could not be moved (no range) leaves a zero
-          // column rather than a division by zero.
-          for (Int i = 1; i <= N; ++i) w.J(i, c) = denom != 0.0 ? (w.FB(i) - F(i)) / denom : 0.0;
-          if (tracing(INFO, 9)) {
-            trace_write(kFmtJacobianAfter, List{}.add(c));
-            print_matrix(w.J, N);
-          }
-          X(c) = w.XB(c);
-        }
-        if (k == N + 1) {
-          IWORK(kJacobianState) = kJacobianMade;
-          step = Step::kIteration;
-          continue;
-        }
-        IWORK(kPerturbSteps) += 1;
-        const Int m = IWORK(kPerturbSteps);
-        const Real h = RPARAM(kPerPerturb + m);
-        const Real range = a.XMAX(k) - a.XMIN(k);
-        Real d = 0.0;
-        if (h >= RMISS) {
-          d = 0.01 * range;
-        } else {
-          d = h * range;
-          if (std::fabs(d) >= 0.5 * range) {
-            issue(kMsgStepSize, INFO, List{}.add(d).add(range));
-            d = 0.01 * range;
-          }
-        }
-        X(k) += d;
-        step = Step::kUnscale;
-        continue;
-      }
-
-      case Step::kIteration: {
-        // Step 8.
-        IWORK(kPerturbCounter) = 0;
-        IWORK(kPerturbSteps) = 0;
-        IWORK(kIterationReset) = 0;
-        IWORK(kIteration) += 1;
-        for (Int j = 1; j <= N; ++j) {
-          w.XB(j) = X(j);
-          if (RESTART) w.FB(j) = F(j);
-        }
-        trace(INFO, 6, kFmtIteration, List{}.add(IWORK(kIteration)));
-        saved.NBND = N - saved.NFREE;
-        saved.IFLAG = 0;
-        Int n = N;
-        if (IWORK(kJacobianState) == kJacobianMade || RESTART) {
-          if (tracing(INFO, 8)) print_matrix(w.J, N);
-          HMT_NEWTDX(&n, w.XB.data(), w.FB.data(), w.DX.data(), w.LOWER.data(), w.UPPER.data(), w.W1.data(),
-                     w.W2.data(), w.J.data(), a.RSCR.data(), &a.RSCR(rscr_after_matrix(N)), a.ISCR.data(),
-                     &saved.NFREE, &a.RSCR(rscr_after_vector(N)), &saved.NBND, &saved.IFLAG);
-          IWORK(kJacobianState) = kJacobianInUse;
-        } else {
-          HMT_FBROYD(&n, w.DX.data(), F.data(), w.FB.data(), w.J.data());
-          if (tracing(INFO, 8)) print_matrix(w.J, N);
-          HMT_NEWTDX(&n, X.data(), F.data(), w.DX.data(), w.LOWER.data(), w.UPPER.data(), w.W1.data(),
-                     w.W2.data(), w.J.data(), a.RSCR.data(), &a.RSCR(rscr_after_matrix(N)), a.ISCR.data(),
-                     &saved.NFREE, &a.RSCR(rscr_after_vector(N)), &saved.NBND, &saved.IFLAG);
-        }
-        IWORK(kFreeCount) = saved.NFREE;
-        trace(INFO, 8, kFmtFree, List{}.add(saved.NFREE));
-
-        // Step 9: the minimum-step test.
-        Real sum = 0.0;
-        Int free = 0;
-        for (Int j = 1; j <= N; ++j) {
-          sum += w.DX(j) * w.DX(j);
-          if (w.DX(j) > RTINY || (w.DX(j) != w.LOWER(j) && w.DX(j) != w.UPPER(j))) ++free;
-        }
-        const Real RMS = std::sqrt(sum / static_cast<Real>(N));
-        const Real min_step = RPARAM(kMinStep);
-        if ((RMS < min_step && free < N) || RMS < std::fmin(min_step, 1.0E-20)) {
-          MessageWriter msg(kLabel, kMinStepLevel, kMinStepNumber, INFO);
-          if (msg) {
-            CVB_NESTCK(saved.DEPTH, saved.NLOOPS, saved.REVERSE);
-            const Int mark = message_marker();
-            msg.write(kFmtMinStep, List{}
-                                       .add(RMS)
-                                       .add(mark)
-                                       .add(min_step)
-                                       .add(mark)
-                                       .add(mark)
-                                       .add(N - saved.NFREE)
-                                       .add(mark));
-            if ((saved.REVERSE & 1) != 0) msg.write(kFmtReverse);
-            msg.issue();
-          }
-          *a.ISTAT = status(BroydenStatus::kMinimumStep);  // IGO stays 1
-          step = Step::kUnscale;
-          continue;
-        }
-
-        // Step 10: step limits, then the next point.
-        if (tracing(INFO, 6)) {
-          print_vector(w.XB, N, kCapScaledX);
-          print_vector(w.FB, N, kCapFTol);
-          print_vector(w.DX, N, kCapScaledDx);
-        }
-        Real beta = RPARAM(kBetaStart);
-        Real alpha = 1.0;
-        for (Int j = 1; j <= N; ++j) {
-          const Real dx = w.DX(j);
-          if (std::fabs(dx) <= RTINY) continue;
-          Real range = a.XMAX(j) - a.XMIN(j);
-          const Real largest = RPARAM(kPerPerturb + NSPEC + j);
-          if (largest < RMISS) range *= largest;
-          alpha = std::fmin(alpha, range / std::fabs(dx));
-          if (dx < 0.0) beta = std::fmin(beta, (a.XMIN(j) - w.XB(j)) / dx);
-          if (dx > 0.0) beta = std::fmin(beta, (a.XMAX(j) - w.XB(j)) / dx);
-        }
-        alpha = std::fmin(alpha, beta);
-        if (alpha < 1.0) beta = alpha;
-        w.ALPHA = alpha;
-        w.BETA = beta;
-        HMT_NEWTQX(&n, &IWORK(kStepState), &IWORK(kStepState2), w.XB.data(), w.FB.data(), w.DX.data(), &w.ALPHA,
-                   &w.BETA, X.data(), F.data(), &saved.C3, &saved.C4, &w.QXLAST, &saved.TSTEP, &saved.FRMS,
-                   w.QXWORK.data(), &saved.C5, &saved.IFLAG, &saved.NBND);
-        IWORK(kStepState) = 0;
-        step = Step::kUnscale;
-        continue;
-      }
-
-      case Step::kUnscale: {
-        // Step 11.
-        for (Int j = 1; j <= N; ++j) {
-          X(j) *= w.S(j);
-          a.XMIN(j) *= w.S(j);
-          a.XMAX(j) *= w.S(j);
-          if (w.T(j) >= RTINY) F(j) *= w.T(j);
-        }
-        // Step 12.
-        if (tracing(INFO, 9)) {
-          trace_write(kFmtLeaving);
-          print_vector(X, N, kCapX);
-          print_vector(F, N, kCapF);
-        }
-        return;
-      }
-    }
+  if (k == N + 1) {
+    IWORK(kJacobianState) = kJacobianMade;
+    return Step::kIteration;
   }
+  IWORK(kPerturbSteps) += 1;
+  const Int m = IWORK(kPerturbSteps);
+  const Real given = RPARAM(perturbation(m));
+  const Real range = a_.XMAX(k) - a_.XMIN(k);
+  const StepFraction h = step_fraction(given, HalfRange::kTooLarge);
+  if (h.too_large) issue(kMsgStepSize, INFO, List{}.add(given * range).add(range));
+  X(k) += h.h * range;
+  return Step::kUnscale;
+}
+
+SpecsOnly::Step SpecsOnly::iteration() {
+  // Step 8.
+  IWORK(kPerturbCounter) = 0;
+  IWORK(kPerturbSteps) = 0;
+  IWORK(kIterationReset) = 0;
+  IWORK(kIteration) += 1;
+  for (Int j = 1; j <= N; ++j) {
+    w_.XB(j) = X(j);
+    if (RESTART) w_.FB(j) = F(j);
+  }
+  trace(INFO, 6, kFmtIteration, List{}.add(IWORK(kIteration)));
+  saved.NBND = N - saved.NFREE;
+  saved.IFLAG = 0;
+  Int n = N;
+  if (IWORK(kJacobianState) == kJacobianMade || RESTART) {
+    if (tracing(INFO, 8)) print_matrix(w_.J, N);
+    HMT_NEWTDX(&n, w_.XB.data(), w_.FB.data(), w_.DX.data(), w_.LOWER.data(), w_.UPPER.data(), w_.W1.data(),
+               w_.W2.data(), w_.J.data(), a_.RSCR.data(), &a_.RSCR(rscr_after_matrix(N)), a_.ISCR.data(),
+               &saved.NFREE, &a_.RSCR(rscr_after_vector(N)), &saved.NBND, &saved.IFLAG);
+    IWORK(kJacobianState) = kJacobianInUse;
+  } else {
+    HMT_FBROYD(&n, w_.DX.data(), F.data(), w_.FB.data(), w_.J.data());
+    if (tracing(INFO, 8)) print_matrix(w_.J, N);
+    HMT_NEWTDX(&n, X.data(), F.data(), w_.DX.data(), w_.LOWER.data(), w_.UPPER.data(), w_.W1.data(),
+               w_.W2.data(), w_.J.data(), a_.RSCR.data(), &a_.RSCR(rscr_after_matrix(N)), a_.ISCR.data(),
+               &saved.NFREE, &a_.RSCR(rscr_after_vector(N)), &saved.NBND, &saved.IFLAG);
+  }
+  IWORK(kFreeCount) = saved.NFREE;
+  trace(INFO, 8, kFmtFree, List{}.add(saved.NFREE));
+
+  if (minimum_step()) {
+    *a_.ISTAT = status(BroydenStatus::kMinimumStep);  // IGO stays 1
+    // The step is not taken: were it left, a further call would update J
+    // by it against an unchanged F and wipe the columns it touches.
+    for (Int j = 1; j <= N; ++j) w_.DX(j) = 0.0;
+    return Step::kUnscale;
+  }
+  take_step();
+  return Step::kUnscale;
+}
+
+bool SpecsOnly::minimum_step() {
+  // Step 9.
+  const Real RTINY = rtiny();
+  Real sum = 0.0;
+  Int free = 0;
+  for (Int j = 1; j <= N; ++j) {
+    sum += w_.DX(j) * w_.DX(j);
+    if (w_.DX(j) > RTINY || (w_.DX(j) != w_.LOWER(j) && w_.DX(j) != w_.UPPER(j))) ++free;
+  }
+  const Real RMS = std::sqrt(sum / static_cast<Real>(N));
+  const Real min_step = RPARAM(kMinStep);
+  if (!((RMS < min_step && free < N) || RMS < std::fmin(min_step, 1.0E-20))) return false;
+  MessageWriter msg(kLabel, kMinStepLevel, kMinStepNumber, INFO);
+  if (msg) {
+    CVB_NESTCK(saved.DEPTH, saved.NLOOPS, saved.REVERSE);
+    const Int mark = message_marker();
+    msg.write(kFmtMinStep,
+              List{}.add(RMS).add(mark).add(min_step).add(mark).add(mark).add(N - saved.NFREE).add(mark));
+    if ((saved.REVERSE & 1) != 0) msg.write(kFmtReverse);
+    msg.issue();
+  }
+  return true;
+}
+
+void SpecsOnly::take_step() {
+  // Step 10: step limits, then the next point.
+  const Real RTINY = rtiny();
+  const Real RMISS = rmiss();
+  if (tracing(INFO, 6)) {
+    print_vector(w_.XB, N, kCapScaledX);
+    print_vector(w_.FB, N, kCapFTol);
+    print_vector(w_.DX, N, kCapScaledDx);
+  }
+  Real beta = RPARAM(kBetaStart);
+  Real alpha = 1.0;
+  for (Int j = 1; j <= N; ++j) {
+    const Real dx = w_.DX(j);
+    if (std::fabs(dx) <= RTINY) continue;
+    Real range = a_.XMAX(j) - a_.XMIN(j);
+    const Real largest = RPARAM(largest_step(a_.NSPEC, j));
+    if (largest < RMISS) range *= largest;
+    alpha = std::fmin(alpha, range / std::fabs(dx));
+    if (dx < 0.0) beta = std::fmin(beta, (a_.XMIN(j) - w_.XB(j)) / dx);
+    if (dx > 0.0) beta = std::fmin(beta, (a_.XMAX(j) - w_.XB(j)) / dx);
+  }
+  alpha = std::fmin(alpha, beta);
+  if (alpha < 1.0) beta = alpha;
+  w_.ALPHA = alpha;
+  w_.BETA = beta;
+  Int n = N;
+  HMT_NEWTQX(&n, &IWORK(kStepState), &IWORK(kStepState2), w_.XB.data(), w_.FB.data(), w_.DX.data(), &w_.ALPHA,
+             &w_.BETA, X.data(), F.data(), &saved.C3, &saved.C4, &w_.QXLAST, &saved.TSTEP, &saved.FRMS,
+             w_.QXWORK.data(), &saved.C5, &saved.IFLAG, &saved.NBND);
+  IWORK(kStepState) = 0;
+}
+
+void SpecsOnly::unscale_out() {
+  // Step 11.
+  const Real RTINY = rtiny();
+  for (Int j = 1; j <= N; ++j) {
+    X(j) *= w_.S(j);
+    a_.XMIN(j) *= w_.S(j);
+    a_.XMAX(j) *= w_.S(j);
+    if (w_.T(j) >= RTINY) F(j) *= w_.T(j);
+  }
+  // Step 12.
+  if (tracing(INFO, 9)) {
+    trace_write(kFmtLeaving);
+    print_vector(X, N, kCapX);
+    print_vector(F, N, kCapF);
+  }
+}
+
+void specs_only(const BrynewArgs& a) {
+  if (!bounds_ordered(a.XMIN, a.XMAX, 1, a.N)) {
+    *a.IGO = 0;
+    *a.ISTAT = status(BroydenStatus::kBadBounds);
+    return;
+  }
+  SpecsOnly(a).run();
 }
 
 }  // namespace

@@ -1,11 +1,46 @@
-// The work vectors of CVB_BRYNEW's specs-only method: named views of RWORK
-// (N variables, NA = N*N + 9 N + 1) and the names of the IWORK slots.
+// The parameters of CVB_BRYNEW's list (its specs-only method and CVB_BRYDEN,
+// which takes the same list), and the work vectors of the specs-only
+// method: named views of RWORK (N variables, NA = N*N + 9 N + 1) and the
+// names of the IWORK slots.
 #ifndef CVB_EQUATIONS_BRYNEW_LAYOUT_H
 #define CVB_EQUATIONS_BRYNEW_LAYOUT_H
 
 #include "frame/slots.h"
 
-namespace cvb::brynew_layout {
+namespace cvb {
+
+// RPARAM and IPARAM of CVB_BRYNEW, 1-based. Slots 15 on hold two values per
+// spec variable k (1 .. NSPEC; in CVB_BRYDEN spec variable k is X(NT + k)).
+namespace broyden_param {
+// IPARAM.
+inline constexpr Int kMAXIT = 1;
+inline constexpr Int kWAIT = 2;       // plain steps before acceleration (tear streams)
+inline constexpr Int kMinDirect = 8;  // CVB_BRYDEN: least iterations before the Jacobian phase
+inline constexpr Int kAccel = 10;     // CVB_BRYDEN: 0 none, 2 tolerances from position 29 even with TEAR-TOL
+inline constexpr Int kIparamSlots = 10;
+inline constexpr Int kAccelNone = 0;
+inline constexpr Int kAccelRatio = 2;
+
+// RPARAM.
+inline constexpr Int kStepControl1 = 3;  // specs only: 3, 4, 5 handed to HMT_NEWTQX
+inline constexpr Int kStepControl2 = 4;
+inline constexpr Int kStepControl3 = 5;
+inline constexpr Int kMinStep = 6;       // specs only: smallest RMS of the scaled step that goes on
+inline constexpr Int kXTOL = 6;          // CVB_BRYDEN: relative movement that counts
+inline constexpr Int kBetaStart = 8;     // specs only: first largest step fraction towards the bounds
+inline constexpr Int kTearTol = 11;      // CVB_BRYDEN: TEAR-TOL of the acceleration
+inline constexpr Int kTearRatio = 12;    // CVB_BRYDEN: TEAR-RATIO
+inline constexpr Int kQMAX = 13;         // CVB_BRYDEN: bounds of the Wegstein factor
+inline constexpr Int kQMIN = 14;
+inline constexpr Int kPerSpecBase = 14;
+// Perturbation of spec variable k, fraction of its range (RMISS: 1 %).
+inline constexpr Int perturbation(Int k) { return kPerSpecBase + k; }
+// Largest step of spec variable k, fraction of its range (RMISS: the range).
+inline constexpr Int largest_step(Int NSPEC, Int k) { return kPerSpecBase + NSPEC + k; }
+inline constexpr Int rparam_size(Int NSPEC) { return kPerSpecBase + 2 * NSPEC; }
+}  // namespace broyden_param
+
+namespace brynew_layout {
 
 // IWORK slots.
 inline constexpr Int kPerturbCounter = 1;  // 0 outside the Jacobian phase, else 1 + variables perturbed
@@ -69,6 +104,8 @@ inline Work work(Slots<Real> RWORK, Int N) {
 inline constexpr Int rscr_after_matrix(Int N) { return N * N + 1; }
 inline constexpr Int rscr_after_vector(Int N) { return N * N + N + 1; }
 
-}  // namespace cvb::brynew_layout
+}  // namespace brynew_layout
+
+}  // namespace cvb
 
 #endif  // CVB_EQUATIONS_BRYNEW_LAYOUT_H

@@ -101,12 +101,8 @@ void CVB_BRYSPC(const BryspcArgs& a) {
     step = Step::kBroyden;
   }
   // Step 2.
-  for (Int k = 1; k <= N; ++k) {
-    X(k) /= w.S(k);
-    XOLD(k) /= w.S(k);
-    XMIN(k) /= w.S(k);
-    XMAX(k) /= w.S(k);
-  }
+  const SpecPoint specs{X, XOLD, XMIN, XMAX};
+  scale_specs(specs, w.S, 0, N);
 
   for (;;) {
     switch (step) {
@@ -150,7 +146,7 @@ void CVB_BRYSPC(const BryspcArgs& a) {
         const Int v = IC;
         w.XBASE = X(v);
         bool too_large = false;
-        X(v) = perturbed(X(v), a.RPARAM(v), XMIN(v), XMAX(v), too_large);
+        X(v) = perturbed(X(v), a.RPARAM(bryspc_param::perturbation(v)), XMIN(v), XMAX(v), too_large);
         if (too_large) issue(kMsgStepSize, INFO);
         step = Step::kReturn;
         continue;
@@ -203,12 +199,7 @@ void CVB_BRYSPC(const BryspcArgs& a) {
         continue;
 
       case Step::kReturn:
-        for (Int k = 1; k <= N; ++k) {
-          X(k) *= w.S(k);
-          XOLD(k) *= w.S(k);
-          XMIN(k) *= w.S(k);
-          XMAX(k) *= w.S(k);
-        }
+        unscale_specs(specs, w.S, 0, N);
         return;
     }
   }

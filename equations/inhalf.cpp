@@ -87,9 +87,9 @@ void CVB_INHALF(const SpecArgs& a) {
   const Real F = a.F(1);
   // The first step, a fraction of the range, by its magnitude: the state
   // says which way it goes. Not given when at least RMISS (or NaN).
-  const Real h = std::fabs(a.RPARAM(1));
-  const bool given = a.RPARAM(1) < RMISS && std::isfinite(h);
-  Real width_min = a.RPARAM(2);
+  const Real h = std::fabs(a.RPARAM(spec_param::kFirstStep));
+  const bool given = a.RPARAM(spec_param::kFirstStep) < RMISS && std::isfinite(h);
+  Real width_min = a.RPARAM(spec_param::kMinWidth);
   if (!(width_min < RMISS)) width_min = 0.0;  // not given (or NaN): no limit of its own
 
   Real A = W.A(), B = W.B(), FA = W.FA(), FB = W.FB();

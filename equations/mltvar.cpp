@@ -4,6 +4,8 @@
 // outcome on the trace unit and traces its progress.
 #include "equations/mltvar.h"
 
+#include <algorithm>
+#include <limits>
 #include <new>
 #include <stdexcept>
 #include <vector>
@@ -113,7 +115,6 @@ const Format& error_line(Int code) {
 // improvement were possible.
 void storage_failed(const MltvarArgs& a) {
   *a.ISTAT = static_cast<Int>(MltvarStatus::kNoImprovement);
-  *a.IGO = 0;
   trace_write(kNoImprovement);
 }
 
@@ -175,24 +176,32 @@ void CVB_MLTVAR(const MltvarArgs& a) {
 
   trace_progress(a);
 
+  // IGO is the host's: the outcome is told by ISTAT alone, and the host
+  // judges convergence by its own tolerances (EPS asks the solver for the
+  // same). IGO 0 would read as the kernel giving up.
   if (saved.state[kContinuation - 1] >= 0) {
     *a.ISTAT = static_cast<Int>(MltvarStatus::kNewPoint);
-    *a.IGO = 1;
     return;
   }
-  *a.IGO = 0;
   const Int code = saved.state[kResult - 1];
   if (code == 0) {
     *a.ISTAT = static_cast<Int>(MltvarStatus::kConverged);
     trace_write(kFinished);
     return;
   }
-  // 10 plus the magnitude of the code. A code outside -1..-7 (a foreign
-  // solver) is reported as no improvement.
-  const Int magnitude = (code <= -1 && code >= -7) ? -code : 1;
-  *a.ISTAT = 10 + magnitude;
-  if (magnitude != 4) trace_write(error_line(-magnitude));
+  // 11 to 17 for the solver's errors -1 to -7, the same rule for a code
+  // outside them (a foreign solver), whose line is the "no improvement" one.
+  *a.ISTAT = mltvar::error_status(code);
+  if (code != -4) trace_write(error_line(code));
 }
+
+namespace mltvar {
+Int error_status(Int code) {
+  // Saturated so that no code can overflow the subtraction.
+  constexpr Int kLeast = std::numeric_limits<Int>::min() + 11;
+  return 10 - std::max(code, kLeast);
+}
+}  // namespace mltvar
 
 namespace mltvar {
 void reset_saved_for_testing() { saved = MltvarSaved{}; }

@@ -25,8 +25,9 @@ struct MltvarArgs {
   Slots<const Real> XMAX;
 };
 
-// Outcomes in ISTAT: 2 a new point to evaluate, 0 converged, 11..17 the
-// solver's errors -1..-7 (10 plus the magnitude of the code).
+// Outcomes in ISTAT (IGO is left as the host set it): 2 a new point to
+// evaluate, 0 the solver finished, 11..17 the solver's errors -1..-7, 10 - c
+// for any other code c.
 enum class MltvarStatus : Int {
   kConverged = 0,
   kNewPoint = 2,
@@ -43,6 +44,8 @@ const char* to_string(MltvarStatus s);
 void CVB_MLTVAR(const MltvarArgs& a);
 
 namespace mltvar {
+// ISTAT for a result code c other than 0 of the solver: 10 - c.
+Int error_status(Int code);
 void reset_saved_for_testing();
 }
 

@@ -68,6 +68,7 @@
 #include "equations/brackt.h"
 #include "equations/secani.h"
 #include "equations/single_spec_layout.h"
+#include "equations/step_fraction.h"
 #include "frame/output.h"
 #include "frame/values.h"
 
@@ -99,8 +100,6 @@ constexpr Format kOutLower{"(6X,'EITHER SOLUTION OUTSIDE LOWER BOUND OR SPEC FUN
 constexpr Format kBracketing{"(6X,'IS NOT MONOTONIC.  ATTEMPTING BRACKETING.')"};
 constexpr Format kOnceMore{"(6X,'THE CONVERGENCE LOOP WILL BE EVALUATED ONCE MORE.')"};
 constexpr Format kResetExtremum{"(6X,'MANIPULATED PARAMETER RESET TO A POSSIBLE EXTREMUM.')"};
-// Kept in the catalogue; the rules here end at a bound or an extremum.
-[[maybe_unused]] constexpr Format kResetInitial{"(6X,'MANIPULATED PARAMETER RESET TO THE INITIAL VALUE.')"};
 constexpr Format kLocalExtremum{"(6X,'POSSIBLY SPEC FUNCTION HAS A LOCAL EXTREMUM.')"};
 
 constexpr Format kTraceOnceMore{"(6X,'THE CONVERGENCE LOOP WAS EVALUATED ONCE MORE.')"};
@@ -132,10 +131,6 @@ Int level_of(Int number) {
 // Which variant of message 9 ends the search for the smallest error.
 enum class Ending { kLower, kUpper, kExtremum };
 
-// Ends of the bracket, for the record of which end the latest point took.
-constexpr Int kEndA = 1;
-constexpr Int kEndB = 2;
-
 constexpr Real kFlatMove = 1.0E-4;        // relative move that makes a flat response
 constexpr Real kMaxExtrapolation = 4.0;   // secant step / last move, or
 constexpr Real kMaxMove = 0.5;            // secant step / range, whichever is more
@@ -144,11 +139,15 @@ constexpr Real kSlowRatio = 0.1;          // |F| ratio of a slow secant step
 constexpr Int kMaxDoublings = 5;
 constexpr Int kMaxMinimiseSteps = 30;     // steps of the search for the smallest error
 constexpr Real kGolden = 0.3819660112501051;
+constexpr Real kRestartLeastStep = 1.0E-7;  // restart Newton step / range below which it is not taken
+constexpr Real kMinimiseResolution = 1.0E-6;  // least resolution of the minimum / range
+constexpr Real kLocatedWidth = 4.0;       // neighbours this many resolutions apart locate the minimum
+constexpr Int kKnownPointsAtMost = 2;     // points of a search the history can already hold: the bounds
 
-struct ModsecSaved {
-  Int records = 0;  // message-buffer records written in this call; cleared on entry
-};
-ModsecSaved g_saved{};
+// CVB_MODSEC keeps nothing between calls outside RWORK and IWORK; the
+// struct is here so that a test can say so.
+struct ModsecSaved {};
+[[maybe_unused]] ModsecSaved g_saved{};
 
 int sign(Real v) { return v >= 0.0 ? 1 : -1; }  // an error of 0 counts as positive
 bool finite(Real v) { return std::isfinite(v); }
@@ -161,50 +160,63 @@ Real inverse_quadratic(Real x1, Real f1, Real x2, Real f2, Real x3, Real f3) {
          x3 * f1 * f2 / ((f3 - f1) * (f3 - f2));
 }
 
+// The steps of one iterating call (IC >= 2); each names the next.
+//   kSecant        no bracket yet: a sign change, an extremum, or a secant step
+//   kStartSearch   messages 8 / 10, then the bracket search from the current point
+//   kSearch        one call of CVB_BRACKT; a point the history holds is fed back
+//   kSearchFailed  both bounds tried: messages 4 or 5
+//   kEnterBracket  a new bracket: regula falsi flags reset
+//   kBracket       the new point replaces the end of its sign (Anderson-Bjorck)
+//   kPropose       the next point inside the bracket
+//   kMinimise      the next point of the search for the smallest error
+//   kStuck         no movement: message 6, IGO 0
+//   kDone          the new point is set
+enum class Step {
+  kSecant,
+  kStartSearch,
+  kSearch,
+  kSearchFailed,
+  kEnterBracket,
+  kBracket,
+  kPropose,
+  kMinimise,
+  kStuck,
+  kDone,
+};
+
 class Modsec {
  public:
-  explicit Modsec(const SpecArgs& a)
-      : a_(a), W_{a.RWORK, a.IWORK}, IGO_(*a.IGO), ISTAT_(*a.ISTAT) {}
+  explicit Modsec(const SpecArgs& a) : a_(a), W_{a.RWORK, a.IWORK}, IGO_(*a.IGO), ISTAT_(*a.ISTAT) {}
 
   void run();
 
  private:
-  // -- messages, collected line by line and issued together --
-  bool want(Int number) { return message_wanted(kLabel, level_of(number), number, a_.INFO); }
-  void line(const Format& f, const List& values = {}) {
-    if (g_saved.records >= HDM_MSGBUF_RECORDS) return;
-    g_saved.records += fmt::write_internal(&HDM_MSGBUF[0][0], HDM_RECORD_LENGTH, HDM_MSGBUF_RECORDS,
-                                           g_saved.records + 1, f, values.items());
-  }
-  void flush() {
-    if (g_saved.records > 0) HDM_ERRPRT(&g_saved.records);
-    g_saved.records = 0;
-  }
+  bool message(Int number) { return msg_.open(kLabel, level_of(number), number, a_.INFO); }
+  void line(const Format& f, const List& values = {}) { msg_.write(f, values); }
 
+  bool flat_response(Real tol);
   void first_call();
   void iterate();
-  void secant_phase();
-  void start_search(bool upward);
-  void search_phase();
-  void after_search(Int search_status);
-  Int known_point(Real v) const;
-  void search_failed();
-  void bracketed_phase();
-  void form_bracket(Real xo, Real fo);
-  void enter_bracket();
-  void propose_in_bracket();
-  void minimise_phase();
-  void propose_minimum();
+  Step phase() const;
+  Step secant();
+  Step start_search();
+  Step search();
+  Step search_failed();
+  Step bracket();
+  Step propose();
+  Step minimise();
+  Step stuck();
+  void end_or_propose_minimum();
   void end_minimum(Ending e, Real at);
-  void stuck();
   bool sign_change_in_history();
+  void form_bracket(Real xo, Real fo);
   void push_history();
   Int best_in_history() const;
+  Int known_point(Real v) const;
 
-  Int local_ic() const { return a_.IC - W_.mark() + 1; }
   // The search for the smallest error, after a failed bracket search.
   bool minimising() const {
-    return W_.bracketed() != 1 && W_.mark() == 0 &&
+    return W_.bracketed() != 1 && W_.search_start() == 0 &&
            W_.search_state() == static_cast<Int>(SearchStep::kBothBounds);
   }
   Real clamp(Real v) const { return v < lo_ ? lo_ : (v > hi_ ? hi_ : v); }
@@ -213,19 +225,21 @@ class Modsec {
   const ModsecWork W_;
   Int& IGO_;
   Int& ISTAT_;
+  MessageLines msg_;  // every message of the call, issued together
   Real S_ = 1.0, lo_ = 0.0, hi_ = 1.0, range_ = 1.0, XTOL_ = 0.0;
   Real x_ = 0.0, f_ = 0.0, new_ = 0.0;
-  bool flat_ = false;  // a flat response while minimising
+  bool flat_ = false;         // a flat response while minimising
+  bool search_up_ = false;    // kStartSearch: the bound the secant ran against is the upper one
+  Int search_ic_ = 1;         // kSearch: the call of the search
+  Int fed_ = 0;               // kSearch: known points fed back in this call
 };
 
 void Modsec::run() {
-  g_saved.records = 0;
-  const Slots<const Int> INFO(a_.INFO);
   const Int IC = a_.IC;
   const Real RMISS = rmiss();
 
   // Deferred status: the host has evaluated the point we asked for once
-  // more; now it hears why.
+  // more; now it hears why. The status stays for any later call.
   if (IC >= 2 && W_.deferred() != 0) {
     ISTAT_ = W_.deferred();
     trace(a_.INFO, kTraceLevel, kTraceOnceMore);
@@ -238,51 +252,24 @@ void Modsec::run() {
   const Real xmax_given = a_.XMAX(1);
   S_ = std::fmax(std::fabs(xmin_given), std::fabs(xmax_given));
   if (!(finite(S_) && S_ > rtiny())) S_ = 1.0;
-  const Real TOL = a_.TOL(1);
-  const Real XTOL_GIVEN = a_.RPARAM(3);
+  const Real XTOL_GIVEN = a_.RPARAM(spec_param::kXTOL);
   // fmin/fmax: a NaN on one side yields the other.
-  const Real tol = std::fmax(std::fmin(TOL, XTOL_GIVEN), rtiny());
+  const Real tol = std::fmax(std::fmin(a_.TOL(1), XTOL_GIVEN), rtiny());
 
-  // Flat response.
-  bool stop = false;
-  if (IC >= 2 && std::fabs(a_.F(1) - a_.FOLD(1)) <= tol &&
-      std::fabs(a_.X(1) - a_.XOLD(1)) / S_ >= kFlatMove) {
-    W_.flat_x() = a_.XOLD(1);
-    if (W_.flat_f() == RMISS) {
-      W_.flat_f() = a_.FOLD(1);
-      trace(a_.INFO, kTraceLevel, kTraceFlat, List{a_.FOLD(1)});
-    }
-    if (minimising()) {
-      flat_ = true;  // at the smallest error: that search ends here
-    } else if (a_.IPARAM(5) == 0 || W_.flat_error() == 1) {
-      ISTAT_ = status(SpecStatus::kFlatOrBounds);
-      if (want(kMsgFlat)) {
-        line(kFlat1);
-        line(kFlat2);
-      }
-      stop = true;
-    } else if (W_.bracketed() == 1) {
-      W_.rf_flag() = 2;
-    } else {
-      W_.flat_error() = 1;
-    }
-  }
+  bool stop = IC >= 2 && flat_response(tol);
 
   // Bounds: missing or non-finite ones are as wrong as inverted ones, and
   // there is nothing to search between equal ones.
   const bool bounds_ok = finite(xmin_given) && finite(xmax_given) && xmin_given < xmax_given &&
                          std::fabs(xmin_given) < RMISS && std::fabs(xmax_given) < RMISS;
   if (!bounds_ok) {
-    if (ISTAT_ != status(SpecStatus::kFlatOrBounds) && want(kMsgBounds)) line(kBadBounds);
+    if (ISTAT_ != status(SpecStatus::kFlatOrBounds) && message(kMsgBounds)) line(kBadBounds);
     ISTAT_ = status(SpecStatus::kFlatOrBounds);
     stop = true;
   }
   a_.XOLD(1) = a_.X(1);
   a_.FOLD(1) = a_.F(1);
-  if (stop) {
-    flush();
-    return;
-  }
+  if (stop) return;
 
   lo_ = xmin_given / S_;
   hi_ = xmax_given / S_;
@@ -304,12 +291,47 @@ void Modsec::run() {
   // The bounds go back as the host gave them: (b / S) * S need not be b.
   a_.XMIN(1) = xmin_given;
   a_.XMAX(1) = xmax_given;
-  flush();
+}
+
+// An error that changed by at most tol. With IPARAM(5) = 0 it is an error
+// whatever the move. Otherwise only a move of at least kFlatMove of the
+// scale says something about flatness (a smaller one is left to the
+// movement test): while minimising it ends that search; the second time
+// outside a bracket it is an error; inside one the next step halves.
+// True when the call ends here (ISTAT 12).
+bool Modsec::flat_response(Real tol) {
+  if (!(std::fabs(a_.F(1) - a_.FOLD(1)) <= tol)) return false;
+  const bool moved = std::fabs(a_.X(1) - a_.XOLD(1)) / S_ >= kFlatMove;
+  if (moved) {
+    W_.flat_x() = a_.XOLD(1);
+    if (W_.flat_f() == rmiss()) {
+      W_.flat_f() = a_.FOLD(1);
+      trace(a_.INFO, kTraceLevel, kTraceFlat, List{a_.FOLD(1)});
+    }
+  }
+  const bool flat_is_error = a_.IPARAM(spec_param::kFlatResponse) == spec_param::kFlatIsError;
+  if (moved && minimising()) {
+    flat_ = true;  // at the smallest error: that search ends here
+    return false;
+  }
+  if (flat_is_error || (moved && W_.flat_error() == 1)) {
+    ISTAT_ = status(SpecStatus::kFlatOrBounds);
+    if (message(kMsgFlat)) {
+      line(kFlat1);
+      line(kFlat2);
+    }
+    return true;
+  }
+  if (!moved) return false;
+  if (W_.bracketed() == 1) {
+    W_.rf_flag() = 2;
+  } else {
+    W_.flat_error() = 1;
+  }
+  return false;
 }
 
 void Modsec::first_call() {
-  const Slots<const Int> INFO(a_.INFO);
-  const Int PASS = INFO(6);
   const Real RMISS = rmiss();
   // Clear the host's count of IWORK slots, and at least ours; IMISS there
   // is no count.
@@ -330,28 +352,33 @@ void Modsec::first_call() {
   W_.flat_f() = RMISS;
 
   ISTAT_ = status(SpecStatus::kNewPoint);
+  const Int PASS = Slots<const Int>(a_.INFO)(6);
   if (PASS >= 2) {
-    // A later pass of the same block: the slope of the bracket the last
-    // pass ended with gives a Newton step, where it is usable.
+    // A later pass of the same block has no first step: the slope of the
+    // bracket the last pass ended with gives a Newton step where it is
+    // usable, else the point stays.
     const Real dx = W_.B() - W_.A();
     const Real df = W_.FB() - W_.FA();
     const Real step = -f_ * dx / df;
-    if (finite(step) && dx != 0.0 && df != 0.0 && std::fabs(step) >= 1.0E-7 * range_) {
+    if (finite(step) && dx != 0.0 && df != 0.0 && std::fabs(step) >= kRestartLeastStep * range_) {
       new_ = clamp(x_ + step);
-      if (new_ != x_) return;
     }
+    return;
   }
-  Real h = a_.RPARAM(1);
-  if (h == RMISS || h == 0.0) {
-    h = 0.01;  // not given, or a step that would not move
-  } else if (!(std::fabs(h) <= 0.5)) {
-    if (want(kMsgStep)) line(kStepTooLarge);
-    h = 0.01;
-  }
-  const Real d = h * range_;
+  const Real given = a_.RPARAM(spec_param::kFirstStep);
+  const StepFraction h = step_fraction(given, HalfRange::kAllowed);
+  if (h.too_large && message(kMsgStep)) line(kStepTooLarge);
+  const Real d = h.h * range_;
   new_ = x_ + d;
   if (new_ > hi_ || new_ < lo_) new_ = x_ - d;
   new_ = clamp(new_);
+}
+
+Step Modsec::phase() const {
+  if (W_.bracketed() == 1) return Step::kBracket;
+  if (W_.search_state() != 0 && W_.search_start() > 0) return Step::kSearch;
+  if (minimising()) return Step::kMinimise;
+  return Step::kSecant;
 }
 
 void Modsec::iterate() {
@@ -363,14 +390,25 @@ void Modsec::iterate() {
     return;
   }
   push_history();
-  if (W_.bracketed() == 1) {
-    bracketed_phase();
-  } else if (W_.search_state() != 0 && W_.mark() > 0) {
-    search_phase();
-  } else if (minimising()) {
-    minimise_phase();
-  } else {
-    secant_phase();
+  Step step = phase();
+  if (step == Step::kSearch) search_ic_ = a_.IC - W_.search_start() + 1;
+  for (;;) {
+    switch (step) {
+      case Step::kSecant: step = secant(); continue;
+      case Step::kStartSearch: step = start_search(); continue;
+      case Step::kSearch: step = search(); continue;
+      case Step::kSearchFailed: step = search_failed(); continue;
+      case Step::kEnterBracket:
+        W_.rf_flag() = 1;
+        W_.bracket_steps() = 0;
+        step = Step::kPropose;
+        continue;
+      case Step::kBracket: step = bracket(); continue;
+      case Step::kPropose: step = propose(); continue;
+      case Step::kMinimise: step = minimise(); continue;
+      case Step::kStuck: step = stuck(); continue;
+      case Step::kDone: return;
+    }
   }
 }
 
@@ -410,27 +448,20 @@ void Modsec::form_bracket(Real xo, Real fo) {
     W_.FA() = fo;
     W_.B() = x_;
     W_.FB() = f_;
-    W_.mark() = kEndB;
+    W_.latest_end() = ModsecWork::kEndB;
   } else {
     W_.A() = x_;
     W_.FA() = f_;
     W_.B() = xo;
     W_.FB() = fo;
-    W_.mark() = kEndA;
+    W_.latest_end() = ModsecWork::kEndA;
   }
   W_.search_state() = static_cast<Int>(SearchStep::kBracketed);
   W_.bracketed() = 1;
-  enter_bracket();
 }
 
-void Modsec::enter_bracket() {
-  W_.rf_flag() = 1;
-  W_.bracket_steps() = 0;
-  propose_in_bracket();
-}
-
-void Modsec::secant_phase() {
-  if (sign_change_in_history()) return;
+Step Modsec::secant() {
+  if (sign_change_in_history()) return Step::kEnterBracket;
 
   // Extremum: the best point has worse points on both sides.
   const Int best = best_in_history();
@@ -443,19 +474,19 @@ void Modsec::secant_phase() {
     }
     if (left && right) {
       ++W_.restarts();
-      start_search(x_ > W_.hx(2));
-      return;
+      search_up_ = x_ > W_.hx(2);
+      return Step::kStartSearch;
     }
   }
 
   const Real x1 = W_.hx(2);
   const Real f1 = W_.hf(2);
   if (x1 == x_ || f1 == f_ || !finite(f1)) {
-    start_search(x_ >= 0.5 * (lo_ + hi_));
-    return;
+    search_up_ = x_ >= 0.5 * (lo_ + hi_);
+    return Step::kStartSearch;
   }
   Real d = -f_ * (x_ - x1) / (f_ - f1);
-  const Real r2 = a_.RPARAM(2);
+  const Real r2 = a_.RPARAM(spec_param::kMaxStep);
   const bool limited = finite(r2) && r2 > 0.0 && r2 < 1.0;
   // One move goes at most half the range, or kMaxExtrapolation times the
   // last move where that is more: a secant from two close points (the
@@ -475,7 +506,7 @@ void Modsec::secant_phase() {
     const Real ratio_now = std::fabs(f_) / std::fabs(f1);
     const Real ratio_before = std::fabs(f1) / std::fabs(W_.hf(3));
     if (ratio_now > kSlowRatio && ratio_now > 0.5 * ratio_before) {
-      W_.mark() = std::min(W_.mark() + 1, kMaxDoublings);
+      W_.doublings() = std::min(W_.doublings() + 1, kMaxDoublings);
     }
   }
   // Three points of one sign with |F| falling: the parabola x(F) through
@@ -490,84 +521,74 @@ void Modsec::secant_phase() {
       d = std::fabs(dq) < kMaxLead * std::fabs(d) ? dq : kMaxLead * d;
     }
   }
-  d *= static_cast<Real>(Int{1} << W_.mark());
+  d *= static_cast<Real>(Int{1} << W_.doublings());
   if (limited && std::fabs(d) > r2 * range_) {
     const Real applied = std::copysign(r2 * range_, d);
-    if (want(kMsgMaxStep)) line(kMaxStep, List{d * S_, applied * S_});
+    if (message(kMsgMaxStep)) line(kMaxStep, List{d * S_, applied * S_});
     d = applied;
   }
   if (!finite(d)) d = std::copysign(range_, d);
   const Real xn = clamp(x_ + d);
   if (xn == x_ && d != 0.0) {
     // On the bound the secant points beyond.
-    start_search(d > 0.0);
-    return;
+    search_up_ = d > 0.0;
+    return Step::kStartSearch;
   }
-  if (!(std::fabs(xn - x_) > XTOL_)) {
-    stuck();
-    return;
-  }
+  if (!(std::fabs(xn - x_) > XTOL_)) return Step::kStuck;
   new_ = xn;
+  return Step::kDone;
 }
 
-void Modsec::stuck() {
+Step Modsec::stuck() {
   IGO_ = 0;
   ISTAT_ = status(SpecStatus::kNotChanging);
-  if (want(kMsgStuck)) {
+  if (message(kMsgStuck)) {
     line(kStuck1);
     line(kStuck2);
   }
   new_ = x_;
+  return Step::kDone;
 }
 
-void Modsec::start_search(bool upward) {
-  const Int number = upward ? kMsgOutUpper : kMsgOutLower;
-  if (want(number)) {
-    line(upward ? kOutUpper : kOutLower);
+// The search starts from the current point without a step (h = RMISS), so
+// it goes straight to the bound on the far side of the middle: the secant
+// has already explored the neighbourhood.
+Step Modsec::start_search() {
+  if (message(search_up_ ? kMsgOutUpper : kMsgOutLower)) {
+    line(search_up_ ? kOutUpper : kOutLower);
     line(kBracketing);
   }
-  // The search writes messages of its own from record 1.
-  flush();
-  const ModsecWork& W = W_;
-  for (Int k = 1; k <= 4; ++k) W.search()(k) = 0;
-  W.mark() = a_.IC;
-  Int st = ISTAT_;
-  CVB_BRACKT(1, a_.INFO, x_, f_, lo_, hi_, rmiss(), new_, W.A(), W.FA(), W.B(), W.FB(), W.search(), st);
-  after_search(st);
+  const SearchState st{W_.search()};
+  st.state() = 0;
+  st.bracketed() = 0;
+  st.previous() = 0;
+  st.extension() = 0;
+  W_.search_start() = a_.IC;
+  search_ic_ = 1;
+  return Step::kSearch;
 }
 
-void Modsec::search_phase() {
+// The one call of the bracket search. A point it asks for that the history
+// already holds is fed back at once instead of being evaluated again; the
+// fed point takes a search call that the host never makes.
+Step Modsec::search() {
   Int st = ISTAT_;
-  CVB_BRACKT(local_ic(), a_.INFO, x_, f_, lo_, hi_, rmiss(), new_, W_.A(), W_.FA(), W_.B(), W_.FB(),
+  CVB_BRACKT(search_ic_, a_.INFO, x_, f_, lo_, hi_, rmiss(), new_, W_.A(), W_.FA(), W_.B(), W_.FB(),
              W_.search(), st);
-  after_search(st);
-}
-
-void Modsec::after_search(Int search_status) {
-  // At most the two bounds can be known already.
-  for (int fed = 0; fed <= 2; ++fed) {
-    if (W_.bracketed() == 1) {
-      // The search put the latest point at one end.
-      W_.mark() = W_.A() == x_ ? kEndA : kEndB;
-      enter_bracket();
-      return;
-    }
-    if (search_status == status(SpecStatus::kNoSignChange)) {
-      search_failed();
-      return;
-    }
-    const Int k = known_point(new_);
-    if (k == 0) return;  // the host evaluates it
-    // A point the history already holds: feed its error to the search
-    // instead of spending an evaluation on it. The fed point takes a
-    // search call that the host never makes.
-    --W_.mark();
-    x_ = W_.hx(k);
-    f_ = W_.hf(k);
-    search_status = ISTAT_;
-    CVB_BRACKT(local_ic(), a_.INFO, x_, f_, lo_, hi_, rmiss(), new_, W_.A(), W_.FA(), W_.B(), W_.FB(),
-               W_.search(), search_status);
+  if (W_.bracketed() == 1) {
+    // The search put the latest point at one end.
+    W_.latest_end() = W_.A() == x_ ? ModsecWork::kEndA : ModsecWork::kEndB;
+    return Step::kEnterBracket;
   }
+  if (st == status(SpecStatus::kNoSignChange)) return Step::kSearchFailed;
+  const Int k = known_point(new_);
+  if (k == 0 || fed_ == kKnownPointsAtMost) return Step::kDone;  // the host evaluates it
+  ++fed_;
+  --W_.search_start();
+  x_ = W_.hx(k);
+  f_ = W_.hf(k);
+  search_ic_ = a_.IC - W_.search_start() + 1;
+  return Step::kSearch;
 }
 
 Int Modsec::known_point(Real v) const {
@@ -577,20 +598,23 @@ Int Modsec::known_point(Real v) const {
   return 0;
 }
 
-void Modsec::search_failed() {
-  W_.mark() = 0;
+// Both bounds tried without a sign change. IPARAM(2) = 0: message 4 and
+// the search for the smallest error. Otherwise message 5, the bound with
+// the smaller error and ISTAT 13, which every later call of the pass
+// returns with the variable left there.
+Step Modsec::search_failed() {
+  W_.search_start() = 0;
   W_.search_state() = static_cast<Int>(SearchStep::kBothBounds);
-  if (a_.IPARAM(2) == 0) {
-    if (want(kMsgNoSign)) {
+  if (a_.IPARAM(spec_param::kFailedBracket) == spec_param::kGoOnAfterFailedBracket) {
+    if (message(kMsgNoSign)) {
       line(kNoSign1);
       line(kNoSign2);
       line(kNoSign3);
     }
     ISTAT_ = status(SpecStatus::kNewPoint);
-    propose_minimum();
-    return;
+    end_or_propose_minimum();
+    return Step::kDone;
   }
-  // The bound with the smaller error.
   Int at = 0;
   for (Int k = 1; k <= ModsecWork::kHistory; ++k) {
     if (W_.hx(k) != lo_ && W_.hx(k) != hi_) continue;
@@ -598,22 +622,24 @@ void Modsec::search_failed() {
   }
   new_ = at != 0 ? W_.hx(at) : (std::fabs(W_.FA()) <= std::fabs(W_.FB()) ? lo_ : hi_);
   ISTAT_ = status(SpecStatus::kNoSignChange);
-  if (want(kMsgNotMonotonic)) {
+  W_.deferred() = ISTAT_;
+  if (message(kMsgNotMonotonic)) {
     line(kNoSign2);
     line(kNesting1);
     line(kNesting2);
     line(kNesting3);
     line(new_ == hi_ ? kSetUpper : kSetLower);
   }
+  return Step::kDone;
 }
 
-void Modsec::bracketed_phase() {
+Step Modsec::bracket() {
   // The end with the sign of the new point is replaced by it.
   const bool replace_a = sign(f_) == sign(W_.FA());
-  const Int replaced = replace_a ? kEndA : kEndB;
+  const Int replaced = replace_a ? ModsecWork::kEndA : ModsecWork::kEndB;
   Real& g = replace_a ? W_.FB() : W_.FA();  // retained end
   const Real g_prev = replace_a ? W_.FA() : W_.FB();
-  if (W_.mark() == replaced) {
+  if (W_.latest_end() == replaced) {
     // Same end twice running: the retained end's error is scaled down
     // (Anderson-Bjorck), and the scaling is kept.
     Real m = (g_prev == 0.0 || g_prev == f_) ? 1.0 : 1.0 - f_ / g_prev;
@@ -627,21 +653,21 @@ void Modsec::bracketed_phase() {
     W_.B() = x_;
     W_.FB() = f_;
   }
-  W_.mark() = replaced;
-  propose_in_bracket();
+  W_.latest_end() = replaced;
+  return Step::kPropose;
 }
 
-void Modsec::propose_in_bracket() {
+Step Modsec::propose() {
   const Real A = W_.A(), B = W_.B(), FA = W_.FA(), FB = W_.FB();
   const Real left = A < B ? A : B;
   const Real right = A < B ? B : A;
   const Real mid = 0.5 * (A + B);
   Real xn = mid;
-  bool halve = W_.rf_flag() != 1;
+  const bool halve = W_.rf_flag() != 1;
   W_.rf_flag() = 1;  // a flat response halves once
   if (!halve) {
     // Latest point (x, f) and retained end (xr, g).
-    const bool latest_a = W_.mark() == kEndA;
+    const bool latest_a = W_.latest_end() == ModsecWork::kEndA;
     const Real x = latest_a ? A : B, f = latest_a ? FA : FB;
     const Real xr = latest_a ? B : A, g = latest_a ? FB : FA;
     const Real rf = f != g ? (xr * f - g * x) / (f - g) : mid;
@@ -658,20 +684,22 @@ void Modsec::propose_in_bracket() {
     xn = std::fabs(rf - x_) < 0.5 * before_last ? rf : mid;
   }
   if (!(xn > left && xn < right)) xn = mid;
-  if (!(xn > left && xn < right) || !(std::fabs(xn - x_) > XTOL_)) {
-    stuck();
-    return;
-  }
+  if (!(xn > left && xn < right) || !(std::fabs(xn - x_) > XTOL_)) return Step::kStuck;
   new_ = xn;
+  return Step::kDone;
 }
 
-void Modsec::minimise_phase() {
-  if (sign_change_in_history()) return;
+Step Modsec::minimise() {
+  if (sign_change_in_history()) return Step::kEnterBracket;
   ++W_.restarts();
-  propose_minimum();
+  end_or_propose_minimum();
+  return Step::kDone;
 }
 
-void Modsec::propose_minimum() {
+// The next point of the search for the smallest error: a parabola through
+// the best point and its neighbours, safeguarded by golden section; or the
+// end of that search (message 9).
+void Modsec::end_or_propose_minimum() {
   const Int best = best_in_history();
   const Real m = W_.hx(best);
   const Real gm = std::fabs(W_.hf(best));
@@ -681,20 +709,13 @@ void Modsec::propose_minimum() {
     if (xk < m && (il == 0 || xk > W_.hx(il))) il = k;
     if (xk > m && (ir == 0 || xk < W_.hx(ir))) ir = k;
   }
-  if (il == 0 && m <= lo_) {
-    end_minimum(Ending::kLower, m);
-    return;
-  }
-  if (ir == 0 && m >= hi_) {
-    end_minimum(Ending::kUpper, m);
-    return;
-  }
+  if (il == 0 && m <= lo_) return end_minimum(Ending::kLower, m);
+  if (ir == 0 && m >= hi_) return end_minimum(Ending::kUpper, m);
   const Real l = il != 0 ? W_.hx(il) : lo_;
   const Real r = ir != 0 ? W_.hx(ir) : hi_;
-  const Real tol1 = std::fmax(XTOL_, 1.0E-6 * range_);
-  if (r - l <= 4.0 * tol1 || W_.restarts() > kMaxMinimiseSteps) {
-    end_minimum(Ending::kExtremum, m);
-    return;
+  const Real tol1 = std::fmax(XTOL_, kMinimiseResolution * range_);
+  if (r - l <= kLocatedWidth * tol1 || W_.restarts() > kMaxMinimiseSteps) {
+    return end_minimum(Ending::kExtremum, m);
   }
   Real v = l;  // rejected below unless the parabola gives better
   if (il != 0 && ir != 0) {
@@ -705,10 +726,7 @@ void Modsec::propose_minimum() {
   }
   // The parabola through the best point and its neighbours has its vertex
   // there: the minimum is located as well as it can be.
-  if (flat_ || (v > l && v < r && std::fabs(v - m) < tol1)) {
-    end_minimum(Ending::kExtremum, m);
-    return;
-  }
+  if (flat_ || (v > l && v < r && std::fabs(v - m) < tol1)) return end_minimum(Ending::kExtremum, m);
   if (!(v > l && v < r) || std::fabs(v - m) < tol1) {
     v = (r - m > m - l) ? m + kGolden * (r - m) : m - kGolden * (m - l);
   }
@@ -717,7 +735,7 @@ void Modsec::propose_minimum() {
 }
 
 void Modsec::end_minimum(Ending e, Real at) {
-  if (want(kMsgOnceMore)) {
+  if (message(kMsgOnceMore)) {
     line(kOnceMore);
     line(e == Ending::kLower ? kSetLower : (e == Ending::kUpper ? kSetUpper : kResetExtremum));
     line(kLocalExtremum);

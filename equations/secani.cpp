@@ -4,12 +4,14 @@
 
 #include <cstdint>
 
+#include "equations/single_spec_layout.h"
+
 namespace cvb {
 
 void CVB_SECANI(const SpecArgs& a) {
   // Only the low 32 bits of the method word are significant.
-  const auto METHOD = static_cast<std::int32_t>(a.IPARAM(4));
-  if (METHOD == 2) {
+  const auto METHOD = static_cast<std::int32_t>(a.IPARAM(spec_param::kMethod));
+  if (METHOD == spec_param::kBracketingMethod) {
     CVB_MODSEC(a);
   } else {
     CVB_SECANT(a);

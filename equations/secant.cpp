@@ -96,7 +96,7 @@ void CVB_SECANT(const SpecArgs& a) {
   Real step = 0.0;
   if (a.IC == 1) {
     // 4. First call of a pass.
-    Real h = a.RPARAM(1);
+    Real h = a.RPARAM(spec_param::kFirstStep);
     if (h == RMISS || std::isnan(h)) h = 0.01;
     if (std::fabs(h) > 0.5 && PASS < 2) {
       issue(kStepTooLarge, a.INFO);
@@ -111,18 +111,18 @@ void CVB_SECANT(const SpecArgs& a) {
     if (PASS < 2) W.pass() = 0.0;
   } else {
     // Values above 1 count as 1, so RMISS gives the whole range.
-    step = std::fmin(a.RPARAM(2), 1.0) * range;
+    step = std::fmin(a.RPARAM(spec_param::kMaxStep), 1.0) * range;
   }
 
   // 5. The root finder.
   W.step() = step;
   g_saved.ICP = a.IC;
   g_saved.XS = x;
-  g_saved.MAXIT = a.IPARAM(1);
+  g_saved.MAXIT = a.IPARAM(spec_param::kMAXIT);
   HMT_ROOT1N(&g_saved.ICP, &g_saved.XS, &a.F(1), W.w.data(), &g_saved.MAXIT);
 
   // 6. Its code.
-  Real XTOL = a.RPARAM(3);
+  Real XTOL = a.RPARAM(spec_param::kXTOL);
   XTOL = (XTOL < RMISS) ? XTOL / S : 0.0;  // not given (or NaN): only no move counts
   const Int code = g_saved.ICP;
   if (code == 0) {

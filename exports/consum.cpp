@@ -1,5 +1,5 @@
 #include "cvb/cvb.h"
-#include "report/convergence/cbk.h"
+#include "report/common/consum.h"
 
 extern "C" void CVB_CONSUM(const int64_t* KIND, const int64_t* NROWS, const int64_t* NAME, const int64_t* NNAME,
                            const double* R5, const double* R6, const double* R7, const double* R8,

@@ -1,5 +1,5 @@
 #include "cvb/cvb.h"
-#include "report/optimization/optsum.h"
+#include "report/common/optsum.h"
 
 extern "C" void CVB_OPTSUM(const int64_t* ISTAT, const int64_t* IDENT, const int64_t* /*IDENT2*/,
                            const int64_t* C1, const int64_t* C2, const int64_t* C3, const int64_t* C4,

@@ -57,6 +57,26 @@ void MessageWriter::issue() {
   HDM_ERRPRT(&records_);
 }
 
+MessageLines::~MessageLines() { issue(); }
+
+bool MessageLines::open(const Label& label, Int level, Int number, const Int* INFO) {
+  wanted_ = message_wanted(label, level, number, INFO);
+  return wanted_;
+}
+
+MessageLines& MessageLines::write(const Format& f, std::span<const Value> values) {
+  if (wanted_ && records_ < kMsgRecords) {
+    records_ += fmt::write_internal(&HDM_MSGBUF[0][0], kRecordLength, kMsgRecords, records_ + 1, f, values);
+  }
+  return *this;
+}
+
+void MessageLines::issue() {
+  if (records_ > 0) HDM_ERRPRT(&records_);
+  records_ = 0;
+  wanted_ = false;
+}
+
 bool tracing(const Int* INFO, Int threshold) {
   if (INFO == nullptr) return false;
   const Int level = diagnostic_level(INFO) == imiss() ? default_print_level() : diagnostic_level(INFO);

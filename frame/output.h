@@ -54,6 +54,28 @@ class MessageWriter {
   Int records_ = 0;
 };
 
+// The messages of one call written into the buffer one after another and
+// issued by a single HDM_ERRPRT, for routines whose messages of a call go
+// out together. Each message asks the gate for itself (the last one asked
+// sets the codes the host shows); the lines of one it does not want are
+// dropped. Issued by issue() or when it goes out of scope.
+class MessageLines {
+ public:
+  MessageLines() = default;
+  ~MessageLines();
+  MessageLines(const MessageLines&) = delete;
+  MessageLines& operator=(const MessageLines&) = delete;
+  // Starts a message: true when the gate wants it.
+  bool open(const Label& label, Int level, Int number, const Int* INFO);
+  MessageLines& write(const Format& f, std::span<const Value> values = {});
+  MessageLines& write(const Format& f, const List& values) { return write(f, values.items()); }
+  void issue();  // HDM_ERRPRT with the records written, when there are any
+
+ private:
+  bool wanted_ = false;
+  Int records_ = 0;
+};
+
 // The word whose first character the A1 fields of messages show (slot 16
 // of HDM_MSGAUX): pass it as the value of each A1 field,
 //   cvb::issue(kMsg, INFO, List{}.add(message_marker()).add(X).add(message_marker()));

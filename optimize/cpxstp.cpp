@@ -37,6 +37,19 @@ constexpr Int kBaseRestorationLimit = 1;
 constexpr Real kFmaxStart = -1.0E10;
 constexpr Real kFminStart = 1.0E10;
 
+// Levels at which the method writes: diagnostic level (trace unit) and
+// terminal level t.
+constexpr Int kTraceFirstCall = 6;     // the first-call line
+constexpr Int kTraceSolution = 4;      // the solution table after the base check, the convergence lines
+constexpr Int kTraceIteration = 4;     // the line of each iteration
+constexpr Int kTraceEverySolution = 6; // the solution table after each iteration (both channels)
+constexpr Int kTraceTable = 8;         // the complex table
+constexpr Int kTraceLimit = 2;         // the iteration limit's lines
+constexpr Int kTermConverged = 4;      // the convergence line on the terminal
+constexpr Int kTermLimit = 2;          // the iteration limit's line on the terminal
+constexpr Int kTermTables = 5;         // solution tables, iteration lines and errors on the terminal
+constexpr Int kTermLimitTable = 6;     // the complex table on the terminal at the iteration limit
+
 // Resume points of the method.
 //   kStart         fresh start: limit, random word, first-call line, centroid
 //   kBaseCheck     test the base point: at once on the first call of a pass,
@@ -50,6 +63,7 @@ constexpr Real kFminStart = 1.0E10;
 //   kContractBack  the contracted point came back (state 4): restoration test
 //   kReplace       the point replaces the worst vertex
 //   kFailure       restoration gave up: messages, restart on the next call
+//   kHost          the call returns to the host
 enum class Step {
   kStart,
   kBaseCheck,
@@ -62,6 +76,7 @@ enum class Step {
   kContractBack,
   kReplace,
   kFailure,
+  kHost,
 };
 
 struct CpxstpSaved {
@@ -76,6 +91,278 @@ CpxstpSaved g_saved;
 
 Int as_int(CpxState s) { return static_cast<Int>(s); }
 
+// One call of the method, one member per step.
+class Method {
+ public:
+  explicit Method(const CpxstpArgs& a)
+      : a_(a), s_(g_saved), blk_(CVB_OPCPX1), N_(a.N), M_(a.M), K_(a.K), LEVEL_(a.LEVEL),
+        t_(a.INFO(kInfoTerminalLevel) == imiss() ? default_print_level() : a.INFO(kInfoTerminalLevel)),
+        state_(a.STATE) {}
+
+  Step first() const;
+  Step start();
+  Step base_check();
+  Step store();
+  Step vertex_back() { return point_back(CpxState::kVertex, 1, Step::kStore); }
+  Step complete();
+  Step iterate();
+  Step reflect_back() { return point_back(CpxState::kReflected, 2, Step::kJudge); }
+  Step judge();
+  Step contract_back() {
+    // Once feasible the contracted point is kept, whatever its value.
+    return point_back(CpxState::kContracted, 3, Step::kReplace);
+  }
+  Step replace();
+  Step failure();
+
+ private:
+  void optpr(OptprMode mode, bool to_trace, bool to_terminal) const;
+  void restore(Int limit) {
+    CVB_CPXRST(blk_.NMOVE, limit, s_.failed, a_.FOBJ, N_, a_.X, M_, a_.F, a_.GLOW, a_.GHIGH, a_.C, a_.GAMMA,
+               state_);
+  }
+  bool asks_evaluation() const { return state_ == static_cast<Int>(CpxrstState::kEvaluate); }
+  Step send_out(CpxState out, Step back);
+  Step point_back(CpxState out, Int failure_type, Step next);
+  void worst_and_best();
+  void reflect(Int w);
+
+  const CpxstpArgs& a_;
+  CpxstpSaved& s_;
+  cvb_opcpx1& blk_;
+  const Int N_;
+  const Int M_;
+  const Int K_;
+  const Int LEVEL_;
+  const Int t_;  // terminal print level
+  Int& state_;   // IWORK(2)
+};
+
+void Method::optpr(OptprMode mode, bool to_trace, bool to_terminal) const {
+  CVB_OPTPR({.MODE = static_cast<Int>(mode),
+             .N = N_,
+             .X = a_.X,
+             .M = M_,
+             .F = a_.F,
+             .XMAX = a_.XMAX,
+             .XMIN = a_.XMIN,
+             .FHIGH = a_.GHIGH,
+             .FLOW = a_.GLOW,
+             .FOBJ = a_.FOBJ,
+             .V = Matrix<const Real>(a_.V.data(), a_.V.ld(), a_.V.rows(), a_.V.cols()),
+             .G = Matrix<const Real>(a_.G.data(), a_.G.ld(), a_.G.rows(), a_.G.cols()),
+             .FV = a_.FV,
+             .C = a_.C,
+             .K = K_,
+             .ITRACE = to_trace ? 1 : 0,
+             .ITERM = to_terminal ? 1 : 0});
+}
+
+// A new point goes to restoration, which sends it out as `out`. A fresh
+// point is always sent out; were it not, its test would follow (`back`).
+Step Method::send_out(CpxState out, Step back) {
+  restore(s_.limit);
+  if (!asks_evaluation()) return back;
+  state_ = as_int(out);
+  return Step::kHost;
+}
+
+// A point sent out as `out` is back: restoration goes on with it and may
+// send it out again; else the next step is `next`, or kFailure with
+// `failure_type` when restoration gave up.
+Step Method::point_back(CpxState out, Int failure_type, Step next) {
+  if (state_ == as_int(out)) restore(s_.limit);
+  if (asks_evaluation()) {
+    state_ = as_int(out);
+    return Step::kHost;
+  }
+  if (s_.failed != 0) {
+    s_.failure_type = failure_type;
+    return Step::kFailure;
+  }
+  return next;
+}
+
+Step Method::first() const {
+  switch (static_cast<CpxState>(state_)) {
+    case CpxState::kBase: return Step::kBaseCheck;
+    case CpxState::kVertex: return Step::kVertexBack;
+    case CpxState::kReflected: return Step::kReflectBack;
+    case CpxState::kContracted: return Step::kContractBack;
+    default: return Step::kStart;
+  }
+}
+
+Step Method::start() {
+  s_.limit = kRestorationLimit;
+  s_.word = kCpxStartWord;
+  if (LEVEL_ >= kTraceFirstCall) optpr(OptprMode::kFirstCall, true, false);
+  for (Int j = 1; j <= N_; ++j) a_.C(j) = a_.X(j);
+  return Step::kBaseCheck;
+}
+
+Step Method::base_check() {
+  restore(kBaseRestorationLimit);
+  if (asks_evaluation()) {
+    state_ = as_int(CpxState::kBase);
+    return Step::kHost;
+  }
+  if (s_.failed != 0) {
+    trace_write(kBaseSet);
+    if (t_ >= kTermTables) terminal(kBaseSet);
+    return Step::kHost;
+  }
+  if (LEVEL_ >= kTraceSolution || t_ >= kTermTables) {
+    optpr(OptprMode::kSolution, LEVEL_ >= kTraceSolution, t_ >= kTermTables);
+  }
+  blk_.ITER = 0;
+  blk_.IVERT = 1;
+  return Step::kStore;
+}
+
+Step Method::store() {
+  const Int v = blk_.IVERT;
+  a_.FV(v) = a_.FOBJ;
+  for (Int i = 1; i <= N_; ++i) a_.V(i, v) = a_.X(i);
+  for (Int i = 1; i <= M_; ++i) a_.G(i, v) = a_.F(i);
+  for (Int i = 1; i <= N_; ++i) {
+    a_.C(i) = (a_.C(i) * static_cast<Real>(v - 1) + a_.X(i)) / static_cast<Real>(v);
+  }
+  if (v >= K_) return Step::kComplete;
+  blk_.IVERT = v + 1;
+  for (Int i = 1; i <= N_; ++i) {
+    Real r = 0.0;
+    Int next = 0;
+    CVB_CPXRND(s_.word, next, r);
+    s_.word = next;
+    const Real V1 = a_.V(i, 1);
+    a_.X(i) = V1 + ((a_.XMIN(i) + (a_.XMAX(i) - a_.XMIN(i)) * r) - V1) * a_.SPREAD(i);
+  }
+  return send_out(CpxState::kVertex, Step::kVertexBack);
+}
+
+Step Method::complete() {
+  const Int IPRINT = a_.IPRINT;
+  if (IPRINT >= 1 && LEVEL_ >= kTraceTable) {
+    trace_write(kIteration0);
+    optpr(OptprMode::kComplex, true, false);
+  }
+  s_.next_print = IPRINT >= 1 ? IPRINT : a_.MAXIT + 1;
+  return Step::kIterate;
+}
+
+// FDEV (first the highest objective, then the spread), FMIN and the worst
+// vertex of the complex.
+void Method::worst_and_best() {
+  // Strict comparisons: among equal values the lowest index wins. The
+  // worst index starts at vertex 1 so that it names a vertex even when no
+  // objective exceeds the starting value.
+  blk_.FDEV = kFmaxStart;
+  blk_.IWORST = 1;
+  blk_.FMIN = kFminStart;
+  for (Int j = 1; j <= K_; ++j) {
+    // A vertex whose objective is NaN is the worst: it is reflected first,
+    // and the spread is NaN, so the complex never counts as converged
+    // while it holds one.
+    if (std::isnan(a_.FV(j)) ? !std::isnan(blk_.FDEV) : a_.FV(j) > blk_.FDEV) {
+      blk_.FDEV = a_.FV(j);
+      blk_.IWORST = j;
+    }
+    if (a_.FV(j) < blk_.FMIN) blk_.FMIN = a_.FV(j);
+  }
+  blk_.FDEV = blk_.FDEV - blk_.FMIN;
+}
+
+// The worst vertex w reflected through the centroid of the others. A
+// coordinate that reaches a bound is put back between the centroid and
+// that bound: reaching it exactly counts as leaving (the strict < and >
+// must stay).
+void Method::reflect(Int w) {
+  for (Int i = 1; i <= N_; ++i) {
+    Real sum = 0.0;
+    for (Int j = 1; j <= K_; ++j) sum += a_.V(i, j);
+    a_.C(i) = (sum - a_.V(i, w)) / static_cast<Real>(K_ - 1);
+  }
+  for (Int i = 1; i <= N_; ++i) {
+    const Real xr = a_.C(i) - (a_.V(i, w) - a_.C(i)) * a_.ALPHA;
+    if (xr < a_.XMAX(i) && xr > a_.XMIN(i)) a_.X(i) = xr;
+    if (xr <= a_.XMIN(i)) a_.X(i) = a_.XMIN(i) + (a_.C(i) - a_.XMIN(i)) * a_.BETA;
+    if (xr >= a_.XMAX(i)) a_.X(i) = a_.XMAX(i) - (a_.XMAX(i) - a_.C(i)) * a_.BETA;
+  }
+}
+
+Step Method::iterate() {
+  blk_.ITER = blk_.ITER + 1;
+  worst_and_best();
+
+  if (blk_.FDEV - a_.ABSTOL - std::fabs(blk_.FMIN) * a_.RELTOL <= 0.0) {
+    if (LEVEL_ >= kTraceSolution) {
+      trace_write(kConverged, List{blk_.ITER});
+      trace_write(kSolution);
+    }
+    if (t_ >= kTermConverged) terminal(kConverged, List{blk_.ITER});
+    if (LEVEL_ >= kTraceSolution || t_ >= kTermTables) {
+      optpr(OptprMode::kSolution, LEVEL_ >= kTraceSolution, t_ >= kTermTables);
+    }
+    state_ = as_int(CpxState::kConverged);
+    return Step::kHost;
+  }
+
+  if (blk_.ITER > a_.MAXIT) {
+    if (LEVEL_ >= kTraceLimit) {
+      trace_write(kNotConverged, List{blk_.ITER});
+      trace_write(kTrial);
+    }
+    if (t_ >= kTermLimit) terminal(kNotConverged, List{blk_.ITER});
+    optpr(OptprMode::kSolution, LEVEL_ >= kTraceLimit, t_ >= kTermTables);
+    optpr(OptprMode::kComplex, LEVEL_ >= kTraceLimit, t_ >= kTermLimitTable);
+    state_ = as_int(CpxState::kLimit);
+    return Step::kHost;
+  }
+
+  reflect(blk_.IWORST);
+  return send_out(CpxState::kReflected, Step::kReflectBack);
+}
+
+Step Method::judge() {
+  const Int w = blk_.IWORST;
+  bool better = false;
+  for (Int j = 1; j <= K_; ++j) {
+    if (j != w && a_.FOBJ < a_.FV(j)) better = true;
+  }
+  if (better) return Step::kReplace;
+  for (Int i = 1; i <= N_; ++i) a_.X(i) = a_.C(i) + (a_.X(i) - a_.C(i)) * a_.GAMMA;
+  return send_out(CpxState::kContracted, Step::kContractBack);
+}
+
+Step Method::replace() {
+  const Int w = blk_.IWORST;
+  for (Int i = 1; i <= N_; ++i) a_.V(i, w) = a_.X(i);
+  for (Int i = 1; i <= M_; ++i) a_.G(i, w) = a_.F(i);
+  a_.FV(w) = a_.FOBJ;
+  if (LEVEL_ >= kTraceIteration || t_ >= kTermTables) {
+    optpr(OptprMode::kIteration, LEVEL_ >= kTraceIteration, t_ >= kTermTables);
+  }
+  if (LEVEL_ >= kTraceEverySolution || t_ >= kTraceEverySolution) {
+    optpr(OptprMode::kSolution, LEVEL_ >= kTraceEverySolution, t_ >= kTraceEverySolution);
+  }
+  if (blk_.ITER >= s_.next_print) {
+    if (LEVEL_ >= kTraceTable) optpr(OptprMode::kComplex, true, false);
+    s_.next_print = s_.next_print + a_.IPRINT;
+  }
+  return Step::kIterate;
+}
+
+Step Method::failure() {
+  const Format& f = s_.failure_type == 1 ? kType1 : (s_.failure_type == 2 ? kType2 : kType3);
+  trace_write(f);
+  if (t_ >= kTermTables) terminal(f);
+  optpr(OptprMode::kSolution, true, t_ >= kTermTables);
+  optpr(OptprMode::kComplex, true, false);
+  state_ = as_int(CpxState::kFailed);
+  return Step::kHost;
+}
+
 }  // namespace
 
 namespace cpxstp {
@@ -83,260 +370,22 @@ void reset_saved_for_testing() { g_saved = CpxstpSaved{}; }
 }  // namespace cpxstp
 
 void CVB_CPXSTP(const CpxstpArgs& a) {
-  CpxstpSaved& s = g_saved;
-  cvb_opcpx1& blk = CVB_OPCPX1;
-  const Int N = a.N;
-  const Int M = a.M;
-  const Int K = a.K;
-  const Int LEVEL = a.LEVEL;
-  const Int INFO18 = a.INFO(kInfoTerminalLevel);
-  const Int t = INFO18 == imiss() ? default_print_level() : INFO18;
-  Int& state = a.STATE;
-
-  auto optpr = [&](OptprMode mode, bool to_trace, bool to_terminal) {
-    CVB_OPTPR({.MODE = static_cast<Int>(mode),
-               .N = N,
-               .X = a.X,
-               .M = M,
-               .F = a.F,
-               .XMAX = a.XMAX,
-               .XMIN = a.XMIN,
-               .FHIGH = a.GHIGH,
-               .FLOW = a.GLOW,
-               .FOBJ = a.FOBJ,
-               .V = Matrix<const Real>(a.V.data(), a.V.ld(), a.V.rows(), a.V.cols()),
-               .G = Matrix<const Real>(a.G.data(), a.G.ld(), a.G.rows(), a.G.cols()),
-               .FV = a.FV,
-               .C = a.C,
-               .K = K,
-               .ITRACE = to_trace ? 1 : 0,
-               .ITERM = to_terminal ? 1 : 0});
-  };
-  auto restore = [&](Int limit) {
-    CVB_CPXRST(blk.NMOVE, limit, s.failed, a.FOBJ, N, a.X, M, a.F, a.GLOW, a.GHIGH, a.C, a.GAMMA, state);
-  };
-  auto asks_evaluation = [&] { return state == static_cast<Int>(CpxrstState::kEvaluate); };
-  // A new point goes to restoration, which sends it out as `out` (false).
-  auto send_out = [&](CpxState out) {
-    restore(s.limit);
-    if (!asks_evaluation()) return true;
-    state = as_int(out);
-    return false;
-  };
-  // A point sent out as `out` is back: restoration goes on with it and may
-  // send it out again (false); else the next step is `next`, or kFailure
-  // with `failure_type` when restoration gave up.
-  auto point_back = [&](CpxState out, Int failure_type, Step next, Step& step_out) {
-    if (state == as_int(out)) restore(s.limit);
-    if (asks_evaluation()) {
-      state = as_int(out);
-      return false;
-    }
-    if (s.failed != 0) {
-      s.failure_type = failure_type;
-      step_out = Step::kFailure;
-    } else {
-      step_out = next;
-    }
-    return true;
-  };
-
-  Step step = Step::kStart;
-  switch (static_cast<CpxState>(state)) {
-    case CpxState::kBase: step = Step::kBaseCheck; break;
-    case CpxState::kVertex: step = Step::kVertexBack; break;
-    case CpxState::kReflected: step = Step::kReflectBack; break;
-    case CpxState::kContracted: step = Step::kContractBack; break;
-    default: step = Step::kStart; break;
-  }
-
+  Method m(a);
+  Step step = m.first();
   for (;;) {
     switch (step) {
-      case Step::kStart: {
-        s.limit = kRestorationLimit;
-        s.word = kCpxStartWord;
-        if (LEVEL >= 6) optpr(OptprMode::kFirstCall, true, false);
-        for (Int j = 1; j <= N; ++j) a.C(j) = a.X(j);
-        step = Step::kBaseCheck;
-        break;
-      }
-
-      case Step::kBaseCheck: {
-        restore(kBaseRestorationLimit);
-        if (asks_evaluation()) {
-          state = as_int(CpxState::kBase);
-          return;
-        }
-        if (s.failed != 0) {
-          trace_write(kBaseSet);
-          if (t >= 5) terminal(kBaseSet);
-          return;
-        }
-        if (LEVEL >= 4 || t >= 5) optpr(OptprMode::kSolution, LEVEL >= 4, t >= 5);
-        blk.ITER = 0;
-        blk.IVERT = 1;
-        step = Step::kStore;
-        break;
-      }
-
-      case Step::kStore: {
-        const Int v = blk.IVERT;
-        a.FV(v) = a.FOBJ;
-        for (Int i = 1; i <= N; ++i) a.V(i, v) = a.X(i);
-        for (Int i = 1; i <= M; ++i) a.G(i, v) = a.F(i);
-        for (Int i = 1; i <= N; ++i) {
-          a.C(i) = (a.C(i) * static_cast<Real>(v - 1) + a.X(i)) / static_cast<Real>(v);
-        }
-        if (v >= K) {
-          step = Step::kComplete;
-          break;
-        }
-        blk.IVERT = v + 1;
-        for (Int i = 1; i <= N; ++i) {
-          Real r = 0.0;
-          Int next = 0;
-          CVB_CPXRND(s.word, next, r);
-          s.word = next;
-          const Real V1 = a.V(i, 1);
-          a.X(i) = V1 + ((a.XMIN(i) + (a.XMAX(i) - a.XMIN(i)) * r) - V1) * a.SPREAD(i);
-        }
-        if (!send_out(CpxState::kVertex)) return;
-        step = Step::kVertexBack;  // not reached: a fresh point is always sent out
-        break;
-      }
-
-      case Step::kVertexBack: {
-        if (!point_back(CpxState::kVertex, 1, Step::kStore, step)) return;
-        break;
-      }
-
-      case Step::kComplete: {
-        const Int IPRINT = a.IPRINT;
-        if (IPRINT >= 1 && LEVEL >= 8) {
-          trace_write(kIteration0);
-          optpr(OptprMode::kComplex, true, false);
-        }
-        s.next_print = IPRINT >= 1 ? IPRINT : a.MAXIT + 1;
-        step = Step::kIterate;
-        break;
-      }
-
-      case Step::kIterate: {
-        blk.ITER = blk.ITER + 1;
-        // Strict comparisons: among equal values the lowest index wins.
-        // The worst index starts at vertex 1 so that it names a vertex even
-        // when no objective exceeds the starting value.
-        blk.FDEV = kFmaxStart;
-        blk.IWORST = 1;
-        blk.FMIN = kFminStart;
-        for (Int j = 1; j <= K; ++j) {
-          // A vertex whose objective is NaN is the worst: it is reflected
-          // first, and the spread is NaN, so the complex never counts as
-          // converged while it holds one.
-          if (std::isnan(a.FV(j)) ? !std::isnan(blk.FDEV) : a.FV(j) > blk.FDEV) {
-            blk.FDEV = a.FV(j);
-            blk.IWORST = j;
-          }
-          if (a.FV(j) < blk.FMIN) blk.FMIN = a.FV(j);
-        }
-        blk.FDEV = blk.FDEV - blk.FMIN;
-        const Int w = blk.IWORST;
-
-        if (blk.FDEV - a.ABSTOL - std::fabs(blk.FMIN) * a.RELTOL <= 0.0) {
-          if (LEVEL >= 4) {
-            trace_write(kConverged, List{blk.ITER});
-            trace_write(kSolution);
-          }
-          if (t >= 4) terminal(kConverged, List{blk.ITER});
-          if (LEVEL >= 4 || t >= 5) optpr(OptprMode::kSolution, LEVEL >= 4, t >= 5);
-          state = as_int(CpxState::kConverged);
-          return;
-        }
-
-        if (blk.ITER > a.MAXIT) {
-          if (LEVEL >= 2) {
-            trace_write(kNotConverged, List{blk.ITER});
-            trace_write(kTrial);
-          }
-          if (t >= 2) terminal(kNotConverged, List{blk.ITER});
-          optpr(OptprMode::kSolution, LEVEL >= 2, t >= 5);
-          optpr(OptprMode::kComplex, LEVEL >= 2, t >= 6);
-          state = as_int(CpxState::kLimit);
-          return;
-        }
-
-        // Centroid of every vertex but the worst.
-        for (Int i = 1; i <= N; ++i) {
-          Real sum = 0.0;
-          for (Int j = 1; j <= K; ++j) sum += a.V(i, j);
-          a.C(i) = (sum - a.V(i, w)) / static_cast<Real>(K - 1);
-        }
-
-        // Reflection through the centroid. A coordinate that reaches a bound
-        // is put back between the centroid and that bound: reaching it
-        // exactly counts as leaving (the strict < and > must stay).
-        for (Int i = 1; i <= N; ++i) {
-          const Real xr = a.C(i) - (a.V(i, w) - a.C(i)) * a.ALPHA;
-          if (xr < a.XMAX(i) && xr > a.XMIN(i)) a.X(i) = xr;
-          if (xr <= a.XMIN(i)) a.X(i) = a.XMIN(i) + (a.C(i) - a.XMIN(i)) * a.BETA;
-          if (xr >= a.XMAX(i)) a.X(i) = a.XMAX(i) - (a.XMAX(i) - a.C(i)) * a.BETA;
-        }
-        if (!send_out(CpxState::kReflected)) return;
-        step = Step::kReflectBack;  // not reached: a fresh point is always sent out
-        break;
-      }
-
-      case Step::kReflectBack: {
-        if (!point_back(CpxState::kReflected, 2, Step::kJudge, step)) return;
-        break;
-      }
-
-      case Step::kJudge: {
-        const Int w = blk.IWORST;
-        bool better = false;
-        for (Int j = 1; j <= K; ++j) {
-          if (j != w && a.FOBJ < a.FV(j)) better = true;
-        }
-        if (better) {
-          step = Step::kReplace;
-          break;
-        }
-        for (Int i = 1; i <= N; ++i) a.X(i) = a.C(i) + (a.X(i) - a.C(i)) * a.GAMMA;
-        if (!send_out(CpxState::kContracted)) return;
-        step = Step::kContractBack;  // not reached: a fresh point is always sent out
-        break;
-      }
-
-      case Step::kContractBack: {
-        // Once feasible the contracted point is kept, whatever its value.
-        if (!point_back(CpxState::kContracted, 3, Step::kReplace, step)) return;
-        break;
-      }
-
-      case Step::kReplace: {
-        const Int w = blk.IWORST;
-        for (Int i = 1; i <= N; ++i) a.V(i, w) = a.X(i);
-        for (Int i = 1; i <= M; ++i) a.G(i, w) = a.F(i);
-        a.FV(w) = a.FOBJ;
-        if (LEVEL >= 4 || t >= 5) optpr(OptprMode::kIteration, LEVEL >= 4, t >= 5);
-        if (LEVEL >= 6 || t >= 6) optpr(OptprMode::kSolution, LEVEL >= 6, t >= 6);
-        if (blk.ITER >= s.next_print) {
-          if (LEVEL >= 8) optpr(OptprMode::kComplex, true, false);
-          s.next_print = s.next_print + a.IPRINT;
-        }
-        step = Step::kIterate;
-        break;
-      }
-
-      case Step::kFailure: {
-        const Format& f = s.failure_type == 1 ? kType1 : (s.failure_type == 2 ? kType2 : kType3);
-        trace_write(f);
-        if (t >= 5) terminal(f);
-        optpr(OptprMode::kSolution, true, t >= 5);
-        optpr(OptprMode::kComplex, true, false);
-        state = as_int(CpxState::kFailed);
-        return;
-      }
+      case Step::kStart: step = m.start(); break;
+      case Step::kBaseCheck: step = m.base_check(); break;
+      case Step::kStore: step = m.store(); break;
+      case Step::kVertexBack: step = m.vertex_back(); break;
+      case Step::kComplete: step = m.complete(); break;
+      case Step::kIterate: step = m.iterate(); break;
+      case Step::kReflectBack: step = m.reflect_back(); break;
+      case Step::kJudge: step = m.judge(); break;
+      case Step::kContractBack: step = m.contract_back(); break;
+      case Step::kReplace: step = m.replace(); break;
+      case Step::kFailure: step = m.failure(); break;
+      case Step::kHost: return;
     }
   }
 }

@@ -11,6 +11,7 @@ namespace cvb {
 // Slots of the method's other vectors.
 inline constexpr Int kCpxState = 2;          // IWORK(2): where the method stands
 inline constexpr Int kCpxStopRequest = 6;    // IWORK(6): the host asks for a stop
+inline constexpr Int kCpxIworkSlots = 6;     // IWORK slots the method uses
 inline constexpr Int kCpxAlpha = 1;          // RPARAM(1): reflection factor
 inline constexpr Int kCpxGamma = 2;          // RPARAM(2): moves toward the centroid
 inline constexpr Int kCpxBeta = 3;           // RPARAM(3): pull-back at the bounds
@@ -20,7 +21,37 @@ inline constexpr Int kCpxSpread = 9;         // RPARAM(8+i), i = 1..N: spread of
 inline constexpr Int kCpxMaxit = 1;          // IPARAM(1): MAXIT
 inline constexpr Int kCpxNpoint = 2;         // IPARAM(2): NPOINT
 inline constexpr Int kCpxPrintEvery = 3;     // IPARAM(3): complex table interval
+inline constexpr Int kCpxIparamSlots = 3;    // IPARAM slots the method reads
+inline constexpr Int kInfoLevel = 1;         // INFO(1): diagnostic level
 inline constexpr Int kInfoTerminalLevel = 18;  // INFO(18): terminal print level
+
+// RPARAM slots the method reads for N variables.
+constexpr Int cpx_rparam_slots(Int N) { return kCpxSpread + N - 1; }
+
+// A Complex block's parameter vectors by name, over the host's RPARAM and
+// IPARAM (R and I may be const). Hosts fill them through this view.
+template <class R = Real, class I = Int>
+struct CpxParams {
+  Slots<R> RPARAM;
+  Slots<I> IPARAM;
+  R& ALPHA() const { return RPARAM(kCpxAlpha); }
+  R& GAMMA() const { return RPARAM(kCpxGamma); }
+  R& BETA() const { return RPARAM(kCpxBeta); }
+  R& RELTOL() const { return RPARAM(kCpxRelTol); }
+  R& ABSTOL() const { return RPARAM(kCpxAbsTol); }
+  R& SPREAD(Int i) const { return RPARAM(kCpxSpread + i - 1); }
+  I& MAXIT() const { return IPARAM(kCpxMaxit); }
+  I& NPOINT() const { return IPARAM(kCpxNpoint); }  // IMISS: N + 2 vertices
+  I& IPRINT() const { return IPARAM(kCpxPrintEvery); }
+};
+
+// The method's IWORK by name.
+template <class I = Int>
+struct CpxIwork {
+  Slots<I> IWORK;
+  I& state() const { return IWORK(kCpxState); }  // a CpxState value
+  I& stop_request() const { return IWORK(kCpxStopRequest); }
+};
 
 // First slot (1-based) of each area of RWORK for N variables, M constraints
 // and K vertices, and the length of the whole vector.
@@ -45,6 +76,11 @@ constexpr CpxLayout cpx_layout(Int N, Int M, Int K) {
   l.length = l.upper + M - 1;
   return l;
 }
+
+// The most vertices the method builds for N variables (IPARAM(2) at 2N or
+// above), and the RWORK a host must provide for any IPARAM(2).
+constexpr Int cpx_max_vertices(Int N) { return 2 * N > N + 2 ? 2 * N : N + 2; }
+constexpr Int cpx_rwork_slots(Int N, Int M) { return cpx_layout(N, M, cpx_max_vertices(N)).length; }
 
 // The areas as views: V(i, v) is variable i of vertex v, G(i, v) constraint
 // i of vertex v.

@@ -90,12 +90,21 @@ void method_parameters(const Block& b, cvbhost::BlockRunDesc* r) {
   }
 }
 
+// Status codes of the writers' results vector (slot 5).
+constexpr std::int64_t kReportConverged = 1;
+constexpr std::int64_t kReportMaxIterations = 3;
+// The codes whose reason the status writer boxes; a kernel's ISTAT among
+// them is reported as it is.
+const std::set<std::int64_t>& reasoned_codes() {
+  static const std::set<std::int64_t> codes = {3, 4, 5, 6, 7, 8, 11, 12, 13, 23, 24, 25};
+  return codes;
+}
+
 // The block's status for its report: converged, or the kernel's reason.
 std::int64_t report_status(const cvb::Outcome& out) {
-  if (out.converged) return 1;
-  static const std::set<std::int64_t> known = {3, 4, 5, 6, 7, 8, 11, 12, 13, 23, 24, 25};
-  if (out.igo == 0 && known.count(out.istat) != 0) return out.istat;
-  return 3;  // the pass limit
+  if (out.converged) return kReportConverged;
+  if (out.igo == 0 && reasoned_codes().count(out.istat) != 0) return out.istat;
+  return kReportMaxIterations;  // the pass limit
 }
 
 }  // namespace

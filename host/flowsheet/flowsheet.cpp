@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "cvb/block_layout.h"
 #include "cvb/refhost.h"
 #include "host/core/reset.h"
 #include "host/data/pool.h"
@@ -351,9 +352,15 @@ std::int64_t place_plot_requests(Model& m, const std::vector<PlotRequestDesc>& p
   return place_words(m, list);
 }
 
-void place_convergence(Model& m, const FlowsheetDesc& d, const ConvergenceDesc& c) {
-  BuiltBlock b;
-  // Variables of X and their kinds.
+// The variables of X, their kinds and the block's variable entries: the
+// tear streams (the row of a variable of each), the calculator tears
+// (negated rows), the varied variables.
+struct BlockVariables {
+  std::int64_t N = 0, NCON = 0, NENT = 0, D = 0;
+  std::int64_t first_varied_entry = 0;
+};
+
+BlockVariables collect_variables(const Model& m, const FlowsheetDesc& d, const ConvergenceDesc& c, BuiltBlock& b) {
   for (const auto& name : c.variables) {
     const std::int64_t r = m.var_rows.at(name);
     const VarRow& row = m.vars[r - 1];
@@ -366,10 +373,9 @@ void place_convergence(Model& m, const FlowsheetDesc& d, const ConvergenceDesc& 
       if (row.desc.kind == VarKind::kCalculator) ++b.n_calc_tear;
     }
   }
-  const std::int64_t N = static_cast<std::int64_t>(b.rows.size());
-  const std::int64_t NCON = static_cast<std::int64_t>(c.specs.size());
-  // Variable entries: the tear streams (the row of a variable of each),
-  // the calculator tears (negated rows), the varied variables.
+  BlockVariables v;
+  v.N = static_cast<std::int64_t>(b.rows.size());
+  v.NCON = static_cast<std::int64_t>(c.specs.size());
   auto stream_entry_row = [&](const std::string& stream) -> std::int64_t {
     for (std::int64_t r : b.rows) {
       const VarRow& row = m.vars[r - 1];
@@ -379,146 +385,200 @@ void place_convergence(Model& m, const FlowsheetDesc& d, const ConvergenceDesc& 
   };
   for (const auto& t : c.tears) b.entries.push_back(stream_entry_row(t.stream));
   for (const auto& n : c.calc_tears) b.entries.push_back(-m.var_rows.at(n));
-  const std::int64_t first_varied_entry = static_cast<std::int64_t>(b.entries.size()) + 1;
+  v.first_varied_entry = static_cast<std::int64_t>(b.entries.size()) + 1;
   for (std::int64_t r : b.rows) {
     if (m.vars[r - 1].desc.kind == VarKind::kVaried) b.entries.push_back(r);
   }
-  const std::int64_t NENT = static_cast<std::int64_t>(b.entries.size());
+  v.NENT = static_cast<std::int64_t>(b.entries.size());
   b.n_tear_streams = static_cast<std::int64_t>(c.tears.size());
   for (const auto& s : c.specs) b.spec_rows.push_back(spec_row(d, s));
   for (const auto& n : c.defined) b.defined_rows.push_back(m.var_rows.at(n));
-  const std::int64_t D = static_cast<std::int64_t>(b.defined_rows.size());
+  v.D = static_cast<std::int64_t>(b.defined_rows.size());
+  return v;
+}
 
+// The vectors the caller hands the kernels and writers: the integer
+// convergence vector and the identity vector (slots 1-2 the ID, 17-19 the
+// method).
+void fill_vectors(Model& m, const ConvergenceDesc& c, BuiltBlock& b) {
   b.convergence.assign(64, 0);
   b.convergence[2] = b.n_tear_streams;
   b.convergence[7] = b.n_tear;
   b.convergence[17] = c.kind;
   b.convergence[38] = place_plot_requests(m, c.plots);
   b.convergence[44] = b.n_calc_tear;
-
-  // Identity vector: slots 1-2 the ID, 17-19 the method.
   b.identity.assign(32, kBlankWord);
   pack(fit(c.id, 8), &b.identity[0], 2);
   pack(fit(c.method, 12), &b.identity[16], 3);
+}
 
-  // Sizes of the record's areas.
+// Where the areas of the block record go (offsets from L) and how long it
+// is: the common words and the identity area, the own-tolerance and trace
+// lists, then the convergence area: its named words, the base word and the
+// defined rows, padding, the descriptor table and the identifier groups.
+struct RecordPlan {
+  static constexpr std::int64_t kHeader = 40, kIdentity = 32;
   std::vector<std::pair<Id, double>> tols;
-  for (const auto& t : c.tears) {
-    if (t.tolerance != 0.0) tols.emplace_back(m.streams.at(t.stream), t.tolerance);
-  }
   std::vector<double> trace;
+  std::int64_t tol_off = 0, trace_off = 0, s_off = 0;
+  std::int64_t w1 = 0, w48 = 0, t_off = 0;  // in the convergence area: T - S
+  std::int64_t total = 0;
+};
+
+RecordPlan plan_record(const Model& m, const ConvergenceDesc& c, const BuiltBlock& b, const BlockVariables& v) {
+  RecordPlan p;
+  for (const auto& t : c.tears) {
+    if (t.tolerance != 0.0) p.tols.emplace_back(m.streams.at(t.stream), t.tolerance);
+  }
   for (const auto& t : c.tears) {
     const Object& s = m.objects.at(m.streams.at(t.stream));
-    for (std::size_t j = 0; j < s.substreams.size(); ++j) trace.push_back(j < t.trace.size() ? t.trace[j] : 0.0);
+    for (std::size_t j = 0; j < s.substreams.size(); ++j) p.trace.push_back(j < t.trace.size() ? t.trace[j] : 0.0);
   }
-  constexpr std::int64_t kHeader = 40, kIdentity = 32, kConvHeader = 50;
-  const std::int64_t tol_off = kHeader + kIdentity;
-  const std::int64_t trace_off = tol_off + 1 + 2 * static_cast<std::int64_t>(tols.size());
-  const std::int64_t s_off = trace_off + 1 + static_cast<std::int64_t>(trace.size());
-  // In the convergence area: the base word and the defined rows after the
-  // 49 named words, then the descriptor table T, 3 N words, then one
-  // identifier group of 7 words per variable.
-  const std::int64_t w48 = kConvHeader + 1;
-  const std::int64_t lists_end = w48 + D;  // first word offset after the rows
-  const std::int64_t fixed = b.n_tear + NENT + b.n_dec + N + NCON;  // T - S without 2 w1
-  const std::int64_t w1 = lists_end > fixed ? (lists_end - fixed + 1) / 2 : 0;
-  const std::int64_t t_off = 2 * w1 + fixed;  // T - S
-  const std::int64_t conv_words = t_off + 3 * N + 7 * N + 1;
-  const std::int64_t total = s_off + conv_words + 1;
+  p.tol_off = RecordPlan::kHeader + RecordPlan::kIdentity;
+  p.trace_off = p.tol_off + 1 + 2 * static_cast<std::int64_t>(p.tols.size());
+  p.s_off = p.trace_off + 1 + static_cast<std::int64_t>(p.trace.size());
+  // After the named words the base word, then the defined rows; the
+  // padding w1 moves the descriptor table past them.
+  p.w48 = HDM_CNV_NAMED + 2;
+  const std::int64_t lists_end = p.w48 + v.D;  // first word offset after the rows
+  const std::int64_t fixed = b.n_tear + v.NENT + b.n_dec + v.N + v.NCON;  // T - S without 2 w1
+  p.w1 = lists_end > fixed ? (lists_end - fixed + 1) / 2 : 0;
+  p.t_off = 2 * p.w1 + fixed;
+  const std::int64_t conv_words = p.t_off + HDM_DSC_WIDTH * v.N + HDM_GRP_WIDTH * v.N + 1;
+  p.total = p.s_off + conv_words + 1;
+  return p;
+}
 
-  const Id id = place_block(m, c.id, c.level, total);
-  b.id = id;
-  b.number = m.objects.at(id).number;
-  const std::int64_t L = int_position(id);
+// The block record's words: identity area, diagnostic level, the lists,
+// texts, special streams, method and history counts.
+void write_record(Model& m, const ConvergenceDesc& c, const BuiltBlock& b, const BlockVariables& v,
+                  const RecordPlan& p, std::int64_t L) {
   auto word = [&](std::int64_t k) -> cvb_word& { return pool(L + k - 1); };
-  word(HDM_BLK_IDENT).i = kHeader;  // D = L + 40: identity slot k at L + 40 + k - 1
-  for (std::int64_t k = 0; k < 32; ++k) pool(L + kHeader + k).i = b.identity[k];
+  word(HDM_BLK_IDENT).i = RecordPlan::kHeader;  // identity slot k at L + kHeader + k - 1
+  for (std::int64_t k = 0; k < RecordPlan::kIdentity; ++k) pool(L + RecordPlan::kHeader + k).i = b.identity[k];
   word(HDM_BLK_DIAG).i = c.diagnostic_level;
-  word(HDM_BLK_CONV).i = s_off;
+  word(HDM_BLK_CONV).i = p.s_off;
   word(HDM_BLK_NTENT).i = static_cast<std::int64_t>(c.tears.size() + c.calc_tears.size());
-  word(HDM_BLK_TOLS).i = tol_off;
-  pool(L + tol_off).i = static_cast<std::int64_t>(tols.size());
-  for (std::size_t k = 0; k < tols.size(); ++k) {
-    pool(L + tol_off + 1 + 2 * static_cast<std::int64_t>(k)).i = tols[k].first;
-    pool(L + tol_off + 2 + 2 * static_cast<std::int64_t>(k)).r = tols[k].second;
+  word(HDM_BLK_TOLS).i = p.tol_off;
+  pool(L + p.tol_off).i = static_cast<std::int64_t>(p.tols.size());
+  for (std::size_t k = 0; k < p.tols.size(); ++k) {
+    pool(L + p.tol_off + 1 + 2 * static_cast<std::int64_t>(k)).i = p.tols[k].first;
+    pool(L + p.tol_off + 2 + 2 * static_cast<std::int64_t>(k)).r = p.tols[k].second;
   }
-  word(HDM_BLK_TRACE).i = trace_off;
-  pool(L + trace_off).i = static_cast<std::int64_t>(trace.size());
-  for (std::size_t k = 0; k < trace.size(); ++k) pool(L + trace_off + 1 + static_cast<std::int64_t>(k)).r = trace[k];
-  word(HDM_BLK_NDEF).i = D;
+  word(HDM_BLK_TRACE).i = p.trace_off;
+  pool(L + p.trace_off).i = static_cast<std::int64_t>(p.trace.size());
+  for (std::size_t k = 0; k < p.trace.size(); ++k) {
+    pool(L + p.trace_off + 1 + static_cast<std::int64_t>(k)).r = p.trace[k];
+  }
+  word(HDM_BLK_NDEF).i = v.D;
   word(HDM_BLK_ERRTXT).i = place_text(m, c.error_text);
   word(HDM_BLK_DESC).i = place_text(m, c.description);
   word(HDM_BLK_SPECIAL1).i = c.special1.empty() ? 0 : m.streams.at(c.special1);
   word(HDM_BLK_SPECIAL2).i = c.special2.empty() ? 0 : m.streams.at(c.special2);
   word(HDM_BLK_METHOD).i = c.method_code;
-  word(HDM_BLK_REALID).i = id;
+  word(HDM_BLK_REALID).i = b.id;
   const std::int64_t hist_rows = static_cast<std::int64_t>(c.defined_values.size());
   word(HDM_BLK_ROWS_M1).i = hist_rows - 1;
   word(HDM_BLK_ROWS).i = hist_rows;
   word(HDM_BLK_ROWS_P1).i = hist_rows + 1;
+}
 
-  // Convergence area.
-  const std::int64_t S = L + s_off;
+// The convergence area's named words and the defined rows; returns the
+// descriptor table's position T.
+std::int64_t write_convergence_area(const BuiltBlock& b, const BlockVariables& v, const RecordPlan& p,
+                                    std::int64_t S) {
   auto w = [&](std::int64_t j) -> cvb_word& { return pool(S + j); };
-  w(1).i = w1;
-  w(7).i = b.n_tear;
-  w(28).i = id;
-  w(44).i = b.n_calc_tear;
-  w(47).i = D;
-  w(48).i = w48;
-  w(w48 - 1).i = 1;  // the base: value j of iteration it at Q + (it - 1) D + j - 1
-  for (std::int64_t j = 0; j < D; ++j) w(w48 + j).i = b.defined_rows[static_cast<std::size_t>(j)];
-  const std::int64_t T = S + t_off;
-  for (std::int64_t i = 1; i <= N; ++i) {
-    const VarRow& row = m.vars[b.rows[i - 1] - 1];
-    std::int64_t entry = 0;
-    if (row.desc.kind == VarKind::kVaried) {
-      std::int64_t j = first_varied_entry;
-      for (std::int64_t k = 1; k < i; ++k) {
-        if (m.vars[b.rows[k - 1] - 1].desc.kind == VarKind::kVaried) ++j;
-      }
-      entry = j;
-    } else {
-      for (std::int64_t e = 1; e <= NENT && entry == 0; ++e) {
-        const std::int64_t r = b.entries[e - 1];
-        if (row.desc.kind == VarKind::kCalculator ? r == -b.rows[i - 1]
-                                                  : (r > 0 && m.vars[r - 1].desc.stream == row.desc.stream)) {
-          entry = e;
-        }
-      }
+  w(HDM_CNV_PAD).i = p.w1;
+  w(HDM_CNV_NTEAR).i = b.n_tear;
+  w(HDM_CNV_OWNID).i = b.id;
+  w(HDM_CNV_NCALC).i = b.n_calc_tear;
+  w(HDM_CNV_NDEF).i = v.D;
+  w(HDM_CNV_DEFROWS).i = p.w48;
+  w(p.w48 - 1).i = 1;  // the base: value j of iteration it at Q + (it - 1) D + j - 1
+  for (std::int64_t j = 0; j < v.D; ++j) w(p.w48 + j).i = b.defined_rows[static_cast<std::size_t>(j)];
+  const std::int64_t t_off = cvb_descriptor_offset(&pool(S), v.NENT, b.n_dec, v.N, v.NCON);
+  if (t_off != p.t_off) throw std::logic_error("block record: the descriptor table is not where it was sized");
+  return S + t_off;
+}
+
+// Variable i's index in the variable entries.
+std::int64_t entry_of(const Model& m, const BuiltBlock& b, const BlockVariables& v, std::int64_t i) {
+  const VarRow& row = m.vars[b.rows[i - 1] - 1];
+  if (row.desc.kind == VarKind::kVaried) {
+    std::int64_t j = v.first_varied_entry;
+    for (std::int64_t k = 1; k < i; ++k) {
+      if (m.vars[b.rows[k - 1] - 1].desc.kind == VarKind::kVaried) ++j;
     }
-    pool(T + 3 * i - 3).i = entry;
-    pool(T + 3 * i - 2).i = row.substream;
+    return j;
+  }
+  for (std::int64_t e = 1; e <= v.NENT; ++e) {
+    const std::int64_t r = b.entries[e - 1];
+    if (row.desc.kind == VarKind::kCalculator ? r == -b.rows[i - 1]
+                                              : (r > 0 && m.vars[r - 1].desc.stream == row.desc.stream)) {
+      return e;
+    }
+  }
+  return 0;
+}
+
+// The descriptor table at T and the identifier groups after it.
+void write_descriptors(const Model& m, const BuiltBlock& b, const BlockVariables& v, std::int64_t T) {
+  for (std::int64_t i = 1; i <= v.N; ++i) {
+    const VarRow& row = m.vars[b.rows[i - 1] - 1];
+    pool(T + cvb_descriptor_word(i, HDM_DSC_ENTRY)).i = entry_of(m, b, v, i);
+    pool(T + cvb_descriptor_word(i, HDM_DSC_SUBSTREAM)).i = row.substream;
     const bool has_group = !row.desc.component.empty() || !row.desc.attribute.empty() ||
                            !row.desc.element.empty() || row.desc.unit_class != 0;
-    const std::int64_t c_off = has_group ? 1 + 7 * (i - 1) : 0;
-    pool(T + 3 * i - 1).i = c_off;
+    const std::int64_t c_off = has_group ? 1 + HDM_GRP_WIDTH * (i - 1) : 0;
+    pool(T + cvb_descriptor_word(i, HDM_DSC_GROUP)).i = c_off;
     if (has_group) {
-      const std::int64_t g = T + 3 * N + c_off;
-      pack(fit(row.desc.component, 8), &pool(g).i, 2);
-      pack(fit(row.desc.attribute, 8), &pool(g + 2).i, 2);
-      pack(fit(row.desc.element, 8), &pool(g + 4).i, 2);
-      pool(g + 6).i = row.desc.unit_class;
+      const auto g = [&](std::int64_t k) -> cvb_word& { return pool(T + cvb_group_word(v.N, c_off, k)); };
+      pack(fit(row.desc.component, 8), &g(HDM_GRP_COMPONENT).i, 2);
+      pack(fit(row.desc.attribute, 8), &g(HDM_GRP_ATTRIBUTE).i, 2);
+      pack(fit(row.desc.element, 8), &g(HDM_GRP_ELEMENT).i, 2);
+      g(HDM_GRP_UCLASS).i = row.desc.unit_class;
     }
   }
-  // Real record: the defined-variable values by iteration.
-  const std::int64_t Q = place_real(id, std::max<std::int64_t>(hist_rows * D, 1));
+}
+
+// The real record: the defined-variable values by iteration.
+void write_defined_values(const ConvergenceDesc& c, const BuiltBlock& b, const BlockVariables& v) {
+  const std::int64_t hist_rows = static_cast<std::int64_t>(c.defined_values.size());
+  const std::int64_t Q = place_real(b.id, std::max<std::int64_t>(hist_rows * v.D, 1));
   for (std::int64_t it = 0; it < hist_rows; ++it) {
-    for (std::int64_t j = 0; j < D; ++j) {
-      pool(Q + it * D + j).r = c.defined_values[static_cast<std::size_t>(it)][static_cast<std::size_t>(j)];
+    for (std::int64_t j = 0; j < v.D; ++j) {
+      pool(Q + it * v.D + j).r = c.defined_values[static_cast<std::size_t>(it)][static_cast<std::size_t>(j)];
     }
   }
-  // Names table: row N - NTEAR + k the name of spec k.
+}
+
+// The names table: row N - NTEAR + k the name of spec k.
+void write_names(Model& m, const ConvergenceDesc& c, BuiltBlock& b, const BlockVariables& v) {
   const Id names = new_id();
   m.records.push_back(names);
-  const std::int64_t name_rows = std::max<std::int64_t>(N + NCON, 1);
+  const std::int64_t name_rows = std::max<std::int64_t>(v.N + v.NCON, 1);
   b.names = make_int_record(names, name_rows * 4);
   if (b.names == 0) throw std::runtime_error("flowsheet does not fit in the pool");
   for (std::int64_t k = 0; k < name_rows * 4; ++k) pool(b.names + k).i = kBlankWord;
-  for (std::int64_t k = 1; k <= NCON; ++k) {
-    const std::int64_t row = N - b.n_tear + k;
+  for (std::int64_t k = 1; k <= v.NCON; ++k) {
+    const std::int64_t row = v.N - b.n_tear + k;
     pack(fit(c.specs[static_cast<std::size_t>(k - 1)], 12), &pool(b.names + (row - 1) * 4).i, 3);
   }
+}
+
+void place_convergence(Model& m, const FlowsheetDesc& d, const ConvergenceDesc& c) {
+  BuiltBlock b;
+  const BlockVariables v = collect_variables(m, d, c, b);
+  fill_vectors(m, c, b);
+  const RecordPlan p = plan_record(m, c, b, v);
+  b.id = place_block(m, c.id, c.level, p.total);
+  b.number = m.objects.at(b.id).number;
+  const std::int64_t L = int_position(b.id);
+  write_record(m, c, b, v, p, L);
+  const std::int64_t T = write_convergence_area(b, v, p, L + p.s_off);
+  write_descriptors(m, b, v, T);
+  write_defined_values(c, b, v);
+  write_names(m, c, b, v);
   m.conv[c.id] = std::move(b);
 }
 

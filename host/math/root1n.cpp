@@ -195,6 +195,18 @@ class Root1n {
       *xs = clamp(finite(w(kXBest)) ? w(kXBest) : 0.5 * (lo_ + hi_));
       return kNotFinite;
     }
+    if (finite(f) && std::fabs(f) <= tol_) {
+      fl_.retreats = 0;
+      keep_slope(x, f);
+      *xs = x;
+      return kConverged;
+    }
+    // MAXIT new points handed out: the pass ends here whatever the phase,
+    // retreats from failed evaluations included.
+    if (count > static_cast<double>(maxit)) {
+      *xs = !finite(f) || std::fabs(w(kFBest)) < std::fabs(f) ? clamp(w(kXBest)) : x;
+      return kMaxIterations;
+    }
     if (!finite(f)) {
       // The flowsheet failed at x: step back half way towards the last
       // point that had an error, a few times, before giving up.
@@ -207,15 +219,6 @@ class Root1n {
       return kEvaluate;
     }
     fl_.retreats = 0;
-    if (std::fabs(f) <= tol_) {
-      keep_slope(x, f);
-      *xs = x;
-      return kConverged;
-    }
-    if (count > static_cast<double>(maxit)) {
-      *xs = std::fabs(w(kFBest)) < std::fabs(f) ? w(kXBest) : x;
-      return kMaxIterations;
-    }
     switch (fl_.phase) {
       case Phase::kSearch: return search(xs, x, f);
       case Phase::kBracket: return bracketed(xs, x, f);

@@ -103,6 +103,10 @@ std::string check(const Block& b);
 
 Outcome converge(const Block& b, const Evaluate& evaluate, const Progress& progress = {});
 
+// What the ISTAT of m's kernel means, in one line; null when that kernel
+// gives ISTAT no meaning. One table holds every kernel family's values.
+const char* status_text(Method m, std::int64_t ISTAT);
+
 }  // namespace cvb
 
 #endif  // CVB_CONVERGE_HPP

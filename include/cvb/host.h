@@ -482,7 +482,8 @@ void HVA_AUUVEC(int64_t *LOC, int64_t *U, const int64_t *KIND, const int64_t *IS
  *   word 32  id of the block's real record (the block's own id)
  *   words 35, 37, 39  the number of defined-variable history rows minus 1,
  *            the number, and the number plus 1
- * The convergence area: w_j = HDM_POOL(S + j).
+ * The convergence area (its words and the descriptor table by name in
+ * cvb/block_layout.h): w_j = HDM_POOL(S + j).
  *   w1   padding: half the words between S and the descriptor table that
  *        the lists below take (the other w's of the table sum are 0)
  *   w7   NTEAR: the tear variables of the block (tear-stream variables
@@ -787,6 +788,167 @@ void HMT_YSOLVE(const int64_t *NF, const int64_t *NV, int64_t *ISTATE, double *P
 /* ===================================================================== */
 /* SQP library (HSQ_), user models (HUM_)                                */
 /* ===================================================================== */
+
+/* One SQP step service in reverse communication, three argument lists.
+ * The problem, scaled by the caller: minimise F(x) over the N variables
+ * subject to the M functions C, of which the first MEQ are equalities
+ * (C = 0) and the rest inequalities (C >= 0), each C(i) an error over its
+ * tolerance (|C| <= 1 is within tolerance). G holds the gradient of F, A
+ * (leading dimension IA >= max(M,1), by columns) the derivatives of C.
+ * The step d from the base point is bounded by XL(i) <= d(i) <= XU(i)
+ * (i <= N); a bound whose magnitude is at least the real block's element 1
+ * (1.0E10) is absent, and XL(i) = XU(i) holds variable i fixed.
+ *
+ * MODE in: 0 start: F, C, G and A given at X; -10 G and A given at X, the
+ * point last returned with -10 (F, C as evaluated there); -20 or -30: F
+ * and C evaluated at X, the trial point last returned (X may differ from
+ * it where the caller moved tear variables: the point as evaluated counts).
+ * MODE out, with X the point to evaluate or the last good point:
+ *   -10 X is the new base point: give G and A there, call with -10
+ *   -20 X is a trial point: evaluate (tears may be iterated), call with -20
+ *   -30 X is a trial point that needs no tear iterations
+ *     1 converged: the Kuhn-Tucker error (results slot 10) is within ACC and
+ *       the largest constraint error within the feasibility tolerance; X the
+ *       optimum (F, C its values)
+ *     2 iteration limit reached (no message); X the base point
+ *     3 line search not converged in its step limit (integer block, "line
+ *       search steps"); X, F, C the base point
+ *     4 uphill search direction: the step the step bounds allow does not
+ *       descend the merit function
+ *     5 no feasible point of the quadratic subproblem: the step bounds are
+ *       inverted or exclude every step the relaxed linearisation allows
+ *     6 artificial bound active: the linearised constraints could be met
+ *       only with full relaxation (the constraints may be inconsistent)
+ *     7 workspace too small; 8 inconsistent sizes (N < 1, M < 0, MEQ not in
+ *       0..M, a leading dimension or fixed length other than given below)
+ *     9 quadratic subproblem not converged in its iteration limit
+ *    10 the quadratic subproblem solver found no feasible point
+ *    11 bad input: F, C, G or A not finite at the base point, the Hessian
+ *       approximation not finite, or a MODE in that is none of the above
+ *   On 3 to 11 X, F and C are the last good base point (never NaN).
+ * A trial value that is not finite counts as a failed trial: the step is
+ * cut, never accepted.
+ *
+ * Method: the quadratic subproblem in d with the Hessian approximation H
+ * (top-left N x N of the (N+1) x (N+1) matrix, by columns; kept positive
+ * definite by Powell's damped BFGS update), the linearised constraints
+ * relaxed by Powell's factor where they are inconsistent, solved by a dual
+ * active-set method; an exact-penalty (L1) merit line search with
+ * safeguarded quadratic interpolation. After a failed line search H is
+ * reset to the identity and the search is repeated from the base point
+ * (the integer block's "restarts" times) before MODE 3.
+ *
+ * Multipliers: LAM(i) with grad F = sum LAM(i) grad C(i) at the base point
+ * (not negative for an inequality): the rise of the optimum objective per
+ * unit rise of the constraint's right-hand side.
+ *
+ * Integer area KW (IWORK(6..14) of the driver, 9 words): see each routine;
+ * KW(7) and KW(8) hold the routine's own state; KW(9) the function with the
+ * largest constraint error at the base point (0 when none is violated).
+ *
+ * Results RES (15 words, results slots 10 to 24: RES(k - 9) is slot k):
+ *   10 Kuhn-Tucker error |G'd| + sum |LAM(i) C(i)| at the base point
+ *   11 step length of the trial point just returned (of d, 1 = full step)
+ *   12 step length of the last completed line search
+ *   13 predicted reduction of the merit function along d
+ *   14 largest penalty weight of the merit function
+ *   15 merit (line-search) function at the point last evaluated
+ *   16 merit function at the base point
+ *   the largest constraint error at the base point: slot 19 (VF02AA), 22
+ *   (DGOPT1), 17 (PSLP1); the line-search quality, the fraction 1 - zeta
+ *   of the constraint linearisation that the last subproblem met (1 when it
+ *   was consistent): slot 20 (VF02AA), 23 (DGOPT1).
+ * The best objective (results slot 0, the objective at the base point) is
+ * written just after the multipliers: W1(N+2+M) (VF02AA, DGOPT1), LAM(M+1)
+ * (PSLP1), which is RWORK(LRES) in the driver's layout.
+ */
+
+/* HSQ_VF02AA (29 arguments). N1 = N+1, NM1 = N+1+M (else MODE 8).
+ * W1 (N+2+M) out: 1..N the gradient of the Lagrangian at the base point,
+ * N+2..N+1+M the multipliers, N+2+M the best objective. W (LW >= 3N + 3M +
+ * 25) the state kept between calls. XL, XU (NM1): slots 1..N read. D (N1)
+ * out: the search direction. H ((N+1) x (N+1), leading dimension N+1): the
+ * Hessian approximation, kept. IW (LIW >= 0) not read. EPS (NM1): EPS(i),
+ * i <= N, a step box narrower than it holds variable i fixed; the rest not
+ * read. ITER out: completed iterations (base points accepted after the
+ * start). Integer block IBLK(7): 1 trace unit (not written), 2 IMISS, 3
+ * line-search steps (not above 0 or at least IMISS: 10), 4 iteration
+ * limit (same defaults: 100), 5 subproblem iteration limit (default
+ * 10 (N + M) + 50), 6 not read, 7 restarts after a failed line search (1
+ * to 5). Real block RBLK(2): 1 absent-bound magnitude (1.0E10), 2
+ * feasibility tolerance on the scaled constraints (not in (0, 1.0E10):
+ * 1.0). KW: 1 ITER, 2 trial points handed out in all, 3 that count when
+ * the current line search began (KW(2) - KW(3): its steps so far), 4 > 0
+ * when the last line search ended without its descent test met (a restart
+ * took its place), 5 the iteration from which the caller warns that the
+ * optimality test holds while constraints are violated (IMISS: none). */
+void HSQ_VF02AA(const int64_t *N, const int64_t *M, const int64_t *MEQ, double *X, double *F,
+                const double *G, double *C, const double *A, const int64_t *IA,
+                const double *ACC, const int64_t *IPRINT, int64_t *MODE, double *W1, double *W,
+                const int64_t *LW, const double *XL, const double *XU, const int64_t *N1,
+                const int64_t *NM1, double *D, double *H, int64_t *IW, const int64_t *LIW,
+                const double *EPS, int64_t *ITER, const int64_t *IBLK, const double *RBLK,
+                int64_t *KW, double *RES);
+
+/* HSQ_DGOPT1 (34 arguments): the same engine. N1 = N+1, MMAX and IA at
+ * least max(M,1), LDH = N+1, IHESS and IBND 1 (else MODE 8). LSFLAG: set
+ * to 1 when the trial point returned with -20 is the accepted end of a line
+ * search (the caller may iterate its tears there and calls back with -20
+ * and LSFLAG still 1; the routine then clears it and returns -10);
+ * otherwise 0. Backtracking trial points are returned with -30. LAM (M)
+ * out: the multipliers. W1 (N+2+M) as for HSQ_VF02AA. WA (LW1 >= 7N + 1 +
+ * 4M) scratch, WB (LW2 >= 3N + 3M + 25) the state kept between calls.
+ * Integer block IBLK(6): 1 trace unit (not written), 2 iteration limit
+ * (not above 0 or at least 2147483647: 100), 3 line-search steps (default
+ * 10), 4 and 5 not read, 6 restarts (1 to 5). Real block RBLK(3): 1 and 2
+ * as for HSQ_VF02AA, 3 not read. KW: 1 1 when the last line search ended
+ * without its descent test met, else 0; 2 backtracking steps of the
+ * current line search (0 at a new direction); 3 ITER; 6 the warning
+ * iteration (as KW(5) of HSQ_VF02AA). RB (16) out: element 13 max(1,
+ * |F|) at the base point (the divisor that makes slot 10 relative). */
+void HSQ_DGOPT1(const int64_t *N, const int64_t *N1, const int64_t *M, const int64_t *MEQ,
+                const int64_t *MMAX, double *F, const double *G, double *C, const int64_t *IA,
+                const double *A, const double *ACC, const int64_t *IPRINT,
+                const int64_t *IHESS, const int64_t *LDH, double *H, const int64_t *IBND,
+                const double *XL, const double *XU, int64_t *ITER, int64_t *MODE,
+                int64_t *LSFLAG, double *X, double *D, double *LAM, double *W1,
+                const int64_t *IBLK, const double *RBLK, int64_t *KW, double *RES,
+                const int64_t *LW1, double *WA, const int64_t *LW2, double *WB, double *RB);
+
+/* HSQ_PSLP1 (28 arguments): successive linear programming in a trust
+ * region. Each iteration solves the LP of the L1 penalty function's linear
+ * model (the first M - NINEQ functions equalities, elastic so that it is
+ * always feasible) within the step bounds and the box |d(i)| <= radius;
+ * the trial is accepted when the actual reduction of the merit function
+ * is at least a fraction of the predicted one; the radius shrinks after a
+ * poor trial and expands after a good one. LP by COIN-OR CLP; multipliers
+ * from its row duals. NTEAR: the first NTEAR variables are tears; trial
+ * points are -30 when NTEAR is 0 or MAXTEAR (IPARAM(15)) below 1, else -20.
+ * ITER (in/out): LP subproblems solved (the caller subtracts one after an
+ * accepted trial). SCOPE: 2 or more keeps the radius of the last run at
+ * MODE 0, else it starts from the real block's element 1. W (LW >= 2N + 2M
+ * + 25) the state kept; W2 (LW2 >= 3N + 6M) scratch. D (N) out: the step;
+ * LAM (M+1) out: multipliers, then the best objective. Integer block
+ * IBLK(10), -1 = default: 1 LP iteration limit (default 100 (N + M) +
+ * 1000), 2 trials in a row that may fail before MODE 3 (10), 6 iteration
+ * limit (100), 8 a further iteration limit (the history length; -1 none).
+ * Real block RBLK(15), -1 = default: 1 first radius in scaled units (1.0;
+ * RPARAM(2) of the driver when in (0, 1.0E10)), 2 shrink factor (0.25), 3
+ * expand factor (2), 4 ratio below which the radius shrinks (0.25), 5 ratio
+ * above which it expands (0.75), 6 least ratio for acceptance (1.0E-4), 7
+ * tolerance of the predicted reduction relative to 1 + |F| (1.0E-8), 8
+ * smallest radius relative to 1 + |x| (1.0E-8), 9 feasibility tolerance
+ * (1.0), 10 least penalty weight (1.0). KW: 1 ITER, 6 trials since the
+ * last base point, 9 as above. Results: slots 10 to 16 as above (10: the
+ * predicted reduction over 1 + |F| at the base point; 11 the radius of the
+ * trial), 17 the largest constraint error at the base point. */
+void HSQ_PSLP1(int64_t *MODE, const int64_t *N, const int64_t *M, const int64_t *IPRINT,
+               const int64_t *IUNIT, double *X, const double *XL, const double *XU, double *F,
+               double *C, const double *G, const double *A, const int64_t *IA,
+               const int64_t *IBLK, const double *RBLK, int64_t *KW, double *RES, double *W,
+               const int64_t *LW, double *W2, const int64_t *LW2, double *D, double *LAM,
+               const int64_t *NTEAR, const int64_t *NINEQ, int64_t *ITER, const int64_t *SCOPE,
+               const int64_t *MAXTEAR);
 
 /* ===================================================================== */
 /* Results library (found by name)                                       */

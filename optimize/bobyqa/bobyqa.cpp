@@ -37,14 +37,14 @@ void CVB_BOBYQA(const BobyqaArgs& a) {
   cvb_bobyqa1_block& s = bobyqa1();
   const Int n = a.n;
   const Int NPT = a.NPT;
-  s.NF = a.IWORK(2) - 1;
+  s.NF = a.IWORK(kBqaCount) - 1;
   s.FCUR = a.FPEN;
-  const bool start = a.IWORK(1) <= 0;
+  const bool start = a.IWORK(kBqaResume) <= 0;
 
   // Checked on every call, not only at the start of a run: the partition
   // below is only sound for an NPT in this interval.
   if (NPT < n + 2 || NPT > (n + 1) * (n + 2) / 2) {
-    a.ISTAT = 100;
+    a.ISTAT = as_int(BobyqaStatus::kRejected);
     issue(kMsgNptRange, a.INFO, List{n + 2, (n + 1) * (n + 2) / 2});
     return;
   }
@@ -57,7 +57,7 @@ void CVB_BOBYQA(const BobyqaArgs& a) {
     // A radius that is not positive gives no initial set (its steps would
     // divide by zero).
     if (!(RHOBEG > 0.0)) {
-      a.ISTAT = 100;
+      a.ISTAT = as_int(BobyqaStatus::kRejected);
       issue(kMsgRhobeg, a.INFO);
       return;
     }
@@ -65,7 +65,7 @@ void CVB_BOBYQA(const BobyqaArgs& a) {
       const Real range = a.XU(j) - a.XL(j);
       // Written as a negated >= so that a NaN range is refused as well.
       if (!(range >= 2.0 * RHOBEG)) {
-        a.ISTAT = 100;
+        a.ISTAT = as_int(BobyqaStatus::kRejected);
         issue(kMsgRangeSmall, a.INFO);
         return;
       }
@@ -105,12 +105,12 @@ void CVB_BOBYQA(const BobyqaArgs& a) {
 
   // The first call of a run has just asked for the value at the start
   // point, which the host evaluated already: hand it over at once.
-  if (start && unmoved && a.ISTAT == 2 && a.IWORK(2) == 1) {
-    a.IWORK(2) = 2;
+  if (start && unmoved && a.ISTAT == as_int(BobyqaStatus::kEvaluate) && a.IWORK(kBqaCount) == 1) {
+    a.IWORK(kBqaCount) = 2;
     s.NF = 1;
     CVB_BOBYQB(b);
   }
-  a.IWORK(2) += 1;
+  a.IWORK(kBqaCount) += 1;
 }
 
 }  // namespace cvb

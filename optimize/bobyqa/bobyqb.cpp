@@ -51,13 +51,580 @@ BobyqbSaved g_saved{};
 //   kFar      K: a far interpolation point is moved
 //   kRho      L: the next RHO
 //   kEnd      Z: the end of the run
+//   kHost     the call returns to the host
 enum class Step { kSetup, kGradient, kTrust, kShift, kRescue, kAlt, kLagrange, kChoose, kAsk, kArrived, kFar,
-                  kRho, kEnd };
+                  kRho, kEnd, kHost };
 
 Real dot_row(Matrix<Real> A, Int k, Slots<const Real> v, Int n) {
   Real s = 0.0;
   for (Int j = 1; j <= n; ++j) s += A(k, j) * v(j);
   return s;
+}
+
+// One call of the iteration: each step is a member that does its work and
+// names the step that follows.
+class Iteration {
+ public:
+  explicit Iteration(const BobyqbArgs& a)
+      : a_(a), s_(bobyqa1()), v_(g_saved), w_(a.w), n_(a.n), NPT_(a.NPT), NPTM_(a.w.NPTM), WSCR_(a.w.WSCR),
+        level_(a.levels.message), terminal_(a.levels.terminal) {}
+
+  Step setup();
+  Step gradient();
+  Step trust();
+  Step shift();
+  Step rescue();
+  Step alt();
+  Step lagrange();
+  Step choose();
+  Step ask();
+  Step arrived();
+  Step far();
+  Step rho();
+  Step end();
+
+ private:
+  // Parts of the arrival of a value (R2).
+  Real model_change() const;
+  void adjust_radius(Real FCUR);
+  void update_model(Real FCUR, Real DIFF);
+  void new_best();
+  void gradient_test();
+  void choose_knew(Int skip, Slots<const Real> centre, Real DELSQ, Real& SCADEN, Real& BIGLSQ);
+  void set_x(Slots<const Real> p);
+
+  const BobyqbArgs& a_;
+  cvb_bobyqa1_block& s_;
+  BobyqbSaved& v_;
+  const BobyqaWorkspace& w_;
+  const Int n_;
+  const Int NPT_;
+  const Int NPTM_;
+  const Slots<Real> WSCR_;
+  const Int level_;
+  const Int terminal_;
+  Real DISTSQ_ = 0.0;  // squared distance beyond which a point is far (set by B and R2, read by K)
+};
+
+// KNEW search over the points other than `skip` (0: over all), with
+// distances measured from `centre`: returns SCADEN and BIGLSQ.
+void Iteration::choose_knew(Int skip, Slots<const Real> centre, Real DELSQ, Real& SCADEN, Real& BIGLSQ) {
+  SCADEN = 0.0;
+  BIGLSQ = 0.0;
+  s_.KNEW = 0;
+  for (Int k = 1; k <= NPT_; ++k) {
+    if (k == skip) continue;
+    const Real DEN = update_denominator(w_, s_.BETA, k);
+    Real DISTSQ = 0.0;
+    for (Int j = 1; j <= n_; ++j) {
+      const Real t = w_.XPT(k, j) - centre(j);
+      DISTSQ += t * t;
+    }
+    const Real TEMP = std::max(1.0, (DISTSQ / DELSQ) * (DISTSQ / DELSQ));
+    if (TEMP * DEN > SCADEN) {
+      SCADEN = TEMP * DEN;
+      s_.KNEW = k;
+      s_.DENOM = DEN;
+    }
+    BIGLSQ = std::max(BIGLSQ, TEMP * w_.VLAG(k) * w_.VLAG(k));
+  }
+}
+
+// X from XBASE + p within the bounds, exactly on a bound where p is.
+void Iteration::set_x(Slots<const Real> p) {
+  for (Int i = 1; i <= n_; ++i) {
+    a_.X(i) = std::min(std::max(a_.XL(i), w_.XBASE(i) + p(i)), a_.XU(i));
+    if (p(i) == w_.SU(i)) a_.X(i) = a_.XU(i);
+    if (p(i) == w_.SL(i)) a_.X(i) = a_.XL(i);
+  }
+}
+
+Step Iteration::setup() {
+  s_.XOPTSQ = 0.0;
+  for (Int i = 1; i <= n_; ++i) {
+    w_.XOPT(i) = w_.XPT(s_.KOPT, i);
+    s_.XOPTSQ += w_.XOPT(i) * w_.XOPT(i);
+  }
+  s_.FSAVE = w_.FVAL(1);
+  if (s_.NF < NPT_) {
+    issue(kMsgInitialMaxfun, a_.INFO);
+    return Step::kEnd;
+  }
+  s_.KBASE = 1;
+  s_.RHO = a_.RHOBEG;
+  s_.DELTA = s_.RHO;
+  s_.NRESC = s_.NF;
+  s_.NTRITS = 0;
+  s_.DIFFA = 0.0;
+  s_.DIFFB = 0.0;
+  s_.ITEST = 0;
+  s_.NFSAV = s_.NF;
+  return Step::kGradient;
+}
+
+Step Iteration::gradient() {
+  if (s_.KOPT != s_.KBASE) {
+    Int IH = 0;
+    for (Int j = 1; j <= n_; ++j) {
+      for (Int i = 1; i <= j; ++i) {
+        ++IH;
+        if (i < j) w_.GOPT(j) += w_.HQ(IH) * w_.XOPT(i);
+        w_.GOPT(i) += w_.HQ(IH) * w_.XOPT(j);
+      }
+    }
+    if (s_.NF > NPT_) {
+      for (Int k = 1; k <= NPT_; ++k) {
+        const Real TEMP = w_.PQ(k) * dot_row(w_.XPT, k, w_.XOPT, n_);
+        for (Int i = 1; i <= n_; ++i) w_.GOPT(i) += TEMP * w_.XPT(k, i);
+      }
+    }
+  }
+  return Step::kTrust;
+}
+
+Step Iteration::trust() {
+  CVB_TRSBOX(n_, NPT_, w_.XPT, w_.XOPT, w_.GOPT, w_.HQ, w_.PQ, w_.SL, w_.SU, s_.DELTA, w_.XNEW, w_.D,
+             WSCR_.from(1, n_), WSCR_.from(n_ + 1, n_), WSCR_.from(2 * n_ + 1, n_), WSCR_.from(3 * n_ + 1, n_),
+             WSCR_.from(4 * n_ + 1, n_), v_.DSQ, v_.CRVMIN);
+  s_.DNORM = std::min(s_.DELTA, std::sqrt(v_.DSQ));
+  // Written as a negated < so that a NaN length counts as not short.
+  if (!(s_.DNORM < 0.5 * s_.RHO)) {
+    ++s_.NTRITS;
+    return Step::kShift;
+  }
+  // A short step: reduce RHO unless the model is too inaccurate for that,
+  // in which case a far point is moved first.
+  s_.NTRITS = -1;
+  DISTSQ_ = (10.0 * s_.RHO) * (10.0 * s_.RHO);
+  if (s_.NF <= s_.NFSAV + 2) return Step::kFar;
+  const Real ERRBIG = std::max({s_.DIFFA, s_.DIFFB, v_.DIFFC});
+  const Real FRHOSQ = 0.125 * s_.RHO * s_.RHO;
+  if (v_.CRVMIN > 0.0 && ERRBIG > FRHOSQ * v_.CRVMIN) return Step::kFar;
+  const Real BDTOL = ERRBIG / s_.RHO;
+  for (Int j = 1; j <= n_; ++j) {
+    Real BDTEST = BDTOL;
+    if (w_.XNEW(j) == w_.SL(j)) BDTEST = WSCR_(j);
+    if (w_.XNEW(j) == w_.SU(j)) BDTEST = -WSCR_(j);
+    if (BDTEST < BDTOL) {
+      Real CURV = w_.HQ((j + j * j) / 2);
+      for (Int k = 1; k <= NPT_; ++k) CURV += w_.PQ(k) * w_.XPT(k, j) * w_.XPT(k, j);
+      BDTEST += 0.5 * CURV * s_.RHO;
+      if (BDTEST < BDTOL) return Step::kFar;
+    }
+  }
+  return Step::kRho;
+}
+
+Step Iteration::shift() {
+  if (v_.DSQ <= 1.0e-3 * s_.XOPTSQ) {
+    const Real FRACSQ = 0.25 * s_.XOPTSQ;
+    Real SUMPQ = 0.0;
+    for (Int k = 1; k <= NPT_; ++k) {
+      SUMPQ += w_.PQ(k);
+      const Real SUM = dot_row(w_.XPT, k, w_.XOPT, n_) - 0.5 * s_.XOPTSQ;
+      WSCR_(NPT_ + k) = SUM;
+      const Real TEMP = FRACSQ - 0.5 * SUM;
+      for (Int i = 1; i <= n_; ++i) {
+        WSCR_(i) = w_.BMAT(k, i);
+        w_.VLAG(i) = SUM * w_.XPT(k, i) + TEMP * w_.XOPT(i);
+        const Int IP = NPT_ + i;
+        for (Int j = 1; j <= i; ++j) w_.BMAT(IP, j) += WSCR_(i) * w_.VLAG(j) + w_.VLAG(i) * WSCR_(j);
+      }
+    }
+    for (Int jj = 1; jj <= NPTM_; ++jj) {
+      Real SUMZ = 0.0, SUMW = 0.0;
+      for (Int k = 1; k <= NPT_; ++k) {
+        SUMZ += w_.ZMAT(k, jj);
+        w_.VLAG(k) = WSCR_(NPT_ + k) * w_.ZMAT(k, jj);
+        SUMW += w_.VLAG(k);
+      }
+      for (Int j = 1; j <= n_; ++j) {
+        Real SUM = (FRACSQ * SUMZ - 0.5 * SUMW) * w_.XOPT(j);
+        for (Int k = 1; k <= NPT_; ++k) SUM += w_.VLAG(k) * w_.XPT(k, j);
+        WSCR_(j) = SUM;
+        for (Int k = 1; k <= NPT_; ++k) w_.BMAT(k, j) += SUM * w_.ZMAT(k, jj);
+      }
+      for (Int i = 1; i <= n_; ++i) {
+        const Int IP = i + NPT_;
+        for (Int j = 1; j <= i; ++j) w_.BMAT(IP, j) += WSCR_(i) * WSCR_(j);
+      }
+    }
+    Int IH = 0;
+    for (Int j = 1; j <= n_; ++j) {
+      WSCR_(j) = -0.5 * SUMPQ * w_.XOPT(j);
+      for (Int k = 1; k <= NPT_; ++k) {
+        WSCR_(j) += w_.PQ(k) * w_.XPT(k, j);
+        w_.XPT(k, j) -= w_.XOPT(j);
+      }
+      for (Int i = 1; i <= j; ++i) {
+        ++IH;
+        w_.HQ(IH) += WSCR_(i) * w_.XOPT(j) + w_.XOPT(i) * WSCR_(j);
+        w_.BMAT(NPT_ + i, j) = w_.BMAT(NPT_ + j, i);
+      }
+    }
+    for (Int i = 1; i <= n_; ++i) {
+      w_.XBASE(i) += w_.XOPT(i);
+      w_.XNEW(i) -= w_.XOPT(i);
+      w_.SL(i) -= w_.XOPT(i);
+      w_.SU(i) -= w_.XOPT(i);
+      w_.XOPT(i) = 0.0;
+    }
+    s_.XOPTSQ = 0.0;
+  }
+  return s_.NTRITS == 0 ? Step::kAlt : Step::kLagrange;
+}
+
+Step Iteration::rescue() {
+  const bool resumed = a_.IWORK(kBqaResume) == static_cast<Int>(BobyqaResume::kRescue);
+  if (!resumed) {
+    s_.NFSAV = s_.NF;
+    s_.KBASE = s_.KOPT;
+  }
+  const RescueScratch r = rescue_scratch(w_);
+  CVB_RESCUE({.n = n_, .NPT = NPT_, .XL = a_.XL, .XU = a_.XU, .levels = a_.levels, .MAXFUN = a_.MAXFUN,
+              .w = w_, .PTSAUX = r.PTSAUX, .PTSID = r.PTSID, .RW = r.RW, .IWORK = a_.IWORK, .FPEN = a_.FPEN});
+  if (a_.IWORK(kBqaResume) > 0) {
+    // ISTAT stays as the host passed it.
+    for (Int i = 1; i <= n_; ++i) a_.X(i) = r.RW(i);
+    return Step::kHost;
+  }
+  s_.XOPTSQ = 0.0;
+  if (s_.KOPT != s_.KBASE) {
+    for (Int i = 1; i <= n_; ++i) {
+      w_.XOPT(i) = w_.XPT(s_.KOPT, i);
+      s_.XOPTSQ += w_.XOPT(i) * w_.XOPT(i);
+    }
+  }
+  if (s_.NF < 0) {
+    s_.NF = a_.MAXFUN;
+    if (level_ >= kStdoutLevel) bobyqa_stdout(kMaxfunReached);
+    return Step::kEnd;
+  }
+  s_.NRESC = s_.NF;
+  if (s_.NFSAV < s_.NF) {
+    s_.NFSAV = s_.NF;
+    return Step::kGradient;
+  }
+  return s_.NTRITS > 0 ? Step::kTrust : Step::kAlt;
+}
+
+Step Iteration::alt() {
+  CVB_ALTMOV(n_, NPT_, w_.XPT, w_.XOPT, w_.BMAT, w_.ZMAT, w_.NDIM, w_.SL, w_.SU, s_.KOPT, s_.KNEW, v_.ADELT,
+             w_.XNEW, w_.XALT, v_.ALPHA, v_.CAUCHY, WSCR_.from(1, n_), WSCR_.from(n_ + 1, NPT_), WSCR_);
+  for (Int i = 1; i <= n_; ++i) w_.D(i) = w_.XNEW(i) - w_.XOPT(i);
+  return Step::kLagrange;
+}
+
+Step Iteration::lagrange() {
+  for (Int k = 1; k <= NPT_; ++k) {
+    Real SUMA = 0.0, SUMB = 0.0, SUM = 0.0;
+    for (Int j = 1; j <= n_; ++j) {
+      SUMA += w_.XPT(k, j) * w_.D(j);
+      SUMB += w_.XPT(k, j) * w_.XOPT(j);
+      SUM += w_.BMAT(k, j) * w_.D(j);
+    }
+    WSCR_(k) = SUMA * (0.5 * SUMA + SUMB);
+    w_.VLAG(k) = SUM;
+    WSCR_(NPT_ + k) = SUMA;
+  }
+  s_.BETA = add_z_product(w_, WSCR_);
+  v_.DSQ = 0.0;
+  Real BSUM = 0.0, DX = 0.0;
+  for (Int j = 1; j <= n_; ++j) {
+    v_.DSQ += w_.D(j) * w_.D(j);
+    Real SUM = 0.0;
+    for (Int k = 1; k <= NPT_; ++k) SUM += WSCR_(k) * w_.BMAT(k, j);
+    BSUM += SUM * w_.D(j);
+    const Int JP = NPT_ + j;
+    for (Int i = 1; i <= n_; ++i) SUM += w_.BMAT(JP, i) * w_.D(i);
+    w_.VLAG(JP) = SUM;
+    BSUM += SUM * w_.D(j);
+    DX += w_.D(j) * w_.XOPT(j);
+  }
+  s_.BETA = DX * DX + v_.DSQ * (s_.XOPTSQ + DX + DX + 0.5 * v_.DSQ) + s_.BETA - BSUM;
+  w_.VLAG(s_.KOPT) += 1.0;
+  return Step::kChoose;
+}
+
+Step Iteration::choose() {
+  if (s_.NTRITS == 0) {
+    const Real VK = w_.VLAG(s_.KNEW);
+    s_.DENOM = VK * VK + v_.ALPHA * s_.BETA;
+    if (s_.DENOM < v_.CAUCHY && v_.CAUCHY > 0.0) {
+      for (Int i = 1; i <= n_; ++i) {
+        w_.XNEW(i) = w_.XALT(i);
+        w_.D(i) = w_.XNEW(i) - w_.XOPT(i);
+      }
+      v_.CAUCHY = 0.0;
+      return Step::kLagrange;
+    }
+    if (s_.DENOM <= 0.5 * VK * VK) {
+      if (s_.NF > s_.NRESC) return Step::kRescue;
+      issue(kMsgCancellation, a_.INFO);
+      return Step::kEnd;
+    }
+    return Step::kAsk;
+  }
+  Real SCADEN = 0.0, BIGLSQ = 0.0;
+  choose_knew(s_.KOPT, w_.XOPT, s_.DELTA * s_.DELTA, SCADEN, BIGLSQ);
+  if (SCADEN <= 0.5 * BIGLSQ) {
+    if (s_.NF > s_.NRESC) return Step::kRescue;
+    if (level_ >= kStdoutLevel) bobyqa_stdout(kCancellation);
+    return Step::kEnd;
+  }
+  return Step::kAsk;
+}
+
+Step Iteration::ask() {
+  set_x(w_.XNEW);
+  if (s_.NF >= a_.MAXFUN) {
+    issue(kMsgMaxfun, a_.INFO);
+    return Step::kEnd;
+  }
+  a_.ISTAT = as_int(BobyqaStatus::kEvaluate);
+  a_.IWORK(kBqaResume) = static_cast<Int>(BobyqaResume::kIteration);
+  return Step::kHost;
+}
+
+// The change of the model from XOPT to XOPT + D (VQUAD).
+Real Iteration::model_change() const {
+  Real VQUAD = 0.0;
+  Int IH = 0;
+  for (Int j = 1; j <= n_; ++j) {
+    VQUAD += w_.D(j) * w_.GOPT(j);
+    for (Int i = 1; i <= j; ++i) {
+      ++IH;
+      Real TEMP = w_.D(i) * w_.D(j);
+      if (i == j) TEMP *= 0.5;
+      VQUAD += w_.HQ(IH) * TEMP;
+    }
+  }
+  for (Int k = 1; k <= NPT_; ++k) VQUAD += 0.5 * w_.PQ(k) * WSCR_(NPT_ + k) * WSCR_(NPT_ + k);
+  return VQUAD;
+}
+
+// The trust-region radius after a trust-region step, by the ratio of the
+// actual to the predicted reduction; with a new best point the point to
+// drop is chosen afresh around XNEW.
+void Iteration::adjust_radius(Real FCUR) {
+  v_.RATIO = (FCUR - s_.FOPT) / s_.VQUAD;
+  if (v_.RATIO <= 0.1) {
+    s_.DELTA = std::min(0.5 * s_.DELTA, s_.DNORM);
+  } else if (v_.RATIO <= 0.7) {
+    s_.DELTA = std::max(0.5 * s_.DELTA, s_.DNORM);
+  } else {
+    s_.DELTA = std::max(0.5 * s_.DELTA, s_.DNORM + s_.DNORM);
+  }
+  if (s_.DELTA <= 1.5 * s_.RHO) s_.DELTA = s_.RHO;
+  if (FCUR < s_.FOPT) {
+    const Int KSAV = s_.KNEW;
+    const Real DENSAV = s_.DENOM;
+    Real SCADEN = 0.0, BIGLSQ = 0.0;
+    choose_knew(0, w_.XNEW, s_.DELTA * s_.DELTA, SCADEN, BIGLSQ);
+    if (SCADEN <= 0.5 * BIGLSQ) {
+      s_.KNEW = KSAV;
+      s_.DENOM = DENSAV;
+    }
+  }
+}
+
+// The model takes the new point in place of KNEW: BMAT and ZMAT, the
+// second derivatives, the values and GOPT.
+void Iteration::update_model(Real FCUR, Real DIFF) {
+  const Int KNEW = s_.KNEW;
+  CVB_UPDATE(n_, NPT_, w_.BMAT, w_.ZMAT, w_.NDIM, w_.VLAG, s_.BETA, s_.DENOM, KNEW, WSCR_.from(1, w_.NDIM));
+  const Real PQOLD = w_.PQ(KNEW);
+  w_.PQ(KNEW) = 0.0;
+  Int IH = 0;
+  for (Int i = 1; i <= n_; ++i) {
+    const Real TEMP = PQOLD * w_.XPT(KNEW, i);
+    for (Int j = 1; j <= i; ++j) {
+      ++IH;
+      w_.HQ(IH) += TEMP * w_.XPT(KNEW, j);
+    }
+  }
+  for (Int jj = 1; jj <= NPTM_; ++jj) {
+    const Real TEMP = DIFF * w_.ZMAT(KNEW, jj);
+    for (Int k = 1; k <= NPT_; ++k) w_.PQ(k) += TEMP * w_.ZMAT(k, jj);
+  }
+  w_.FVAL(KNEW) = FCUR;
+  for (Int i = 1; i <= n_; ++i) {
+    w_.XPT(KNEW, i) = w_.XNEW(i);
+    WSCR_(i) = w_.BMAT(KNEW, i);
+  }
+  for (Int k = 1; k <= NPT_; ++k) {
+    Real SUMA = 0.0;
+    for (Int jj = 1; jj <= NPTM_; ++jj) SUMA += w_.ZMAT(KNEW, jj) * w_.ZMAT(k, jj);
+    const Real SUMB = dot_row(w_.XPT, k, w_.XOPT, n_);
+    const Real TEMP = SUMA * SUMB;
+    for (Int i = 1; i <= n_; ++i) WSCR_(i) += TEMP * w_.XPT(k, i);
+  }
+  for (Int i = 1; i <= n_; ++i) w_.GOPT(i) += DIFF * WSCR_(i);
+}
+
+// KNEW, now holding XNEW, becomes the best point: XOPT moves there and
+// GOPT with it.
+void Iteration::new_best() {
+  s_.KOPT = s_.KNEW;
+  s_.XOPTSQ = 0.0;
+  Int IH = 0;
+  for (Int j = 1; j <= n_; ++j) {
+    w_.XOPT(j) = w_.XNEW(j);
+    s_.XOPTSQ += w_.XOPT(j) * w_.XOPT(j);
+    for (Int i = 1; i <= j; ++i) {
+      ++IH;
+      if (i < j) w_.GOPT(j) += w_.HQ(IH) * w_.D(i);
+      w_.GOPT(i) += w_.HQ(IH) * w_.D(j);
+    }
+  }
+  for (Int k = 1; k <= NPT_; ++k) {
+    const Real TEMP = w_.PQ(k) * dot_row(w_.XPT, k, w_.D, n_);
+    for (Int i = 1; i <= n_; ++i) w_.GOPT(i) += TEMP * w_.XPT(k, i);
+  }
+}
+
+// Would the least-Frobenius-norm model have a much smaller gradient?
+// Three times in a row: take it.
+void Iteration::gradient_test() {
+  for (Int k = 1; k <= NPT_; ++k) {
+    w_.VLAG(k) = w_.FVAL(k) - w_.FVAL(s_.KOPT);
+    WSCR_(k) = 0.0;
+  }
+  for (Int j = 1; j <= NPTM_; ++j) {
+    Real SUM = 0.0;
+    for (Int k = 1; k <= NPT_; ++k) SUM += w_.ZMAT(k, j) * w_.VLAG(k);
+    for (Int k = 1; k <= NPT_; ++k) WSCR_(k) += SUM * w_.ZMAT(k, j);
+  }
+  for (Int k = 1; k <= NPT_; ++k) {
+    WSCR_(NPT_ + k) = WSCR_(k);
+    WSCR_(k) = dot_row(w_.XPT, k, w_.XOPT, n_) * WSCR_(k);
+  }
+  Real GQSQ = 0.0, GISQ = 0.0;
+  for (Int i = 1; i <= n_; ++i) {
+    Real SUM = 0.0;
+    for (Int k = 1; k <= NPT_; ++k) SUM += w_.BMAT(k, i) * w_.VLAG(k) + w_.XPT(k, i) * WSCR_(k);
+    if (w_.XOPT(i) == w_.SL(i)) {
+      GQSQ += std::pow(std::min(0.0, w_.GOPT(i)), 2);
+      GISQ += std::pow(std::min(0.0, SUM), 2);
+    } else if (w_.XOPT(i) == w_.SU(i)) {
+      GQSQ += std::pow(std::max(0.0, w_.GOPT(i)), 2);
+      GISQ += std::pow(std::max(0.0, SUM), 2);
+    } else {
+      GQSQ += w_.GOPT(i) * w_.GOPT(i);
+      GISQ += SUM * SUM;
+    }
+    w_.VLAG(NPT_ + i) = SUM;
+  }
+  ++s_.ITEST;
+  if (GQSQ < 10.0 * GISQ) s_.ITEST = 0;
+  if (s_.ITEST >= 3) {
+    for (Int i = 1; i <= std::max(NPT_, n_); ++i) {
+      if (i <= n_) w_.GOPT(i) = w_.VLAG(NPT_ + i);
+      if (i <= NPT_) w_.PQ(i) = WSCR_(NPT_ + i);
+    }
+    for (Int ih = 1; ih <= n_ * (n_ + 1) / 2; ++ih) w_.HQ(ih) = 0.0;
+    s_.ITEST = 0;
+  }
+}
+
+Step Iteration::arrived() {
+  a_.IWORK(kBqaResume) = static_cast<Int>(BobyqaResume::kStart);
+  const Real FCUR = s_.FCUR;
+  if (level_ >= kTraceValue) {
+    CVB_BQPRNT(BqprntBlock::kValue, n_, a_.X, a_.XL, a_.XU, a_.FPEN, FCUR, true, terminal_ >= kTraceValue);
+  }
+  if (s_.NTRITS == -1) {
+    // The value at the last short step: kept if it is the least.
+    s_.FSAVE = FCUR;
+    return Step::kEnd;
+  }
+  s_.FOPT = w_.FVAL(s_.KOPT);
+  s_.VQUAD = model_change();
+  const Real DIFF = FCUR - s_.FOPT - s_.VQUAD;
+  v_.DIFFC = s_.DIFFB;
+  s_.DIFFB = s_.DIFFA;
+  s_.DIFFA = std::abs(DIFF);
+  if (s_.DNORM > s_.RHO) s_.NFSAV = s_.NF;
+
+  if (s_.NTRITS > 0) {
+    if (s_.VQUAD >= 0.0) {
+      issue(kMsgNoReduction, a_.INFO);
+      return Step::kEnd;
+    }
+    adjust_radius(FCUR);
+  }
+  update_model(FCUR, DIFF);
+  if (FCUR < s_.FOPT) new_best();
+  if (s_.NTRITS > 0) gradient_test();
+
+  if (s_.NTRITS == 0 || FCUR <= s_.FOPT + 0.1 * s_.VQUAD) return Step::kTrust;
+  DISTSQ_ = std::max((2.0 * s_.DELTA) * (2.0 * s_.DELTA), (10.0 * s_.RHO) * (10.0 * s_.RHO));
+  return Step::kFar;
+}
+
+Step Iteration::far() {
+  s_.KNEW = 0;
+  for (Int k = 1; k <= NPT_; ++k) {
+    Real SUM = 0.0;
+    for (Int j = 1; j <= n_; ++j) {
+      const Real t = w_.XPT(k, j) - w_.XOPT(j);
+      SUM += t * t;
+    }
+    if (SUM > DISTSQ_) {
+      s_.KNEW = k;
+      DISTSQ_ = SUM;
+    }
+  }
+  if (s_.KNEW > 0) {
+    const Real DIST = std::sqrt(DISTSQ_);
+    if (s_.NTRITS == -1) {
+      s_.DELTA = std::min(0.1 * s_.DELTA, 0.5 * DIST);
+      if (s_.DELTA <= 1.5 * s_.RHO) s_.DELTA = s_.RHO;
+    }
+    s_.NTRITS = 0;
+    v_.ADELT = std::max(std::min(0.1 * DIST, s_.DELTA), s_.RHO);
+    v_.DSQ = v_.ADELT * v_.ADELT;
+    return Step::kShift;
+  }
+  if (s_.NTRITS == -1) return Step::kRho;
+  if (v_.RATIO > 0.0 || std::max(s_.DELTA, s_.DNORM) > s_.RHO) return Step::kTrust;
+  return Step::kRho;
+}
+
+Step Iteration::rho() {
+  if (!(s_.RHO > a_.RHOEND)) return s_.NTRITS == -1 ? Step::kAsk : Step::kEnd;
+  s_.DELTA = 0.5 * s_.RHO;
+  v_.RATIO = s_.RHO / a_.RHOEND;
+  if (v_.RATIO <= 16.0) {
+    s_.RHO = a_.RHOEND;
+  } else if (v_.RATIO <= 250.0) {
+    s_.RHO = std::sqrt(v_.RATIO) * a_.RHOEND;
+  } else {
+    s_.RHO = 0.1 * s_.RHO;
+  }
+  s_.DELTA = std::max(s_.DELTA, s_.RHO);
+  if (level_ >= kTraceNewRho) {
+    std::vector<Real> best(static_cast<std::size_t>(n_));
+    for (Int i = 1; i <= n_; ++i) best[static_cast<std::size_t>(i - 1)] = w_.XBASE(i) + w_.XOPT(i);
+    CVB_BQPRNT(BqprntBlock::kNewRho, n_, Slots<const Real>(best.data(), n_), a_.XL, a_.XU, a_.FPEN,
+               w_.FVAL(s_.KOPT), true, terminal_ >= kTraceNewRho);
+  }
+  s_.NTRITS = 0;
+  s_.NFSAV = s_.NF;
+  return Step::kTrust;
+}
+
+Step Iteration::end() {
+  if (w_.FVAL(s_.KOPT) <= s_.FSAVE) {
+    set_x(w_.XOPT);
+    s_.FCUR = w_.FVAL(s_.KOPT);
+  }
+  if (level_ >= kTraceReturn) {
+    CVB_BQPRNT(BqprntBlock::kReturn, n_, a_.X, a_.XL, a_.XU, a_.FPEN, s_.FCUR, true, terminal_ >= kTraceReturn);
+  }
+  a_.ISTAT = as_int(BobyqaStatus::kEnded);
+  a_.IWORK(kBqaResume) = static_cast<Int>(BobyqaResume::kStart);
+  return Step::kHost;
 }
 
 }  // namespace
@@ -67,52 +634,8 @@ void reset_saved_for_testing() { g_saved = BobyqbSaved{}; }
 }  // namespace bobyqb
 
 void CVB_BOBYQB(const BobyqbArgs& a) {
-  cvb_bobyqa1_block& s = bobyqa1();
-  BobyqbSaved& v = g_saved;
-  const BobyqaWorkspace& w = a.w;
-  const Int n = a.n;
-  const Int NPT = a.NPT;
-  const Int NPTM = w.NPTM;
-  const Slots<Real> WSCR = w.WSCR;
-  const Int level = a.levels.message;
-  const Int terminal = a.levels.terminal;
-
-  // KNEW search over the points other than `skip` (0: over all), with
-  // distances measured from `centre`: returns SCADEN and BIGLSQ.
-  auto choose_knew = [&](Int skip, Slots<const Real> centre, Real DELSQ, Real& SCADEN, Real& BIGLSQ) {
-    SCADEN = 0.0;
-    BIGLSQ = 0.0;
-    s.KNEW = 0;
-    for (Int k = 1; k <= NPT; ++k) {
-      if (k == skip) continue;
-      const Real DEN = update_denominator(w, s.BETA, k);
-      Real DISTSQ = 0.0;
-      for (Int j = 1; j <= n; ++j) {
-        const Real t = w.XPT(k, j) - centre(j);
-        DISTSQ += t * t;
-      }
-      const Real TEMP = std::max(1.0, (DISTSQ / DELSQ) * (DISTSQ / DELSQ));
-      if (TEMP * DEN > SCADEN) {
-        SCADEN = TEMP * DEN;
-        s.KNEW = k;
-        s.DENOM = DEN;
-      }
-      BIGLSQ = std::max(BIGLSQ, TEMP * w.VLAG(k) * w.VLAG(k));
-    }
-  };
-
-  // X from XBASE + p within the bounds, exactly on a bound where p is.
-  auto set_x = [&](Slots<const Real> p) {
-    for (Int i = 1; i <= n; ++i) {
-      a.X(i) = std::min(std::max(a.XL(i), w.XBASE(i) + p(i)), a.XU(i));
-      if (p(i) == w.SU(i)) a.X(i) = a.XU(i);
-      if (p(i) == w.SL(i)) a.X(i) = a.XL(i);
-    }
-  };
-
-  Real DISTSQ = 0.0;
   Step step;
-  const Int code = a.IWORK(1);
+  const Int code = a.IWORK(kBqaResume);
   if (code == static_cast<Int>(BobyqaResume::kIteration)) {
     step = Step::kArrived;
   } else if (code == static_cast<Int>(BobyqaResume::kRescue)) {
@@ -123,510 +646,23 @@ void CVB_BOBYQB(const BobyqbArgs& a) {
     step = Step::kSetup;
   }
 
+  Iteration it(a);
   for (;;) {
     switch (step) {
-      case Step::kSetup:
-        s.XOPTSQ = 0.0;
-        for (Int i = 1; i <= n; ++i) {
-          w.XOPT(i) = w.XPT(s.KOPT, i);
-          s.XOPTSQ += w.XOPT(i) * w.XOPT(i);
-        }
-        s.FSAVE = w.FVAL(1);
-        if (s.NF < NPT) {
-          issue(kMsgInitialMaxfun, a.INFO);
-          step = Step::kEnd;
-          break;
-        }
-        s.KBASE = 1;
-        s.RHO = a.RHOBEG;
-        s.DELTA = s.RHO;
-        s.NRESC = s.NF;
-        s.NTRITS = 0;
-        s.DIFFA = 0.0;
-        s.DIFFB = 0.0;
-        s.ITEST = 0;
-        s.NFSAV = s.NF;
-        step = Step::kGradient;
-        break;
-
-      case Step::kGradient:
-        if (s.KOPT != s.KBASE) {
-          Int IH = 0;
-          for (Int j = 1; j <= n; ++j) {
-            for (Int i = 1; i <= j; ++i) {
-              ++IH;
-              if (i < j) w.GOPT(j) += w.HQ(IH) * w.XOPT(i);
-              w.GOPT(i) += w.HQ(IH) * w.XOPT(j);
-            }
-          }
-          if (s.NF > NPT) {
-            for (Int k = 1; k <= NPT; ++k) {
-              const Real TEMP = w.PQ(k) * dot_row(w.XPT, k, w.XOPT, n);
-              for (Int i = 1; i <= n; ++i) w.GOPT(i) += TEMP * w.XPT(k, i);
-            }
-          }
-        }
-        step = Step::kTrust;
-        break;
-
-      case Step::kTrust: {
-        CVB_TRSBOX(n, NPT, w.XPT, w.XOPT, w.GOPT, w.HQ, w.PQ, w.SL, w.SU, s.DELTA, w.XNEW, w.D,
-                   WSCR.from(1, n), WSCR.from(n + 1, n), WSCR.from(2 * n + 1, n), WSCR.from(3 * n + 1, n),
-                   WSCR.from(4 * n + 1, n), v.DSQ, v.CRVMIN);
-        s.DNORM = std::min(s.DELTA, std::sqrt(v.DSQ));
-        if (s.DNORM < 0.5 * s.RHO) {
-          // A short step: reduce RHO unless the model is too inaccurate
-          // for that, in which case a far point is moved first.
-          s.NTRITS = -1;
-          DISTSQ = (10.0 * s.RHO) * (10.0 * s.RHO);
-          if (s.NF <= s.NFSAV + 2) {
-            step = Step::kFar;
-            break;
-          }
-          const Real ERRBIG = std::max({s.DIFFA, s.DIFFB, v.DIFFC});
-          const Real FRHOSQ = 0.125 * s.RHO * s.RHO;
-          if (v.CRVMIN > 0.0 && ERRBIG > FRHOSQ * v.CRVMIN) {
-            step = Step::kFar;
-            break;
-          }
-          const Real BDTOL = ERRBIG / s.RHO;
-          bool far = false;
-          for (Int j = 1; j <= n && !far; ++j) {
-            Real BDTEST = BDTOL;
-            if (w.XNEW(j) == w.SL(j)) BDTEST = WSCR(j);
-            if (w.XNEW(j) == w.SU(j)) BDTEST = -WSCR(j);
-            if (BDTEST < BDTOL) {
-              Real CURV = w.HQ((j + j * j) / 2);
-              for (Int k = 1; k <= NPT; ++k) CURV += w.PQ(k) * w.XPT(k, j) * w.XPT(k, j);
-              BDTEST += 0.5 * CURV * s.RHO;
-              if (BDTEST < BDTOL) far = true;
-            }
-          }
-          step = far ? Step::kFar : Step::kRho;
-          break;
-        }
-        ++s.NTRITS;
-        step = Step::kShift;
-        break;
-      }
-
-      case Step::kShift:
-        if (v.DSQ <= 1.0e-3 * s.XOPTSQ) {
-          const Real FRACSQ = 0.25 * s.XOPTSQ;
-          Real SUMPQ = 0.0;
-          for (Int k = 1; k <= NPT; ++k) {
-            SUMPQ += w.PQ(k);
-            const Real SUM = dot_row(w.XPT, k, w.XOPT, n) - 0.5 * s.XOPTSQ;
-            WSCR(NPT + k) = SUM;
-            const Real TEMP = FRACSQ - 0.5 * SUM;
-            for (Int i = 1; i <= n; ++i) {
-              WSCR(i) = w.BMAT(k, i);
-              w.VLAG(i) = SUM * w.XPT(k, i) + TEMP * w.XOPT(i);
-              const Int IP = NPT + i;
-              for (Int j = 1; j <= i; ++j) w.BMAT(IP, j) += WSCR(i) * w.VLAG(j) + w.VLAG(i) * WSCR(j);
-            }
-          }
-          for (Int jj = 1; jj <= NPTM; ++jj) {
-            Real SUMZ = 0.0, SUMW = 0.0;
-            for (Int k = 1; k <= NPT; ++k) {
-              SUMZ += w.ZMAT(k, jj);
-              w.VLAG(k) = WSCR(NPT + k) * w.ZMAT(k, jj);
-              SUMW += w.VLAG(k);
-            }
-            for (Int j = 1; j <= n; ++j) {
-              Real SUM = (FRACSQ * SUMZ - 0.5 * SUMW) * w.XOPT(j);
-              for (Int k = 1; k <= NPT; ++k) SUM += w.VLAG(k) * w.XPT(k, j);
-              WSCR(j) = SUM;
-              for (Int k = 1; k <= NPT; ++k) w.BMAT(k, j) += SUM * w.ZMAT(k, jj);
-            }
-            for (Int i = 1; i <= n; ++i) {
-              const Int IP = i + NPT;
-              for (Int j = 1; j <= i; ++j) w.BMAT(IP, j) += WSCR(i) * WSCR(j);
-            }
-          }
-          Int IH = 0;
-          for (Int j = 1; j <= n; ++j) {
-            WSCR(j) = -0.5 * SUMPQ * w.XOPT(j);
-            for (Int k = 1; k <= NPT; ++k) {
-              WSCR(j) += w.PQ(k) * w.XPT(k, j);
-              w.XPT(k, j) -= w.XOPT(j);
-            }
-            for (Int i = 1; i <= j; ++i) {
-              ++IH;
-              w.HQ(IH) += WSCR(i) * w.XOPT(j) + w.XOPT(i) * WSCR(j);
-              w.BMAT(NPT + i, j) = w.BMAT(NPT + j, i);
-            }
-          }
-          for (Int i = 1; i <= n; ++i) {
-            w.XBASE(i) += w.XOPT(i);
-            w.XNEW(i) -= w.XOPT(i);
-            w.SL(i) -= w.XOPT(i);
-            w.SU(i) -= w.XOPT(i);
-            w.XOPT(i) = 0.0;
-          }
-          s.XOPTSQ = 0.0;
-        }
-        step = s.NTRITS == 0 ? Step::kAlt : Step::kLagrange;
-        break;
-
-      case Step::kRescue: {
-        const bool resumed = a.IWORK(1) == static_cast<Int>(BobyqaResume::kRescue);
-        if (!resumed) {
-          s.NFSAV = s.NF;
-          s.KBASE = s.KOPT;
-        }
-        const RescueScratch r = rescue_scratch(w);
-        CVB_RESCUE({.n = n, .NPT = NPT, .XL = a.XL, .XU = a.XU, .levels = a.levels, .MAXFUN = a.MAXFUN,
-                    .w = w, .PTSAUX = r.PTSAUX, .PTSID = r.PTSID, .RW = r.RW, .IWORK = a.IWORK,
-                    .FPEN = a.FPEN});
-        if (a.IWORK(1) > 0) {
-          // ISTAT stays as the host passed it.
-          for (Int i = 1; i <= n; ++i) a.X(i) = r.RW(i);
-          return;
-        }
-        s.XOPTSQ = 0.0;
-        if (s.KOPT != s.KBASE) {
-          for (Int i = 1; i <= n; ++i) {
-            w.XOPT(i) = w.XPT(s.KOPT, i);
-            s.XOPTSQ += w.XOPT(i) * w.XOPT(i);
-          }
-        }
-        if (s.NF < 0) {
-          s.NF = a.MAXFUN;
-          if (level >= 1) bobyqa_stdout(kMaxfunReached);
-          step = Step::kEnd;
-          break;
-        }
-        s.NRESC = s.NF;
-        if (s.NFSAV < s.NF) {
-          s.NFSAV = s.NF;
-          step = Step::kGradient;
-          break;
-        }
-        step = s.NTRITS > 0 ? Step::kTrust : Step::kAlt;
-        break;
-      }
-
-      case Step::kAlt:
-        CVB_ALTMOV(n, NPT, w.XPT, w.XOPT, w.BMAT, w.ZMAT, w.NDIM, w.SL, w.SU, s.KOPT, s.KNEW, v.ADELT, w.XNEW,
-                   w.XALT, v.ALPHA, v.CAUCHY, WSCR.from(1, n), WSCR.from(n + 1, NPT), WSCR);
-        for (Int i = 1; i <= n; ++i) w.D(i) = w.XNEW(i) - w.XOPT(i);
-        step = Step::kLagrange;
-        break;
-
-      case Step::kLagrange: {
-        for (Int k = 1; k <= NPT; ++k) {
-          Real SUMA = 0.0, SUMB = 0.0, SUM = 0.0;
-          for (Int j = 1; j <= n; ++j) {
-            SUMA += w.XPT(k, j) * w.D(j);
-            SUMB += w.XPT(k, j) * w.XOPT(j);
-            SUM += w.BMAT(k, j) * w.D(j);
-          }
-          WSCR(k) = SUMA * (0.5 * SUMA + SUMB);
-          w.VLAG(k) = SUM;
-          WSCR(NPT + k) = SUMA;
-        }
-        s.BETA = add_z_product(w, WSCR);
-        v.DSQ = 0.0;
-        Real BSUM = 0.0, DX = 0.0;
-        for (Int j = 1; j <= n; ++j) {
-          v.DSQ += w.D(j) * w.D(j);
-          Real SUM = 0.0;
-          for (Int k = 1; k <= NPT; ++k) SUM += WSCR(k) * w.BMAT(k, j);
-          BSUM += SUM * w.D(j);
-          const Int JP = NPT + j;
-          for (Int i = 1; i <= n; ++i) SUM += w.BMAT(JP, i) * w.D(i);
-          w.VLAG(JP) = SUM;
-          BSUM += SUM * w.D(j);
-          DX += w.D(j) * w.XOPT(j);
-        }
-        s.BETA = DX * DX + v.DSQ * (s.XOPTSQ + DX + DX + 0.5 * v.DSQ) + s.BETA - BSUM;
-        w.VLAG(s.KOPT) += 1.0;
-        step = Step::kChoose;
-        break;
-      }
-
-      case Step::kChoose:
-        if (s.NTRITS == 0) {
-          const Real VK = w.VLAG(s.KNEW);
-          s.DENOM = VK * VK + v.ALPHA * s.BETA;
-          if (s.DENOM < v.CAUCHY && v.CAUCHY > 0.0) {
-            for (Int i = 1; i <= n; ++i) {
-              w.XNEW(i) = w.XALT(i);
-              w.D(i) = w.XNEW(i) - w.XOPT(i);
-            }
-            v.CAUCHY = 0.0;
-            step = Step::kLagrange;
-            break;
-          }
-          if (s.DENOM <= 0.5 * VK * VK) {
-            if (s.NF > s.NRESC) {
-              step = Step::kRescue;
-            } else {
-              issue(kMsgCancellation, a.INFO);
-              step = Step::kEnd;
-            }
-            break;
-          }
-        } else {
-          Real SCADEN = 0.0, BIGLSQ = 0.0;
-          choose_knew(s.KOPT, w.XOPT, s.DELTA * s.DELTA, SCADEN, BIGLSQ);
-          if (SCADEN <= 0.5 * BIGLSQ) {
-            if (s.NF > s.NRESC) {
-              step = Step::kRescue;
-            } else {
-              if (level >= 1) bobyqa_stdout(kCancellation);
-              step = Step::kEnd;
-            }
-            break;
-          }
-        }
-        step = Step::kAsk;
-        break;
-
-      case Step::kAsk:
-        set_x(w.XNEW);
-        if (s.NF >= a.MAXFUN) {
-          issue(kMsgMaxfun, a.INFO);
-          step = Step::kEnd;
-          break;
-        }
-        a.ISTAT = 2;
-        a.IWORK(1) = static_cast<Int>(BobyqaResume::kIteration);
-        return;
-
-      case Step::kArrived: {
-        a.IWORK(1) = static_cast<Int>(BobyqaResume::kStart);
-        const Real FCUR = s.FCUR;
-        if (level >= 8) CVB_BQPRNT(BqprntBlock::kValue, n, a.X, a.XL, a.XU, a.FPEN, FCUR, true, terminal >= 8);
-        if (s.NTRITS == -1) {
-          // The value at the last short step: kept if it is the least.
-          s.FSAVE = FCUR;
-          step = Step::kEnd;
-          break;
-        }
-        s.FOPT = w.FVAL(s.KOPT);
-        Real VQUAD = 0.0;
-        Int IH = 0;
-        for (Int j = 1; j <= n; ++j) {
-          VQUAD += w.D(j) * w.GOPT(j);
-          for (Int i = 1; i <= j; ++i) {
-            ++IH;
-            Real TEMP = w.D(i) * w.D(j);
-            if (i == j) TEMP *= 0.5;
-            VQUAD += w.HQ(IH) * TEMP;
-          }
-        }
-        for (Int k = 1; k <= NPT; ++k) VQUAD += 0.5 * w.PQ(k) * WSCR(NPT + k) * WSCR(NPT + k);
-        s.VQUAD = VQUAD;
-        const Real DIFF = FCUR - s.FOPT - VQUAD;
-        v.DIFFC = s.DIFFB;
-        s.DIFFB = s.DIFFA;
-        s.DIFFA = std::abs(DIFF);
-        if (s.DNORM > s.RHO) s.NFSAV = s.NF;
-
-        if (s.NTRITS > 0) {
-          if (VQUAD >= 0.0) {
-            issue(kMsgNoReduction, a.INFO);
-            step = Step::kEnd;
-            break;
-          }
-          v.RATIO = (FCUR - s.FOPT) / VQUAD;
-          if (v.RATIO <= 0.1) {
-            s.DELTA = std::min(0.5 * s.DELTA, s.DNORM);
-          } else if (v.RATIO <= 0.7) {
-            s.DELTA = std::max(0.5 * s.DELTA, s.DNORM);
-          } else {
-            s.DELTA = std::max(0.5 * s.DELTA, s.DNORM + s.DNORM);
-          }
-          if (s.DELTA <= 1.5 * s.RHO) s.DELTA = s.RHO;
-          if (FCUR < s.FOPT) {
-            // With a new best point, the point to drop is chosen afresh
-            // around XNEW.
-            const Int KSAV = s.KNEW;
-            const Real DENSAV = s.DENOM;
-            Real SCADEN = 0.0, BIGLSQ = 0.0;
-            choose_knew(0, w.XNEW, s.DELTA * s.DELTA, SCADEN, BIGLSQ);
-            if (SCADEN <= 0.5 * BIGLSQ) {
-              s.KNEW = KSAV;
-              s.DENOM = DENSAV;
-            }
-          }
-        }
-
-        // The model takes the new point in place of KNEW.
-        const Int KNEW = s.KNEW;
-        CVB_UPDATE(n, NPT, w.BMAT, w.ZMAT, w.NDIM, w.VLAG, s.BETA, s.DENOM, KNEW, WSCR.from(1, w.NDIM));
-        const Real PQOLD = w.PQ(KNEW);
-        w.PQ(KNEW) = 0.0;
-        IH = 0;
-        for (Int i = 1; i <= n; ++i) {
-          const Real TEMP = PQOLD * w.XPT(KNEW, i);
-          for (Int j = 1; j <= i; ++j) {
-            ++IH;
-            w.HQ(IH) += TEMP * w.XPT(KNEW, j);
-          }
-        }
-        for (Int jj = 1; jj <= NPTM; ++jj) {
-          const Real TEMP = DIFF * w.ZMAT(KNEW, jj);
-          for (Int k = 1; k <= NPT; ++k) w.PQ(k) += TEMP * w.ZMAT(k, jj);
-        }
-        w.FVAL(KNEW) = FCUR;
-        for (Int i = 1; i <= n; ++i) {
-          w.XPT(KNEW, i) = w.XNEW(i);
-          WSCR(i) = w.BMAT(KNEW, i);
-        }
-        for (Int k = 1; k <= NPT; ++k) {
-          Real SUMA = 0.0;
-          for (Int jj = 1; jj <= NPTM; ++jj) SUMA += w.ZMAT(KNEW, jj) * w.ZMAT(k, jj);
-          const Real SUMB = dot_row(w.XPT, k, w.XOPT, n);
-          const Real TEMP = SUMA * SUMB;
-          for (Int i = 1; i <= n; ++i) WSCR(i) += TEMP * w.XPT(k, i);
-        }
-        for (Int i = 1; i <= n; ++i) w.GOPT(i) += DIFF * WSCR(i);
-
-        if (FCUR < s.FOPT) {
-          s.KOPT = KNEW;
-          s.XOPTSQ = 0.0;
-          IH = 0;
-          for (Int j = 1; j <= n; ++j) {
-            w.XOPT(j) = w.XNEW(j);
-            s.XOPTSQ += w.XOPT(j) * w.XOPT(j);
-            for (Int i = 1; i <= j; ++i) {
-              ++IH;
-              if (i < j) w.GOPT(j) += w.HQ(IH) * w.D(i);
-              w.GOPT(i) += w.HQ(IH) * w.D(j);
-            }
-          }
-          for (Int k = 1; k <= NPT; ++k) {
-            const Real TEMP = w.PQ(k) * dot_row(w.XPT, k, w.D, n);
-            for (Int i = 1; i <= n; ++i) w.GOPT(i) += TEMP * w.XPT(k, i);
-          }
-        }
-
-        if (s.NTRITS > 0) {
-          // Would the least-Frobenius-norm model have a much smaller
-          // gradient? Three times in a row: take it.
-          for (Int k = 1; k <= NPT; ++k) {
-            w.VLAG(k) = w.FVAL(k) - w.FVAL(s.KOPT);
-            WSCR(k) = 0.0;
-          }
-          for (Int j = 1; j <= NPTM; ++j) {
-            Real SUM = 0.0;
-            for (Int k = 1; k <= NPT; ++k) SUM += w.ZMAT(k, j) * w.VLAG(k);
-            for (Int k = 1; k <= NPT; ++k) WSCR(k) += SUM * w.ZMAT(k, j);
-          }
-          for (Int k = 1; k <= NPT; ++k) {
-            WSCR(NPT + k) = WSCR(k);
-            WSCR(k) = dot_row(w.XPT, k, w.XOPT, n) * WSCR(k);
-          }
-          Real GQSQ = 0.0, GISQ = 0.0;
-          for (Int i = 1; i <= n; ++i) {
-            Real SUM = 0.0;
-            for (Int k = 1; k <= NPT; ++k) SUM += w.BMAT(k, i) * w.VLAG(k) + w.XPT(k, i) * WSCR(k);
-            if (w.XOPT(i) == w.SL(i)) {
-              GQSQ += std::pow(std::min(0.0, w.GOPT(i)), 2);
-              GISQ += std::pow(std::min(0.0, SUM), 2);
-            } else if (w.XOPT(i) == w.SU(i)) {
-              GQSQ += std::pow(std::max(0.0, w.GOPT(i)), 2);
-              GISQ += std::pow(std::max(0.0, SUM), 2);
-            } else {
-              GQSQ += w.GOPT(i) * w.GOPT(i);
-              GISQ += SUM * SUM;
-            }
-            w.VLAG(NPT + i) = SUM;
-          }
-          ++s.ITEST;
-          if (GQSQ < 10.0 * GISQ) s.ITEST = 0;
-          if (s.ITEST >= 3) {
-            for (Int i = 1; i <= std::max(NPT, n); ++i) {
-              if (i <= n) w.GOPT(i) = w.VLAG(NPT + i);
-              if (i <= NPT) w.PQ(i) = WSCR(NPT + i);
-            }
-            for (Int ih = 1; ih <= n * (n + 1) / 2; ++ih) w.HQ(ih) = 0.0;
-            s.ITEST = 0;
-          }
-        }
-
-        if (s.NTRITS == 0 || FCUR <= s.FOPT + 0.1 * VQUAD) {
-          step = Step::kTrust;
-          break;
-        }
-        DISTSQ = std::max((2.0 * s.DELTA) * (2.0 * s.DELTA), (10.0 * s.RHO) * (10.0 * s.RHO));
-        step = Step::kFar;
-        break;
-      }
-
-      case Step::kFar: {
-        s.KNEW = 0;
-        for (Int k = 1; k <= NPT; ++k) {
-          Real SUM = 0.0;
-          for (Int j = 1; j <= n; ++j) {
-            const Real t = w.XPT(k, j) - w.XOPT(j);
-            SUM += t * t;
-          }
-          if (SUM > DISTSQ) {
-            s.KNEW = k;
-            DISTSQ = SUM;
-          }
-        }
-        if (s.KNEW > 0) {
-          const Real DIST = std::sqrt(DISTSQ);
-          if (s.NTRITS == -1) {
-            s.DELTA = std::min(0.1 * s.DELTA, 0.5 * DIST);
-            if (s.DELTA <= 1.5 * s.RHO) s.DELTA = s.RHO;
-          }
-          s.NTRITS = 0;
-          v.ADELT = std::max(std::min(0.1 * DIST, s.DELTA), s.RHO);
-          v.DSQ = v.ADELT * v.ADELT;
-          step = Step::kShift;
-          break;
-        }
-        if (s.NTRITS == -1) {
-          step = Step::kRho;
-        } else if (v.RATIO > 0.0 || std::max(s.DELTA, s.DNORM) > s.RHO) {
-          step = Step::kTrust;
-        } else {
-          step = Step::kRho;
-        }
-        break;
-      }
-
-      case Step::kRho:
-        if (s.RHO > a.RHOEND) {
-          s.DELTA = 0.5 * s.RHO;
-          v.RATIO = s.RHO / a.RHOEND;
-          if (v.RATIO <= 16.0) {
-            s.RHO = a.RHOEND;
-          } else if (v.RATIO <= 250.0) {
-            s.RHO = std::sqrt(v.RATIO) * a.RHOEND;
-          } else {
-            s.RHO = 0.1 * s.RHO;
-          }
-          s.DELTA = std::max(s.DELTA, s.RHO);
-          if (level >= 6) {
-            std::vector<Real> best(static_cast<std::size_t>(n));
-            for (Int i = 1; i <= n; ++i) best[static_cast<std::size_t>(i - 1)] = w.XBASE(i) + w.XOPT(i);
-            CVB_BQPRNT(BqprntBlock::kNewRho, n, Slots<const Real>(best.data(), n), a.XL, a.XU, a.FPEN,
-                       w.FVAL(s.KOPT), true, terminal >= 6);
-          }
-          s.NTRITS = 0;
-          s.NFSAV = s.NF;
-          step = Step::kTrust;
-          break;
-        }
-        step = s.NTRITS == -1 ? Step::kAsk : Step::kEnd;
-        break;
-
-      case Step::kEnd:
-        if (w.FVAL(s.KOPT) <= s.FSAVE) {
-          set_x(w.XOPT);
-          s.FCUR = w.FVAL(s.KOPT);
-        }
-        if (level >= 5) CVB_BQPRNT(BqprntBlock::kReturn, n, a.X, a.XL, a.XU, a.FPEN, s.FCUR, true, terminal >= 5);
-        a.ISTAT = 1;
-        a.IWORK(1) = static_cast<Int>(BobyqaResume::kStart);
-        return;
+      case Step::kSetup: step = it.setup(); break;
+      case Step::kGradient: step = it.gradient(); break;
+      case Step::kTrust: step = it.trust(); break;
+      case Step::kShift: step = it.shift(); break;
+      case Step::kRescue: step = it.rescue(); break;
+      case Step::kAlt: step = it.alt(); break;
+      case Step::kLagrange: step = it.lagrange(); break;
+      case Step::kChoose: step = it.choose(); break;
+      case Step::kAsk: step = it.ask(); break;
+      case Step::kArrived: step = it.arrived(); break;
+      case Step::kFar: step = it.far(); break;
+      case Step::kRho: step = it.rho(); break;
+      case Step::kEnd: step = it.end(); break;
+      case Step::kHost: return;
     }
   }
 }

@@ -41,45 +41,35 @@ const MessageDef kMsgBadBounds{kBobyqaLabel, 2, 7, kBadBounds};
 // of each variable's range.
 constexpr Real kDefaultRhobeg = 0.4;
 
-// Named slots of the parameter and work vectors.
+// The parameters as the layer reads them.
 struct Params {
-  Real RHOBEG_GIVEN;  // RPARAM(1)
-  Real RHOEND;        // RPARAM(2)
-  Real PFAC0;         // RPARAM(3): initial prefactor
-  Real PFAC_FIRST;    // RPARAM(4): factor of the first increase
-  Real PFAC_LATER;    // RPARAM(5): factor of every later increase
-  Real WIDTH;         // RPARAM(6): width of the smooth inequality penalty
-  Int MAXFUN;         // IPARAM(1)
-  Int NPT;            // IPARAM(2), 2*NDEC + 1 when missing
-  bool SCALE_BY_TOL;  // IPARAM(3) = 1
-  Int P;              // IPARAM(4): exponent of the penalty terms
+  Real RHOBEG_GIVEN;  // RMISS: the pass's radius, or the default
+  Real RHOEND;
+  Real PFAC0;         // initial prefactor
+  Real PFAC_FIRST;    // factor of the first increase
+  Real PFAC_LATER;    // factor of every later increase
+  Real WIDTH;         // width of the smooth inequality penalty; RMISS: sharp
+  Int MAXFUN;
+  Int NPT;            // 2*NDEC + 1 when missing
+  bool SCALE_BY_TOL;  // constraint values divided by their tolerances
+  Int P;              // exponent of the penalty terms
 };
 
 Params params(const OptbqaArgs& a) {
+  const BqaParams<Real, const Int> q{a.RPARAM, a.IPARAM};
   Params p{};
-  p.RHOBEG_GIVEN = a.RPARAM(1);
-  p.RHOEND = a.RPARAM(2);
-  p.PFAC0 = a.RPARAM(3);
-  p.PFAC_FIRST = a.RPARAM(4);
-  p.PFAC_LATER = a.RPARAM(5);
-  p.WIDTH = a.RPARAM(6);
-  p.MAXFUN = a.IPARAM(1);
-  p.NPT = a.IPARAM(2) == imiss() ? 2 * a.NDEC + 1 : a.IPARAM(2);
-  p.SCALE_BY_TOL = a.IPARAM(3) == 1;
-  p.P = a.IPARAM(4);
+  p.RHOBEG_GIVEN = q.RHOBEG();
+  p.RHOEND = q.RHOEND();
+  p.PFAC0 = q.PFAC0();
+  p.PFAC_FIRST = q.PFAC_FIRST();
+  p.PFAC_LATER = q.PFAC_LATER();
+  p.WIDTH = q.WIDTH();
+  p.MAXFUN = q.MAXFUN();
+  p.NPT = q.NPT() == imiss() ? 2 * a.NDEC + 1 : q.NPT();
+  p.SCALE_BY_TOL = q.scale_by_tol() == 1;
+  p.P = q.power();
   return p;
 }
-
-// IWORK slots.
-constexpr Int kResume = 1;    // resume code of the optimizer
-constexpr Int kCount = 2;     // 1 + values received in the run
-constexpr Int kFinal = 3;     // 1 = the host evaluates the final point
-constexpr Int kCycle = 4;     // penalty cycle
-// RWORK slots.
-constexpr Int kRadius = 1;    // initial radius of the pass
-constexpr Int kPasses = 3;    // count of passes
-// INFO slot of the terminal trace level.
-constexpr Int kTerminalLevel = 18;
 
 Real int_power(Real x, Int p) {
   if (p < 0) return 1.0 / int_power(x, -p);
@@ -141,212 +131,268 @@ namespace optbqa {
 void reset_saved_for_testing() { g_saved = OptbqaSaved{}; }
 }  // namespace optbqa
 
+namespace {
+
+constexpr Int as_int(OptbqaStatus s) { return static_cast<Int>(s); }
+
+// One call of the layer: the pass and run bookkeeping around one step of
+// the optimizer on the scaled problem.
+class Layer {
+ public:
+  Layer(const OptbqaArgs& a, const Params& p) : a_(a), p_(p), s_(bobyqa1()), work_{a.IWORK, a.RWORK} {}
+
+  void start_pass();
+  void prepare();
+  // The optimizer's step; false when the call returns to the host, true
+  // when the run has ended.
+  bool optimizer_step();
+  // After the end of a run: false when the call returns to the host, true
+  // when a new run starts at once with the values at hand.
+  bool end_of_run();
+  bool final_point_back() const { return work_.final_point() == 1; }
+
+ private:
+  void record_history();
+  void keep_best();
+  void print_request() const {
+    if (A_ || B_) CVB_BQPRNT(BqprntBlock::kRequest, a_.NDEC, a_.X, a_.XMIN, a_.XMAX, FPEN_, 0.0, A_, B_);
+  }
+  void reject() const {
+    work_.resume() = 0;
+    work_.final_point() = 0;
+  }
+  // Hands X to the host for one more evaluation as the pass's final point.
+  void ask_final() const {
+    a_.ISTAT = as_int(OptbqaStatus::kEvaluate);
+    work_.final_point() = 1;
+    print_request();
+  }
+  static Real saved(const std::vector<Real>& v, Int i) { return v[static_cast<std::size_t>(i - 1)]; }
+
+  const OptbqaArgs& a_;
+  const Params& p_;
+  cvb_bobyqa1_block& s_;
+  const BqaWork<> work_;
+  BobyqaLevels levels_;
+  bool A_ = false;  // traces to the trace unit
+  bool B_ = false;  // traces to the terminal
+  Real RHOBEG_ = 0.0;
+  Real PSUM_ = 0.0;
+  Real FPEN_ = 0.0;
+};
+
+void Layer::start_pass() {
+  work_.resume() = 0;
+  work_.count() = 1;
+  work_.final_point() = 0;
+  work_.cycle() = 1;
+  work_.radius() = rmiss();
+  work_.passes() += 1.0;
+  s_.PFAC = p_.PFAC0;
+  g_saved.best_held = false;
+  g_saved.at_best = false;
+}
+
+// Levels, radius, penalised value, history and best point of this call.
+void Layer::prepare() {
+  levels_.message = diagnostic_level(a_.INFO);
+  const Int terminal = Slots<const Int>(a_.INFO)(kBqaInfoTerminal);
+  levels_.terminal = terminal == imiss() ? default_print_level() : terminal;
+  s_.LRESUM = kBqaResume;
+  s_.LWSPAC = kBobyqaWorkspaceSlot;
+
+  if (!is_rmiss(p_.RHOBEG_GIVEN)) {
+    RHOBEG_ = p_.RHOBEG_GIVEN;
+    work_.radius() = RHOBEG_;
+  } else if (!is_rmiss(work_.radius())) {
+    RHOBEG_ = work_.radius();
+  } else {
+    RHOBEG_ = kDefaultRhobeg;
+    work_.radius() = RHOBEG_;
+  }
+
+  PSUM_ = penalty(a_, p_);
+  s_.PSUM = PSUM_;
+  FPEN_ = a_.FOBJ + s_.PFAC * PSUM_;
+  record_history();
+  keep_best();
+
+  A_ = levels_.message >= kTraceVariables;
+  B_ = levels_.terminal >= kTraceVariables;
+  if (A_ || B_) CVB_BQPRNT(BqprntBlock::kVariables, a_.NDEC, a_.X, a_.XMIN, a_.XMAX, FPEN_, 0.0, A_, B_);
+}
+
+// The history: calls beyond its room, or of a problem whose layout is not
+// sound (NPT out of its interval), are not stored.
+void Layer::record_history() {
+  const Int NDEC = a_.NDEC;
+  const Int M = a_.M;
+  const bool layout_sound = NDEC >= 1 && p_.NPT >= NDEC + 2 && p_.NPT <= (NDEC + 1) * (NDEC + 2) / 2;
+  const BobyqaHistory h = bobyqa_history(NDEC, p_.NPT, p_.MAXFUN, M);
+  if (!layout_sound || !h.has_room(a_.IC)) return;
+  for (Int i = 1; i <= NDEC; ++i) a_.RPARAM(h.points(a_.IC) + i - 1) = a_.X(i);
+  a_.RPARAM(h.values(a_.IC)) = a_.FOBJ;
+  if (M >= 1) {
+    a_.RPARAM(h.values(a_.IC) + 1) = s_.PFAC * PSUM_;
+    a_.RPARAM(h.values(a_.IC) + 2) = s_.PFAC;
+    for (Int i = 1; i <= M; ++i) a_.RPARAM(h.constraints(a_.IC) + i - 1) = a_.F(i);
+  }
+}
+
+// The best point of the pass within every tolerance. Without constraints
+// the optimizer's own least value is the answer and nothing is kept.
+void Layer::keep_best() {
+  if (a_.M >= 1 && !violated(a_) && (!g_saved.best_held || a_.FOBJ < g_saved.best_FOBJ)) {
+    const std::span<Real> x = a_.X.span(1, std::min(a_.N, a_.NDEC));
+    g_saved.best_held = true;
+    g_saved.best_FOBJ = a_.FOBJ;
+    g_saved.best_X.assign(x.begin(), x.end());
+  }
+}
+
+bool Layer::optimizer_step() {
+  const Int N = a_.N;
+  const Int NDEC = a_.NDEC;
+  for (Int i = 1; i <= N; ++i) a_.XOLD(i) = a_.X(i);
+  for (Int i = 1; i <= a_.M; ++i) a_.FOLD(i) = a_.F(i);
+  for (Int i = 1; i <= NDEC; ++i) {
+    if (!usable_bounds(a_.XMIN(i), a_.XMAX(i))) {
+      a_.ISTAT = as_int(OptbqaStatus::kRejected);
+      issue(kMsgBadBounds, a_.INFO, List{i});
+      reject();
+      return false;
+    }
+  }
+
+  // Scaled units: v becomes (v - c)/h with h the half range and c the
+  // centre. Entries beyond NDEC whose bounds are not usable are left as
+  // they are (the optimizer does not see them).
+  const std::vector<Real> x_saved(a_.X.span(1, N).begin(), a_.X.span(1, N).end());
+  const std::vector<Real> lo_saved(a_.XMIN.span(1, N).begin(), a_.XMIN.span(1, N).end());
+  const std::vector<Real> hi_saved(a_.XMAX.span(1, N).begin(), a_.XMAX.span(1, N).end());
+  if (work_.resume() == 0) {
+    // A run starts here, and the values at hand belong to X.
+    g_saved.restart = work_.cycle() >= 2;
+    g_saved.FPEN = FPEN_;
+    g_saved.X.assign(x_saved.begin(), x_saved.begin() + std::min(N, NDEC));
+  }
+  for (Int i = 1; i <= N; ++i) {
+    if (!usable_bounds(saved(lo_saved, i), saved(hi_saved, i))) continue;
+    const Real hw = (saved(hi_saved, i) - saved(lo_saved, i)) / 2.0;
+    const Real c = saved(lo_saved, i) + hw;
+    a_.X(i) = (a_.X(i) - c) / hw;
+    a_.XMIN(i) = (a_.XMIN(i) - c) / hw;
+    a_.XMAX(i) = (a_.XMAX(i) - c) / hw;
+  }
+
+  CVB_BOBYQA({.n = NDEC, .NPT = p_.NPT, .X = a_.X.from(1, NDEC), .XL = a_.XMIN.from(1, NDEC),
+              .XU = a_.XMAX.from(1, NDEC), .RHOBEG = RHOBEG_, .RHOEND = p_.RHOEND, .levels = levels_,
+              .MAXFUN = p_.MAXFUN, .W = a_.RPARAM.from(kBobyqaWorkspaceSlot), .IWORK = a_.IWORK, .IC = a_.IC,
+              .ISTAT = a_.ISTAT, .FPEN = FPEN_, .INFO = a_.INFO});
+
+  // Back to host units from the saved bounds: v = v_s*h + (XMIN + h). The
+  // centre is grouped as in the scaling above, so that bounds of -1 and +1
+  // map exactly both ways; other bounds may come back different in their
+  // last bits.
+  for (Int i = 1; i <= N; ++i) {
+    if (!usable_bounds(saved(lo_saved, i), saved(hi_saved, i))) continue;
+    const Real hw = (saved(hi_saved, i) - saved(lo_saved, i)) / 2.0;
+    const Real c = saved(lo_saved, i) + hw;
+    a_.X(i) = a_.X(i) * hw + c;
+    a_.XMIN(i) = a_.XMIN(i) * hw + c;
+    a_.XMAX(i) = a_.XMAX(i) * hw + c;
+  }
+
+  if (a_.ISTAT >= as_int(OptbqaStatus::kEvaluate)) {
+    if (a_.ISTAT == as_int(OptbqaStatus::kEvaluate)) {
+      print_request();
+    } else {
+      // A rejected start hands back X, XMIN and XMAX as they came.
+      for (Int i = 1; i <= N; ++i) {
+        a_.X(i) = saved(x_saved, i);
+        a_.XMIN(i) = saved(lo_saved, i);
+        a_.XMAX(i) = saved(hi_saved, i);
+      }
+      reject();
+    }
+    return false;
+  }
+
+  // The run has ended. A restart whose least value lies above its start
+  // point's (same prefactor) ends at the start point: the host evaluates
+  // it below, as any final point it did not evaluate last. Unmoved, the
+  // start point is the run's first value, so this never fires then.
+  if (g_saved.restart && s_.FCUR > g_saved.FPEN) {
+    for (Int i = 1; i <= static_cast<Int>(g_saved.X.size()); ++i) a_.X(i) = saved(g_saved.X, i);
+  }
+  g_saved.restart = false;
+  return true;
+}
+
+bool Layer::end_of_run() {
+  // The run's final point must be the point evaluated last.
+  if (work_.final_point() != 1) {
+    bool moved = false;
+    for (Int i = 1; i <= a_.N; ++i) {
+      if (std::abs(a_.X(i) - a_.XOLD(i)) >= rtiny()) moved = true;
+    }
+    if (moved) {
+      ask_final();
+      return false;
+    }
+  }
+
+  const bool at_best = g_saved.at_best;
+  g_saved.at_best = false;
+  if (!violated(a_)) {
+    // An earlier call within every tolerance had a lower objective: end
+    // there. Asked once per pass end, so a host whose values at that point
+    // come back different cannot keep the pass going.
+    if (a_.M >= 1 && !at_best && g_saved.best_held && g_saved.best_FOBJ < a_.FOBJ) {
+      for (Int i = 1; i <= static_cast<Int>(g_saved.best_X.size()); ++i) a_.X(i) = saved(g_saved.best_X, i);
+      g_saved.at_best = true;
+      ask_final();
+      return false;
+    }
+    work_.resume() = 0;
+    work_.final_point() = 0;
+    a_.ISTAT = as_int(OptbqaStatus::kFinished);
+    return false;
+  }
+
+  // A larger penalty and a new run from the final point.
+  s_.PFAC *= work_.cycle() < 2 ? p_.PFAC_FIRST : p_.PFAC_LATER;
+  work_.resume() = 0;
+  a_.ISTAT = as_int(OptbqaStatus::kEvaluate);
+  work_.count() = 1;
+  work_.cycle() += 1;
+  if (work_.final_point() == 1) {
+    // The values at hand belong to X: the new run starts at once and takes
+    // the value with the new prefactor as its first.
+    FPEN_ = a_.FOBJ + s_.PFAC * PSUM_;
+    work_.final_point() = 0;
+    return true;
+  }
+  print_request();
+  return false;
+}
+
+}  // namespace
+
 void CVB_OPTBQA(const OptbqaArgs& a) {
-  cvb_bobyqa1_block& s = bobyqa1();
-  const Int N = a.N;
-  const Int NDEC = a.NDEC;
-  const Int M = a.M;
   const Params p = params(a);
   a.IGO = 1;
-
-  if (a.IC <= 1) {
-    a.IWORK(kResume) = 0;
-    a.IWORK(kCount) = 1;
-    a.IWORK(kFinal) = 0;
-    a.IWORK(kCycle) = 1;
-    a.RWORK(kRadius) = rmiss();
-    a.RWORK(kPasses) += 1.0;
-    s.PFAC = p.PFAC0;
-    g_saved.best_held = false;
-    g_saved.at_best = false;
-  }
-
-  BobyqaLevels levels;
-  levels.message = diagnostic_level(a.INFO);
-  levels.terminal = a.INFO[kTerminalLevel - 1] == imiss() ? default_print_level() : a.INFO[kTerminalLevel - 1];
-  s.LRESUM = kResume;
-  s.LWSPAC = kBobyqaWorkspaceSlot;
-
-  Real RHOBEG = 0.0;
-  if (!is_rmiss(p.RHOBEG_GIVEN)) {
-    RHOBEG = p.RHOBEG_GIVEN;
-    a.RWORK(kRadius) = RHOBEG;
-  } else if (!is_rmiss(a.RWORK(kRadius))) {
-    RHOBEG = a.RWORK(kRadius);
-  } else {
-    RHOBEG = kDefaultRhobeg;
-    a.RWORK(kRadius) = RHOBEG;
-  }
-
-  const Real PSUM = penalty(a, p);
-  s.PSUM = PSUM;
-  Real FPEN = a.FOBJ + s.PFAC * PSUM;
-
-  // The history: calls beyond its room, or of a problem whose layout is
-  // not sound (NPT out of its interval), are not stored.
-  const bool layout_sound = NDEC >= 1 && p.NPT >= NDEC + 2 && p.NPT <= (NDEC + 1) * (NDEC + 2) / 2;
-  const BobyqaHistory h = bobyqa_history(NDEC, p.NPT, p.MAXFUN, M);
-  if (layout_sound && h.has_room(a.IC)) {
-    for (Int i = 1; i <= NDEC; ++i) a.RPARAM(h.points(a.IC) + i - 1) = a.X(i);
-    a.RPARAM(h.values(a.IC)) = a.FOBJ;
-    if (M >= 1) {
-      a.RPARAM(h.values(a.IC) + 1) = s.PFAC * PSUM;
-      a.RPARAM(h.values(a.IC) + 2) = s.PFAC;
-      for (Int i = 1; i <= M; ++i) a.RPARAM(h.constraints(a.IC) + i - 1) = a.F(i);
-    }
-  }
-
-  // The best point of the pass within every tolerance. Without constraints
-  // the optimizer's own least value is the answer and nothing is kept.
-  if (M >= 1 && !violated(a) && (!g_saved.best_held || a.FOBJ < g_saved.best_FOBJ)) {
-    g_saved.best_held = true;
-    g_saved.best_FOBJ = a.FOBJ;
-    g_saved.best_X.assign(a.X.span(1, std::min(N, NDEC)).begin(), a.X.span(1, std::min(N, NDEC)).end());
-  }
-
-  const bool A = levels.message >= 5;
-  const bool B = levels.terminal >= 5;
-  if (A || B) CVB_BQPRNT(BqprntBlock::kVariables, NDEC, a.X, a.XMIN, a.XMAX, FPEN, 0.0, A, B);
-  auto print_request = [&] {
-    if (A || B) CVB_BQPRNT(BqprntBlock::kRequest, NDEC, a.X, a.XMIN, a.XMAX, FPEN, 0.0, A, B);
-  };
-  auto reject = [&] {
-    a.IWORK(kResume) = 0;
-    a.IWORK(kFinal) = 0;
-  };
-
-  std::vector<Real> x_saved, lo_saved, hi_saved;
-  auto saved = [](const std::vector<Real>& v, Int i) { return v[static_cast<std::size_t>(i - 1)]; };
+  Layer layer(a, p);
+  if (a.IC <= 1) layer.start_pass();
+  layer.prepare();
   for (;;) {
-    if (a.IWORK(kFinal) == 1) {
+    if (layer.final_point_back()) {
       // This call brings the values at the final point of a finished run.
-      a.ISTAT = static_cast<Int>(OptbqaStatus::kFinished);
-    } else {
-      for (Int i = 1; i <= N; ++i) a.XOLD(i) = a.X(i);
-      for (Int i = 1; i <= M; ++i) a.FOLD(i) = a.F(i);
-      for (Int i = 1; i <= NDEC; ++i) {
-        if (!usable_bounds(a.XMIN(i), a.XMAX(i))) {
-          a.ISTAT = static_cast<Int>(OptbqaStatus::kRejected);
-          issue(kMsgBadBounds, a.INFO, List{i});
-          reject();
-          return;
-        }
-      }
-
-      // Scaled units: v becomes (v - c)/h with h the half range and c the
-      // centre. Entries beyond NDEC whose bounds are not usable are left
-      // as they are (the optimizer does not see them).
-      x_saved.assign(a.X.span(1, N).begin(), a.X.span(1, N).end());
-      lo_saved.assign(a.XMIN.span(1, N).begin(), a.XMIN.span(1, N).end());
-      hi_saved.assign(a.XMAX.span(1, N).begin(), a.XMAX.span(1, N).end());
-      if (a.IWORK(kResume) == 0) {
-        // A run starts here, and the values at hand belong to X.
-        g_saved.restart = a.IWORK(kCycle) >= 2;
-        g_saved.FPEN = FPEN;
-        g_saved.X.assign(x_saved.begin(), x_saved.begin() + std::min(N, NDEC));
-      }
-      for (Int i = 1; i <= N; ++i) {
-        if (!usable_bounds(saved(lo_saved, i), saved(hi_saved, i))) continue;
-        const Real hw = (saved(hi_saved, i) - saved(lo_saved, i)) / 2.0;
-        const Real c = saved(lo_saved, i) + hw;
-        a.X(i) = (a.X(i) - c) / hw;
-        a.XMIN(i) = (a.XMIN(i) - c) / hw;
-        a.XMAX(i) = (a.XMAX(i) - c) / hw;
-      }
-
-      CVB_BOBYQA({.n = NDEC, .NPT = p.NPT, .X = a.X.from(1, NDEC), .XL = a.XMIN.from(1, NDEC),
-                  .XU = a.XMAX.from(1, NDEC), .RHOBEG = RHOBEG, .RHOEND = p.RHOEND, .levels = levels,
-                  .MAXFUN = p.MAXFUN, .W = a.RPARAM.from(kBobyqaWorkspaceSlot), .IWORK = a.IWORK, .IC = a.IC,
-                  .ISTAT = a.ISTAT, .FPEN = FPEN, .INFO = a.INFO});
-
-      // Back to host units from the saved bounds: v = v_s*h + (XMIN + h).
-      // The centre is grouped as in the scaling above, so that bounds of
-      // -1 and +1 map exactly both ways; other bounds may come back
-      // different in their last bits.
-      for (Int i = 1; i <= N; ++i) {
-        if (!usable_bounds(saved(lo_saved, i), saved(hi_saved, i))) continue;
-        const Real hw = (saved(hi_saved, i) - saved(lo_saved, i)) / 2.0;
-        const Real c = saved(lo_saved, i) + hw;
-        a.X(i) = a.X(i) * hw + c;
-        a.XMIN(i) = a.XMIN(i) * hw + c;
-        a.XMAX(i) = a.XMAX(i) * hw + c;
-      }
-
-      if (a.ISTAT >= 2) {
-        if (a.ISTAT == static_cast<Int>(OptbqaStatus::kEvaluate)) {
-          print_request();
-        } else {
-          // A rejected start hands back X, XMIN and XMAX as they came.
-          for (Int i = 1; i <= N; ++i) {
-            a.X(i) = saved(x_saved, i);
-            a.XMIN(i) = saved(lo_saved, i);
-            a.XMAX(i) = saved(hi_saved, i);
-          }
-          reject();
-        }
-        return;
-      }
-
-      // The run has ended. A restart whose least value lies above its start
-      // point's (same prefactor) ends at the start point: the host
-      // evaluates it below, as any final point it did not evaluate last.
-      // Unmoved, the start point is the run's first value, so this never
-      // fires then.
-      if (g_saved.restart && s.FCUR > g_saved.FPEN) {
-        for (Int i = 1; i <= static_cast<Int>(g_saved.X.size()); ++i) a.X(i) = saved(g_saved.X, i);
-      }
-      g_saved.restart = false;
-    }
-
-    // The run has ended. Its final point must be the point evaluated last.
-    if (a.IWORK(kFinal) != 1) {
-      bool moved = false;
-      for (Int i = 1; i <= N; ++i) {
-        if (std::abs(a.X(i) - a.XOLD(i)) >= rtiny()) moved = true;
-      }
-      if (moved) {
-        a.ISTAT = static_cast<Int>(OptbqaStatus::kEvaluate);
-        a.IWORK(kFinal) = 1;
-        print_request();
-        return;
-      }
-    }
-
-    const bool at_best = g_saved.at_best;
-    g_saved.at_best = false;
-    if (!violated(a)) {
-      // An earlier call within every tolerance had a lower objective: end
-      // there. Asked once per pass end, so a host whose values at that
-      // point come back different cannot keep the pass going.
-      if (M >= 1 && !at_best && g_saved.best_held && g_saved.best_FOBJ < a.FOBJ) {
-        for (Int i = 1; i <= static_cast<Int>(g_saved.best_X.size()); ++i) a.X(i) = saved(g_saved.best_X, i);
-        g_saved.at_best = true;
-        a.ISTAT = static_cast<Int>(OptbqaStatus::kEvaluate);
-        a.IWORK(kFinal) = 1;
-        print_request();
-        return;
-      }
-      a.IWORK(kResume) = 0;
-      a.IWORK(kFinal) = 0;
-      a.ISTAT = static_cast<Int>(OptbqaStatus::kFinished);
+      a.ISTAT = as_int(OptbqaStatus::kFinished);
+    } else if (!layer.optimizer_step()) {
       return;
     }
-
-    // A larger penalty and a new run from the final point.
-    s.PFAC *= a.IWORK(kCycle) < 2 ? p.PFAC_FIRST : p.PFAC_LATER;
-    a.IWORK(kResume) = 0;
-    a.ISTAT = static_cast<Int>(OptbqaStatus::kEvaluate);
-    a.IWORK(kCount) = 1;
-    a.IWORK(kCycle) += 1;
-    if (a.IWORK(kFinal) == 1) {
-      // The values at hand belong to X: the new run starts at once and
-      // takes the value with the new prefactor as its first.
-      FPEN = a.FOBJ + s.PFAC * PSUM;
-      a.IWORK(kFinal) = 0;
-      continue;
-    }
-    print_request();
-    return;
+    if (!layer.end_of_run()) return;
   }
 }
 

@@ -48,11 +48,11 @@ bool CVB_PRELIM(const BobyqbArgs& a, bool arrived) {
       for (Int j = 1; j <= w.NPTM; ++j) w.ZMAT(k, j) = 0.0;
     }
   } else {
-    a.IWORK(1) = static_cast<Int>(BobyqaResume::kStart);
+    a.IWORK(kBqaResume) = static_cast<Int>(BobyqaResume::kStart);
     const Int NF = s.NF;
     const Real FCUR = s.FCUR;
-    if (a.levels.message >= 8) {
-      CVB_BQPRNT(BqprntBlock::kValue, n, a.X, a.XL, a.XU, a.FPEN, FCUR, true, a.levels.terminal >= 8);
+    if (a.levels.message >= kTraceValue) {
+      CVB_BQPRNT(BqprntBlock::kValue, n, a.X, a.XL, a.XU, a.FPEN, FCUR, true, a.levels.terminal >= kTraceValue);
     }
     w.FVAL(NF) = FCUR;
     if (NF == 1) {
@@ -136,7 +136,7 @@ bool CVB_PRELIM(const BobyqbArgs& a, bool arrived) {
     if (w.XPT(NF + 1, j) == w.SU(j)) a.X(j) = a.XU(j);
     if (w.XPT(NF + 1, j) == w.SL(j)) a.X(j) = a.XL(j);
   }
-  a.IWORK(1) = static_cast<Int>(BobyqaResume::kInitialSet);
+  a.IWORK(kBqaResume) = static_cast<Int>(BobyqaResume::kInitialSet);
   return false;
 }
 

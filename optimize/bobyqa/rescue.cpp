@@ -26,7 +26,332 @@ RescueSaved g_saved{};
 //   kTest      its Lagrange values and the best place for it
 //   kValues    a value for the next provisional point is asked for
 //   kArrived   that value has arrived: the model takes it in
-enum class Step { kExchange, kChoose, kTest, kValues, kArrived };
+//   kDone      the rescue is complete (resume code 0)
+//   kHost      a value is asked for: the call returns to the host
+enum class Step { kExchange, kChoose, kTest, kValues, kArrived, kDone, kHost };
+
+// One call of the rescue, one member per step.
+class Rescue {
+ public:
+  explicit Rescue(const RescueArgs& a)
+      : a_(a), s_(bobyqa1()), w_(a.w), n_(a.n), NPT_(a.NPT), NDIM_(a.w.NDIM), NPTM_(a.w.NPTM),
+        PTSAUX_(a.PTSAUX), PTSID_(a.PTSID), RW_(a.RW), SFRAC_(0.5 / static_cast<Real>(a.n + 1)) {}
+
+  // The start of a rescue: XBASE moves to XOPT and the system of the
+  // provisional points is set up.
+  Step start();
+  Step exchange();
+  Step choose();
+  Step test();
+  Step values();
+  Step arrived();
+
+ private:
+  void shift_base();
+  void provisional_system();
+  // The two variables of a provisional point, from its identifier.
+  Int ip_of(Int k) const { return static_cast<Int>(PTSID_(k)); }
+  Int iq_of(Int k) const {
+    const Int IP = ip_of(k);
+    return static_cast<Int>(static_cast<Real>(n_ + 1) * PTSID_(k) - static_cast<Real>(IP * (n_ + 1)));
+  }
+
+  const RescueArgs& a_;
+  cvb_bobyqa1_block& s_;
+  const BobyqaWorkspace& w_;
+  const Int n_;
+  const Int NPT_;
+  const Int NDIM_;
+  const Int NPTM_;
+  const Matrix<Real> PTSAUX_;
+  const Slots<Real> PTSID_;
+  const Slots<Real> RW_;
+  const Real SFRAC_;
+  // Values of the exchange phase, which runs within one call.
+  Int KOLD_ = 1;
+  Int NREM_ = 0;
+  Real WINC_ = 0.0;
+};
+
+// Shift XBASE to XOPT, keeping the model; note the squared distances of
+// the old points from XOPT; the provisional steps along each variable.
+void Rescue::shift_base() {
+  Real SUMPQ = 0.0;
+  for (Int k = 1; k <= NPT_; ++k) {
+    Real DISTSQ = 0.0;
+    for (Int j = 1; j <= n_; ++j) {
+      w_.XPT(k, j) -= w_.XOPT(j);
+      DISTSQ += w_.XPT(k, j) * w_.XPT(k, j);
+    }
+    SUMPQ += w_.PQ(k);
+    RW_(NDIM_ + k) = DISTSQ;
+    WINC_ = std::max(WINC_, DISTSQ);
+    for (Int j = 1; j <= NPTM_; ++j) w_.ZMAT(k, j) = 0.0;
+  }
+  Int IH = 0;
+  for (Int j = 1; j <= n_; ++j) {
+    RW_(j) = 0.5 * SUMPQ * w_.XOPT(j);
+    for (Int k = 1; k <= NPT_; ++k) RW_(j) += w_.PQ(k) * w_.XPT(k, j);
+    for (Int i = 1; i <= j; ++i) {
+      ++IH;
+      w_.HQ(IH) += RW_(i) * w_.XOPT(j) + RW_(j) * w_.XOPT(i);
+    }
+  }
+
+  for (Int j = 1; j <= n_; ++j) {
+    w_.XBASE(j) += w_.XOPT(j);
+    w_.SL(j) -= w_.XOPT(j);
+    w_.SU(j) -= w_.XOPT(j);
+    w_.XOPT(j) = 0.0;
+    PTSAUX_(1, j) = std::min(s_.DELTA, w_.SU(j));
+    PTSAUX_(2, j) = std::max(-s_.DELTA, w_.SL(j));
+    if (PTSAUX_(1, j) + PTSAUX_(2, j) < 0.0) std::swap(PTSAUX_(1, j), PTSAUX_(2, j));
+    if (std::abs(PTSAUX_(2, j)) < 0.5 * std::abs(PTSAUX_(1, j))) PTSAUX_(2, j) = 0.5 * PTSAUX_(1, j);
+    for (Int i = 1; i <= NDIM_; ++i) w_.BMAT(i, j) = 0.0;
+  }
+  s_.FBASE = w_.FVAL(s_.KOPT);
+}
+
+// BMAT and ZMAT of the provisional points, and their identifiers.
+void Rescue::provisional_system() {
+  PTSID_(1) = SFRAC_;
+  for (Int j = 1; j <= n_; ++j) {
+    const Int JP = j + 1;
+    const Int JPN = JP + n_;
+    PTSID_(JP) = static_cast<Real>(j) + SFRAC_;
+    if (JPN <= NPT_) {
+      PTSID_(JPN) = static_cast<Real>(j) / static_cast<Real>(n_ + 1) + SFRAC_;
+      const Real TEMP = 1.0 / (PTSAUX_(1, j) - PTSAUX_(2, j));
+      w_.BMAT(JP, j) = -TEMP + 1.0 / PTSAUX_(1, j);
+      w_.BMAT(JPN, j) = TEMP + 1.0 / PTSAUX_(2, j);
+      w_.BMAT(1, j) = -w_.BMAT(JP, j) - w_.BMAT(JPN, j);
+      w_.ZMAT(1, j) = std::sqrt(2.0) / std::abs(PTSAUX_(1, j) * PTSAUX_(2, j));
+      w_.ZMAT(JP, j) = w_.ZMAT(1, j) * PTSAUX_(2, j) * TEMP;
+      w_.ZMAT(JPN, j) = -w_.ZMAT(1, j) * PTSAUX_(1, j) * TEMP;
+    } else {
+      w_.BMAT(1, j) = -1.0 / PTSAUX_(1, j);
+      w_.BMAT(JP, j) = 1.0 / PTSAUX_(1, j);
+      w_.BMAT(j + NPT_, j) = -0.5 * PTSAUX_(1, j) * PTSAUX_(1, j);
+    }
+  }
+  if (NPT_ >= n_ + n_ + 1) {
+    for (Int k = 2 * (n_ + 1); k <= NPT_; ++k) {
+      const Int IW = static_cast<Int>((static_cast<Real>(k - n_ - 1) - 0.5) / static_cast<Real>(n_));
+      const Int IP = k - n_ - 1 - IW * n_;
+      Int IQ = IP + IW;
+      if (IQ > n_) IQ -= n_;
+      PTSID_(k) = static_cast<Real>(IP) + static_cast<Real>(IQ) / static_cast<Real>(n_ + 1) + SFRAC_;
+      const Real TEMP = 1.0 / (PTSAUX_(1, IP) * PTSAUX_(1, IQ));
+      w_.ZMAT(1, k - n_ - 1) = TEMP;
+      w_.ZMAT(IP + 1, k - n_ - 1) = -TEMP;
+      w_.ZMAT(IQ + 1, k - n_ - 1) = -TEMP;
+      w_.ZMAT(k, k - n_ - 1) = TEMP;
+    }
+  }
+}
+
+Step Rescue::start() {
+  shift_base();
+  provisional_system();
+  NREM_ = NPT_;
+  KOLD_ = 1;
+  s_.KNEW = s_.KOPT;
+  return Step::kExchange;
+}
+
+Step Rescue::exchange() {
+  const Int KNEW = s_.KNEW;
+  for (Int j = 1; j <= n_; ++j) std::swap(w_.BMAT(KOLD_, j), w_.BMAT(KNEW, j));
+  for (Int j = 1; j <= NPTM_; ++j) std::swap(w_.ZMAT(KOLD_, j), w_.ZMAT(KNEW, j));
+  PTSID_(KOLD_) = PTSID_(KNEW);
+  PTSID_(KNEW) = 0.0;
+  RW_(NDIM_ + KNEW) = 0.0;
+  --NREM_;
+  if (KNEW != s_.KOPT) {
+    std::swap(w_.VLAG(KOLD_), w_.VLAG(KNEW));
+    CVB_UPDATE(n_, NPT_, w_.BMAT, w_.ZMAT, NDIM_, w_.VLAG, s_.BETA, s_.DENOM, KNEW, RW_.from(1, NDIM_));
+    if (NREM_ == 0) return Step::kDone;  // every old point is back; no value is needed
+    for (Int k = 1; k <= NPT_; ++k) RW_(NDIM_ + k) = std::abs(RW_(NDIM_ + k));
+  }
+  return Step::kChoose;
+}
+
+Step Rescue::choose() {
+  Real DSQMIN = 0.0;
+  for (Int k = 1; k <= NPT_; ++k) {
+    if (RW_(NDIM_ + k) > 0.0 && (DSQMIN == 0.0 || RW_(NDIM_ + k) < DSQMIN)) {
+      s_.KNEW = k;
+      DSQMIN = RW_(NDIM_ + k);
+    }
+  }
+  return DSQMIN == 0.0 ? Step::kValues : Step::kTest;
+}
+
+Step Rescue::test() {
+  const Int KNEW = s_.KNEW;
+  const Int KOPT = s_.KOPT;
+  for (Int j = 1; j <= n_; ++j) RW_(NPT_ + j) = w_.XPT(KNEW, j);
+  for (Int k = 1; k <= NPT_; ++k) {
+    Real SUM = 0.0;
+    if (k == KOPT) {
+      SUM = 0.0;
+    } else if (PTSID_(k) == 0.0) {
+      for (Int j = 1; j <= n_; ++j) SUM += RW_(NPT_ + j) * w_.XPT(k, j);
+    } else {
+      const Int IP = ip_of(k);
+      const Int IQ = iq_of(k);
+      if (IP > 0) SUM = RW_(NPT_ + IP) * PTSAUX_(1, IP);
+      if (IQ > 0) {
+        const Int IW = IP == 0 ? 2 : 1;
+        SUM += RW_(NPT_ + IQ) * PTSAUX_(IW, IQ);
+      }
+    }
+    RW_(k) = 0.5 * SUM * SUM;
+  }
+  for (Int k = 1; k <= NPT_; ++k) {
+    Real SUM = 0.0;
+    for (Int j = 1; j <= n_; ++j) SUM += w_.BMAT(k, j) * RW_(NPT_ + j);
+    w_.VLAG(k) = SUM;
+  }
+  s_.BETA = add_z_product(w_, RW_);
+  Real BSUM = 0.0, DISTSQ = 0.0;
+  for (Int j = 1; j <= n_; ++j) {
+    Real SUM = 0.0;
+    for (Int k = 1; k <= NPT_; ++k) SUM += w_.BMAT(k, j) * RW_(k);
+    BSUM += SUM * RW_(NPT_ + j);
+    for (Int i = NPT_ + 1; i <= NDIM_; ++i) SUM += w_.BMAT(i, j) * RW_(i);
+    BSUM += SUM * RW_(NPT_ + j);
+    w_.VLAG(NPT_ + j) = SUM;
+    DISTSQ += w_.XPT(KNEW, j) * w_.XPT(KNEW, j);
+  }
+  s_.BETA = 0.5 * DISTSQ * DISTSQ + s_.BETA - BSUM;
+  w_.VLAG(KOPT) += 1.0;
+
+  // The provisional point whose place the old point takes.
+  s_.DENOM = 0.0;
+  Real VLMXSQ = 0.0;
+  for (Int k = 1; k <= NPT_; ++k) {
+    if (PTSID_(k) != 0.0) {
+      const Real DEN = update_denominator(w_, s_.BETA, k);
+      if (DEN > s_.DENOM) {
+        KOLD_ = k;
+        s_.DENOM = DEN;
+      }
+    }
+    VLMXSQ = std::max(VLMXSQ, w_.VLAG(k) * w_.VLAG(k));
+  }
+  if (s_.DENOM <= 0.01 * VLMXSQ) {
+    // Not now: the point is tried again after the next exchange, behind
+    // the others.
+    RW_(NDIM_ + KNEW) = -RW_(NDIM_ + KNEW) - WINC_;
+    return Step::kChoose;
+  }
+  return Step::kExchange;
+}
+
+Step Rescue::values() {
+  Int& KPT = g_saved.KPT;
+  KPT = 0;
+  for (Int k = 1; k <= NPT_; ++k) {
+    if (PTSID_(k) != 0.0) {
+      KPT = k;
+      break;
+    }
+  }
+  if (KPT == 0) return Step::kDone;
+  if (s_.NF >= a_.MAXFUN) {
+    s_.NF = -1;
+    return Step::kDone;
+  }
+  // The old point KPT leaves the model's explicit second derivatives.
+  Int IH = 0;
+  for (Int j = 1; j <= n_; ++j) {
+    RW_(j) = w_.XPT(KPT, j);
+    w_.XPT(KPT, j) = 0.0;
+    for (Int i = 1; i <= j; ++i) {
+      ++IH;
+      w_.HQ(IH) += w_.PQ(KPT) * RW_(j) * RW_(i);
+    }
+  }
+  w_.PQ(KPT) = 0.0;
+  const Int IP = ip_of(KPT);
+  const Int IQ = iq_of(KPT);
+  if (IP > 0) {
+    g_saved.XP = PTSAUX_(1, IP);
+    w_.XPT(KPT, IP) = g_saved.XP;
+  }
+  if (IQ > 0) {
+    g_saved.XQ = IP == 0 ? PTSAUX_(2, IQ) : PTSAUX_(1, IQ);
+    w_.XPT(KPT, IQ) = g_saved.XQ;
+  }
+  const Real XP = g_saved.XP;
+  const Real XQ = g_saved.XQ;
+
+  // The model's value at the provisional point.
+  s_.VQUAD = s_.FBASE;
+  Int IHP = 0;
+  if (IP > 0) {
+    IHP = (IP + IP * IP) / 2;
+    s_.VQUAD += XP * (w_.GOPT(IP) + 0.5 * XP * w_.HQ(IHP));
+  }
+  if (IQ > 0) {
+    const Int IHQ = (IQ + IQ * IQ) / 2;
+    s_.VQUAD += XQ * (w_.GOPT(IQ) + 0.5 * XQ * w_.HQ(IHQ));
+    if (IP > 0) s_.VQUAD += XP * XQ * w_.HQ(std::max(IHP, IHQ) - std::abs(IP - IQ));
+  }
+  for (Int k = 1; k <= NPT_; ++k) {
+    Real TEMP = 0.0;
+    if (IP > 0) TEMP += XP * w_.XPT(k, IP);
+    if (IQ > 0) TEMP += XQ * w_.XPT(k, IQ);
+    s_.VQUAD += 0.5 * w_.PQ(k) * TEMP * TEMP;
+  }
+
+  for (Int i = 1; i <= n_; ++i) {
+    RW_(i) = std::min(std::max(a_.XL(i), w_.XBASE(i) + w_.XPT(KPT, i)), a_.XU(i));
+    if (w_.XPT(KPT, i) == w_.SU(i)) RW_(i) = a_.XU(i);
+    if (w_.XPT(KPT, i) == w_.SL(i)) RW_(i) = a_.XL(i);
+  }
+  a_.IWORK(kBqaResume) = static_cast<Int>(BobyqaResume::kRescue);
+  return Step::kHost;
+}
+
+Step Rescue::arrived() {
+  const Int KPT = g_saved.KPT;
+  a_.IWORK(kBqaResume) = static_cast<Int>(BobyqaResume::kStart);
+  const Real FCUR = s_.FCUR;
+  if (a_.levels.message >= kTraceRescueValue) {
+    CVB_BQPRNT(BqprntBlock::kValue, n_, RW_, a_.XL, a_.XU, a_.FPEN, FCUR, true,
+               a_.levels.terminal >= kTraceRescueValue);
+  }
+  w_.FVAL(KPT) = FCUR;
+  if (w_.FVAL(s_.KOPT) > FCUR) s_.KOPT = KPT;
+  const Real DIFF = FCUR - s_.VQUAD;
+  for (Int i = 1; i <= n_; ++i) w_.GOPT(i) += DIFF * w_.BMAT(KPT, i);
+  for (Int k = 1; k <= NPT_; ++k) {
+    Real SUM = 0.0;
+    for (Int jj = 1; jj <= NPTM_; ++jj) SUM += w_.ZMAT(k, jj) * w_.ZMAT(KPT, jj);
+    const Real TEMP = DIFF * SUM;
+    if (PTSID_(k) == 0.0) {
+      w_.PQ(k) += TEMP;
+    } else {
+      const Int IP = ip_of(k);
+      const Int IQ = iq_of(k);
+      const Int IHQ = (IQ * IQ + IQ) / 2;
+      if (IP == 0) {
+        w_.HQ(IHQ) += TEMP * PTSAUX_(2, IQ) * PTSAUX_(2, IQ);
+      } else {
+        const Int IHP = (IP * IP + IP) / 2;
+        w_.HQ(IHP) += TEMP * PTSAUX_(1, IP) * PTSAUX_(1, IP);
+        if (IQ > 0) {
+          w_.HQ(IHQ) += TEMP * PTSAUX_(1, IQ) * PTSAUX_(1, IQ);
+          w_.HQ(std::max(IHP, IHQ) - std::abs(IP - IQ)) += TEMP * PTSAUX_(1, IP) * PTSAUX_(1, IQ);
+        }
+      }
+    }
+  }
+  PTSID_(KPT) = 0.0;
+  return Step::kValues;
+}
 
 }  // namespace
 
@@ -45,316 +370,19 @@ RescueScratch rescue_scratch(const BobyqaWorkspace& w) {
 }
 
 void CVB_RESCUE(const RescueArgs& a) {
-  cvb_bobyqa1_block& s = bobyqa1();
-  const BobyqaWorkspace& w = a.w;
-  const Int n = a.n;
-  const Int NPT = a.NPT;
-  const Int NDIM = w.NDIM;
-  const Int NPTM = w.NPTM;
-  const Matrix<Real> PTSAUX = a.PTSAUX;
-  const Slots<Real> PTSID = a.PTSID;
-  const Slots<Real> RW = a.RW;
-  const Real SFRAC = 0.5 / static_cast<Real>(n + 1);
-  Int& KPT = g_saved.KPT;
-
-  // The two variables of a provisional point, from its identifier.
-  auto ip_of = [&](Int k) { return static_cast<Int>(PTSID(k)); };
-  auto iq_of = [&](Int k) {
-    const Int IP = ip_of(k);
-    return static_cast<Int>(static_cast<Real>(n + 1) * PTSID(k) - static_cast<Real>(IP * (n + 1)));
-  };
-  auto complete = [&] { a.IWORK(1) = static_cast<Int>(BobyqaResume::kStart); };
-
-  Int KOLD = 1, NREM = NPT;
-  Real WINC = 0.0;
-  Step step = Step::kValues;
-
-  if (a.IWORK(1) == static_cast<Int>(BobyqaResume::kRescue)) {
-    step = Step::kArrived;
-  } else {
-    // Shift XBASE to XOPT, keeping the model; note the squared distances
-    // of the old points from XOPT.
-    Real SUMPQ = 0.0;
-    for (Int k = 1; k <= NPT; ++k) {
-      Real DISTSQ = 0.0;
-      for (Int j = 1; j <= n; ++j) {
-        w.XPT(k, j) -= w.XOPT(j);
-        DISTSQ += w.XPT(k, j) * w.XPT(k, j);
-      }
-      SUMPQ += w.PQ(k);
-      RW(NDIM + k) = DISTSQ;
-      WINC = std::max(WINC, DISTSQ);
-      for (Int j = 1; j <= NPTM; ++j) w.ZMAT(k, j) = 0.0;
-    }
-    Int IH = 0;
-    for (Int j = 1; j <= n; ++j) {
-      RW(j) = 0.5 * SUMPQ * w.XOPT(j);
-      for (Int k = 1; k <= NPT; ++k) RW(j) += w.PQ(k) * w.XPT(k, j);
-      for (Int i = 1; i <= j; ++i) {
-        ++IH;
-        w.HQ(IH) += RW(i) * w.XOPT(j) + RW(j) * w.XOPT(i);
-      }
-    }
-
-    // The provisional steps along each variable.
-    for (Int j = 1; j <= n; ++j) {
-      w.XBASE(j) += w.XOPT(j);
-      w.SL(j) -= w.XOPT(j);
-      w.SU(j) -= w.XOPT(j);
-      w.XOPT(j) = 0.0;
-      PTSAUX(1, j) = std::min(s.DELTA, w.SU(j));
-      PTSAUX(2, j) = std::max(-s.DELTA, w.SL(j));
-      if (PTSAUX(1, j) + PTSAUX(2, j) < 0.0) std::swap(PTSAUX(1, j), PTSAUX(2, j));
-      if (std::abs(PTSAUX(2, j)) < 0.5 * std::abs(PTSAUX(1, j))) PTSAUX(2, j) = 0.5 * PTSAUX(1, j);
-      for (Int i = 1; i <= NDIM; ++i) w.BMAT(i, j) = 0.0;
-    }
-    s.FBASE = w.FVAL(s.KOPT);
-
-    // BMAT and ZMAT of the provisional points.
-    PTSID(1) = SFRAC;
-    for (Int j = 1; j <= n; ++j) {
-      const Int JP = j + 1;
-      const Int JPN = JP + n;
-      PTSID(JP) = static_cast<Real>(j) + SFRAC;
-      if (JPN <= NPT) {
-        PTSID(JPN) = static_cast<Real>(j) / static_cast<Real>(n + 1) + SFRAC;
-        const Real TEMP = 1.0 / (PTSAUX(1, j) - PTSAUX(2, j));
-        w.BMAT(JP, j) = -TEMP + 1.0 / PTSAUX(1, j);
-        w.BMAT(JPN, j) = TEMP + 1.0 / PTSAUX(2, j);
-        w.BMAT(1, j) = -w.BMAT(JP, j) - w.BMAT(JPN, j);
-        w.ZMAT(1, j) = std::sqrt(2.0) / std::abs(PTSAUX(1, j) * PTSAUX(2, j));
-        w.ZMAT(JP, j) = w.ZMAT(1, j) * PTSAUX(2, j) * TEMP;
-        w.ZMAT(JPN, j) = -w.ZMAT(1, j) * PTSAUX(1, j) * TEMP;
-      } else {
-        w.BMAT(1, j) = -1.0 / PTSAUX(1, j);
-        w.BMAT(JP, j) = 1.0 / PTSAUX(1, j);
-        w.BMAT(j + NPT, j) = -0.5 * PTSAUX(1, j) * PTSAUX(1, j);
-      }
-    }
-    if (NPT >= n + n + 1) {
-      for (Int k = 2 * (n + 1); k <= NPT; ++k) {
-        const Int IW = static_cast<Int>((static_cast<Real>(k - n - 1) - 0.5) / static_cast<Real>(n));
-        const Int IP = k - n - 1 - IW * n;
-        Int IQ = IP + IW;
-        if (IQ > n) IQ -= n;
-        PTSID(k) = static_cast<Real>(IP) + static_cast<Real>(IQ) / static_cast<Real>(n + 1) + SFRAC;
-        const Real TEMP = 1.0 / (PTSAUX(1, IP) * PTSAUX(1, IQ));
-        w.ZMAT(1, k - n - 1) = TEMP;
-        w.ZMAT(IP + 1, k - n - 1) = -TEMP;
-        w.ZMAT(IQ + 1, k - n - 1) = -TEMP;
-        w.ZMAT(k, k - n - 1) = TEMP;
-      }
-    }
-    NREM = NPT;
-    KOLD = 1;
-    s.KNEW = s.KOPT;
-    step = Step::kExchange;
-  }
-
+  Rescue r(a);
+  Step step = a.IWORK(kBqaResume) == static_cast<Int>(BobyqaResume::kRescue) ? Step::kArrived : r.start();
   for (;;) {
     switch (step) {
-      case Step::kExchange: {
-        const Int KNEW = s.KNEW;
-        for (Int j = 1; j <= n; ++j) std::swap(w.BMAT(KOLD, j), w.BMAT(KNEW, j));
-        for (Int j = 1; j <= NPTM; ++j) std::swap(w.ZMAT(KOLD, j), w.ZMAT(KNEW, j));
-        PTSID(KOLD) = PTSID(KNEW);
-        PTSID(KNEW) = 0.0;
-        RW(NDIM + KNEW) = 0.0;
-        --NREM;
-        if (KNEW != s.KOPT) {
-          std::swap(w.VLAG(KOLD), w.VLAG(KNEW));
-          CVB_UPDATE(n, NPT, w.BMAT, w.ZMAT, NDIM, w.VLAG, s.BETA, s.DENOM, KNEW, RW.from(1, NDIM));
-          if (NREM == 0) {
-            complete();  // every old point is back; no value is needed
-            return;
-          }
-          for (Int k = 1; k <= NPT; ++k) RW(NDIM + k) = std::abs(RW(NDIM + k));
-        }
-        step = Step::kChoose;
-        break;
-      }
-
-      case Step::kChoose: {
-        Real DSQMIN = 0.0;
-        for (Int k = 1; k <= NPT; ++k) {
-          if (RW(NDIM + k) > 0.0 && (DSQMIN == 0.0 || RW(NDIM + k) < DSQMIN)) {
-            s.KNEW = k;
-            DSQMIN = RW(NDIM + k);
-          }
-        }
-        step = DSQMIN == 0.0 ? Step::kValues : Step::kTest;
-        break;
-      }
-
-      case Step::kTest: {
-        const Int KNEW = s.KNEW;
-        const Int KOPT = s.KOPT;
-        for (Int j = 1; j <= n; ++j) RW(NPT + j) = w.XPT(KNEW, j);
-        for (Int k = 1; k <= NPT; ++k) {
-          Real SUM = 0.0;
-          if (k == KOPT) {
-            SUM = 0.0;
-          } else if (PTSID(k) == 0.0) {
-            for (Int j = 1; j <= n; ++j) SUM += RW(NPT + j) * w.XPT(k, j);
-          } else {
-            const Int IP = ip_of(k);
-            const Int IQ = iq_of(k);
-            if (IP > 0) SUM = RW(NPT + IP) * PTSAUX(1, IP);
-            if (IQ > 0) {
-              const Int IW = IP == 0 ? 2 : 1;
-              SUM += RW(NPT + IQ) * PTSAUX(IW, IQ);
-            }
-          }
-          RW(k) = 0.5 * SUM * SUM;
-        }
-        for (Int k = 1; k <= NPT; ++k) {
-          Real SUM = 0.0;
-          for (Int j = 1; j <= n; ++j) SUM += w.BMAT(k, j) * RW(NPT + j);
-          w.VLAG(k) = SUM;
-        }
-        s.BETA = add_z_product(w, RW);
-        Real BSUM = 0.0, DISTSQ = 0.0;
-        for (Int j = 1; j <= n; ++j) {
-          Real SUM = 0.0;
-          for (Int k = 1; k <= NPT; ++k) SUM += w.BMAT(k, j) * RW(k);
-          BSUM += SUM * RW(NPT + j);
-          for (Int i = NPT + 1; i <= NDIM; ++i) SUM += w.BMAT(i, j) * RW(i);
-          BSUM += SUM * RW(NPT + j);
-          w.VLAG(NPT + j) = SUM;
-          DISTSQ += w.XPT(KNEW, j) * w.XPT(KNEW, j);
-        }
-        s.BETA = 0.5 * DISTSQ * DISTSQ + s.BETA - BSUM;
-        w.VLAG(KOPT) += 1.0;
-
-        // The provisional point whose place the old point takes.
-        s.DENOM = 0.0;
-        Real VLMXSQ = 0.0;
-        for (Int k = 1; k <= NPT; ++k) {
-          if (PTSID(k) != 0.0) {
-            const Real DEN = update_denominator(w, s.BETA, k);
-            if (DEN > s.DENOM) {
-              KOLD = k;
-              s.DENOM = DEN;
-            }
-          }
-          VLMXSQ = std::max(VLMXSQ, w.VLAG(k) * w.VLAG(k));
-        }
-        if (s.DENOM <= 0.01 * VLMXSQ) {
-          // Not now: the point is tried again after the next exchange,
-          // behind the others.
-          RW(NDIM + KNEW) = -RW(NDIM + KNEW) - WINC;
-          step = Step::kChoose;
-        } else {
-          step = Step::kExchange;
-        }
-        break;
-      }
-
-      case Step::kValues: {
-        KPT = 0;
-        for (Int k = 1; k <= NPT; ++k) {
-          if (PTSID(k) != 0.0) {
-            KPT = k;
-            break;
-          }
-        }
-        if (KPT == 0) {
-          complete();
-          return;
-        }
-        if (s.NF >= a.MAXFUN) {
-          s.NF = -1;
-          complete();
-          return;
-        }
-        // The old point KPT leaves the model's explicit second derivatives.
-        Int IH = 0;
-        for (Int j = 1; j <= n; ++j) {
-          RW(j) = w.XPT(KPT, j);
-          w.XPT(KPT, j) = 0.0;
-          for (Int i = 1; i <= j; ++i) {
-            ++IH;
-            w.HQ(IH) += w.PQ(KPT) * RW(j) * RW(i);
-          }
-        }
-        w.PQ(KPT) = 0.0;
-        const Int IP = ip_of(KPT);
-        const Int IQ = iq_of(KPT);
-        if (IP > 0) {
-          g_saved.XP = PTSAUX(1, IP);
-          w.XPT(KPT, IP) = g_saved.XP;
-        }
-        if (IQ > 0) {
-          g_saved.XQ = IP == 0 ? PTSAUX(2, IQ) : PTSAUX(1, IQ);
-          w.XPT(KPT, IQ) = g_saved.XQ;
-        }
-        const Real XP = g_saved.XP;
-        const Real XQ = g_saved.XQ;
-
-        // The model's value at the provisional point.
-        s.VQUAD = s.FBASE;
-        Int IHP = 0;
-        if (IP > 0) {
-          IHP = (IP + IP * IP) / 2;
-          s.VQUAD += XP * (w.GOPT(IP) + 0.5 * XP * w.HQ(IHP));
-        }
-        if (IQ > 0) {
-          const Int IHQ = (IQ + IQ * IQ) / 2;
-          s.VQUAD += XQ * (w.GOPT(IQ) + 0.5 * XQ * w.HQ(IHQ));
-          if (IP > 0) s.VQUAD += XP * XQ * w.HQ(std::max(IHP, IHQ) - std::abs(IP - IQ));
-        }
-        for (Int k = 1; k <= NPT; ++k) {
-          Real TEMP = 0.0;
-          if (IP > 0) TEMP += XP * w.XPT(k, IP);
-          if (IQ > 0) TEMP += XQ * w.XPT(k, IQ);
-          s.VQUAD += 0.5 * w.PQ(k) * TEMP * TEMP;
-        }
-
-        for (Int i = 1; i <= n; ++i) {
-          RW(i) = std::min(std::max(a.XL(i), w.XBASE(i) + w.XPT(KPT, i)), a.XU(i));
-          if (w.XPT(KPT, i) == w.SU(i)) RW(i) = a.XU(i);
-          if (w.XPT(KPT, i) == w.SL(i)) RW(i) = a.XL(i);
-        }
-        a.IWORK(1) = static_cast<Int>(BobyqaResume::kRescue);
+      case Step::kExchange: step = r.exchange(); break;
+      case Step::kChoose: step = r.choose(); break;
+      case Step::kTest: step = r.test(); break;
+      case Step::kValues: step = r.values(); break;
+      case Step::kArrived: step = r.arrived(); break;
+      case Step::kDone:
+        a.IWORK(kBqaResume) = static_cast<Int>(BobyqaResume::kStart);
         return;
-      }
-
-      case Step::kArrived: {
-        a.IWORK(1) = static_cast<Int>(BobyqaResume::kStart);
-        const Real FCUR = s.FCUR;
-        if (a.levels.message >= 7) {
-          CVB_BQPRNT(BqprntBlock::kValue, n, RW, a.XL, a.XU, a.FPEN, FCUR, true, a.levels.terminal >= 7);
-        }
-        w.FVAL(KPT) = FCUR;
-        if (w.FVAL(s.KOPT) > FCUR) s.KOPT = KPT;
-        const Real DIFF = FCUR - s.VQUAD;
-        for (Int i = 1; i <= n; ++i) w.GOPT(i) += DIFF * w.BMAT(KPT, i);
-        for (Int k = 1; k <= NPT; ++k) {
-          Real SUM = 0.0;
-          for (Int jj = 1; jj <= NPTM; ++jj) SUM += w.ZMAT(k, jj) * w.ZMAT(KPT, jj);
-          const Real TEMP = DIFF * SUM;
-          if (PTSID(k) == 0.0) {
-            w.PQ(k) += TEMP;
-          } else {
-            const Int IP = ip_of(k);
-            const Int IQ = iq_of(k);
-            const Int IHQ = (IQ * IQ + IQ) / 2;
-            if (IP == 0) {
-              w.HQ(IHQ) += TEMP * PTSAUX(2, IQ) * PTSAUX(2, IQ);
-            } else {
-              const Int IHP = (IP * IP + IP) / 2;
-              w.HQ(IHP) += TEMP * PTSAUX(1, IP) * PTSAUX(1, IP);
-              if (IQ > 0) {
-                w.HQ(IHQ) += TEMP * PTSAUX(1, IQ) * PTSAUX(1, IQ);
-                w.HQ(std::max(IHP, IHQ) - std::abs(IP - IQ)) += TEMP * PTSAUX(1, IP) * PTSAUX(1, IQ);
-              }
-            }
-          }
-        }
-        PTSID(KPT) = 0.0;
-        step = Step::kValues;
-        break;
-      }
+      case Step::kHost: return;
     }
   }
 }

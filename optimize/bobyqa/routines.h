@@ -25,6 +25,23 @@ enum class BobyqaResume : Int {
   kRescue = 3,      // a value for a provisional point of a rescue
 };
 
+// ISTAT of one optimizer step, the values the penalty layer hands on.
+enum class BobyqaStatus : Int {
+  kEnded = 1,      // the run has ended; X is its final point
+  kEvaluate = 2,   // evaluate at X and call again
+  kRejected = 100  // the run cannot start; a message says why
+};
+constexpr Int as_int(BobyqaStatus s) { return static_cast<Int>(s); }
+
+// Levels at which the optimizer traces (message level for channel A, the
+// terminal level for channel B).
+inline constexpr Int kTraceVariables = 5;    // the layer's variables and each request
+inline constexpr Int kTraceReturn = 5;       // the end of a run
+inline constexpr Int kTraceNewRho = 6;       // each reduction of RHO
+inline constexpr Int kTraceRescueValue = 7;  // each value of a rescue
+inline constexpr Int kTraceValue = 8;        // each value of the initial set and the iteration
+inline constexpr Int kStdoutLevel = 1;       // the two lines written to standard output
+
 // The optimizer's scalar state (the exported block).
 inline cvb_bobyqa1_block& bobyqa1() { return CVB_BOBYQA1; }
 

@@ -8,8 +8,63 @@
 
 namespace cvb {
 
+// The penalty layer's parameters, RPARAM(1..6) and IPARAM(1..4).
+inline constexpr Int kBqaRhobeg = 1;     // RPARAM(1): initial radius, scaled units; RMISS: the pass's or 0.4
+inline constexpr Int kBqaRhoend = 2;     // RPARAM(2): final radius
+inline constexpr Int kBqaPfac0 = 3;      // RPARAM(3): initial penalty prefactor
+inline constexpr Int kBqaPfacFirst = 4;  // RPARAM(4): factor of the first increase
+inline constexpr Int kBqaPfacLater = 5;  // RPARAM(5): factor of every later increase
+inline constexpr Int kBqaWidth = 6;      // RPARAM(6): smooth inequality penalty width; RMISS: sharp
+inline constexpr Int kBqaMaxfun = 1;     // IPARAM(1): MAXFUN
+inline constexpr Int kBqaNpt = 2;        // IPARAM(2): NPT; IMISS: 2*NDEC + 1
+inline constexpr Int kBqaScaleByTol = 3; // IPARAM(3): 1 = constraints divided by their tolerances
+inline constexpr Int kBqaPower = 4;      // IPARAM(4): exponent of the penalty terms
+inline constexpr Int kBqaIparamSlots = 4;
+
 // RPARAM slot of the first workspace word (also published in CVB_BOBYQA1).
 inline constexpr Int kBobyqaWorkspaceSlot = 7;
+
+// The layer's IWORK and RWORK.
+inline constexpr Int kBqaResume = 1;  // IWORK(1): where the optimizer resumes (BobyqaResume)
+inline constexpr Int kBqaCount = 2;   // IWORK(2): 1 + values received in the run
+inline constexpr Int kBqaFinal = 3;   // IWORK(3): 1 = the host evaluates the final point
+inline constexpr Int kBqaCycle = 4;   // IWORK(4): penalty cycle, from 1
+inline constexpr Int kBqaIworkSlots = 4;
+inline constexpr Int kBqaRadius = 1;  // RWORK(1): initial radius of the pass
+inline constexpr Int kBqaPasses = 3;  // RWORK(3): count of passes
+inline constexpr Int kBqaRworkSlots = 3;
+inline constexpr Int kBqaInfoLevel = 1;     // INFO(1): message gate and trace level
+inline constexpr Int kBqaInfoTerminal = 18; // INFO(18): terminal trace level; IMISS: the host's
+
+// A BOBYQA block's parameter vectors by name (R and I may be const).
+template <class R = Real, class I = Int>
+struct BqaParams {
+  Slots<R> RPARAM;
+  Slots<I> IPARAM;
+  R& RHOBEG() const { return RPARAM(kBqaRhobeg); }
+  R& RHOEND() const { return RPARAM(kBqaRhoend); }
+  R& PFAC0() const { return RPARAM(kBqaPfac0); }
+  R& PFAC_FIRST() const { return RPARAM(kBqaPfacFirst); }
+  R& PFAC_LATER() const { return RPARAM(kBqaPfacLater); }
+  R& WIDTH() const { return RPARAM(kBqaWidth); }
+  I& MAXFUN() const { return IPARAM(kBqaMaxfun); }
+  I& NPT() const { return IPARAM(kBqaNpt); }
+  I& scale_by_tol() const { return IPARAM(kBqaScaleByTol); }
+  I& power() const { return IPARAM(kBqaPower); }
+};
+
+// The layer's IWORK and RWORK by name.
+template <class I = Int, class R = Real>
+struct BqaWork {
+  Slots<I> IWORK;
+  Slots<R> RWORK;
+  I& resume() const { return IWORK(kBqaResume); }
+  I& count() const { return IWORK(kBqaCount); }
+  I& final_point() const { return IWORK(kBqaFinal); }
+  I& cycle() const { return IWORK(kBqaCycle); }
+  R& radius() const { return RWORK(kBqaRadius); }
+  R& passes() const { return RWORK(kBqaPasses); }
+};
 
 // First position of each array within the workspace (position 1 is
 // RPARAM(7)), and the number of words of the whole workspace.
@@ -134,6 +189,11 @@ struct BobyqaHistory {
 
 constexpr BobyqaHistory bobyqa_history(Int n, Int NPT, Int MAXFUN, Int M) {
   return BobyqaHistory{n, M, MAXFUN, kBobyqaWorkspaceSlot + bobyqa_layout(n, NPT).size};
+}
+
+// The RPARAM a host must provide: parameters, workspace and history.
+constexpr Int bobyqa_rparam_slots(Int n, Int NPT, Int MAXFUN, Int M) {
+  return bobyqa_history(n, NPT, MAXFUN, M).last();
 }
 
 }  // namespace cvb

@@ -4,8 +4,8 @@
 #include <string>
 
 #include "report/convergence/cbk.h"
-#include "report/convergence/report_host.h"
-#include "report/convergence/summary.h"
+#include "report/common/report_host.h"
+#include "report/common/summary.h"
 
 namespace cvb {
 

@@ -1,7 +1,7 @@
 // Report section of tear streams and design specs converged together by
 // Broyden's method.
 #include "frame/output.h"
-#include "report/convergence/report_host.h"
+#include "report/common/report_host.h"
 #include "report/convergence/writer.h"
 
 namespace cvb {

@@ -1,6 +1,6 @@
 // Report section of design specs converged by Broyden's method.
 #include "frame/output.h"
-#include "report/convergence/report_host.h"
+#include "report/common/report_host.h"
 #include "report/convergence/writer.h"
 
 namespace cvb {

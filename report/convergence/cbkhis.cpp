@@ -10,9 +10,10 @@
 #include <vector>
 
 #include "frame/output.h"
+#include "report/common/consum.h"
+#include "report/common/optsum.h"
+#include "report/common/report_host.h"
 #include "report/convergence/cbk.h"
-#include "report/convergence/report_host.h"
-#include "report/optimization/optsum.h"
 
 namespace cvb {
 
@@ -110,6 +111,7 @@ constexpr Int kFmtOption = 11;
 
 enum class Status : Int {
   kConverged = 1,
+  kSearching = 2,  // the search goes on: the compact spec line shows OLD X
   kMaxIterations = 3,
   kOutsideBounds = 4,
   kSmallStep = 5,
@@ -242,9 +244,9 @@ void fill_tear(const Context& c, Row& r, Int code, Int row, Int iatt, Int isub) 
   Int subnum = c.IMISS;
   Int group = 0;
   if (c.br.found() && c.T > 0) {
-    subnum = rpt::pool_i(c.T + 3 * r.i - 2);
-    const Int off = rpt::pool_i(c.T + 3 * r.i - 1);
-    if (off != 0) group = c.T + 3 * a.N + off;
+    subnum = rpt::pool_i(c.T + cvb_descriptor_word(r.i, HDM_DSC_SUBSTREAM));
+    const Int off = rpt::pool_i(c.T + cvb_descriptor_word(r.i, HDM_DSC_GROUP));
+    if (off != 0) group = c.T + cvb_group_word(a.N, off, 1);
   }
   if (subnum != c.IMISS) {
     Int ww1 = 0, ww2 = 0, ww3 = 0;
@@ -252,10 +254,11 @@ void fill_tear(const Context& c, Row& r, Int code, Int row, Int iatt, Int isub) 
     if (sloc > 0) HSS_PID(&sloc, &subnum, r.sub.data());
   }
   if (group > 0) {
-    r.comp = {rpt::pool_i(group), rpt::pool_i(group + 1)};
-    r.attr = {rpt::pool_i(group + 2), rpt::pool_i(group + 3)};
-    r.elem = {rpt::pool_i(group + 4), rpt::pool_i(group + 5)};
-    if (uclass == 0) uclass = rpt::pool_i(group + 6);
+    const auto g = [&](Int k) { return rpt::pool_i(group + k - 1); };
+    r.comp = {g(HDM_GRP_COMPONENT), g(HDM_GRP_COMPONENT + 1)};
+    r.attr = {g(HDM_GRP_ATTRIBUTE), g(HDM_GRP_ATTRIBUTE + 1)};
+    r.elem = {g(HDM_GRP_ELEMENT), g(HDM_GRP_ELEMENT + 1)};
+    if (uclass == 0) uclass = g(HDM_GRP_UCLASS);
   } else {
     r.attr = {aids[0], aids[1]};
     r.elem = {aids[2], aids[3]};
@@ -328,98 +331,130 @@ void head_lines(Int unit, const std::string& titles, const std::string& dashes) 
   put(unit, kHeadLine, List{}.add(std::string_view(dashes)));
 }
 
-}  // namespace
+// Report levels (slot 1 of the writer's results vector) of the compact
+// style, and the terminal level that echoes the variables still off.
+constexpr Int kLevelSpecLines = 4;    // one line per design spec
+constexpr Int kLevelFlaggedRows = 5;  // the rows whose variable did not converge
+constexpr Int kLevelAllRows = 6;      // every row, and the defined variables
+constexpr Int kTerminalEcho = 5;
 
-void CVB_CBKHIS(const CbkhisArgs& a) {
-  const Int N = a.N;
-  const Real RMISS = rmiss();
-  const Int IMISS = imiss();
-  const bool full = rpt::full_style();
-  const bool summary = rpt::summary_written();
-  const Int* method = a.ident + (rpt::kIdMethod - 1);
-  const bool newton = rpt::is_newton(method);
-  const Int level = a.results(1);
-  const Int T = pack_word("T");
-  const Int STAR = pack_word("*");
-  const Int BLANK = pack_word("");
-  const rpt::BlockRecord br(a.block);
+// The words of the flag column.
+struct FlagWords {
+  Int T = pack_word("T");     // a trace component, not tested
+  Int STAR = pack_word("*");  // not converged
+  Int BLANK = pack_word("");  // converged
+};
 
-  // 1. Flags: only "T" and "*" survive; a block that never iterated has
-  // every testable variable unconverged.
+// What every step reads.
+struct Writer {
+  const CbkhisArgs& a;
+  const rpt::BlockRecord& br;
+  bool full = false;     // full style, else compact
+  bool summary = false;  // the results summary is being written
+  bool newton = false;
+  const Int* method = nullptr;
+  Int level = 0;         // the report level
+  Int IMISS = 0;
+  FlagWords f{};
+  bool never_executed() const { return a.status == -IMISS; }
+};
+
+// 1. Flags: only "T" and "*" survive; a block that never iterated has
+// every testable variable unconverged. True when a trace component is
+// among them.
+bool mark_flags(const CbkhisArgs& a, const FlagWords& f) {
   bool any_trace = false;
-  for (Int i = 1; i <= N; ++i) {
-    Int& f = a.flags(i);
-    if (f != T && f != STAR) f = BLANK;
-    if (a.total < 1 && f != T) f = STAR;
-    if (f == T) any_trace = true;
+  for (Int i = 1; i <= a.N; ++i) {
+    Int& flag = a.flags(i);
+    if (flag != f.T && flag != f.STAR) flag = f.BLANK;
+    if (a.total < 1 && flag != f.T) flag = f.STAR;
+    if (flag == f.T) any_trace = true;
   }
+  return any_trace;
+}
 
-  // 2. Method block (full style).
-  if (full) {
-    const bool equal = a.total == a.lastloop;
-    Int count = newton ? (equal ? 8 : 13) : (equal ? 3 : 8);
-    if (a.status == 98) {
-      count += 6;
-    } else if (a.status == 7) {
-      count += 9;
-    } else if (a.status != 1) {
-      count += 8;
-    }
-    rpt::keep(count, a.header);
-    std::array<Int, 6> text{};
-    pack_words(a.status == 1 ? "CONVERGED" : a.status == 98 ? "CONVERGED WITH WARNINGS" : "NOT CONVERGED",
-               text.data(), 6);
-    put(a.unit, kMethodLine, List{}.add(method[0]).add(method[1]).add(method[2]).add(std::span<const Int>(text)));
-    if (newton) {
-      if (equal) {
-        put(a.unit, kNewtonEqual, List{}.add(a.newton).add(a.total));
-      } else {
-        put(a.unit, kNewtonUnequal, List{}.add(a.total).add(a.newton).add(a.lastloop));
-      }
-    } else if (equal) {
-      put(a.unit, kOtherEqual, List{}.add(a.total));
+// The counts of the method block as the "OPT_STAT" data set has them.
+void store_counts(const Writer& w, bool equal) {
+  const CbkhisArgs& a = w.a;
+  OptsumArgs o{.status = a.status, .ident = a.ident, .c1 = w.IMISS, .c2 = w.IMISS, .c3 = w.IMISS, .c4 = w.IMISS,
+               .mclass = static_cast<Int>(w.newton ? MethodClass::kNewton : MethodClass::kOther),
+               .objective = *rpt::initv_real(), .block = a.block};
+  if (w.newton && equal) {
+    o.c1 = a.newton;
+    o.c3 = a.total;
+  } else if (w.newton) {
+    o.c2 = a.lastloop;
+    o.c3 = a.total;
+    o.c4 = a.newton;
+  } else {
+    o.c1 = a.total;
+    if (!equal) o.c2 = a.lastloop;
+  }
+  CVB_OPTSUM(o);
+}
+
+// The box round the reason a block did not converge cleanly.
+void reason_box(const Writer& w) {
+  const CbkhisArgs& a = w.a;
+  const auto status = static_cast<Status>(a.status);
+  if (status == Status::kConverged) return;
+  if (status == Status::kWarnings) {
+    put(a.unit, kBoxWarn);
+  } else if (w.never_executed()) {
+    put(a.unit, kBoxNever);
+  } else {
+    put(a.unit, kBoxNot);
+  }
+  if (!w.never_executed()) {
+    if (const Format* why = reason(a.status, w.newton)) put(a.unit, *why);
+  }
+  put(a.unit, kBoxFoot);
+}
+
+// 2. Method block (full style): method and status, the counts, the box.
+void method_block(const Writer& w) {
+  const CbkhisArgs& a = w.a;
+  const auto status = static_cast<Status>(a.status);
+  const bool equal = a.total == a.lastloop;
+  // Lines to keep on the page: the method line and the counts, then the box.
+  Int count = w.newton ? (equal ? 8 : 13) : (equal ? 3 : 8);
+  if (status == Status::kWarnings) {
+    count += 6;
+  } else if (status == Status::kInfeasible) {
+    count += 9;
+  } else if (status != Status::kConverged) {
+    count += 8;
+  }
+  rpt::keep(count, a.header);
+  std::array<Int, 6> text{};
+  pack_words(status == Status::kConverged  ? "CONVERGED"
+             : status == Status::kWarnings ? "CONVERGED WITH WARNINGS"
+                                           : "NOT CONVERGED",
+             text.data(), 6);
+  const Int* m = w.method;
+  put(a.unit, kMethodLine, List{}.add(m[0]).add(m[1]).add(m[2]).add(std::span<const Int>(text)));
+  if (w.newton) {
+    if (equal) {
+      put(a.unit, kNewtonEqual, List{}.add(a.newton).add(a.total));
     } else {
-      put(a.unit, kOtherUnequal, List{}.add(a.total).add(a.lastloop));
+      put(a.unit, kNewtonUnequal, List{}.add(a.total).add(a.newton).add(a.lastloop));
     }
-    if (summary) {
-      OptsumArgs o{.status = a.status, .ident = a.ident, .c1 = IMISS, .c2 = IMISS, .c3 = IMISS, .c4 = IMISS,
-                   .mclass = static_cast<Int>(newton ? MethodClass::kNewton : MethodClass::kOther),
-                   .objective = *rpt::initv_real(), .block = a.block};
-      if (newton && equal) {
-        o.c1 = a.newton;
-        o.c3 = a.total;
-      } else if (newton) {
-        o.c2 = a.lastloop;
-        o.c3 = a.total;
-        o.c4 = a.newton;
-      } else {
-        o.c1 = a.total;
-        if (!equal) o.c2 = a.lastloop;
-      }
-      CVB_OPTSUM(o);
-    }
-    rpt::keep(4, a.header);
-    if (a.status != 1) {
-      if (a.status == 98) {
-        put(a.unit, kBoxWarn);
-      } else if (a.status == -IMISS) {
-        put(a.unit, kBoxNever);
-      } else {
-        put(a.unit, kBoxNot);
-      }
-      if (a.status != -IMISS) {
-        if (const Format* why = reason(a.status, newton)) put(a.unit, *why);
-      }
-      put(a.unit, kBoxFoot);
-    }
-    put(a.unit, kFinalValues);
+  } else if (equal) {
+    put(a.unit, kOtherEqual, List{}.add(a.total));
+  } else {
+    put(a.unit, kOtherUnequal, List{}.add(a.total).add(a.lastloop));
   }
+  if (w.summary) store_counts(w, equal);
+  rpt::keep(4, a.header);
+  reason_box(w);
+  put(a.unit, kFinalValues);
+}
 
-  // 3. The rows of the two passes.
-  Context c{.a = a, .br = br};
-  c.ctx = HHI_STKPEEK();
-  c.RMISS = RMISS;
-  c.IMISS = IMISS;
+// 3. The rows of the two passes: tear-stream variables (kinds 1, 2), then
+// the varied variables of the specs (3) and the calculator's (4).
+std::vector<Row> collect_rows(Context& c) {
+  const CbkhisArgs& a = c.a;
+  const Int N = a.N;
   std::vector<Row> rows;
   Int ndec = 0;
   std::vector<Int> kinds(static_cast<std::size_t>(std::max<Int>(N, 0)));
@@ -433,7 +468,7 @@ void CVB_CBKHIS(const CbkhisArgs& a) {
     decoded[static_cast<std::size_t>(i - 1)] = {static_cast<Int>(r + 0.1), iatt, isub};
     if (kind == 3) ++ndec;
   }
-  if (br.found()) c.T = br.descriptor_table(a.nvar, ndec, N, a.nspec);
+  if (c.br.found()) c.T = c.br.descriptor_table(a.nvar, ndec, N, a.nspec);
   for (Int i = 1; i <= N; ++i) {
     const Int kind = kinds[static_cast<std::size_t>(i - 1)];
     if (kind < 1 || kind > 4) continue;
@@ -443,7 +478,7 @@ void CVB_CBKHIS(const CbkhisArgs& a) {
     r.i = i;
     r.kind = kind;
     r.flag = a.flags(i);
-    r.gx = a.X(i) == RMISS ? a.ERR(i) : a.X(i) + a.ERR(i);
+    r.gx = a.X(i) == c.RMISS ? a.ERR(i) : a.X(i) + a.ERR(i);
     r.errtol = err_over_tol(a.ERR(i), a.X(i), a.TOL(i));
     if (kind <= 2) {
       fill_tear(c, r, a.codes(i), row, iatt, isub);
@@ -455,187 +490,248 @@ void CVB_CBKHIS(const CbkhisArgs& a) {
     r.cell_errtol = cell(r.errtol);
     rows.push_back(r);
   }
+  return rows;
+}
+
+// One pass's rows and the widths of its variable columns.
+struct Pass {
+  int pass = 1;                 // 1 tear-stream variables, 2 the specs' and calculators'
+  std::vector<const Row*> rows;
+  bool any_attr = false;        // an attribute column is wanted
+  std::size_t sw = 6;           // stream column (pass 1)
+  std::size_t cw = 10, dw = 20; // calculator and description columns (pass 2)
+  bool headed = false;
+  Int position = 0;             // the summary row's position (CVB_CONSUM)
+  Int table_status = 0;
+};
+
+Pass make_pass(const std::vector<Row>& rows, int pass) {
+  Pass p;
+  p.pass = pass;
+  for (const Row& r : rows) {
+    if ((pass == 1) == (r.kind <= 2)) p.rows.push_back(&r);
+  }
+  for (const Row* r : p.rows) {
+    if (!blank(r->attr.data(), 2)) p.any_attr = true;
+    if (pass == 1) p.sw = std::max(p.sw, r->hier.size());
+    if (pass == 2) {
+      p.cw = std::max(p.cw, r->hier.size());
+      p.dw = std::max(p.dw, r->desc.size());
+    }
+  }
+  p.position = p.rows.size() == 1 ? -2 : 0;
+  return p;
+}
+
+// 4. Full-style headings of a pass.
+void full_heading(Int unit, const Pass& p) {
+  if (p.pass == 1) {
+    // The stream column is as wide as the longest stream name.
+    const std::string fill(p.sw - 6, ' '), dash(p.sw - 6, '-');
+    const std::size_t w1 = p.sw + 25;
+    head_lines(unit, piece(kTearTitle1, List{}.add(std::string_view(fill)), w1) +
+                         piece(p.any_attr ? kTearTitle2Attr : kTearTitle2),
+               piece(kTearDash1, List{}.add(std::string_view(dash)), w1) +
+                   piece(p.any_attr ? kTearDash2Attr : kTearDash2));
+    return;
+  }
+  // The padding widens the titles to the row's columns, which are two
+  // blanks apart where the titles are one.
+  const std::string f1(p.cw - 9, ' '), f2(p.dw - 19, ' ');
+  const std::string d1 = std::string(p.cw - 10, '-') + " ", d2 = std::string(p.dw - 20, '-') + " ";
+  const std::size_t w1 = p.cw + p.dw + 20;
+  put(unit, kHeadLine, List{}.add(" "));
+  const std::string t0 = piece(kSpecTitle0);
+  put(unit, kHeadLine, List{}.add(std::string_view(t0)));
+  const std::string titles =
+      piece(kSpecTitle1, List{}.add(std::string_view(f1)).add(std::string_view(f2)), w1) + piece(kSpecTitle2);
+  const std::string dashes =
+      piece(kSpecDash1, List{}.add(std::string_view(d1)).add(std::string_view(d2)), w1) + piece(kSpecDash2);
+  put(unit, kHeadLine, List{}.add(std::string_view(titles)));
+  put(unit, kHeadLine, List{}.add(std::string_view(dashes)));
+}
+
+// 4. A full-style row: values in report units.
+void full_row(const Writer& w, Pass& p, const Row& r) {
+  const CbkhisArgs& a = w.a;
+  if (!p.headed) {
+    p.headed = true;
+    full_heading(a.unit, p);
+  }
+  rpt::keep(1, a.header);
+  const std::string hier = rpt::pad(r.hier, p.pass == 1 ? p.sw : p.cw);
+  List l;
+  if (p.pass == 1) {
+    l.add(r.i).add(std::span<const Int>(r.name)).add(std::string_view(hier));
+    l.add(std::span<const Int>(r.sub)).add(std::span<const Int>(r.comp));
+    if (p.any_attr) l.add(std::span<const Int>(r.attr)).add(std::span<const Int>(r.elem));
+    l.add(std::span<const Int>(r.unit)).add(std::span<const Int>(r.cell_value));
+    l.add(std::span<const Int>(r.cell_prev)).add(std::span<const Int>(r.cell_errtol)).add(r.flag);
+    put(a.unit, p.any_attr ? kTearRowAttr : kTearRow, l);
+  } else {
+    const std::string desc = rpt::pad(r.desc, p.dw);
+    l.add(r.i).add(std::span<const Int>(r.name8)).add(std::string_view(hier)).add(std::string_view(desc));
+    l.add(std::span<const Int>(r.unit)).add(std::span<const Int>(r.cell_value));
+    l.add(std::span<const Int>(r.cell_prev)).add(std::span<const Int>(r.cell_errtol)).add(r.flag);
+    put(a.unit, kSpecRow, l);
+  }
+}
+
+// 5. Compact style by the report level: a line per spec, the rows still
+// off, or every row; values unconverted.
+void compact_row(const Writer& w, Pass& p, const Row& r, Int spec_no, bool flagged) {
+  const CbkhisArgs& a = w.a;
+  if (w.level == kLevelSpecLines && r.kind == 3) {
+    if (a.status == static_cast<Int>(Status::kSearching)) {
+      put(a.unit, kSpecLineIter, List{}.add(spec_no).add(a.ERR(r.i)).add(a.X(r.i)).add(a.NEWX(r.i)));
+    } else {
+      put(a.unit, kSpecLine, List{}.add(spec_no).add(a.ERR(r.i)).add(a.NEWX(r.i)));
+    }
+    return;
+  }
+  if (!(w.level >= kLevelAllRows || (w.level == kLevelFlaggedRows && flagged))) return;
+  if (!p.headed) {
+    p.headed = true;
+    put(a.unit, p.pass == 1 ? kCompactTearHead : kCompactSpecHead);
+  }
+  List l;
+  if (p.pass == 1) {
+    l.add(r.i).add(std::span<const Int>(r.name)).add(r.kind).add(std::span<const Int>(r.sid));
+    l.add(std::span<const Int>(r.sub)).add(std::span<const Int>(r.comp));
+    l.add(std::span<const Int>(r.attr)).add(std::span<const Int>(r.elem));
+    l.add(a.NEWX(r.i)).add(r.gx).add(a.X(r.i)).add(r.errtol).add(r.flag);
+    put(a.unit, kCompactTearRow, l);
+  } else {
+    const std::string desc = rpt::pad(r.desc, kCompactDescChars);
+    l.add(r.i).add(std::span<const Int>(r.name8)).add(std::span<const Int>(r.owner8)).add(r.kind);
+    l.add(std::string_view(desc)).add(a.NEWX(r.i)).add(r.gx).add(a.X(r.i)).add(r.errtol).add(r.flag);
+    put(a.unit, kCompactSpecRow, l);
+  }
+}
+
+// 6. Terminal echo of a variable still off (its heading once a call).
+void terminal_echo(const CbkhisArgs& a, const Row& r, bool& headed) {
+  if (!headed) {
+    headed = true;
+    terminal(kTermHead);
+  }
+  terminal(kTermRow,
+           List{}.add(std::span<const Int>(r.name)).add(r.kind).add(a.NEWX(r.i)).add(r.gx).add(a.X(r.i)).add(r.errtol));
+}
+
+// 7. The row's summary descriptor in the scratch area, then its summary
+// row. `k` is the row's index within its pass.
+void summary_row(const Writer& w, Pass& p, const Row& r, std::size_t k, const rpt::Scratch& area) {
+  const CbkhisArgs& a = w.a;
+  const Int d = area.loc() + kSummaryWords * (r.i - 1);
+  for (Int j = 0; j < kSummaryWords; ++j) rpt::pool_i(d + j) = w.f.BLANK;
+  rpt::pool_i(d) = r.i;
+  if (p.pass == 1) {
+    pack_words(rpt::pad(r.hier, kHierChars), rpt::pool_ptr(d + 1), 7);
+    const std::array<const Words2*, 4> ids{&r.sub, &r.comp, &r.attr, &r.elem};
+    for (std::size_t j = 0; j < ids.size(); ++j) {
+      rpt::pool_i(d + 8 + 2 * static_cast<Int>(j)) = (*ids[j])[0];
+      rpt::pool_i(d + 9 + 2 * static_cast<Int>(j)) = (*ids[j])[1];
+    }
+  } else {
+    pack_words(rpt::pad(r.desc, kDescChars), rpt::pool_ptr(d + 1), 10);
+    pack_words(rpt::pad(r.hier, kHierChars), rpt::pool_ptr(d + 11), 7);
+  }
+  if (p.rows.size() > 1 && k + 1 == p.rows.size()) p.position = -1;
+  CVB_CONSUM({.kind = p.pass == 1 ? 4 : -4, .nrows = static_cast<Int>(p.rows.size()), .name = r.name.data(),
+              .nname = 4, .r5 = r.value, .r6 = r.prev, .r7 = r.errtol, .r8 = *rpt::initv_real(),
+              .text = r.unit.data(), .flag = r.flag, .text8 = rpt::initv_int(), .position = p.position,
+              .ident = a.ident, .nident = 0, .desc = d, .status = &p.table_status, .block = a.block});
+  p.position = static_cast<Int>(k) + 1;
+}
+
+// 8. Defined variables: name, description, unit and value at the pass in
+// slot 2 of HDM_PERTB.
+void defined_variables(const Writer& w) {
+  const CbkhisArgs& a = w.a;
+  const Int D = w.br.found() ? w.br.defined_count() : 0;
+  if (D <= 0 || !(w.full || w.level >= kLevelAllRows)) return;
+  put(a.unit, w.full ? kDefHead : kCompactDefHead);
+  for (Int j = 1; j <= D; ++j) {
+    Int row = w.br.defined_row(j);
+    Words4 name = blank4(), unit = blank4();
+    std::string desc;
+    if (row > 0) {
+      std::memcpy(name.data(), a.T2 + (row - 1) * *a.LT2 + 3, 4 * sizeof(Int));
+      if (a.T1[(row - 1) * *a.LT1 + 9] != 0) std::memcpy(unit.data(), a.T2 + (row - 1) * *a.LT2 + 12, 4 * sizeof(Int));
+      for (auto& x : name) if (x == 0) x = w.f.BLANK;
+      for (auto& x : unit) if (x == 0) x = w.f.BLANK;
+      char nbuf[89], dbuf[89];
+      Int nname = 0, ndesc = 0, iflag = 0, kind = 0, w14 = 0;
+      const Int iopt = 0;
+      const Int len = 89;
+      HVA_VARLBL(a.T1, a.LT1, a.T3, a.T2, a.LT2, a.T6, &row, reinterpret_cast<Int*>(nbuf),
+                 reinterpret_cast<Int*>(dbuf), &nname, &ndesc, &iflag, &kind, &w14, &iopt, &len);
+      desc = rpt::fit(text_of(dbuf, ndesc), kDescChars);
+    }
+    const Real v = w.br.defined_value(j);
+    if (w.full) {
+      rpt::keep(1, a.header);
+      const std::string d = rpt::pad(desc, kDescChars);
+      const Words3 vc = cell(v);
+      put(a.unit, kDefRow, List{}.add(a.N + j).add(std::span<const Int>(name)).add(std::string_view(d))
+                          .add(std::span<const Int>(unit).subspan(0, 3)).add(std::span<const Int>(vc)));
+    } else {
+      const std::string d = rpt::pad(desc, kCompactDefDescChars);
+      put(a.unit, kCompactDefRow, List{}.add(a.N + j).add(std::span<const Int>(name)).add(std::string_view(d))
+                                 .add(std::span<const Int>(unit)).add(v));
+    }
+  }
+}
+
+}  // namespace
+
+void CVB_CBKHIS(const CbkhisArgs& a) {
+  const rpt::BlockRecord br(a.block);
+  Writer w{.a = a, .br = br};
+  w.full = rpt::full_style();
+  w.summary = rpt::summary_written();
+  w.method = a.ident + (rpt::kIdMethod - 1);
+  w.newton = rpt::is_newton(w.method);
+  w.level = a.results(1);
+  w.IMISS = imiss();
+
+  const bool any_trace = mark_flags(a, w.f);
+  if (w.full) method_block(w);
+
+  Context c{.a = a, .br = br};
+  c.ctx = HHI_STKPEEK();
+  c.RMISS = rmiss();
+  c.IMISS = w.IMISS;
+  const std::vector<Row> rows = collect_rows(c);
 
   rpt::Scratch area;
-  if (summary) area.take(kSummaryWords * std::max<Int>(N, 1));
-
-  bool term_head = false;
+  if (w.summary) area.take(kSummaryWords * std::max<Int>(a.N, 1));
   const Int term = a.termlevel;
-  const bool echo = (term != IMISS && term >= 5) || (term == IMISS && default_print_level() >= 5);
-
+  const bool echo =
+      (term != w.IMISS && term >= kTerminalEcho) || (term == w.IMISS && default_print_level() >= kTerminalEcho);
+  bool term_head = false;
   for (int pass = 1; pass <= 2; ++pass) {
-    std::vector<const Row*> these;
-    for (const Row& r : rows) {
-      if ((pass == 1) == (r.kind <= 2)) these.push_back(&r);
-    }
-    if (these.empty()) continue;
-
-    bool headed = false;
-    bool any_attr = false;
-    std::size_t sw = 6, cw = 10, dw = 20;
-    for (const Row* r : these) {
-      if (!blank(r->attr.data(), 2)) any_attr = true;
-      if (pass == 1) sw = std::max(sw, r->hier.size());
-      if (pass == 2) {
-        cw = std::max(cw, r->hier.size());
-        dw = std::max(dw, r->desc.size());
-      }
-    }
-    Int position = these.size() == 1 ? -2 : 0;
-    Int table_status = 0;
+    Pass p = make_pass(rows, pass);
     Int spec_no = 0;
-    for (std::size_t k = 0; k < these.size(); ++k) {
-      const Row& r = *these[k];
-      const bool flagged = r.flag != BLANK && r.flag != T;
+    for (std::size_t k = 0; k < p.rows.size(); ++k) {
+      const Row& r = *p.rows[k];
+      const bool flagged = r.flag != w.f.BLANK && r.flag != w.f.T;
       if (r.kind == 3) ++spec_no;
-      if (full) {
-        if (!headed) {
-          headed = true;
-          if (pass == 1) {
-            // The stream column is as wide as the longest stream name.
-            const std::string fill(sw - 6, ' '), dash(sw - 6, '-');
-            const std::size_t w1 = sw + 25;
-            head_lines(a.unit, piece(kTearTitle1, List{}.add(std::string_view(fill)), w1) +
-                                   piece(any_attr ? kTearTitle2Attr : kTearTitle2),
-                       piece(kTearDash1, List{}.add(std::string_view(dash)), w1) +
-                           piece(any_attr ? kTearDash2Attr : kTearDash2));
-          } else {
-            // The padding widens the titles to the row's columns, which
-            // are two blanks apart where the titles are one.
-            const std::string f1(cw - 9, ' '), f2(dw - 19, ' ');
-            const std::string d1 = std::string(cw - 10, '-') + " ", d2 = std::string(dw - 20, '-') + " ";
-            const std::size_t w1 = cw + dw + 20;
-            put(a.unit, kHeadLine, List{}.add(" "));
-            const std::string t0 = piece(kSpecTitle0);
-            put(a.unit, kHeadLine, List{}.add(std::string_view(t0)));
-            const std::string titles =
-                piece(kSpecTitle1, List{}.add(std::string_view(f1)).add(std::string_view(f2)), w1) +
-                piece(kSpecTitle2);
-            const std::string dashes =
-                piece(kSpecDash1, List{}.add(std::string_view(d1)).add(std::string_view(d2)), w1) +
-                piece(kSpecDash2);
-            put(a.unit, kHeadLine, List{}.add(std::string_view(titles)));
-            put(a.unit, kHeadLine, List{}.add(std::string_view(dashes)));
-          }
-        }
-        rpt::keep(1, a.header);
-        const std::string hier = rpt::pad(r.hier, pass == 1 ? sw : cw);
-        if (pass == 1) {
-          List l;
-          l.add(r.i).add(std::span<const Int>(r.name)).add(std::string_view(hier));
-          l.add(std::span<const Int>(r.sub)).add(std::span<const Int>(r.comp));
-          if (any_attr) l.add(std::span<const Int>(r.attr)).add(std::span<const Int>(r.elem));
-          l.add(std::span<const Int>(r.unit)).add(std::span<const Int>(r.cell_value));
-          l.add(std::span<const Int>(r.cell_prev)).add(std::span<const Int>(r.cell_errtol)).add(r.flag);
-          put(a.unit, any_attr ? kTearRowAttr : kTearRow, l);
-        } else {
-          const std::string desc = rpt::pad(r.desc, dw);
-          List l;
-          l.add(r.i).add(std::span<const Int>(r.name8)).add(std::string_view(hier)).add(std::string_view(desc));
-          l.add(std::span<const Int>(r.unit)).add(std::span<const Int>(r.cell_value));
-          l.add(std::span<const Int>(r.cell_prev)).add(std::span<const Int>(r.cell_errtol)).add(r.flag);
-          put(a.unit, kSpecRow, l);
-        }
-      } else if (level == 4 && r.kind == 3) {
-        if (a.status == 2) {
-          put(a.unit, kSpecLineIter, List{}.add(spec_no).add(a.ERR(r.i)).add(a.X(r.i)).add(a.NEWX(r.i)));
-        } else {
-          put(a.unit, kSpecLine, List{}.add(spec_no).add(a.ERR(r.i)).add(a.NEWX(r.i)));
-        }
-      } else if (level >= 6 || (level == 5 && flagged)) {
-        if (!headed) {
-          headed = true;
-          put(a.unit, pass == 1 ? kCompactTearHead : kCompactSpecHead);
-        }
-        List l;
-        if (pass == 1) {
-          l.add(r.i).add(std::span<const Int>(r.name)).add(r.kind).add(std::span<const Int>(r.sid));
-          l.add(std::span<const Int>(r.sub)).add(std::span<const Int>(r.comp));
-          l.add(std::span<const Int>(r.attr)).add(std::span<const Int>(r.elem));
-          l.add(a.NEWX(r.i)).add(r.gx).add(a.X(r.i)).add(r.errtol).add(r.flag);
-          put(a.unit, kCompactTearRow, l);
-        } else {
-          const std::string desc = rpt::pad(r.desc, kCompactDescChars);
-          l.add(r.i).add(std::span<const Int>(r.name8)).add(std::span<const Int>(r.owner8)).add(r.kind);
-          l.add(std::string_view(desc)).add(a.NEWX(r.i)).add(r.gx).add(a.X(r.i)).add(r.errtol).add(r.flag);
-          put(a.unit, kCompactSpecRow, l);
-        }
-      }
-
-      // 6. Terminal echo of the variables still off.
-      if (echo && flagged) {
-        if (!term_head) {
-          term_head = true;
-          terminal(kTermHead);
-        }
-        terminal(kTermRow, List{}.add(std::span<const Int>(r.name)).add(r.kind).add(a.NEWX(r.i)).add(r.gx)
-                               .add(a.X(r.i)).add(r.errtol));
-      }
-
-      // 7. The summary row.
-      if (summary && area.taken()) {
-        const Int d = area.loc() + kSummaryWords * (r.i - 1);
-        for (Int w = 0; w < kSummaryWords; ++w) rpt::pool_i(d + w) = BLANK;
-        rpt::pool_i(d) = r.i;
-        if (pass == 1) {
-          pack_words(rpt::pad(r.hier, kHierChars), rpt::pool_ptr(d + 1), 7);
-          const std::array<const Words2*, 4> ids{&r.sub, &r.comp, &r.attr, &r.elem};
-          for (std::size_t j = 0; j < ids.size(); ++j) {
-            rpt::pool_i(d + 8 + 2 * static_cast<Int>(j)) = (*ids[j])[0];
-            rpt::pool_i(d + 9 + 2 * static_cast<Int>(j)) = (*ids[j])[1];
-          }
-        } else {
-          pack_words(rpt::pad(r.desc, kDescChars), rpt::pool_ptr(d + 1), 10);
-          pack_words(rpt::pad(r.hier, kHierChars), rpt::pool_ptr(d + 11), 7);
-        }
-        if (these.size() > 1 && k + 1 == these.size()) position = -1;
-        CVB_CONSUM({.kind = pass == 1 ? 4 : -4, .nrows = static_cast<Int>(these.size()), .name = r.name.data(),
-                    .nname = 4, .r5 = r.value, .r6 = r.prev, .r7 = r.errtol, .r8 = *rpt::initv_real(),
-                    .text = r.unit.data(), .flag = r.flag, .text8 = rpt::initv_int(), .position = position,
-                    .ident = a.ident, .nident = 0, .desc = d, .status = &table_status, .block = a.block});
-        position = static_cast<Int>(k) + 1;
-      }
-    }
-  }
-
-  // 8. Defined variables.
-  const Int D = br.found() ? br.defined_count() : 0;
-  if (D > 0 && (full || level >= 6)) {
-    put(a.unit, full ? kDefHead : kCompactDefHead);
-    for (Int j = 1; j <= D; ++j) {
-      Int row = br.defined_row(j);
-      Words4 name = blank4(), unit = blank4();
-      std::string desc;
-      if (row > 0) {
-        std::memcpy(name.data(), a.T2 + (row - 1) * *a.LT2 + 3, 4 * sizeof(Int));
-        if (a.T1[(row - 1) * *a.LT1 + 9] != 0) std::memcpy(unit.data(), a.T2 + (row - 1) * *a.LT2 + 12, 4 * sizeof(Int));
-        for (auto& w : name) if (w == 0) w = BLANK;
-        for (auto& w : unit) if (w == 0) w = BLANK;
-        char nbuf[89], dbuf[89];
-        Int nname = 0, ndesc = 0, iflag = 0, kind = 0, w14 = 0;
-        const Int iopt = 0;
-        const Int len = 89;
-        HVA_VARLBL(a.T1, a.LT1, a.T3, a.T2, a.LT2, a.T6, &row, reinterpret_cast<Int*>(nbuf),
-                   reinterpret_cast<Int*>(dbuf), &nname, &ndesc, &iflag, &kind, &w14, &iopt, &len);
-        desc = rpt::fit(text_of(dbuf, ndesc), kDescChars);
-      }
-      const Real v = br.defined_value(j);
-      if (full) {
-        rpt::keep(1, a.header);
-        const std::string d = rpt::pad(desc, kDescChars);
-        const Words3 vc = cell(v);
-        put(a.unit, kDefRow, List{}.add(N + j).add(std::span<const Int>(name)).add(std::string_view(d))
-                            .add(std::span<const Int>(unit).subspan(0, 3)).add(std::span<const Int>(vc)));
+      if (w.full) {
+        full_row(w, p, r);
       } else {
-        const std::string d = rpt::pad(desc, kCompactDefDescChars);
-        put(a.unit, kCompactDefRow, List{}.add(N + j).add(std::span<const Int>(name)).add(std::string_view(d))
-                                   .add(std::span<const Int>(unit)).add(v));
+        compact_row(w, p, r, spec_no, flagged);
       }
+      if (echo && flagged) terminal_echo(a, r, term_head);
+      if (w.summary && area.taken()) summary_row(w, p, r, k, area);
     }
   }
+
+  defined_variables(w);
 
   // 9. Trace footnote.
-  if (full && any_trace) {
+  if (w.full && any_trace) {
     rpt::keep(2, a.header);
     put(a.unit, kTraceNote);
   }

@@ -11,7 +11,7 @@
 
 #include "frame/output.h"
 #include "report/convergence/cbk.h"
-#include "report/convergence/report_host.h"
+#include "report/common/report_host.h"
 
 namespace cvb {
 

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "report/convergence/cbk.h"
-#include "report/convergence/report_host.h"
+#include "report/common/report_host.h"
 
 namespace cvb {
 

@@ -5,9 +5,10 @@
 #include <string>
 #include <vector>
 
+#include "report/common/hisdst.h"
+#include "report/common/report_host.h"
 #include "report/convergence/cbk.h"
 #include "report/convergence/history.h"
-#include "report/convergence/report_host.h"
 
 namespace cvb {
 
@@ -45,7 +46,7 @@ void CVB_DEFHIS(Int block, const Int* header) {
   if (rows < 1 || D < 1) return;
   // Values of row r (from 1) at word (r - 1) D + base + j - 1 of the real
   // record; rows that the record does not hold are missing.
-  const Int base = rpt::pool_i(br.S() + br.w(48) - 1);
+  const Int base = br.defined_base();
   Int id = block;
   const Int nreal = HDM_LENTHR(&id);
   const auto value = [&](Int r, Int j) {

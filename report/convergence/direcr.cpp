@@ -1,6 +1,6 @@
 // Report section of a block converged by direct substitution.
 #include "frame/output.h"
-#include "report/convergence/report_host.h"
+#include "report/common/report_host.h"
 #include "report/convergence/writer.h"
 
 namespace cvb {

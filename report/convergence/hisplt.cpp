@@ -8,9 +8,10 @@
 #include <vector>
 
 #include "frame/output.h"
+#include "report/common/hisdst.h"
+#include "report/common/report_host.h"
 #include "report/convergence/cbk.h"
 #include "report/convergence/history.h"
-#include "report/convergence/report_host.h"
 
 namespace cvb {
 

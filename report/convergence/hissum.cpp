@@ -1,7 +1,7 @@
 // The last element of a block's plot request list: its histories go to
 // the results summary only.
 #include "report/convergence/history.h"
-#include "report/convergence/report_host.h"
+#include "report/common/report_host.h"
 
 namespace cvb {
 

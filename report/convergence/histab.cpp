@@ -9,9 +9,10 @@
 #include <vector>
 
 #include "frame/output.h"
+#include "report/common/consum.h"
+#include "report/common/report_host.h"
+#include "report/common/summary.h"
 #include "report/convergence/cbk.h"
-#include "report/convergence/report_host.h"
-#include "report/convergence/summary.h"
 #include "report/convergence/writer.h"
 
 namespace cvb {

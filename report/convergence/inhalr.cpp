@@ -1,6 +1,6 @@
 // Report section of a design spec converged by interval halving.
 #include "frame/output.h"
-#include "report/convergence/report_host.h"
+#include "report/common/report_host.h"
 #include "report/convergence/writer.h"
 
 namespace cvb {

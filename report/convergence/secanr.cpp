@@ -3,7 +3,7 @@
 #include <array>
 
 #include "frame/output.h"
-#include "report/convergence/report_host.h"
+#include "report/common/report_host.h"
 #include "report/convergence/writer.h"
 
 namespace cvb {

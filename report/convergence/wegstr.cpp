@@ -1,7 +1,7 @@
 // Report section of a block converged by Wegstein's method: the shared
 // order of work with the acceleration parameters.
 #include "frame/output.h"
-#include "report/convergence/report_host.h"
+#include "report/common/report_host.h"
 #include "report/convergence/writer.h"
 
 namespace cvb {

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <string>
 
+#include "equations/brynew_layout.h"
 #include "frame/output.h"
 #include "report/convergence/cbk.h"
 #include "report/convergence/history.h"
@@ -120,19 +121,20 @@ void spec_step_lines(const WriterArgs& a) {
     return hier ? s : rpt::pad(s, 8);
   };
   for (Int i = 1; i <= n; ++i) {
-    const Real r = a.RPARAM(14 + i);
+    const Real r = a.RPARAM(broyden_param::perturbation(i));
     const Real size = given(r) ? 100.0 * r : 1.0;
     const std::string s = name(i);
     report(i == 1 ? kPerturb1 : kStepN, List{}.add(std::string_view(s)).add(size));
   }
   rpt::keep(n, a.HEADER);
   for (Int i = 1; i <= n; ++i) {
-    const Real r = a.RPARAM(n + 14 + i);
+    const Real r = a.RPARAM(broyden_param::largest_step(n, i));
     const Real step = given(r) ? 100.0 * r : 100.0;
     const std::string s = name(i);
     report(i == 1 ? kMaxStep1 : kStepN, List{}.add(std::string_view(s)).add(step));
   }
-  const Real tear_tol = a.RPARAM(11), tear_ratio = a.RPARAM(12);
+  const Real tear_tol = a.RPARAM(broyden_param::kTearTol);
+  const Real tear_ratio = a.RPARAM(broyden_param::kTearRatio);
   if (given(tear_tol)) {
     rpt::keep(1, a.HEADER);
     report(kTearTol, List{}.add(tear_tol));
@@ -143,7 +145,7 @@ void spec_step_lines(const WriterArgs& a) {
   }
   if (given(tear_tol) || given(tear_ratio)) {
     rpt::keep(2, a.HEADER);
-    report(kQminQmax, List{}.add(a.RPARAM(14)).add(a.RPARAM(13)));
+    report(kQminQmax, List{}.add(a.RPARAM(broyden_param::kQMIN)).add(a.RPARAM(broyden_param::kQMAX)));
   }
 }
 

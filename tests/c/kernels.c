@@ -2,6 +2,7 @@
  * C host drives it: evaluate a closed-form "flowsheet" at X, call with
  * IC = 1, 2, ..., stop where the kernel or the host's own test says so,
  * check the answer. The reference host's control comes from refhost.h. */
+#include <cvb/block_layout.h>
 #include <cvb/cvb.h>
 #include <cvb/host.h>
 #include <cvb/refhost.h>
@@ -46,9 +47,9 @@ static void mltvar_case(void) {
     circle_line(X, F);
     CVB_MLTVAR(X, XOLD, &N, F, FOLD, &NSPEC, TOL, &IGO, &ISTAT, INFO, U, &IC, RWORK, U, IWORK, U,
                RSCR, U, ISCR, U, RPARAM, U, IPARAM, U, XMIN, XMAX);
-    if (IGO == 0) break;
+    if (ISTAT != 2) break; /* IGO stays as the host set it */
   }
-  check(IGO == 0 && ISTAT == 0, "CVB_MLTVAR converges (IGO 0, ISTAT 0)");
+  check(IGO == 1 && ISTAT == 0, "CVB_MLTVAR converges (ISTAT 0, IGO left)");
   check(near(X[0], 1.0, 1e-6) && near(X[1], 2.0, 1e-6), "CVB_MLTVAR reaches (1, 2)");
 }
 

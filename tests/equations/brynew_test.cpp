@@ -7,6 +7,7 @@
 #include "broyden_fixture.h"
 #include "broyden_loop.h"
 #include "cvb/host.h"
+#include "equations/brynew_layout.h"
 #include "host/flowsheet/sequence.h"
 #include "host_fixture.h"
 
@@ -151,6 +152,29 @@ INSTANTIATE_TEST_SUITE_P(
                                {{1, cvbhost::LoopKind::kSpecs}, {2, cvbhost::LoopKind::kSpecs}},
                                2}),
     [](const auto& p) { return std::string(p.param.name); });
+
+// ISTAT 25 leaves no step in RWORK: a host that calls once more (the
+// point unchanged) must not get its Jacobian updated by a step that was
+// never taken.
+TEST_F(BrynewTest, MinimumStepLeavesNoStepForTheNextUpdate) {
+  const System s = beyond_bound();
+  BroydenBlock b(Kernel::kBrynew, 2, 2);
+  b.rparam[5] = 0.5;  // RPARAM(6): minimum step
+  std::vector<double> x = s.x0;
+  Call c;
+  std::int64_t ic = 1;
+  for (; ic <= 10 && c.istat != 25; ++ic) c = step(b, s, x, ic);
+  ASSERT_EQ(c.istat, 25);
+  const cvb::brynew_layout::Work w = cvb::brynew_layout::work(cvb::Slots<double>(b.rwork.data()), 2);
+  EXPECT_EQ(w.DX(1), 0.0);
+  EXPECT_EQ(w.DX(2), 0.0);
+  const std::vector<double> J(b.rwork.begin(), b.rwork.begin() + 4);
+  const std::vector<double> x_kept = x;
+  c = step(b, s, x, ic);
+  EXPECT_EQ(c.istat, 25);
+  EXPECT_EQ(x, x_kept);
+  EXPECT_EQ(std::vector<double>(b.rwork.begin(), b.rwork.begin() + 4), J);
+}
 
 struct BadInput {
   const char* name;

@@ -141,7 +141,7 @@ TEST_P(MltvarSystems, Converges) {
   s.x0 = sys.x0;
   const auto run = cvbtest::run_mltvar(s, sys.fn);
   ASSERT_EQ(run.istat, 0) << "ISTAT " << run.istat << " after " << run.passes << " passes";
-  EXPECT_EQ(run.igo, 0);
+  EXPECT_EQ(run.igo, 1);  // left as the host set it
   // Converged means: the point handed back meets the tolerance in force.
   const double eps = run.calls.back().rparam[6];  // slot 7: EPS
   EXPECT_EQ(eps, 1.0E-6);
@@ -170,7 +170,7 @@ TEST_F(MltvarValley, FreudensteinRothFromTheStandardStartStopsThere) {
   s.x0 = sys.x0;
   const auto run = cvbtest::run_mltvar(s, sys.fn);
   EXPECT_EQ(run.istat, 11);
-  EXPECT_EQ(run.igo, 0);
+  EXPECT_EQ(run.igo, 1);  // left as the host set it
   ASSERT_EQ(run.x.size(), 2u);
   EXPECT_NEAR(run.x[1], -0.897, 2.0E-3);
   // The point handed back is the base point: evaluated, and beaten by no

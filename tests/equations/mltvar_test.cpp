@@ -5,9 +5,11 @@
 #include <cmath>
 #include <limits>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "cvb/host.h"
+#include "equations/mltvar.h"
 #include "host_fixture.h"
 #include "mltvar_loop.h"
 
@@ -49,7 +51,7 @@ TEST_F(MltvarTest, LinearSystemTakesDifferencesThenOneExactStep) {
   s.x0 = {0.5, 2.5, 2.5};  // the Newton step is within FLA
   const auto run = cvbtest::run_mltvar(s, linear3);
   ASSERT_EQ(run.istat, 0);
-  EXPECT_EQ(run.igo, 0);
+  EXPECT_EQ(run.igo, 1);  // left as the host set it
   // The start, one difference point per unknown, the Newton step.
   EXPECT_EQ(run.passes, 5);
   ASSERT_EQ(run.calls.size(), 5u);
@@ -301,7 +303,7 @@ TEST_P(MltvarErrors, StopWithTheirCodeAndLine) {
   const ErrorCase& c = GetParam();
   const auto run = cvbtest::run_mltvar(c.setup, c.fn);
   EXPECT_EQ(run.istat, c.istat);
-  EXPECT_EQ(run.igo, 0);
+  EXPECT_EQ(run.igo, 1);  // left as the host set it
   for (const auto& call : run.calls) {
     for (double v : call.x_out) {
       if (c.name != "NaNStart") {
@@ -344,7 +346,7 @@ TEST_F(MltvarTest, InvalidEntriesAreRefused) {
     rosenbrock(b.X.data(), b.F.data());
     b.call(2);
     EXPECT_EQ(b.ISTAT, 15);
-    EXPECT_EQ(b.IGO, 0);
+    EXPECT_EQ(b.IGO, 1);
     EXPECT_EQ(b.X[0], -1.2);
   }
   {  // A call after the pass has ended.
@@ -405,6 +407,41 @@ TEST_F(MltvarTest, ProgressTraceByLevel) {
     EXPECT_EQ(lines[last + 6], "  0.333333     0.333333");
     EXPECT_EQ(lines[last + 7], "  0.333333    -0.666667");
   }
+}
+
+}  // namespace
+
+namespace {
+
+// IGO belongs to the host: the kernel tells its outcome by ISTAT alone, so
+// a finished solver is not read as a kernel that gave up.
+TEST_F(MltvarTest, IgoIsLeftAsTheHostSetIt) {
+  MltvarSetup s;
+  s.n = 2;
+  s.x0 = {-1.2, 1.0};
+  for (std::int64_t igo : {0, 1, 5}) {
+    MltvarBlock b(s);
+    b.IGO = igo;
+    rosenbrock(b.X.data(), b.F.data());
+    b.call(1);
+    EXPECT_EQ(b.ISTAT, 2);
+    EXPECT_EQ(b.IGO, igo);
+    MltvarBlock e(s);
+    e.IGO = igo;
+    rosenbrock(e.X.data(), e.F.data());
+    e.call(2);  // a pass that does not begin with IC = 1: an error outcome
+    EXPECT_EQ(e.ISTAT, 15);
+    EXPECT_EQ(e.IGO, igo);
+  }
+}
+
+// ISTAT = 10 - c for every result code c of the solver, those outside
+// -1..-7 (a foreign solver) included; no code overflows.
+TEST(MltvarStatus, TenMinusTheResultCode) {
+  const std::pair<std::int64_t, std::int64_t> rows[] = {
+      {-1, 11}, {-4, 14}, {-7, 17}, {-8, 18}, {-12, 22}, {3, 7},
+      {std::numeric_limits<std::int64_t>::min(), std::numeric_limits<std::int64_t>::max()}};
+  for (auto [code, istat] : rows) EXPECT_EQ(cvb::mltvar::error_status(code), istat) << code;
 }
 
 }  // namespace

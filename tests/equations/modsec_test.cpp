@@ -230,3 +230,101 @@ TEST_F(ModsecTest, BracketSearchStepBeyondABoundLandsOnIt) {
 }
 
 }  // namespace
+
+namespace {
+
+// A failed bracket is an end for both settings of IPARAM(2): once ISTAT 13
+// is out, every later call of the pass returns it and leaves the variable
+// where the host evaluated it last.
+class ModsecFailedBracket : public cvbtest::HostTest, public ::testing::WithParamInterface<int64_t> {};
+
+TEST_P(ModsecFailedBracket, StatusThirteenStaysAndTheVariableStays) {
+  cvbtest::SpecSetup s;
+  s.iparam2 = GetParam();
+  s.stop_on = {};
+  s.max_passes = 40;
+  const auto r = cvbtest::run_spec(SpecMethod::kBracketing, [](double x) { return std::exp(x) + 1.0; }, s);
+  std::size_t first = r.steps.size();
+  for (std::size_t k = 0; k < r.steps.size(); ++k) {
+    if (r.steps[k].istat == 13) {
+      first = k;
+      break;
+    }
+  }
+  ASSERT_LT(first + 3, r.steps.size());
+  for (std::size_t k = first + 1; k < r.steps.size(); ++k) {
+    EXPECT_EQ(r.steps[k].istat, 13) << k;
+    EXPECT_EQ(r.steps[k].x_out, r.steps[k].x_in) << k;
+    EXPECT_EQ(r.steps[k].x_out, 0.0) << k;  // the lower bound, the smaller error
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Iparam2, ModsecFailedBracket, ::testing::Values(0, 1),
+                         [](const auto& info) { return info.param == 0 ? "GoOn" : "End"; });
+
+// The messages of one call go out in one HDM_ERRPRT: here the search is
+// started (message 8) and fails on points the history already holds
+// (message 5) in the same call.
+TEST_F(ModsecTest, MessagesOfOneCallGoOutTogether) {
+  cvbtest::SpecCall b;
+  b.IPARAM[1] = 1;
+  b.X = 0.0;  // at the lower bound
+  b.F = 2.0;
+  b.call(SpecMethod::kBracketing);
+  ASSERT_EQ(b.ISTAT, 2);
+  cvbhost_clear_output(CVBHOST_MESSAGES);
+  b.IC = 2;
+  b.X = 1.0;  // the host evaluated the upper bound: the secant points beyond it
+  b.F = 1.0;
+  b.call(SpecMethod::kBracketing);
+  EXPECT_EQ(b.ISTAT, 13);
+  EXPECT_EQ(b.X, 1.0);
+  EXPECT_EQ(lines(CVBHOST_MESSAGES), (Lines{" ** ERROR IN MODSEC (MESSAGE 5, LEVEL 3)",
+                                            "      EITHER SOLUTION OUTSIDE UPPER BOUND OR SPEC FUNCTION",
+                                            "      IS NOT MONOTONIC.  ATTEMPTING BRACKETING.",
+                                            "      EITHER SOLUTION OUTSIDE BOUNDS OR SPEC FUNCTION IS NOT MONOTONIC.",
+                                            "      REVERSING THE NESTING OF THE LOOPS BY CHANGING",
+                                            "      DESIGN SPEC NESTING AND USER NESTING ON THE",
+                                            "      CONV-OPTIONS.DEFAULTS.SEQUENCING SHEET MAY AID CONVERGENCE.",
+                                            "      MANIPULATED PARAMETER SET TO THE UPPER BOUND."}));
+}
+
+// IPARAM(5) = 0 makes an unchanged error an error whatever the move; with
+// IPARAM(5) = 1 a move below 1.0E-4 of the scale says nothing.
+TEST_F(ModsecTest, FlatErrorOfIparam5ZeroDoesNotDependOnTheMove) {
+  for (int64_t iparam5 : {0, 1}) {
+    cvbhost_reset();
+    cvbtest::SpecSetup s;
+    s.iparam5 = iparam5;
+    s.step = 1.0E-5;  // a first move of 1.0E-5 of the range
+    s.stop_on = {12};
+    s.max_passes = 3;
+    const auto r = cvbtest::run_spec(SpecMethod::kBracketing, [](double) { return 1.0; }, s);
+    ASSERT_GE(r.steps.size(), 2u);
+    EXPECT_EQ(r.steps[1].istat, iparam5 == 0 ? 12 : 2) << iparam5;
+  }
+}
+
+// A restart pass takes no first step: the kept bracket's slope gives a
+// Newton step where it is usable; without one the point stays.
+TEST_F(ModsecTest, RestartPassTakesNoFirstStep) {
+  struct Case {
+    double A, FA, B, FB, x_out;
+  };
+  for (const Case& c : {Case{0.2, -0.3, 0.6, 0.1, 0.5 - 0.2 * 0.4 / 0.4}, Case{0.3, 1.0, 0.3, 1.0, 0.5}}) {
+    cvbhost_reset();
+    cvbtest::SpecCall b;
+    b.INFO[5] = 2;
+    b.RWORK[0] = c.A;
+    b.RWORK[1] = c.B;
+    b.RWORK[2] = c.FA;
+    b.RWORK[3] = c.FB;
+    b.X = 0.5;
+    b.F = 0.2;
+    b.call(SpecMethod::kBracketing);
+    EXPECT_EQ(b.ISTAT, 2);
+    EXPECT_NEAR(b.X, c.x_out, 1.0E-15) << c.A;
+  }
+}
+
+}  // namespace

@@ -7,6 +7,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "cvb/block_layout.h"
 #include "cvb/host.h"
 #include "cvb/refhost.h"
 #include "flowsheet_fixture.h"
@@ -278,6 +279,38 @@ TEST_F(FlowsheetTest, BlockRecordReadsAsTheWritersReadIt) {
   const int64_t owner_number = -P(t.t1 + (calc_row - 1) * t.lt1 + 15).i;
   EXPECT_EQ(text_of_words(&P(HDM_BLKID(&owner_number)).i, 2), "CALC1   ");
   EXPECT_EQ(text_of_words(&P(t.t2 + (calc_row - 1) * t.lt2 + 1).i, 2), "X       ");
+}
+
+// The names of cvb/block_layout.h against the record's table of offsets:
+// every word of the table's sum a different prime, so that a wrong or
+// missing word shows in the sum.
+TEST(BlockLayout, NamesMatchTheTableOfOffsets) {
+  cvb_word area[64] = {};
+  const int64_t w1 = 2, w2 = 3, w3 = 5, w7 = 7, w8 = 11, w12 = 13, w19 = 17, w22 = 19, w24 = 23;
+  area[1].i = w1;
+  area[2].i = w2;
+  area[3].i = w3;
+  area[7].i = w7;
+  area[8].i = w8;
+  area[12].i = w12;
+  area[19].i = w19;
+  area[22].i = w22;
+  area[24].i = w24;
+  area[28].i = 97;  // not in the sum
+  const int64_t NENT = 29, NDEC = 31, N = 37, NCON = 41;
+  EXPECT_EQ(cvb_descriptor_offset(area, NENT, NDEC, N, NCON),
+            2 * w1 + w24 + w22 + w12 + w19 + w3 + w7 + 4 * w8 + (w3 + w8) * w2 + w2 + NENT + NDEC + N + NCON);
+  EXPECT_EQ(cvb_conv_word(area, HDM_CNV_OWNID), 97);
+  // Variable i's three words at T + 3i - 3 to T + 3i - 1.
+  EXPECT_EQ(cvb_descriptor_word(1, HDM_DSC_ENTRY), 0);
+  EXPECT_EQ(cvb_descriptor_word(4, HDM_DSC_SUBSTREAM), 3 * 4 - 2);
+  EXPECT_EQ(cvb_descriptor_word(4, HDM_DSC_GROUP), 3 * 4 - 1);
+  // The group at T + 3N + c: words 0-1 component, 2-3 attribute, 4-5
+  // element, 6 the unit class.
+  EXPECT_EQ(cvb_group_word(5, 8, HDM_GRP_COMPONENT), 15 + 8);
+  EXPECT_EQ(cvb_group_word(5, 8, HDM_GRP_ATTRIBUTE), 15 + 8 + 2);
+  EXPECT_EQ(cvb_group_word(5, 8, HDM_GRP_ELEMENT), 15 + 8 + 4);
+  EXPECT_EQ(cvb_group_word(5, 8, HDM_GRP_UCLASS), 15 + 8 + 6);
 }
 
 TEST_F(FlowsheetTest, PlotRequestsAndPlotOptionsAreRecords) {

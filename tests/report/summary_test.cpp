@@ -10,6 +10,7 @@
 #include "cvb/refhost.h"
 #include "flowsheet_fixture.h"
 #include "host_fixture.h"
+#include "report/common/hisdst.h"
 #include "report/convergence/cbk.h"
 #include "report_support.h"
 

@@ -81,7 +81,7 @@ MltvarRun run_mltvar(const MltvarSetup& s, const SystemFn& fn) {
     c.iwork = b.IWORK;
     c.rscr = head(b.RSCR, n * n);
     run.calls.push_back(std::move(c));
-    if (b.IGO == 0) break;
+    if (b.ISTAT != 2) break;  // IGO is the host's: the kernel tells by ISTAT
     evaluate();
   }
   run.x = head(b.X, n);

@@ -58,7 +58,8 @@ struct MltvarRun {
   double max_abs_f_at(const SystemFn& fn, const std::vector<double>& x) const;
 };
 
-// Runs one convergence pass until the kernel sets IGO to 0 (or max_calls).
+// Runs one convergence pass until the kernel returns an ISTAT other than 2
+// (or max_calls); the kernel leaves IGO alone.
 MltvarRun run_mltvar(const MltvarSetup& s, const SystemFn& fn);
 
 }  // namespace cvbtest

@@ -1,11 +1,11 @@
-#include "report/convergence/summary.h"
+#include "report/common/summary.h"
 
 #include <vector>
 
 #include "cvb/host.h"
 #include "frame/text.h"
 #include "frame/values.h"
-#include "report/convergence/report_host.h"
+#include "report/common/report_host.h"
 
 namespace cvb::sum {
 

@@ -1,7 +1,7 @@
 // The block's status and counts as an "OPT_STAT" data set of the results
 // summary.
-#ifndef CVB_REPORT_OPTIMIZATION_OPTSUM_H
-#define CVB_REPORT_OPTIMIZATION_OPTSUM_H
+#ifndef CVB_REPORT_COMMON_OPTSUM_H
+#define CVB_REPORT_COMMON_OPTSUM_H
 
 #include "frame/types.h"
 
@@ -22,4 +22,4 @@ void CVB_OPTSUM(const OptsumArgs& a);
 
 }  // namespace cvb
 
-#endif  // CVB_REPORT_OPTIMIZATION_OPTSUM_H
+#endif  // CVB_REPORT_COMMON_OPTSUM_H

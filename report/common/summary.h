@@ -1,8 +1,8 @@
 // The results-summary record language over HDM_SUMOUT: one element per
 // call (kind, length, item, real), END closing a record. Every summary
 // writer of the library goes through these.
-#ifndef CVB_REPORT_CONVERGENCE_SUMMARY_H
-#define CVB_REPORT_CONVERGENCE_SUMMARY_H
+#ifndef CVB_REPORT_COMMON_SUMMARY_H
+#define CVB_REPORT_COMMON_SUMMARY_H
 
 #include <string_view>
 
@@ -51,4 +51,4 @@ void list_ref(Int L);
 
 }  // namespace cvb::sum
 
-#endif  // CVB_REPORT_CONVERGENCE_SUMMARY_H
+#endif  // CVB_REPORT_COMMON_SUMMARY_H

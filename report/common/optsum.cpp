@@ -1,7 +1,7 @@
 // The "OPT_STAT" data set of a block: its status as text, the counts its
 // method has and, for the optimizers, the objective. The data set is left
 // open on purpose; the next writer's records begin with END.
-#include "report/optimization/optsum.h"
+#include "report/common/optsum.h"
 
 #include <array>
 #include <string_view>
@@ -9,8 +9,8 @@
 
 #include "frame/text.h"
 #include "frame/values.h"
-#include "report/convergence/report_host.h"
-#include "report/convergence/summary.h"
+#include "report/common/report_host.h"
+#include "report/common/summary.h"
 
 namespace cvb {
 

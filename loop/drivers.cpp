@@ -1,4 +1,4 @@
-#include "runner/drivers.h"
+#include "loop/drivers.h"
 
 #include <algorithm>
 #include <cmath>
@@ -48,7 +48,7 @@ struct KernelVectors {
 
 class DirectDriver final : public Driver {
  public:
-  explicit DirectDriver(const Block& b) : v_(b) {}
+  explicit DirectDriver(const Block& b) : Driver(cvb::family_of(b.method)), v_(b) {}
   void step(std::int64_t, std::span<double> X, std::span<const double> F, std::int64_t& IGO,
             std::int64_t& ISTAT) override {
     CVB_DIRECT(X.data(), v_.XOLD.data(), &v_.N, F.data(), v_.FOLD.data());
@@ -64,7 +64,7 @@ class DirectDriver final : public Driver {
 // the loop's (EPS 1 on |F| / tolerance at the start point).
 class MultivarDriver final : public Driver {
  public:
-  explicit MultivarDriver(const Block& b) : v_(b) {
+  explicit MultivarDriver(const Block& b) : Driver(cvb::family_of(b.method)), v_(b) {
     const std::size_t n = b.vars.size();
     const double RMISS = HDM_RGLOB[0];
     RWORK_.assign(6 + n, 0.0);
@@ -85,17 +85,6 @@ class MultivarDriver final : public Driver {
                v_.INFO.data(), u.r, &IC, RWORK_.data(), u.r, IWORK_.data(), u.r, RSCR_.data(), u.r, u.i, u.r,
                RPARAM_.data(), u.r, IPARAM_.data(), u.r, v_.XMIN.data(), v_.XMAX.data());
   }
-  std::string why_stopped(std::int64_t ISTAT) const override {
-    switch (ISTAT) {
-      case 0: return "the solver converged by its own test";
-      case 11: return "no improvement possible";
-      case 14: return "iteration limit of the solver reached";
-      case 16: return "a start value outside its bounds";
-      case 17: return "zero diagonal element: the Jacobian is singular";
-      default: return Driver::why_stopped(ISTAT);
-    }
-  }
-
  std::vector<double> rparam() const override { return RPARAM_; }
   std::vector<std::int64_t> iparam() const override { return IPARAM_; }
 
@@ -110,7 +99,7 @@ class MultivarDriver final : public Driver {
 // where IGO stays 1 (no sign change, a flat function, the limit).
 class SingleSpecDriver final : public Driver {
  public:
-  explicit SingleSpecDriver(const Block& b) : v_(b), method_(b.method) {
+  explicit SingleSpecDriver(const Block& b) : Driver(cvb::family_of(b.method)), v_(b), method_(b.method) {
     const double RMISS = HDM_RGLOB[0];
     RWORK_.assign(40, 0.0);
     IWORK_.assign(20, 0);
@@ -140,20 +129,8 @@ class SingleSpecDriver final : public Driver {
                  v_.INFO.data(), u.r, &IC, RWORK_.data(), u.r, IWORK_.data(), &NIWORK, RSCR_.data(), u.r,
                  ISCR_.data(), u.r, RPARAM_.data(), u.r, IPARAM_.data(), u.r, v_.XMIN.data(), v_.XMAX.data());
     }
-    if (ISTAT == 3 || ISTAT == 7 || ISTAT == 11 || ISTAT == 12 || ISTAT == 13) IGO = 0;
+    if (ends(ISTAT)) IGO = 0;
   }
-  std::string why_stopped(std::int64_t ISTAT) const override {
-    switch (ISTAT) {
-      case 0: return "the root finder converged by its own test";
-      case 3: return "iteration limit reached";
-      case 7: return "infeasible: the absolute error was minimised instead";
-      case 11: return "the manipulated variable is not changing";
-      case 12: return "the spec function is not changing, or the bounds are wrong";
-      case 13: return "the spec function does not change sign between the bounds";
-      default: return Driver::why_stopped(ISTAT);
-    }
-  }
-
  std::vector<double> rparam() const override { return RPARAM_; }
   std::vector<std::int64_t> iparam() const override { return IPARAM_; }
 
@@ -168,7 +145,8 @@ class SingleSpecDriver final : public Driver {
 // (specs alone).
 class BroydenDriver final : public Driver {
  public:
-  explicit BroydenDriver(const Block& b) : v_(b), specs_only_kernel_(b.method == Method::kBroydenSpecs) {
+  explicit BroydenDriver(const Block& b)
+      : Driver(cvb::family_of(b.method)), v_(b), specs_only_kernel_(b.method == Method::kBroydenSpecs) {
     const std::size_t n = b.vars.size();
     const double RMISS = HDM_RGLOB[0];
     RPARAM_.assign(14 + 2 * n + 16, RMISS);
@@ -209,19 +187,10 @@ class BroydenDriver final : public Driver {
                v_.INFO.data(), ui, &IC, RWORK_.data(), ui, IWORK_.data(), ui, RSCR_.data(), ui, ISCR_.data(), ui,
                RPARAM_.data(), ui, IPARAM_.data(), ui, v_.XMIN.data(), v_.XMAX.data(), p27.data(), p28.data(),
                P29_.data(), &P30, P31, P32, P33, P34);
-    // Below the minimum step the point comes back unchanged: evaluating it
-    // again cannot help.
-    if (ISTAT == 25) IGO = 0;
+    // Below the minimum step the point comes back unchanged (the table
+    // ends there).
+    if (ends(ISTAT)) IGO = 0;
   }
-  std::string why_stopped(std::int64_t ISTAT) const override {
-    switch (ISTAT) {
-      case 4: return "solution outside the bounds";
-      case 11: return "the variables are not changing";
-      case 25: return "predicted step below the minimum with variables at bounds";
-      default: return Driver::why_stopped(ISTAT);
-    }
-  }
-
  std::vector<double> rparam() const override { return RPARAM_; }
   std::vector<std::int64_t> iparam() const override { return IPARAM_; }
 
@@ -235,7 +204,13 @@ class BroydenDriver final : public Driver {
 }  // namespace
 
 std::string Driver::why_stopped(std::int64_t ISTAT) const {
+  if (const cvb::StatusRow* r = cvb::status_row(family_, ISTAT)) return r->text;
   return "the method stopped with ISTAT " + std::to_string(ISTAT);
+}
+
+bool Driver::ends(std::int64_t ISTAT) const {
+  const cvb::StatusRow* r = cvb::status_row(family_, ISTAT);
+  return r != nullptr && r->ends;
 }
 
 std::unique_ptr<Driver> make_driver(const Block& b) {

@@ -1,4 +1,4 @@
-#include "report/convergence/report_host.h"
+#include "report/common/report_host.h"
 
 #include <algorithm>
 #include <array>
@@ -12,7 +12,7 @@ Real BlockRecord::defined_value(Int j) const {
   // The values of pass p start at word (p - 1) D + base of the real record;
   // before the first pass the first set is shown.
   const Int p = std::max<Int>(pertb_pass(), 1);
-  const Int base = pool_i(S_ + w(48) - 1);
+  const Int base = defined_base();
   const Int k = (p - 1) * D + base + j - 1;  // word k of the real record, from 1
   Int id = block_;
   if (Q_ < 1 || k < 1 || k > HDM_LENTHR(&id)) return rmiss();

@@ -6,9 +6,9 @@
 #include <string_view>
 #include <vector>
 
-#include "report/convergence/cbk.h"
-#include "report/convergence/report_host.h"
-#include "report/convergence/summary.h"
+#include "report/common/hisdst.h"
+#include "report/common/report_host.h"
+#include "report/common/summary.h"
 
 namespace cvb {
 

@@ -7,7 +7,7 @@
 
 #include "cvb/cvb.h"
 #include "cvb/host.h"
-#include "runner/drivers.h"
+#include "loop/drivers.h"
 
 namespace cvbrun {
 
@@ -20,7 +20,8 @@ using cvb::Block;
 class WegsteinDriver final : public Driver {
  public:
   explicit WegsteinDriver(const Block& b)
-      : N_(static_cast<std::int64_t>(b.vars.size())),
+      : Driver(cvb::family_of(b.method)),
+        N_(static_cast<std::int64_t>(b.vars.size())),
         wait_(std::max(b.wait, 1)),
         every_(std::max(b.accel_every, 1)),
         qmin_(b.qmin),
@@ -65,7 +66,8 @@ class WegsteinDriver final : public Driver {
 // least 1), and halved while it does not reduce the root-mean-square of F.
 class NewtonDriver final : public Driver {
  public:
-  explicit NewtonDriver(const Block& b) : n_(b.vars.size()), max_step_(b.max_step > 0.0 ? b.max_step : 1.0) {
+  explicit NewtonDriver(const Block& b)
+      : Driver(cvb::family_of(b.method)), n_(b.vars.size()), max_step_(b.max_step > 0.0 ? b.max_step : 1.0) {
     for (const auto& v : b.vars) {
       xmin_.push_back(v.min);
       xmax_.push_back(v.max);
@@ -83,7 +85,7 @@ class NewtonDriver final : public Driver {
     for (std::size_t i = 0; i < n_; ++i) {
       if (!std::isfinite(F[i])) {
         IGO = 0;
-        ISTAT = 11;
+        ISTAT = cvb::istat::newton::kNotFinite;
         return;
       }
     }
@@ -123,10 +125,6 @@ class NewtonDriver final : public Driver {
   }
 
   std::int64_t iterations() const override { return iterations_; }
-
-  std::string why_stopped(std::int64_t ISTAT) const override {
-    return ISTAT == 11 ? "a function value that is not finite" : Driver::why_stopped(ISTAT);
-  }
 
  private:
   enum class Phase { kBase, kColumn, kTrial };

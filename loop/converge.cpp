@@ -9,7 +9,7 @@
 
 #include "cvb/cvb.h"
 #include "cvb/host.h"
-#include "runner/drivers.h"
+#include "loop/drivers.h"
 
 namespace cvb {
 

@@ -5,9 +5,9 @@
 #include <array>
 #include <string_view>
 
-#include "report/convergence/cbk.h"
-#include "report/convergence/report_host.h"
-#include "report/convergence/summary.h"
+#include "report/common/consum.h"
+#include "report/common/report_host.h"
+#include "report/common/summary.h"
 
 namespace cvb {
 
