@@ -472,7 +472,9 @@ std::vector<Row> collect_rows(Context& c) {
   for (Int i = 1; i <= N; ++i) {
     const Int kind = kinds[static_cast<std::size_t>(i - 1)];
     if (kind < 1 || kind > 4) continue;
-    if (kind >= 3 && a.nspec < 1) continue;
+    // A calculator tear (kind 4) is a tear variable of the block, specs or
+    // none: only the spec pass of a block without specs has nothing to show.
+    if (kind == 3 && a.nspec < 1) continue;
     const auto [row, iatt, isub] = decoded[static_cast<std::size_t>(i - 1)];
     Row r;
     r.i = i;
