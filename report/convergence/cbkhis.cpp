@@ -212,7 +212,7 @@ Words2 last_id(const std::string& name) {
   const std::size_t dot = name.rfind('.');
   const std::string id = dot == std::string::npos ? name : name.substr(dot + 1);
   Words2 w{};
-  pack_words(id.substr(0, std::min<std::size_t>(id.size(), 8)), w.data(), 2);
+  pack_words(rpt::pad(rpt::fit(id, 8), 8), w.data(), 2);
   return w;
 }
 

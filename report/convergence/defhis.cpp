@@ -68,7 +68,7 @@ void CVB_DEFHIS(Int block, const Int* header) {
                &iopt, &len);
     const std::string label(name, static_cast<std::size_t>(std::clamp<Int>(nname, 0, 256)));
     pack_words(rpt::pad(label, 4 * kHeadWords), rpt::pool_ptr(heads.loc() + (j - 1) * kHeadWords), kHeadWords);
-    pack_words(rpt::pad(label, 8), ids.data() + 2 * (j - 1), 2);
+    pack_words(rpt::pad(rpt::fit(label, 8), 8), ids.data() + 2 * (j - 1), 2);
     // The writer is handed no variable tables, so no units code: the
     // values pass through the conversion as the host holds them.
     Int ucode = 0;

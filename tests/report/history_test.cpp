@@ -335,6 +335,31 @@ TEST_F(Requests, SummaryGetsTheHistoriesOfPrintedAndLastRequests) {
   EXPECT_TRUE(titles(cvbtest::report_lines()).empty());
 }
 
+// Issue 22: an 8-character identifier of a hierarchical name kept its
+// first characters, so every spec of one level got the same label.
+TEST_F(Requests, LongHierarchicalNamesKeepTheirEndInEightCharacterIds) {
+  HDM_RPTGLB[11] = 2;
+  cvbhost::FlowsheetDesc d = cvbtest::example_flowsheet(true);
+  d.specs[0].level = "H1.H2";  // "H1.H2.DS1": nine characters
+  d.convergence[0].plots = {{2, false, false, {}, {}, {}}, {3, false, false, {}, {}, {}}};
+  cvbhost::build(d);
+  cvbhost::BlockRunDesc r;
+  r.rparam.assign(60, cvbtest::rmiss());
+  r.iterations = 2;
+  for (int j = 1; j <= 2; ++j) {
+    cvbhost::IterationDesc it;
+    it.spec_value = {1.0E6 * j};
+    it.spec_error = {1.0 / j};
+    it.spec_ratio = {10.0 / j};
+    r.history.push_back(it);
+  }
+  cvbhost::writer_call("C-1", r).call(CVB_BRYDER);
+  std::string all;
+  for (const auto& line : cvbtest::summary_lines()) all += line + "\n";
+  EXPECT_NE(all.find("\"~.H2.DS1\""), std::string::npos) << all;
+  EXPECT_EQ(all.find("\"H1.H2.DS\""), std::string::npos) << all;
+}
+
 TEST_F(Requests, ASingleRequestIsPrintedWhenTheModeSaysSo) {
   cvbhost::WriterCall w = requested({{2, true, false, {}, {}, {}}}, 0);
   w.call(CVB_BRYDER);
