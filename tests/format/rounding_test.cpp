@@ -114,7 +114,9 @@ std::string expected_fixed(double v, int d) {
     fp = std::string(static_cast<std::size_t>(d), '0');
   }
   if (ip.empty()) ip.assign(1, '0');
-  const std::string sign = v < 0 && !(is_zero(ip) && is_zero(fp)) ? "-" : "";
+  // A negative value keeps its minus even where it rounds to zero; -0.0
+  // (not below 0) has none.
+  const std::string sign = v < 0 ? "-" : "";
   return sign + ip + "." + fp;
 }
 
