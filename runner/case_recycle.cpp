@@ -30,7 +30,10 @@ constexpr double kConversion = 0.60;    // fraction of A reacted
 constexpr double kRecycleA = 0.90;      // fraction of A the separator returns
 constexpr double kRecycleB = 0.05;      // fraction of B the separator returns
 constexpr double kProductA = 5.0;       // kmol/h of A in the product (the spec)
-constexpr const char* kSpecText = "RECOVERY OF A VARIED FOR 5 KMOL/HR OF A IN THE PRODUCT";
+// The spec's description, its flow in the run's units.
+std::string spec_text() {
+  return "RECOVERY OF A VARIED FOR " + shown_text(kmol_per_hour(), 5.0, 2) + " OF A IN THE PRODUCT";
+}
 
 struct Flows {
   double A = 0.0;
@@ -152,7 +155,7 @@ class RecycleSpecCase final : public Case {
     return stream_table({X[0], X[1]}, X[2]);
   }
   ReportUnits units(std::size_t i) const override { return i < 2 ? kmol_per_hour() : ReportUnits{9, 1.0, 0.0}; }
-  std::string spec_description(std::size_t) const override { return kSpecText; }
+  std::string spec_description(std::size_t) const override { return spec_text(); }
   std::vector<double> known_solution() const override {
     // Recovery 35/38: R(A) = s 0.4 100 / (1 - 0.4 s), R(B) = 0.05 (60 + 0.6 R(A)) / 0.95.
     const double s = 35.0 / 38.0, rA = s * 40.0 / (1.0 - 0.4 * s);
@@ -197,7 +200,7 @@ class RecycleSpecNestedCase final : public Case {
     return stream_table(converge_recycle(X[0]), X[0]);
   }
   ReportUnits units(std::size_t) const override { return {9, 1.0, 0.0}; }
-  std::string spec_description(std::size_t) const override { return kSpecText; }
+  std::string spec_description(std::size_t) const override { return spec_text(); }
   std::vector<double> known_solution() const override { return {35.0 / 38.0}; }
   // The spec tolerance of 1e-3 kmol/h allows the recovery about 2e-5.
   double solution_tolerance() const override { return 5.0E-5; }

@@ -139,7 +139,7 @@ class TwoSpecsCase final : public Case {
   ReportUnits units(std::size_t i) const override { return i == 0 ? fahrenheit() : ReportUnits{9, 1.0, 0.0}; }
   std::string spec_description(std::size_t i) const override {
     return i == 0 ? "DRUM TEMPERATURE VARIED FOR 50 MOL % PROPANE IN THE VAPOUR"
-                  : "VAPOUR SPLIT VARIED FOR 27.2155 KMOL/HR OF PRODUCT";
+                  : "VAPOUR SPLIT VARIED FOR " + shown_text(lbmol_per_hour(), kTargetFlow, 2) + " OF PRODUCT";
   }
 };
 

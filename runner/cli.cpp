@@ -39,6 +39,8 @@ constexpr const char* kUsage =
     "                   on the screen and in the report, traces from 4, the\n"
     "                   library's pass lines and unconverged variables from 5\n"
     "  --quiet          the closing line of each block alone on the screen\n"
+    "  --units SET      metric (default: KMOL/HR, C, BAR) or english (LBMOL/HR, F,\n"
+    "                   PSIA): every number of the run, screen, streams and report\n"
     "  --compact        the compact report style\n"
     "  --history        iteration history tables and plots in the report\n"
     "  --max-passes N   the block's pass limit (default: the case's)\n"
@@ -55,6 +57,7 @@ struct Options {
   std::string case_name = "recycle";
   bool case_given = false;
   std::string method, report, summary, streams, trace;
+  int units = CVBHOST_UNITS_METRIC;
   int diag = 4;
   int max_passes = 0;  // 0: the case's own
   bool compact = false;
@@ -87,7 +90,7 @@ int parse(int argc, char** argv, Options* o) {
     } else if (a == "--history") {
       o->history = true;
     } else if (a == "--method" || a == "--report" || a == "--summary" || a == "--streams" || a == "--trace" ||
-               a == "--diag" || a == "--max-passes") {
+               a == "--diag" || a == "--max-passes" || a == "--units") {
       std::string v;
       if (!value(&v)) return fail(a + " needs a value");
       if (a == "--method") o->method = v;
@@ -95,6 +98,15 @@ int parse(int argc, char** argv, Options* o) {
       if (a == "--summary") o->summary = v;
       if (a == "--streams") o->streams = v;
       if (a == "--trace") o->trace = v;
+      if (a == "--units") {
+        if (v == "metric") {
+          o->units = CVBHOST_UNITS_METRIC;
+        } else if (v == "english") {
+          o->units = CVBHOST_UNITS_ENGLISH;
+        } else {
+          return fail("--units needs metric or english");
+        }
+      }
       if (a == "--diag" || a == "--max-passes") {
         char* end = nullptr;
         const long n = std::strtol(v.c_str(), &end, 10);
@@ -192,6 +204,9 @@ int main(int argc, char** argv) {
 
   if (std::string why = check_outputs(o); !why.empty()) return fail(why, false);
 
+  // Every run sets its unit set: a run in the same process after an
+  // english one must not inherit it.
+  cvbhost_set_units(o.units);
   cvbhost_reset();
   for (const auto& [channel, path] : {std::pair<int, const std::string*>{CVBHOST_REPORT, &o.report},
                                       {CVBHOST_TRACE, &o.trace}, {CVBHOST_SUMMARY, &o.summary}}) {

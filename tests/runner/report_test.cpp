@@ -192,4 +192,23 @@ TEST(RunnerReportTest, OneUnitSetForTheRunEveryNumberLabelled) {
   EXPECT_NE(closing.find(" KMOL/HR\n"), std::string::npos) << closing;
 }
 
+// --units english: the whole run in the English set, and the run after it
+// in the same process back in the default metric set.
+TEST(RunnerReportTest, UnitsOptionSetsTheWholeRun) {
+  const std::string dir = testing::TempDir();
+  const std::string report = dir + "/english.rpt", streams = dir + "/english.csv";
+  testing::internal::CaptureStdout();
+  std::vector<std::string> args = {"cvbrun", "purity", "--units", "english", "--report", report, "--streams", streams};
+  std::vector<char*> argv;
+  for (auto& a : args) argv.push_back(a.data());
+  ASSERT_EQ(cvbrun::main(static_cast<int>(argv.size()), argv.data()), 0);
+  const std::string out = testing::internal::GetCapturedStdout();
+  EXPECT_NE(out.find(" F: vapour 134.6"), std::string::npos) << out;
+  EXPECT_NE(out.find(" LBMOL/HR,"), std::string::npos) << out;
+  EXPECT_NE(slurp(streams).find("FEED,C3,100,LBMOL/HR\n"), std::string::npos) << slurp(streams);
+  EXPECT_NE(slurp(report).find("  F             0.14190E+03"), std::string::npos) << slurp(report);
+  run({"purity", "--report", report, "--streams", streams});
+  EXPECT_NE(slurp(streams).find("FEED,C3,45.359237,KMOL/HR\n"), std::string::npos) << slurp(streams);
+}
+
 }  // namespace
