@@ -13,12 +13,14 @@ OURS = {
     "systems": ["bryspc", "brynew-specs", "mltvar"],
     "bounds": ["optbqa"],
     "constrained": ["optcpx", "optbqa-penalty"],
+    "nlp": ["hsq-vf02aa", "hsq-dgopt1", "hsq-pslp1"],
 }
 PEERS = {
     "roots": ["brentq", "toms748"],
     "systems": ["hybrd", "scipy-hybr", "broyden1"],
     "bounds": ["nlopt-bobyqa"],
     "constrained": ["nlopt-cobyla", "nlopt-slsqp", "scipy-slsqp"],
+    "nlp": ["nlopt-slsqp", "scipy-slsqp"],
 }
 # The peers the targets are set against; the others are shown for reference
 # (SLSQP uses gradients, here by counted forward differences).
@@ -28,6 +30,7 @@ TITLES = {
     "systems": "Systems of equations as design specs (passes to the first evaluation with every |f_i| <= tol)",
     "bounds": "Bound-constrained, no derivatives (evaluations to termination)",
     "constrained": "Inequality-constrained, no derivatives (evaluations to termination)",
+    "nlp": "SQP step services on smooth programs with equalities, forward-difference derivatives (evaluations to termination)",
 }
 
 HEADER = """# Benchmarks
@@ -77,7 +80,9 @@ NOTES = """## Where we lose, and why
   solve it; discrete-bvp-10 and broyden-tridiagonal-10/100 level). They
   lose on the strongly curved problems because neither has an acceptance
   test or a trust region: every step is taken whole unless a bound cuts
-  it. On helical-valley and trigonometric-10 the traces show the scaled
+  it (brynew's largest-step parameter, RPARAM(14 + NSPEC + k) as a
+  fraction of variable k's range, would cut it too, but the runner and the
+  bench do not give it; bryspc has none). On helical-valley and trigonometric-10 the traces show the scaled
   steps (DX of order 1 to 4.5 on a range of 2) throwing the iterates from
   bound to bound after the first Broyden step; brynew ends with message 2
   (predicted step below RPARAM(6) with 2, then 10, variables at bounds,
@@ -94,9 +99,14 @@ NOTES = """## Where we lose, and why
   superlinear steps (scaled 4e-4, 6e-5, 9e-6, 3e-7 on broyden-tridiagonal-10)
   were about to meet the 1e-8 tolerance; that test does not read TOL, so
   tolerances much tighter than 1e-5 relative in X are out of its reach. On
-  powell-singular (singular Jacobian at the root) bryspc's steps shrink
-  only linearly and it reaches 6.3e-05 in the pass limit; brynew needs 106
-  passes against hybrd's 27.
+  powell-singular the perturbation size decides, not the singular Jacobian
+  at the root: with the default 1% of the range bryspc's steps shrink only
+  linearly and it reaches 6.3e-05 in the pass limit, and brynew needs 106
+  passes; with a perturbation of 1e-5 of the range (RPARAM(k) of bryspc,
+  RPARAM(14 + k) of brynew) both converge in 27 passes, as hybrd does
+  (bench_ours's loop with only that change; the equations test
+  BroydenPerturbation.PowellSingularConvergesWhenSmallInBothKernels
+  prints the passes of the test loop).
 - Broyden call cost: a steady bryspc iteration is a rank-one update of the
   inverse and a product, O(N^2) (exponent about 2). A brynew iteration
   updates J itself and has the host's HMT_NEWTDX solve the bounded Newton
@@ -163,7 +173,7 @@ def solved(r, group, best_f):
     another first-order point count as solved and are marked."""
     if r.get("not_built") or not r["converged"] or r["passes"] <= 0:
         return False
-    if group == "constrained" and best_f is not None:
+    if group in ("constrained", "nlp") and best_f is not None:
         return r["violation"] <= 1e-6 and r["f"] <= best_f + 1e-4 * max(1.0, abs(best_f))
     if group == "bounds":
         return r["violation"] <= 1e-6
@@ -175,7 +185,7 @@ def other_minimum(r, group, best_f):
 
 
 def convergence(rows, lines, summary, findings):
-    for group in ("roots", "systems", "bounds", "constrained"):
+    for group in ("roots", "systems", "bounds", "constrained", "nlp"):
         g = [r for r in rows if r["group"] == group]
         if not g:
             continue

@@ -18,7 +18,7 @@ set(base "frame/[^/]+|format/[^/]+|${cvb_public}")
 # The slot layouts of libcvb's vectors: header-only, so the report writers,
 # the loop and the runner read and fill the vectors by the kernels' own
 # names without depending on the kernels' code.
-set(layouts "(equations|optimize|optimize/bobyqa|optimize/sqp)/[a-z0-9_]*(layout|params|workspace|work_areas)\\.h")
+set(layouts "(equations|optimize|optimize/bobyqa|optimize/sqp|report/convergence)/[a-z0-9_]*(layout|params|workspace|work_areas)\\.h")
 set(libcvb_folders "frame|format|equations|optimize|optimize/bobyqa|optimize/sqp|report/common|report/convergence|report/optimization")
 
 # folder=allowed includes (besides the folder's own headers)
@@ -31,12 +31,15 @@ set(rules
   "optimize/sqp=${base}"
   "report/common=${base}|${layouts}"
   "report/convergence=report/common/[^/]+|${base}|${layouts}"
-  "report/optimization=report/common/[^/]+|${base}|${layouts}"
+  # The optimization writers call three pieces of the convergence report:
+  # the name lines (CVB_CBKNMS2), the block status records (CVB_BLKSTS)
+  # and the defined-variable table (CVB_DEFHIS).
+  "report/optimization=report/common/[^/]+|report/convergence/(cbk|history)\\.h|${base}|${layouts}"
   "exports=(${libcvb_folders})/[^/]+|${cvb_public}"
   "include/cvb="
   "host=host/[^/]+/[^/]+|cvb/[^/]+"
-  "loop=cvb/[^/]+|frame/(slots|types)\\.h|${layouts}"
-  "runner=loop/[^/]+|host/[^/]+/[^/]+|cvb/[^/]+|frame/(slots|types)\\.h|${layouts}")
+  "loop=cvb/[^/]+|frame/(slots|types|info)\\.h|${layouts}"
+  "runner=loop/[^/]+|host/[^/]+/[^/]+|cvb/[^/]+|frame/(slots|types|info)\\.h|${layouts}")
 set(roots format frame equations optimize report exports include/cvb host loop runner)
 
 function(rule_of folder out)

@@ -39,7 +39,7 @@ install(FILES ${PROJECT_BINARY_DIR}/cvbConfig.cmake ${PROJECT_BINARY_DIR}/cvbCon
         DESTINATION ${CMAKE_INSTALL_LIBDIR}/cmake/cvb)
 
 # pkg-config (relocatable: the prefix is found from the .pc file): cvb.pc is the library alone; cvbhost.pc adds the reference
-# host and what both link (the C++ run time, LAPACK, BLAS, gfortran).
+# host and what both link (the C++ run time, LAPACK, BLAS, gfortran; CLP through Requires).
 set(CVB_PC_LAPACK "-llapack -lblas -lgfortran")
 file(RELATIVE_PATH CVB_PC_UP "/p/${CMAKE_INSTALL_LIBDIR}/pkgconfig" "/p")
 configure_file(cmake/cvb.pc.in ${PROJECT_BINARY_DIR}/cvb.pc @ONLY)

@@ -15,6 +15,7 @@
 #include "equations/bryden_layout.h"
 #include "equations/brynew_layout.h"
 #include "equations/brynew.h"
+#include "equations/diagnostics.h"
 #include "frame/output.h"
 #include "frame/values.h"
 
@@ -337,7 +338,7 @@ Step Bryden::base_point() {
     FOLD(i) = F(i);
     w_.FB(i) = F(i);
   }
-  trace(INFO, 4, kFmtBase);
+  kernel_trace(INFO, kTraceEvents, kFmtBase);
   saved.LASTPERT = 1;
   return Step::kPerturb;
 }
@@ -347,7 +348,7 @@ Step Bryden::difference() {
   const Int v = NT + k;
   const Real denom = X(v) - w_.XBASE;
   for (Int i = 1; i <= N; ++i) H(i, v) = denom != 0.0 ? (F(i) - w_.FB(i)) / denom : 0.0;
-  if (tracing(INFO, 8)) {
+  if (kernel_tracing(INFO, kTraceMatrices)) {
     trace_write(kFmtJacobianAfter, List{}.add(k));
     HMT_NAPRNT(H.data(), &n, &n, &n, kLabel.data(), kCapJacobian.data());
   }
@@ -432,7 +433,7 @@ void Bryden::new_point() {
 }
 
 void Bryden::trace_step() {
-  if (!tracing(INFO, 8)) return;
+  if (!kernel_tracing(INFO, kTraceMatrices)) return;
   trace_write(kFmtHMatrix);
   trace_write(kFmtValues, List{}.add(std::span<const Real>(H.data(), static_cast<std::size_t>(N * N))));
   trace_write(kFmtPerturbation);
@@ -450,7 +451,7 @@ void CVB_BRYDEN(const BrynewArgs& a) {
   Bryden(a).run();
 }
 
-namespace bryden_testing {
+namespace for_testing::bryden {
 void reset_saved_for_testing() { saved = BrydenSaved{}; }
 }  // namespace bryden_testing
 

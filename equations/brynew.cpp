@@ -10,6 +10,7 @@
 #include "equations/broyden_common.h"
 #include "equations/brynew.h"
 #include "equations/brynew_layout.h"
+#include "equations/diagnostics.h"
 #include "equations/step_fraction.h"
 #include "frame/output.h"
 #include "frame/values.h"
@@ -194,7 +195,7 @@ void SpecsOnly::begin() {
     for (Int k : kClearedAtStart) IWORK(k) = 0;
   }
   // Step 2.
-  if (tracing(INFO, 8)) {
+  if (kernel_tracing(INFO, kTraceMatrices)) {
     trace_write(kFmtEntering);
     print_vector(X, N, kCapX);
     print_vector(F, N, kCapF);
@@ -253,7 +254,7 @@ SpecsOnly::Step SpecsOnly::choose_phase() {
     w_.FB(j) = T > RTINY ? f / T : F(j);
     w_.T(j) = T;
   }
-  trace(INFO, 8, kFmtBase);
+  kernel_trace(INFO, kTraceMatrices, kFmtBase);
   return Step::kJacobian;
 }
 
@@ -267,7 +268,7 @@ SpecsOnly::Step SpecsOnly::jacobian() {
     // A variable that could not be moved (no range) leaves a zero
     // column rather than a division by zero.
     for (Int i = 1; i <= N; ++i) w_.J(i, c) = denom != 0.0 ? (w_.FB(i) - F(i)) / denom : 0.0;
-    if (tracing(INFO, 9)) {
+    if (kernel_tracing(INFO, kTraceEverything)) {
       trace_write(kFmtJacobianAfter, List{}.add(c));
       print_matrix(w_.J, N);
     }
@@ -297,25 +298,25 @@ SpecsOnly::Step SpecsOnly::iteration() {
     w_.XB(j) = X(j);
     if (RESTART) w_.FB(j) = F(j);
   }
-  trace(INFO, 6, kFmtIteration, List{}.add(IWORK(kIteration)));
+  kernel_trace(INFO, kTraceSteps, kFmtIteration, List{}.add(IWORK(kIteration)));
   saved.NBND = N - saved.NFREE;
   saved.IFLAG = 0;
   Int n = N;
   if (IWORK(kJacobianState) == kJacobianMade || RESTART) {
-    if (tracing(INFO, 8)) print_matrix(w_.J, N);
+    if (kernel_tracing(INFO, kTraceMatrices)) print_matrix(w_.J, N);
     HMT_NEWTDX(&n, w_.XB.data(), w_.FB.data(), w_.DX.data(), w_.LOWER.data(), w_.UPPER.data(), w_.W1.data(),
                w_.W2.data(), w_.J.data(), a_.RSCR.data(), &a_.RSCR(rscr_after_matrix(N)), a_.ISCR.data(),
                &saved.NFREE, &a_.RSCR(rscr_after_vector(N)), &saved.NBND, &saved.IFLAG);
     IWORK(kJacobianState) = kJacobianInUse;
   } else {
     HMT_FBROYD(&n, w_.DX.data(), F.data(), w_.FB.data(), w_.J.data());
-    if (tracing(INFO, 8)) print_matrix(w_.J, N);
+    if (kernel_tracing(INFO, kTraceMatrices)) print_matrix(w_.J, N);
     HMT_NEWTDX(&n, X.data(), F.data(), w_.DX.data(), w_.LOWER.data(), w_.UPPER.data(), w_.W1.data(),
                w_.W2.data(), w_.J.data(), a_.RSCR.data(), &a_.RSCR(rscr_after_matrix(N)), a_.ISCR.data(),
                &saved.NFREE, &a_.RSCR(rscr_after_vector(N)), &saved.NBND, &saved.IFLAG);
   }
   IWORK(kFreeCount) = saved.NFREE;
-  trace(INFO, 8, kFmtFree, List{}.add(saved.NFREE));
+  kernel_trace(INFO, kTraceMatrices, kFmtFree, List{}.add(saved.NFREE));
 
   if (minimum_step()) {
     *a_.ISTAT = status(BroydenStatus::kMinimumStep);  // IGO stays 1
@@ -356,7 +357,7 @@ void SpecsOnly::take_step() {
   // Step 10: step limits, then the next point.
   const Real RTINY = rtiny();
   const Real RMISS = rmiss();
-  if (tracing(INFO, 6)) {
+  if (kernel_tracing(INFO, kTraceSteps)) {
     print_vector(w_.XB, N, kCapScaledX);
     print_vector(w_.FB, N, kCapFTol);
     print_vector(w_.DX, N, kCapScaledDx);
@@ -394,7 +395,7 @@ void SpecsOnly::unscale_out() {
     if (w_.T(j) >= RTINY) F(j) *= w_.T(j);
   }
   // Step 12.
-  if (tracing(INFO, 9)) {
+  if (kernel_tracing(INFO, kTraceEverything)) {
     trace_write(kFmtLeaving);
     print_vector(X, N, kCapX);
     print_vector(F, N, kCapF);
@@ -412,7 +413,7 @@ void specs_only(const BrynewArgs& a) {
 
 }  // namespace
 
-namespace brynew_testing {
+namespace for_testing::brynew {
 void reset_saved_for_testing() { saved = BrynewSaved{}; }
 }  // namespace brynew_testing
 

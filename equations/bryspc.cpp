@@ -12,6 +12,7 @@
 #include "equations/bryden_layout.h"
 #include "equations/brynew.h"
 #include "equations/bryspc.h"
+#include "equations/diagnostics.h"
 #include "frame/output.h"
 #include "frame/values.h"
 
@@ -108,7 +109,7 @@ void CVB_BRYSPC(const BryspcArgs& a) {
     switch (step) {
       case Step::kPhase: {
         if (IC == 1) {
-          trace(INFO, 4, kFmtBase);
+          kernel_trace(INFO, kTraceEvents, kFmtBase);
           for (Int i = 1; i <= N; ++i) {
             XOLD(i) = X(i);
             FOLD(i) = F(i);
@@ -121,7 +122,7 @@ void CVB_BRYSPC(const BryspcArgs& a) {
           // A variable that could not be moved (no range) leaves a zero
           // column rather than a division by zero.
           for (Int i = 1; i <= N; ++i) H(i, k) = denom != 0.0 ? (F(i) - w.FB(i)) / denom : 0.0;
-          if (tracing(INFO, 8)) trace_matrix(kFmtJacobianAfter, H, N, List{}.add(k).items());
+          if (kernel_tracing(INFO, kTraceMatrices)) trace_matrix(kFmtJacobianAfter, H, N, List{}.add(k).items());
           if (IC <= N) {
             X(k) = w.XBASE;
             for (Int i = 1; i <= N; ++i) {
@@ -190,7 +191,7 @@ void CVB_BRYSPC(const BryspcArgs& a) {
       }
 
       case Step::kTrace:
-        if (tracing(INFO, 8)) {
+        if (kernel_tracing(INFO, kTraceMatrices)) {
           trace_matrix(kFmtHMatrix, H, N);
           trace_write(kFmtPerturbation);
           trace_write(kFmtValues, List{}.add(w.DX.span(1, N)));
@@ -205,7 +206,7 @@ void CVB_BRYSPC(const BryspcArgs& a) {
   }
 }
 
-namespace bryspc_testing {
+namespace for_testing::bryspc {
 void reset_saved_for_testing() { saved = BryspcSaved{}; }
 }  // namespace bryspc_testing
 

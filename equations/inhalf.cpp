@@ -8,6 +8,7 @@
 #include <cmath>
 
 #include "equations/brackt.h"
+#include "equations/diagnostics.h"
 #include "equations/single_spec_layout.h"
 #include "frame/output.h"
 #include "frame/values.h"
@@ -29,7 +30,7 @@ constexpr Format kFmt3{
 constexpr Format kFmt4{"(6X,'MANIPULATED VARIABLE NOT CHANGING.')"};
 constexpr Format kTrace{
     "(6X,'X LEFT  = ',G13.5,1X,'F(X LEFT)  = ',G13.5/6X,'X RIGHT = ',G13.5,1X,'F(X RIGHT) = ',G13.5/6X,'NEW X   = ',G13.5)"};
-constexpr Int kTraceLevel = 6;
+constexpr Int kTraceLevel = kTraceSteps;
 
 const MessageDef kBadBounds{kLabel, kLevel, 1, kFmt1};
 const MessageDef kSetToBound{kLabel, kLevel, 2, kFmt2};
@@ -46,7 +47,7 @@ constexpr Int state(SearchStep s) { return static_cast<Int>(s); }
 
 }  // namespace
 
-namespace inhalf_testing {
+namespace for_testing::inhalf {
 void reset_saved_for_testing() { g_saved = InhalfSaved{}; }
 }  // namespace inhalf_testing
 
@@ -135,7 +136,7 @@ void CVB_INHALF(const SpecArgs& a) {
   W.B() = B;
   W.FA() = FA;
   W.FB() = FB;
-  trace(a.INFO, kTraceLevel, kTrace, List{A, FA, B, FB, next});
+  kernel_trace(a.INFO, kTraceLevel, kTrace, List{A, FA, B, FB, next});
 
   // 7. Back to the host's units; the bounds as the host gave them.
   a.X(1) = next * S;

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "cvb/host.h"
+#include "equations/diagnostics.h"
 #include "equations/mltvar_layout.h"
 #include "frame/output.h"
 #include "frame/values.h"
@@ -52,8 +53,8 @@ constexpr Format kProgressHeading{
 constexpr Format kValues{"(1X,6G13.6)"};
 constexpr Format kMatrixHeading{"(///'********* CURRENT J INV MATRIX *********')"};
 
-constexpr Int kProgressLevel = 6;
-constexpr Int kMatrixLevel = 8;
+constexpr Int kProgressLevel = kTraceSteps;
+constexpr Int kMatrixLevel = kTraceMatrices;
 
 // Sizes the solver's storage for N; false when it cannot be had.
 bool size_storage(Int N) {
@@ -85,11 +86,11 @@ void first_call(const MltvarArgs& a) {
 }
 
 void trace_progress(const MltvarArgs& a) {
-  if (!tracing(a.INFO, kProgressLevel)) return;
+  if (!kernel_tracing(a.INFO, kProgressLevel)) return;
   const Slots<Real> P(saved.param.data(), kParamWords);
   trace_write(kProgressHeading);
   trace_write(kValues, List{P(kERROR), P(kGAMMA), P(kXITR), P(kXFCT), P(kXDER), P(kFLA)});
-  if (!tracing(a.INFO, kMatrixLevel)) return;
+  if (!kernel_tracing(a.INFO, kMatrixLevel)) return;
   trace_write(kMatrixHeading);
   const Int N = a.N;
   const Matrix<Real> H(saved.h.data(), N < 1 ? 1 : N, N, N);
@@ -203,8 +204,8 @@ Int error_status(Int code) {
 }
 }  // namespace mltvar
 
-namespace mltvar {
+namespace for_testing::mltvar {
 void reset_saved_for_testing() { saved = MltvarSaved{}; }
-}  // namespace mltvar
+}  // namespace for_testing::mltvar
 
 }  // namespace cvb

@@ -47,25 +47,31 @@
 //   section; a sign change met on the way forms a bracket. It ends, with
 //   message 9 and status 13 on the next call, when the minimum is located
 //   (or the response turns flat there), sits on a bound, or after
-//   kMaxMinimiseSteps steps. IPARAM(2) not 0:
-//   message 5, ISTAT 13, the variable set to the bound with the smaller
-//   error.
+//   kMaxMinimiseSteps steps. IPARAM(2) not 0: message 5, ISTAT 13, the
+//   variable set to the bound with the smaller error. Either way ISTAT 13
+//   is an end: every later call of the pass returns it (IWORK(9)) and
+//   leaves the variable.
 // - Movement. A step of at most XTOL, or a bracket down to adjacent
 //   numbers, ends the iteration with message 6.
-// - Flat response. An error that changes by at most tol over a move of at
-//   least 1.0E-4 of the scale: with IPARAM(5) = 0, or the second time
-//   outside a bracket (IWORK(7)), ISTAT 12 and message 1; otherwise, in the
-//   bracket, the next step halves (IWORK(5) = 2) and, outside, the secant
-//   (pointing far out or nowhere) leads to the bracket search. A flat
-//   stretch outside the bracket says nothing about its inside, so a new
-//   bracket starts with regula falsi. A smaller move says nothing about
-//   flatness and is left to the movement test.
+// - Flat response. An error that changes by at most tol: with IPARAM(5) =
+//   0 ISTAT 12 and message 1, whatever the move. Otherwise only a move of
+//   at least 1.0E-4 of the scale counts: the second time outside a bracket
+//   (IWORK(7)) it is ISTAT 12 and message 1; in the bracket the next step
+//   halves (IWORK(5) = 2) and, outside, the secant (pointing far out or
+//   nowhere) leads to the bracket search. A flat stretch outside the
+//   bracket says nothing about its inside, so a new bracket starts with
+//   regula falsi. A smaller move says nothing about flatness and is left
+//   to the movement test.
+// - A restart pass (INFO(6) >= 2) takes no first step: the slope of the
+//   bracket the last pass ended with gives a Newton step where usable.
+// - The messages of one call are collected and go out in one HDM_ERRPRT.
 #include <algorithm>
 #include <cmath>
 #include <limits>
 
 #include "cvb/host.h"
 #include "equations/brackt.h"
+#include "equations/diagnostics.h"
 #include "equations/secani.h"
 #include "equations/single_spec_layout.h"
 #include "equations/step_fraction.h"
@@ -104,7 +110,7 @@ constexpr Format kLocalExtremum{"(6X,'POSSIBLY SPEC FUNCTION HAS A LOCAL EXTREMU
 
 constexpr Format kTraceOnceMore{"(6X,'THE CONVERGENCE LOOP WAS EVALUATED ONCE MORE.')"};
 constexpr Format kTraceFlat{"(6X,'A FLAT RESPONSE REGION DETECTED FOR',' SPEC FUNCTION = ',G13.6)"};
-constexpr Int kTraceLevel = 4;
+constexpr Int kTraceLevel = kTraceEvents;
 
 // Message numbers and their levels.
 enum Msg : Int {
@@ -242,7 +248,7 @@ void Modsec::run() {
   // more; now it hears why. The status stays for any later call.
   if (IC >= 2 && W_.deferred() != 0) {
     ISTAT_ = W_.deferred();
-    trace(a_.INFO, kTraceLevel, kTraceOnceMore);
+    kernel_trace(a_.INFO, kTraceLevel, kTraceOnceMore);
     a_.XOLD(1) = a_.X(1);
     a_.FOLD(1) = a_.F(1);
     return;
@@ -306,7 +312,7 @@ bool Modsec::flat_response(Real tol) {
     W_.flat_x() = a_.XOLD(1);
     if (W_.flat_f() == rmiss()) {
       W_.flat_f() = a_.FOLD(1);
-      trace(a_.INFO, kTraceLevel, kTraceFlat, List{a_.FOLD(1)});
+      kernel_trace(a_.INFO, kTraceLevel, kTraceFlat, List{a_.FOLD(1)});
     }
   }
   const bool flat_is_error = a_.IPARAM(spec_param::kFlatResponse) == spec_param::kFlatIsError;
@@ -746,7 +752,7 @@ void Modsec::end_minimum(Ending e, Real at) {
 
 }  // namespace
 
-namespace modsec_testing {
+namespace for_testing::modsec {
 void reset_saved_for_testing() { g_saved = ModsecSaved{}; }
 }  // namespace modsec_testing
 

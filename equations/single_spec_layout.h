@@ -26,6 +26,7 @@ inline constexpr Int kFailedBracket = 2;  // bracketing secant: 0 goes on for th
 inline constexpr Int kLastValue = 3;      // report only: where the variable was left (0 .. 3, 4 as is)
 inline constexpr Int kMethod = 4;         // low 32 bits: kBracketingMethod, else the plain secant
 inline constexpr Int kFlatResponse = 5;   // bracketing secant: 0 makes a flat response an error at once
+                                          // (the report prints it as BRACKETING= NO, YES, CHKBNDS)
 inline constexpr Int kIparamSlots = 5;
 
 inline constexpr Int kBracketingMethod = 2;

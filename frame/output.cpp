@@ -79,8 +79,7 @@ void MessageLines::issue() {
 
 bool tracing(const Int* INFO, Int threshold) {
   if (INFO == nullptr) return false;
-  const Int level = diagnostic_level(INFO) == imiss() ? default_print_level() : diagnostic_level(INFO);
-  return level >= threshold;
+  return trace_level(INFO) >= threshold;
 }
 
 void trace(const Int* INFO, Int threshold, const Format& f, std::span<const Value> values) {

@@ -5,7 +5,9 @@
 #ifndef CVB_FRAME_SLOTS_H
 #define CVB_FRAME_SLOTS_H
 
+#include <iterator>
 #include <span>
+#include <type_traits>
 
 #include "frame/types.h"
 
@@ -48,6 +50,13 @@ class Slots {
   T* p_ = nullptr;
   Int n_ = kUnknownLength;
 };
+
+// A 1-based view over a whole contiguous container (a host's std::vector
+// or array), its length known.
+template <class C>
+constexpr auto slots_of(C& c) {
+  return Slots<std::remove_pointer_t<decltype(std::data(c))>>(std::data(c), static_cast<Int>(std::size(c)));
+}
 
 // Column-major matrix with a leading dimension: m(i, j) is row i, column j.
 template <class T>

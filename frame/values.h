@@ -4,6 +4,7 @@
 #define CVB_FRAME_VALUES_H
 
 #include "cvb/host.h"
+#include "frame/info.h"
 #include "frame/types.h"
 
 namespace cvb {
@@ -22,7 +23,13 @@ inline Int report_unit() { return static_cast<std::int32_t>(HDM_FILES[13]); } //
 inline Int trace2_unit() { return HDM_FILES[36]; }                            // slot 37
 
 // Slot 1 of INFO: the block's diagnostic level.
-inline Int diagnostic_level(const Int* INFO) { return INFO[0]; }
+inline Int diagnostic_level(const Int* INFO) { return INFO[info::kDiagnosticLevel - 1]; }
+// The level that steers traces: a level left at IMISS is the default
+// print level (slot 49 of HDM_IGLOB, 4 in the reference host), so that a
+// block without a level does not trace everything.
+inline Int trace_level(const Int* INFO) {
+  return diagnostic_level(INFO) == imiss() ? default_print_level() : diagnostic_level(INFO);
+}
 
 // A real parameter is not given when it equals RMISS or, for the kernels
 // whose description says "at or above", when it is not below RMISS.

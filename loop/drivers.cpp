@@ -6,6 +6,11 @@
 
 #include "cvb/cvb.h"
 #include "cvb/host.h"
+#include "equations/brynew_layout.h"
+#include "equations/mltvar_layout.h"
+#include "equations/single_spec_layout.h"
+#include "frame/info.h"
+#include "frame/slots.h"
 
 namespace cvbrun {
 
@@ -13,6 +18,8 @@ namespace {
 
 using cvb::Block;
 using cvb::Method;
+using cvb::slots_of;
+namespace info = cvb::info;
 
 // Positions of the argument list that no equation kernel reads.
 struct Unread {
@@ -36,8 +43,9 @@ struct KernelVectors {
       if (b.vars[i].spec) ++NSPEC;
     }
     INFO.assign(20, HDM_IGLOB[7]);
-    INFO[0] = b.diag_level;
-    INFO[5] = 0;  // a fresh pass
+    const auto info = slots_of(INFO);
+    info(info::kDiagnosticLevel) = b.diag_level;
+    info(info::kPass) = info::kFreshPass;
   }
   std::int64_t N;
   std::int64_t NSPEC = 0;
@@ -67,14 +75,17 @@ class MultivarDriver final : public Driver {
   explicit MultivarDriver(const Block& b) : Driver(cvb::family_of(b.method)), v_(b) {
     const std::size_t n = b.vars.size();
     const double RMISS = HDM_RGLOB[0];
-    RWORK_.assign(6 + n, 0.0);
+    namespace mv = cvb::mltvar;
+    RWORK_.assign(mv::kKernelWords + n, 0.0);
     RSCR_.assign(std::max<std::size_t>(n * n, 1), 0.0);
-    IWORK_.assign(HMT_YSOLVE_NSTATE, 0);
-    RPARAM_.assign(HMT_YSOLVE_NPARAM + n, RMISS);
-    RPARAM_[6] = 1.0;  // EPS on the weighted errors
-    RPARAM_[7] = static_cast<double>(b.max_passes);
-    for (std::size_t i = 0; i < n; ++i) {
-      RPARAM_[HMT_YSOLVE_NPARAM + i] = 1.0 / cvb::absolute_tolerance(b.vars[i], b.vars[i].start);
+    IWORK_.assign(mv::kStateWords, 0);
+    RPARAM_.assign(mv::rparam_size(v_.N), RMISS);
+    const auto RPARAM = slots_of(RPARAM_);
+    RPARAM(mv::kEPS) = 1.0;  // on the weighted errors
+    RPARAM(mv::kMAXIT) = static_cast<double>(b.max_passes);
+    for (std::int64_t i = 1; i <= v_.N; ++i) {
+      const cvb::Variable& var = b.vars[static_cast<std::size_t>(i - 1)];
+      RPARAM(mv::given_weight(i)) = 1.0 / cvb::absolute_tolerance(var, var.start);
     }
     IPARAM_.assign(4, 0);
   }
@@ -84,6 +95,9 @@ class MultivarDriver final : public Driver {
     CVB_MLTVAR(X.data(), v_.XOLD.data(), &v_.N, F.data(), v_.FOLD.data(), &v_.NSPEC, v_.TOL.data(), &IGO, &ISTAT,
                v_.INFO.data(), u.r, &IC, RWORK_.data(), u.r, IWORK_.data(), u.r, RSCR_.data(), u.r, u.i, u.r,
                RPARAM_.data(), u.r, IPARAM_.data(), u.r, v_.XMIN.data(), v_.XMAX.data());
+    // The solver leaves IGO as it was passed and says everything in ISTAT:
+    // any status but "evaluate and call again" ends the pass.
+    if (ISTAT != cvb::istat::multivar::kEvaluate) IGO = 0;
   }
  std::vector<double> rparam() const override { return RPARAM_; }
   std::vector<std::int64_t> iparam() const override { return IPARAM_; }
@@ -105,13 +119,16 @@ class SingleSpecDriver final : public Driver {
     IWORK_.assign(20, 0);
     RSCR_.assign(4, 0.0);
     ISCR_.assign(4, 0);
+    namespace sp = cvb::spec_param;
     RPARAM_.assign(10, RMISS);
     IPARAM_.assign(10, 0);
-    RPARAM_[0] = b.first_step;
-    RPARAM_[2] = 0.0;           // XTOL: only a point that does not move counts as not moving
-    IPARAM_[0] = b.max_passes;  // MAXIT
-    IPARAM_[3] = b.method == Method::kBracket ? 2 : 1;
-    IPARAM_[4] = 1;  // a flat response is not an error at once
+    const auto RPARAM = slots_of(RPARAM_);
+    const auto IPARAM = slots_of(IPARAM_);
+    RPARAM(sp::kFirstStep) = b.first_step;
+    RPARAM(sp::kXTOL) = 0.0;  // only a point that does not move counts as not moving
+    IPARAM(sp::kMAXIT) = b.max_passes;
+    IPARAM(sp::kMethod) = b.method == Method::kBracket ? sp::kBracketingMethod : sp::kOldMethod;
+    IPARAM(sp::kFlatResponse) = 1;  // not kFlatIsError: a flat response is not an error at once
     v_.TOL[0] = std::abs(v_.TOL[0]);
   }
   void step(std::int64_t IC, std::span<double> X, std::span<const double> F, std::int64_t& IGO,
@@ -149,18 +166,22 @@ class BroydenDriver final : public Driver {
       : Driver(cvb::family_of(b.method)), v_(b), specs_only_kernel_(b.method == Method::kBroydenSpecs) {
     const std::size_t n = b.vars.size();
     const double RMISS = HDM_RGLOB[0];
-    RPARAM_.assign(14 + 2 * n + 16, RMISS);
+    namespace bp = cvb::broyden_param;
+    RPARAM_.assign(bp::rparam_size(v_.N) + 16, RMISS);
+    const auto RPARAM = slots_of(RPARAM_);
     // For CVB_BRYNEW slot 6 is the smallest root-mean-square scaled step
     // that keeps going; for CVB_BRYSPC it is the perturbation of variable 6
     // and stays not given.
-    if (!specs_only_kernel_) RPARAM_[5] = 1.0E-10;
-    // Largest step of each variable as a fraction of its range.
+    if (!specs_only_kernel_) RPARAM(bp::kMinStep) = 1.0E-10;
+    // Largest step of each spec variable as a fraction of its range (the
+    // list has no such slot for tear variables).
     if (!specs_only_kernel_ && b.max_step > 0.0 && b.max_step < 1.0) {
-      for (std::size_t j = 0; j < n; ++j) RPARAM_[14 + v_.NSPEC + j - 1] = b.max_step;
+      for (std::int64_t k = 1; k <= v_.NSPEC; ++k) RPARAM(bp::largest_step(v_.NSPEC, k)) = b.max_step;
     }
     IPARAM_.assign(16, 0);
-    IPARAM_[0] = b.max_passes;  // MAXIT
-    IPARAM_[1] = b.wait;        // WAIT: plain steps first
+    const auto IPARAM = slots_of(IPARAM_);
+    IPARAM(bp::kMAXIT) = b.max_passes;
+    IPARAM(bp::kWAIT) = b.wait;  // plain steps first
     RWORK_.assign(n * n + 10 * n + 16, 0.0);
     IWORK_.assign(16, 0);
     RSCR_.assign(n * n + 4 * n + 16, 0.0);

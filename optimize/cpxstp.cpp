@@ -33,9 +33,6 @@ constexpr Format kTrial{"(5X,'THE CURRENT TRIAL SOLUTION AND SIMPLEX IS AS FOLLO
 
 constexpr Int kRestorationLimit = 50;
 constexpr Int kBaseRestorationLimit = 1;
-// Starting values of the search for the worst and the best vertex.
-constexpr Real kFmaxStart = -1.0E10;
-constexpr Real kFminStart = 1.0E10;
 
 // Levels at which the method writes: diagnostic level (trace unit) and
 // terminal level t.
@@ -254,13 +251,13 @@ Step Method::complete() {
 // FDEV (first the highest objective, then the spread), FMIN and the worst
 // vertex of the complex.
 void Method::worst_and_best() {
-  // Strict comparisons: among equal values the lowest index wins. The
-  // worst index starts at vertex 1 so that it names a vertex even when no
-  // objective exceeds the starting value.
-  blk_.FDEV = kFmaxStart;
+  // Both searches start from the first vertex, so that objectives of any
+  // size are ranked. Strict comparisons: among equal values the lowest
+  // index wins.
+  blk_.FDEV = a_.FV(1);
   blk_.IWORST = 1;
-  blk_.FMIN = kFminStart;
-  for (Int j = 1; j <= K_; ++j) {
+  blk_.FMIN = a_.FV(1);
+  for (Int j = 2; j <= K_; ++j) {
     // A vertex whose objective is NaN is the worst: it is reflected first,
     // and the spread is NaN, so the complex never counts as converged
     // while it holds one.
@@ -268,7 +265,9 @@ void Method::worst_and_best() {
       blk_.FDEV = a_.FV(j);
       blk_.IWORST = j;
     }
-    if (a_.FV(j) < blk_.FMIN) blk_.FMIN = a_.FV(j);
+    // FMIN is the least of the values that are numbers: a NaN first vertex
+    // gives way to the first one that is not.
+    if (a_.FV(j) < blk_.FMIN || std::isnan(blk_.FMIN)) blk_.FMIN = a_.FV(j);
   }
   blk_.FDEV = blk_.FDEV - blk_.FMIN;
 }
@@ -365,9 +364,9 @@ Step Method::failure() {
 
 }  // namespace
 
-namespace cpxstp {
+namespace for_testing::cpxstp {
 void reset_saved_for_testing() { g_saved = CpxstpSaved{}; }
-}  // namespace cpxstp
+}  // namespace for_testing::cpxstp
 
 void CVB_CPXSTP(const CpxstpArgs& a) {
   Method m(a);

@@ -172,10 +172,7 @@ class RecycleSpecNestedCase final : public Case {
   std::string description() const override {
     return "recycle-spec with an inner tear block converged at every pass of an outer spec block";
   }
-  std::vector<Method> methods() const override {
-    return {Method::kSecant, Method::kBracket, Method::kHalving, Method::kBroydenSpecs, Method::kMultivar,
-            Method::kBroyden};
-  }
+  std::vector<Method> methods() const override { return one_spec_methods(); }
   Block block() const override {
     Block b;
     b.id = "SPEC";

@@ -76,10 +76,7 @@ class PurityCase final : public Case {
   std::string description() const override {
     return "flash temperature adjusted until the vapour holds 50 mol % propane (one design spec)";
   }
-  std::vector<Method> methods() const override {
-    return {Method::kSecant, Method::kBracket, Method::kHalving, Method::kBroydenSpecs, Method::kMultivar,
-            Method::kBroyden};
-  }
+  std::vector<Method> methods() const override { return one_spec_methods(); }
   Block block() const override {
     Block b;
     b.id = "P-SPEC";

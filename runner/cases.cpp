@@ -25,6 +25,11 @@ std::string shown_text(const ReportUnits& u, double x, int decimals) {
   return s.label.empty() ? std::string(buf) : std::string(buf) + " " + s.label;
 }
 
+std::vector<Method> one_spec_methods() {
+  return {Method::kSecant,       Method::kBracket,  Method::kHalving,
+          Method::kBroydenSpecs, Method::kMultivar, Method::kBroyden};
+}
+
 std::vector<std::unique_ptr<Case>> all_cases() {
   std::vector<std::unique_ptr<Case>> v;
   v.push_back(make_recycle_case());

@@ -58,6 +58,9 @@ struct InnerBlock {
   cvb::Outcome last;  // no passes: never run
 };
 
+// Every method that converges one design spec, the secant method first.
+std::vector<Method> one_spec_methods();
+
 // A flowsheet computed unit by unit around its convergence block.
 class Case {
  public:

@@ -9,9 +9,12 @@
 #include "cvb/cvb.h"
 #include "cvb/host.h"
 #include "cvb/refhost.h"
+#include "equations/mltvar_layout.h"
+#include "frame/slots.h"
 #include "host/data/text.h"
 #include "host/flowsheet/flowsheet.h"
 #include "host/flowsheet/history_record.h"
+#include "report/convergence/host_method_params.h"
 
 namespace cvbrun {
 
@@ -72,21 +75,27 @@ MethodReport method_report(const Block& b) {
 // (direct substitution, Wegstein, Newton); a library kernel's writer gets
 // the kernel's own vectors instead.
 void method_parameters(const Block& b, cvbhost::BlockRunDesc* r) {
-  auto& ip = r->iparam;
-  ip[0] = b.max_passes;  // MAXIT, or the flowsheet passes of Newton
+  const auto IPARAM = cvb::slots_of(r->iparam);
+  const auto RPARAM = cvb::slots_of(r->rparam);
   switch (b.method) {
-    case Method::kWegstein:
-      ip[1] = b.wait;
-      ip[2] = b.accel_every;
-      ip[3] = 1;  // accelerated passes in a row
-      r->rparam[0] = b.qmax;
-      r->rparam[1] = b.qmin;
+    case Method::kWegstein: {
+      namespace wp = cvb::wegstein_param;
+      IPARAM(wp::kMAXIT) = b.max_passes;
+      IPARAM(wp::kWAIT) = b.wait;
+      IPARAM(wp::kNACCEL) = b.accel_every;
+      IPARAM(wp::kNFOR) = 1;
+      RPARAM(wp::kQMAX) = b.qmax;
+      RPARAM(wp::kQMIN) = b.qmin;
       break;
-    case Method::kNewton:
-      ip[1] = b.wait;
-      ip[2] = b.max_passes;  // Newton iterations: bounded by the passes
+    }
+    case Method::kNewton: {
+      namespace np = cvb::newton_param;
+      IPARAM(np::kMaxPasses) = b.max_passes;
+      IPARAM(np::kWAIT) = b.wait;
+      IPARAM(np::kMaxIterations) = b.max_passes;  // bounded by the passes
       break;
-    default: break;
+    }
+    default: IPARAM(cvb::direct_param::kMAXIT) = b.max_passes; break;
   }
 }
 
@@ -310,10 +319,11 @@ void RunReport::write_block_section(const Block& b, const cvb::Outcome& out, con
   // in), are what its writer prints.
   for (std::size_t k = 0; k < out.rparam.size() && k < r.rparam.size(); ++k) r.rparam[k] = out.rparam[k];
   for (std::size_t k = 0; k < out.iparam.size() && k < r.iparam.size(); ++k) r.iparam[k] = out.iparam[k];
-  // The multivariable solver keeps its iteration limit in its real block
-  // (slot 8); its writer prints MAXIT from IPARAM(1).
-  if (b.method == Method::kMultivar && out.rparam.size() >= 8) {
-    r.iparam[0] = static_cast<std::int64_t>(out.rparam[7]);
+  // The multivariable solver keeps its iteration limit in its real block;
+  // its writer prints MAXIT from IPARAM.
+  if (b.method == Method::kMultivar && out.rparam.size() >= static_cast<std::size_t>(cvb::mltvar::kMAXIT)) {
+    cvb::slots_of(r.iparam)(cvb::mltvar::kReportMAXIT) =
+        static_cast<std::int64_t>(cvb::slots_of(out.rparam)(cvb::mltvar::kMAXIT));
   }
   if (out.iterations >= 0) r.newton = out.iterations;
   // Values in the host's internal units, so that the report shows them in

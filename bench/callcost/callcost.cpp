@@ -1,16 +1,35 @@
-// Cost of the kernels' own work per call as the problem grows, with a
-// trivial "flowsheet" so that the method's arithmetic dominates. Each
-// benchmark reports the calls (evaluations) it made per iteration in the
-// counter "calls"; bench/report.py divides, subtracts the cost of the
-// function itself (measured by BM_function) and fits the growth exponent.
-// The Broyden benchmarks time one kernel call alone (manual timing, no
-// function to subtract): see BM_broyden.
-#include <benchmark/benchmark.h>
+// Cost of the kernels' own work per call, with trivial "flowsheets" so that
+// the method's arithmetic dominates. Prints one JSON line per measurement
+// (bench/report.py turns them into the call-cost tables).
+//
+// scaling: for each equation kernel and N = 10, 100, 300, 1000, a fresh
+// pass in a child process; every steady call (a Broyden or trust-region
+// iteration of the kind that repeats, not the Jacobian phase nor its first
+// step) is timed alone with a steady clock, the evaluation outside the
+// timed span; the median is reported beside the median of a fused O(N^2)
+// floor measured in the same process (one sweep for H y and s' H, one for
+// the rank-one update of H with the product -H f: the least a Broyden
+// iteration on an N by N matrix must do), and the peak resident memory the
+// run added.
+//
+// bobyqa: our BOBYQA against NLopt's on the same problem, CPU time of whole
+// runs per evaluation with the function's own cost subtracted, in rounds
+// that alternate which side runs first; the ratio of each round, their
+// median and spread.
 #include <nlopt.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <fstream>
+#include <functional>
+#include <string>
 #include <vector>
 
 #include "cvb/cvb.h"
@@ -20,87 +39,125 @@
 namespace {
 
 using I = std::int64_t;
+using Clock = std::chrono::steady_clock;
 
-// Smooth, not quadratic (so the models never fit exactly and the method
-// keeps working), minimum inside the box.
-double trivial(const double* x, I n) {
-  double f = 0.0;
-  for (I i = 0; i < n; ++i) {
-    const double d = x[i] - 0.3;
-    f += d * d + 0.1 * d * d * d * d;
-  }
-  return f;
+double median(std::vector<double> v) {
+  if (v.empty()) return NAN;
+  std::sort(v.begin(), v.end());
+  const std::size_t m = v.size() / 2;
+  return v.size() % 2 ? v[m] : 0.5 * (v[m - 1] + v[m]);
 }
 
-// The evaluation budget of one run: the initial set and 10n iterations.
-I budget(I n) { return 2 * n + 1 + 10 * n; }
-
-void BM_function(benchmark::State& state) {
-  const I n = state.range(0);
-  std::vector<double> x(n, 0.1);
-  for (auto _ : state) {
-    x[0] += 1e-12;
-    benchmark::DoNotOptimize(trivial(x.data(), n));
+// Resident set size and its high-water mark, in kB (/proc/self/status).
+long status_kb(const char* key) {
+  std::ifstream in("/proc/self/status");
+  std::string line;
+  const std::size_t k = std::strlen(key);
+  while (std::getline(in, line)) {
+    if (line.compare(0, k, key) == 0) return std::atol(line.c_str() + k + 1);
   }
-  state.counters["calls"] = 1;
+  return 0;
 }
 
-#if defined(CVB_BENCH_HAVE_OPTBQA)
-void BM_optbqa(benchmark::State& state) {
-  cvbhost_reset();
-  I n = state.range(0), m = 0, neq = 0;
-  const I npt = 2 * n + 1, maxfun = budget(n);
-  std::vector<double> X(n), XOLD(n), XMIN(n, -1.0), XMAX(n, 1.0), F(1), FOLD(1), TOL(1, 1.0), RWORK(4);
-  const I ws = (npt + 5) * (npt + n) + 3 * n * (n + 5) / 2;
-  std::vector<double> RPARAM(6 + ws + (maxfun + 2) * (n + 3) + 16, 0.0);
-  std::vector<I> INFO(20, 0), IWORK(4, 0), IPARAM = {maxfun, npt, 1, 2, 0};
-  I IGO = 0, ISTAT = 2, calls = 0;
-  for (auto _ : state) {
-    RPARAM[0] = 0.1;
-    RPARAM[1] = 1e-12;  // never reached within the budget
-    RPARAM[2] = 1.0;
-    RPARAM[3] = RPARAM[4] = 10.0;
-    RPARAM[5] = HDM_RGLOB[0];
-    for (I i = 0; i < n; ++i) X[i] = -0.5;
-    ISTAT = 2;
-    for (I ic = 1; ic <= maxfun + 1; ++ic) {
-      const double FOBJ = trivial(X.data(), n);
-      ++calls;
-      CVB_OPTBQA(X.data(), XOLD.data(), &n, F.data(), FOLD.data(), &n, TOL.data(), &IGO, &ISTAT, INFO.data(),
-                 nullptr, &ic, RWORK.data(), nullptr, IWORK.data(), nullptr, nullptr, nullptr, nullptr, nullptr,
-                 RPARAM.data(), nullptr, IPARAM.data(), nullptr, XMIN.data(), XMAX.data(), &FOBJ, &neq, nullptr,
-                 nullptr, nullptr, nullptr, &m);
-      if (ISTAT != 2) break;
+// ---------------------------------------------------------------- floor
+
+// The fused O(N^2) floor: u = H y and v = s' H in one sweep; then H += (s -
+// u) v' / (v' y) and dx = -H f in a second.
+struct Floor {
+  std::size_t n;
+  std::vector<double> H, s, y, f, u, v, dx;
+  explicit Floor(std::size_t m) : n(m), H(m * m), s(m), y(m), f(m), u(m), v(m), dx(m) {
+    for (std::size_t j = 0; j < n; ++j) {
+      for (std::size_t i = 0; i < n; ++i) H[j * n + i] = (i == j ? -1.0 : 0.0) + 1e-3 / double(1 + i + j);
+      s[j] = 1e-3 * double(j % 7);
+      y[j] = 1e-3 * double(j % 5) + 1e-4;
+      f[j] = 0.1;
     }
   }
-  state.counters["calls"] = benchmark::Counter(static_cast<double>(calls), benchmark::Counter::kAvgIterations);
-}
-BENCHMARK(BM_optbqa)->Arg(10)->Arg(40)->Arg(100)->Unit(benchmark::kMillisecond)->MinTime(0.3);
-#endif
+  void step() {
+    std::fill(u.begin(), u.end(), 0.0);
+    for (std::size_t j = 0; j < n; ++j) {
+      const double* c = &H[j * n];
+      const double yj = y[j];
+      double v4[4] = {0.0, 0.0, 0.0, 0.0};  // four partial sums, no chain of additions
+      std::size_t i = 0;
+      for (; i + 4 <= n; i += 4) {
+        for (std::size_t k = 0; k < 4; ++k) {
+          u[i + k] += c[i + k] * yj;
+          v4[k] += s[i + k] * c[i + k];
+        }
+      }
+      for (; i < n; ++i) {
+        u[i] += c[i] * yj;
+        v4[0] += s[i] * c[i];
+      }
+      v[j] = (v4[0] + v4[1]) + (v4[2] + v4[3]);
+    }
+    double den = 0.0;
+    for (std::size_t j = 0; j < n; ++j) den += v[j] * y[j];
+    if (den == 0.0) den = 1.0;
+    std::fill(dx.begin(), dx.end(), 0.0);
+    for (std::size_t j = 0; j < n; ++j) {
+      double* c = &H[j * n];
+      const double vj = 1e-9 * v[j] / den;  // small, so H stays as it is over many repeats
+      const double fj = -f[j];
+      for (std::size_t i = 0; i < n; ++i) {
+        c[i] += (s[i] - u[i]) * vj;
+        dx[i] += c[i] * fj;
+      }
+    }
+  }
+};
 
-#if defined(CVB_BENCH_HAVE_BRYSPC) || defined(CVB_BENCH_HAVE_BRYNEW)
-// N design specs that do not interact: f_i = d + d^3 / 2 with d = x_i - c_i,
-// x in [-1, 1] (scale 1), started at -0.5. Nonlinear, so that the Broyden
-// updates have work to do and the steps stay well above the kernels'
-// not-moving and minimum-step tests for the calls timed here.
-void diagonal_specs(const std::vector<double>& x, std::vector<double>& f) {
+double floor_us(std::size_t n) {
+  Floor fl(n);
+  std::vector<double> t;
+  const auto budget = Clock::now() + std::chrono::milliseconds(n >= 300 ? 400 : 100);
+  for (int k = 0; k < 3 || (Clock::now() < budget && k < 100000); ++k) {
+    const auto t0 = Clock::now();
+    fl.step();
+    t.push_back(std::chrono::duration<double, std::micro>(Clock::now() - t0).count());
+  }
+  return median(t);
+}
+
+// ---------------------------------------------------------------- kernels
+
+// N uncoupled cubic equations f_i = d + d^3 / 2, d = x_i - c_i, x in
+// [-1, 1], started at -0.5: nonlinear, so the updates have work to do.
+void cubic(const std::vector<double>& x, std::vector<double>& f) {
   for (std::size_t i = 0; i < x.size(); ++i) {
     const double d = x[i] - (0.2 + 0.05 * static_cast<double>(i % 7));
     f[i] = d + 0.5 * d * d * d;
   }
 }
 
-enum class Broyden { kSpc, kNew };
+enum class Kernel { kTears, kSpecs, kBryspc, kMltvar, kYsolve };
+const char* kernel_name(Kernel k) {
+  switch (k) {
+    case Kernel::kTears: return "brynew-tears";
+    case Kernel::kSpecs: return "brynew-specs";
+    case Kernel::kBryspc: return "bryspc";
+    case Kernel::kMltvar: return "mltvar";
+    case Kernel::kYsolve: return "HMT_YSOLVE";
+  }
+  return "?";
+}
 
-// Everything a host hands a Broyden kernel and keeps between its calls.
-struct BroydenCall {
-  Broyden kernel;
+// Everything a host hands a kernel and keeps between its calls.
+struct Host {
+  Kernel kernel;
   I N, NSPEC, IGO = 1, ISTAT = 0, P30 = 0;
-  std::vector<double> X, XOLD, F, FOLD, TOL, XMIN, XMAX, RWORK, RSCR, RPARAM, P27, P28, P29;
+  std::vector<double> X, XOLD, F, FOLD, TOL, XMIN, XMAX, RWORK, RSCR, RPARAM, P27, P28, P29, f;
   std::vector<I> INFO, IWORK, ISCR, IPARAM, P31 = std::vector<I>(8, 0);
   I unread[8] = {};
 
-  BroydenCall(Broyden k, I n) : kernel(k), N(n), NSPEC(n) {
+  // HMT_YSOLVE on its own: the solver's vectors as the multivariable
+  // kernel hands them, without the kernel's copies.
+  std::vector<I> ISTATE = std::vector<I>(HMT_YSOLVE_NSTATE, 0);
+  std::vector<double> PARAM = std::vector<double>(HMT_YSOLVE_NPARAM, 0.0), XC, WT, XB, FB, PS, U, V, H;
+
+  Host(Kernel k, I n) : kernel(k), N(n), NSPEC(k == Kernel::kTears ? 0 : n) {
     const auto un = static_cast<std::size_t>(n);
     X.assign(un, -0.5);
     XOLD.assign(un, 0.0);
@@ -111,8 +168,8 @@ struct BroydenCall {
     XMAX.assign(un, 1.0);
     RWORK.assign(un * un + 10 * un + 16, 0.0);
     RSCR.assign(un * un + 4 * un + 16, 0.0);
-    RPARAM.assign(14 + 2 * un + 16, HDM_RGLOB[0]);
-    if (k == Broyden::kNew) RPARAM[5] = 1.0E-10;  // minimum step
+    RPARAM.assign(16 + 14 + 2 * un + 16, HDM_RGLOB[0]);
+    if (k == Kernel::kSpecs || k == Kernel::kTears) RPARAM[5] = 1.0E-10;  // minimum step
     P27.assign(un, 0.0);
     P28.assign(un, 0.0);
     P29.assign(un + 8, 0.0);
@@ -124,104 +181,273 @@ struct BroydenCall {
     IPARAM.assign(16, 0);
     IPARAM[0] = 1000000;  // MAXIT
     IPARAM[1] = 1;        // WAIT
+    if (k == Kernel::kYsolve) {
+      XC.assign(2 * un, -0.5);
+      WT.assign(un, 1.0);
+      for (auto* v : {&XB, &FB, &PS, &U, &V}) v->assign(un, 0.0);
+      H.assign(un * un, 0.0);
+      ISTATE[2] = 1;
+      ISTATE[3] = -1;
+      PARAM[7] = 1.0E9;  // MAXIT; EPS 0: never met
+    }
+    if (k == Kernel::kMltvar) {
+      RPARAM[6] = 0.0;        // EPS: never met, so that the solver keeps stepping
+      RPARAM[7] = 1.0E9;      // MAXIT
+    }
+    evaluate();
+  }
+
+  // The flowsheet: a tear block's error is the change its pass makes.
+  void evaluate() {
+    if (kernel == Kernel::kYsolve) std::copy(XC.begin(), XC.begin() + N, X.begin());
+    cubic(X, F);
+    if (kernel == Kernel::kTears) {
+      for (double& v : F) v = -v;
+    }
   }
 
   void call(I ic) {
     IGO = 1;
-    if (kernel == Broyden::kNew) {
-      P27 = F;
-      P28 = X;
-      CVB_BRYNEW(X.data(), XOLD.data(), &N, F.data(), FOLD.data(), &NSPEC, TOL.data(), &IGO, &ISTAT, INFO.data(),
-                 &unread[0], &ic, RWORK.data(), &unread[1], IWORK.data(), &unread[2], RSCR.data(), &unread[3],
-                 ISCR.data(), &unread[4], RPARAM.data(), &unread[5], IPARAM.data(), &unread[6], XMIN.data(),
-                 XMAX.data(), P27.data(), P28.data(), P29.data(), &P30, &P31[0], &P31[2], &P31[4], &P31[6]);
-    } else {
-      CVB_BRYSPC(X.data(), XOLD.data(), &N, F.data(), FOLD.data(), &NSPEC, TOL.data(), &IGO, &ISTAT, INFO.data(),
-                 &unread[0], &ic, RWORK.data(), &unread[1], IWORK.data(), &unread[2], RSCR.data(), &unread[3],
-                 ISCR.data(), &unread[4], RPARAM.data(), &unread[5], IPARAM.data(), &unread[6], XMIN.data(),
-                 XMAX.data());
+    f = F;  // the kernels scale F in place; the host keeps its own
+    switch (kernel) {
+      case Kernel::kTears:
+      case Kernel::kSpecs:
+        P27 = F;
+        P28 = X;
+        CVB_BRYNEW(X.data(), XOLD.data(), &N, f.data(), FOLD.data(), &NSPEC, TOL.data(), &IGO, &ISTAT,
+                   INFO.data(), &unread[0], &ic, RWORK.data(), &unread[1], IWORK.data(), &unread[2], RSCR.data(),
+                   &unread[3], ISCR.data(), &unread[4], RPARAM.data(), &unread[5], IPARAM.data(), &unread[6],
+                   XMIN.data(), XMAX.data(), P27.data(), P28.data(), P29.data(), &P30, &P31[0], &P31[2],
+                   &P31[4], &P31[6]);
+        break;
+      case Kernel::kBryspc:
+        CVB_BRYSPC(X.data(), XOLD.data(), &N, f.data(), FOLD.data(), &NSPEC, TOL.data(), &IGO, &ISTAT,
+                   INFO.data(), &unread[0], &ic, RWORK.data(), &unread[1], IWORK.data(), &unread[2], RSCR.data(),
+                   &unread[3], ISCR.data(), &unread[4], RPARAM.data(), &unread[5], IPARAM.data(), &unread[6],
+                   XMIN.data(), XMAX.data());
+        break;
+      case Kernel::kYsolve:
+        PARAM[4] = ic == 1 ? 0.0 : 1.0;
+        HMT_YSOLVE(&N, &N, ISTATE.data(), PARAM.data(), XC.data(), WT.data(), XMAX.data(), XMIN.data(), F.data(),
+                   XB.data(), FB.data(), PS.data(), U.data(), V.data(), H.data());
+        IGO = ISTATE[0] >= 0 ? 1 : 0;
+        break;
+      case Kernel::kMltvar:
+        CVB_MLTVAR(X.data(), XOLD.data(), &N, f.data(), FOLD.data(), &NSPEC, TOL.data(), &IGO, &ISTAT,
+                   INFO.data(), &unread[0], &ic, RWORK.data(), &unread[1], IWORK.data(), &unread[2], RSCR.data(),
+                   &unread[3], ISCR.data(), &unread[4], RPARAM.data(), &unread[5], IPARAM.data(), &unread[6],
+                   XMIN.data(), XMAX.data());
+        break;
     }
   }
+
+  // Whether call ic (just made) was a steady one.
+  bool steady(I ic, I entry_before) const {
+    switch (kernel) {
+      case Kernel::kTears: return ic >= 3;          // WAIT = 1: one plain step, one step without update
+      case Kernel::kSpecs: return ic >= N + 3;      // base, N perturbations, the first Newton step
+      case Kernel::kBryspc: return ic >= N + 2;     // base, N perturbations (the last inverts)
+      case Kernel::kMltvar: return entry_before == 3 && IWORK[2] == 3;  // a trial returned, a trial out
+      case Kernel::kYsolve: return entry_before == 3 && ISTATE[2] == 3;
+    }
+    return false;
+  }
 };
 
-// One steady Broyden iteration: the host runs a fresh pass through the
-// base point, the N perturbations and the first two Broyden iterations
-// (calls IC = 1 .. N + 2, each followed by an evaluation), so that the next
-// call, IC = N + 3, updates the matrix from the last step and computes a
-// new one (CVB_BRYSPC: rank-one update of the inverse and a product;
-// CVB_BRYNEW: Broyden update of J and the bounded Newton step of the
-// host's HMT_NEWTDX). Each iteration restores that state, untimed, and
-// times that one call with a steady clock; the evaluation is outside the
-// timed span.
-void BM_broyden(benchmark::State& state, Broyden kernel) {
-  cvbhost_reset();
-  const I n = state.range(0);
-  BroydenCall c(kernel, n);
-  diagonal_specs(c.X, c.F);
-  for (I ic = 1; ic <= n + 2; ++ic) {
-    c.call(ic);
-    diagonal_specs(c.X, c.F);
-  }
-  if (c.IGO != 1 || c.ISTAT != 2) {
-    state.SkipWithError("the fresh pass did not reach a steady Broyden iteration");
-    return;
-  }
-  const BroydenCall start = c;
-  for (auto _ : state) {
-    c = start;
-    const auto t0 = std::chrono::steady_clock::now();
-    c.call(n + 3);
-    const auto t1 = std::chrono::steady_clock::now();
-    benchmark::DoNotOptimize(c.X.data());
-    state.SetIterationTime(std::chrono::duration<double>(t1 - t0).count());
-  }
-  if (c.IGO != 1 || c.ISTAT != 2) state.SkipWithError("the timed call did not take a Broyden step");
-  state.counters["calls"] = 1;
+// Steady calls of fresh passes, as many as fit in the time budget (at least
+// one pass); the median time of a call and how many were timed.
+void measure(Kernel k, I n) {
+  const long rss0 = status_kb("VmRSS:");
+  std::vector<double> t;
+  const int per_pass = k == Kernel::kMltvar ? 12 : 8;
+  const auto budget = Clock::now() + std::chrono::milliseconds(n >= 300 ? 200 : 300);
+  int passes = 0;
+  do {
+    cvbhost_reset();
+    Host h(k, n);
+    int taken = 0;
+    const I limit = 3 * n + 200;
+    for (I ic = 1; ic <= limit && taken < per_pass; ++ic) {
+      const I entry = k == Kernel::kYsolve ? h.ISTATE[2] : h.IWORK[2];
+      const auto t0 = Clock::now();
+      h.call(ic);
+      const auto t1 = Clock::now();
+      if (h.IGO != 1 || h.ISTAT == 25) break;
+      if (h.steady(ic, entry)) {
+        t.push_back(std::chrono::duration<double, std::micro>(t1 - t0).count());
+        ++taken;
+      }
+      h.evaluate();
+    }
+    ++passes;
+  } while (Clock::now() < budget && passes < 10000);
+  const long peak = status_kb("VmHWM:") - rss0;
+  std::printf("{\"kind\": \"scaling\", \"kernel\": \"%s\", \"n\": %lld, \"per_call_us\": %.6g, \"calls\": %zu, "
+              "\"floor_us\": %.6g, \"peak_mb\": %.4g}\n",
+              kernel_name(k), static_cast<long long>(n), median(t), t.size(), floor_us(static_cast<std::size_t>(n)),
+              peak / 1024.0);
+  std::fflush(stdout);
 }
-#endif
-#if defined(CVB_BENCH_HAVE_BRYSPC)
-void BM_bryspc(benchmark::State& state) { BM_broyden(state, Broyden::kSpc); }
-BENCHMARK(BM_bryspc)->Arg(10)->Arg(100)->Arg(1000)->UseManualTime()->Unit(benchmark::kMicrosecond)->MinTime(0.2);
-#endif
-#if defined(CVB_BENCH_HAVE_BRYNEW)
-void BM_brynew(benchmark::State& state) { BM_broyden(state, Broyden::kNew); }
-BENCHMARK(BM_brynew)->Arg(10)->Arg(100)->Arg(1000)->UseManualTime()->Unit(benchmark::kMicrosecond)->MinTime(0.2);
-#endif
+
+// ---------------------------------------------------------------- BOBYQA
+
+double trivial(const double* x, I n) {
+  double f = 0.0;
+  for (I i = 0; i < n; ++i) {
+    const double d = x[i] - 0.3;
+    f += d * d + 0.1 * d * d * d * d;
+  }
+  return f;
+}
+
+I budget(I n) { return 2 * n + 1 + 10 * n; }
+
+double cpu_seconds() {
+  timespec ts{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+  return static_cast<double>(ts.tv_sec) + 1e-9 * static_cast<double>(ts.tv_nsec);
+}
+
+// CPU seconds per evaluation of `run` (which returns its evaluations),
+// repeated for at least `min_s` seconds.
+double per_eval(const std::function<I()>& run, double min_s) {
+  I evals = 0;
+  const double t0 = cpu_seconds();
+  double t = t0;
+  do {
+    evals += run();
+    t = cpu_seconds();
+  } while (t - t0 < min_s);
+  return (t - t0) / static_cast<double>(evals);
+}
+
+I run_ours(I n) {
+  cvbhost_reset();
+  I m = 0, neq = 0;
+  const I npt = 2 * n + 1, maxfun = budget(n);
+  std::vector<double> X(n, -0.5), XOLD(n), XMIN(n, -1.0), XMAX(n, 1.0), F(1), FOLD(1), TOL(1, 1.0), RWORK(4);
+  const I ws = (npt + 5) * (npt + n) + 3 * n * (n + 5) / 2;
+  std::vector<double> RPARAM(6 + ws + (maxfun + 2) * (n + 3) + 16, 0.0);
+  std::vector<I> INFO(20, 0), IWORK(4, 0), IPARAM = {maxfun, npt, 1, 2, 0};
+  I IGO = 0, ISTAT = 2, calls = 0;
+  RPARAM[0] = 0.1;
+  RPARAM[1] = 1e-12;  // never reached within the budget
+  RPARAM[2] = 1.0;
+  RPARAM[3] = RPARAM[4] = 10.0;
+  RPARAM[5] = HDM_RGLOB[0];
+  for (I ic = 1; ic <= maxfun + 1; ++ic) {
+    const double FOBJ = trivial(X.data(), n);
+    ++calls;
+    CVB_OPTBQA(X.data(), XOLD.data(), &n, F.data(), FOLD.data(), &n, TOL.data(), &IGO, &ISTAT, INFO.data(), nullptr,
+               &ic, RWORK.data(), nullptr, IWORK.data(), nullptr, nullptr, nullptr, nullptr, nullptr,
+               RPARAM.data(), nullptr, IPARAM.data(), nullptr, XMIN.data(), XMAX.data(), &FOBJ, &neq, nullptr,
+               nullptr, nullptr, nullptr, &m);
+    if (ISTAT != 2) break;
+  }
+  return calls;
+}
 
 struct NloptCount {
-  I n = 0;
-  I calls = 0;
+  I n = 0, calls = 0;
 };
-
 double nlopt_trivial(unsigned, const double* x, double*, void* p) {
   auto* c = static_cast<NloptCount*>(p);
   ++c->calls;
   return trivial(x, c->n);
 }
 
-void BM_nlopt_bobyqa(benchmark::State& state) {
-  const I n = state.range(0);
+I run_nlopt(I n) {
   NloptCount c;
   c.n = n;
-  std::vector<double> x(n), lo(n, -1.0), hi(n, 1.0);
-  for (auto _ : state) {
-    nlopt_opt opt = nlopt_create(NLOPT_LN_BOBYQA, static_cast<unsigned>(n));
-    nlopt_set_min_objective(opt, nlopt_trivial, &c);
-    nlopt_set_lower_bounds(opt, lo.data());
-    nlopt_set_upper_bounds(opt, hi.data());
-    nlopt_set_initial_step1(opt, 0.1);
-    nlopt_set_maxeval(opt, static_cast<int>(budget(n)));
-    for (I i = 0; i < n; ++i) x[i] = -0.5;
-    double f = 0.0;
-    nlopt_optimize(opt, x.data(), &f);
-    nlopt_destroy(opt);
+  std::vector<double> x(n, -0.5), lo(n, -1.0), hi(n, 1.0);
+  nlopt_opt opt = nlopt_create(NLOPT_LN_BOBYQA, static_cast<unsigned>(n));
+  nlopt_set_min_objective(opt, nlopt_trivial, &c);
+  nlopt_set_lower_bounds(opt, lo.data());
+  nlopt_set_upper_bounds(opt, hi.data());
+  nlopt_set_initial_step1(opt, 0.1);
+  nlopt_set_maxeval(opt, static_cast<int>(budget(n)));
+  double f = 0.0;
+  nlopt_optimize(opt, x.data(), &f);
+  nlopt_destroy(opt);
+  return c.calls;
+}
+
+double function_cost(I n) {
+  std::vector<double> x(n, 0.1);
+  volatile double sink = 0.0;
+  return per_eval(
+      [&] {
+        for (int k = 0; k < 1000; ++k) {
+          x[0] += 1e-12;
+          sink = sink + trivial(x.data(), n);
+        }
+        return I{1000};
+      },
+      0.02);
+}
+
+void bobyqa_rounds(I n, int rounds) {
+  std::vector<double> ours, theirs, ratios;
+  const double min_s = 0.15;
+  for (int r = 0; r < rounds; ++r) {
+    const double fn = function_cost(n);
+    double a = 0.0, b = 0.0;
+    if (r % 2 == 0) {
+      a = per_eval([&] { return run_ours(n); }, min_s);
+      b = per_eval([&] { return run_nlopt(n); }, min_s);
+    } else {
+      b = per_eval([&] { return run_nlopt(n); }, min_s);
+      a = per_eval([&] { return run_ours(n); }, min_s);
+    }
+    ours.push_back((a - fn) * 1e6);
+    theirs.push_back((b - fn) * 1e6);
+    ratios.push_back((a - fn) / (b - fn));
   }
-  state.counters["calls"] = benchmark::Counter(static_cast<double>(c.calls), benchmark::Counter::kAvgIterations);
+  std::string list;
+  for (double q : ratios) list += (list.empty() ? "" : ", ") + std::to_string(q);
+  std::printf("{\"kind\": \"bobyqa\", \"n\": %lld, \"rounds\": %d, \"ours_us\": %.6g, \"nlopt_us\": %.6g, "
+              "\"ratio_median\": %.4f, \"ratio_min\": %.4f, \"ratio_max\": %.4f, \"ratios\": [%s]}\n",
+              static_cast<long long>(n), rounds, median(ours), median(theirs), median(ratios),
+              *std::min_element(ratios.begin(), ratios.end()), *std::max_element(ratios.begin(), ratios.end()),
+              list.c_str());
+  std::fflush(stdout);
+}
+
+// Runs fn in a child process, so that each measurement starts from a fresh
+// host and its peak memory is its own.
+void in_child(const std::function<void()>& fn) {
+  std::fflush(stdout);
+  const pid_t pid = fork();
+  if (pid == 0) {
+    fn();
+    std::fflush(stdout);
+    _exit(0);
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
 }
 
 }  // namespace
 
-BENCHMARK(BM_function)->Arg(10)->Arg(40)->Arg(100)->Arg(1000);
-BENCHMARK(BM_nlopt_bobyqa)->Arg(10)->Arg(40)->Arg(100)->Unit(benchmark::kMillisecond)->MinTime(0.3);
-
-BENCHMARK_MAIN();
+// Arguments: the parts to run (scaling, bobyqa; default both), then
+// optionally sizes for scaling (default 10 100 300 1000).
+int main(int argc, char** argv) {
+  bool scaling = false, bobyqa = false;
+  std::vector<I> sizes;
+  for (int k = 1; k < argc; ++k) {
+    if (std::strcmp(argv[k], "scaling") == 0) scaling = true;
+    else if (std::strcmp(argv[k], "bobyqa") == 0) bobyqa = true;
+    else sizes.push_back(std::atoll(argv[k]));
+  }
+  if (!scaling && !bobyqa) scaling = bobyqa = true;
+  if (sizes.empty()) sizes = {10, 100, 300, 1000};
+  if (scaling) {
+    for (Kernel k : {Kernel::kTears, Kernel::kSpecs, Kernel::kBryspc, Kernel::kMltvar, Kernel::kYsolve}) {
+      for (I n : sizes) in_child([&] { measure(k, n); });
+    }
+  }
+  if (bobyqa) {
+    for (I n : {10, 40, 100}) in_child([&] { bobyqa_rounds(n, 7); });
+  }
+  return 0;
+}

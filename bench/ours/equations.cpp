@@ -13,6 +13,11 @@
 #include "bench/problems/problems.h"
 #include "bench/problems/record.h"
 #include "cvb/cvb.h"
+#include "equations/brynew_layout.h"
+#include "equations/mltvar_layout.h"
+#include "equations/single_spec_layout.h"
+#include "frame/info.h"
+#include "frame/slots.h"
 
 namespace cvbbench {
 
@@ -48,13 +53,15 @@ void run_mltvar(int k) {
   const double RMISS = rmiss();
   Tally t;
   std::vector<double> X(n + 1, 0.0), F(n + 1, 0.0), FOLD(n + 1, 0.0), XMIN(n + 1, 0.0), XMAX(n + 1, 0.0),
-      RWORK(6 + n + 1, 0.0), RSCR(n * n + 1, 0.0), RPARAM(HMT_YSOLVE_NPARAM + n + 1, RMISS);
+      RWORK(cvb::mltvar::kKernelWords + n + 1, 0.0), RSCR(n * n + 1, 0.0),
+      RPARAM(cvb::mltvar::rparam_size(n) + 1, RMISS);
   cvbb_sys_setup(k, X.data(), XMIN.data(), XMAX.data(), &t.tol);
   // The kernel's own tolerance is the solver's EPS on the weighted errors
   // (weights 1); TOL is not read.
-  RPARAM[6] = t.tol;  // slot 7: EPS
+  const auto P = cvb::slots_of(RPARAM);
+  P(cvb::mltvar::kEPS) = t.tol;
   std::vector<double> XOLD = X, TOL(n + 1, t.tol);
-  std::vector<I> IWORK(HMT_YSOLVE_NSTATE, 0), INFO(10, 0);
+  std::vector<I> IWORK(cvb::mltvar::kStateWords, 0), INFO(10, 0);
   I IGO = 1, ISTAT = 0, NSPEC = 0, ISCR[1] = {0}, IPARAM[1] = {0};
   double unused[1] = {0.0};
   const I cap = 400 * (n + 1);
@@ -64,12 +71,13 @@ void run_mltvar(int k) {
       CVB_MLTVAR(X.data(), XOLD.data(), &n, F.data(), FOLD.data(), &NSPEC, TOL.data(), &IGO, &ISTAT, INFO.data(),
                  unused, &ic, RWORK.data(), unused, IWORK.data(), unused, RSCR.data(), unused, ISCR, unused,
                  RPARAM.data(), unused, IPARAM, unused, XMIN.data(), XMAX.data());
-      if (IGO == 0) break;
+      if (ISTAT != 2) break;  // finished or an error: the kernel tells by ISTAT and leaves IGO alone
       cvbb_sys_eval(k, X.data(), F.data());
       if (t.note(max_abs(F.data(), n))) break;
     }
   }
-  std::fprintf(stderr, "mltvar %s: difference Jacobians %g, accepted steps %g\n", cvbb_sys_name(k), RPARAM[12], RPARAM[10]);
+  std::fprintf(stderr, "mltvar %s: difference Jacobians %g, accepted steps %g\n", cvbb_sys_name(k), P(cvb::mltvar::kXDER),
+               P(cvb::mltvar::kXITR));
   record("systems", cvbb_sys_name(k), "mltvar", t.within, t.best, t.within > 0);
 }
 #endif
@@ -91,24 +99,33 @@ void run_broyden(int k, Broyden kernel, const char* label) {
   Tally t;
   std::vector<double> X(un), F(un, 0.0), XOLD(un, 0.0), FOLD(un, 0.0), XMIN(un), XMAX(un);
   cvbb_sys_setup(k, X.data(), XMIN.data(), XMAX.data(), &t.tol);
-  std::vector<double> TOL(un, t.tol), RPARAM(14 + 2 * un + 16, RMISS), RWORK(un * un + 10 * un + 16, 0.0),
+  namespace bp = cvb::broyden_param;
+  std::vector<double> TOL(un, t.tol), RPARAM(bp::rparam_size(n) + 16, RMISS), RWORK(un * un + 10 * un + 16, 0.0),
       RSCR(un * un + 4 * un + 16, 0.0), P29(un + 8, 0.0);
   if (kernel == Broyden::kNew) {
-    RPARAM[5] = 1.0E-10;
+    const auto P = cvb::slots_of(RPARAM);
+    P(bp::kMinStep) = 1.0E-10;
     // CVB_BENCH_GROWTH=<ratio>: RPARAM(5) of CVB_BRYNEW, the growth of the
     // scaled residual above which the host's step control damps the step
     // (not given by the runner: undamped).
-    if (const char* g = std::getenv("CVB_BENCH_GROWTH")) RPARAM[4] = std::atof(g);
+    if (const char* g = std::getenv("CVB_BENCH_GROWTH")) P(bp::kStepControl3) = std::atof(g);
+  }
+  // CVB_BENCH_PERTURB=<fraction>: the difference step of every variable as
+  // a fraction of its range (RPARAM(14 + j) of CVB_BRYNEW, RPARAM(j) of
+  // CVB_BRYSPC; not given: 1%).
+  if (const char* h = std::getenv("CVB_BENCH_PERTURB")) {
+    for (std::size_t j = 0; j < un; ++j) RPARAM[(kernel == Broyden::kNew ? 14 : 0) + j] = std::atof(h);
   }
   const I cap = 200 + 4 * (n + 1);
   std::vector<I> IPARAM(16, 0), IWORK(16, 0), ISCR(2 * un + 16, 0), INFO(20, imiss());
-  IPARAM[0] = cap;  // MAXIT
-  IPARAM[1] = 1;    // WAIT
+  cvb::slots_of(IPARAM)(bp::kMAXIT) = cap;
+  cvb::slots_of(IPARAM)(bp::kWAIT) = 1;
   // CVB_BENCH_TRACE=<level> puts the kernel's traces and messages (INFO(1))
   // on standard error, for finding out why a run is slow or fails.
   const char* trace = std::getenv("CVB_BENCH_TRACE");
-  INFO[0] = trace != nullptr ? std::atoll(trace) : 0;
-  INFO[5] = 0;  // a fresh pass
+  const auto info = cvb::slots_of(INFO);
+  info(cvb::info::kDiagnosticLevel) = trace != nullptr ? std::atoll(trace) : 0;
+  info(cvb::info::kPass) = cvb::info::kFreshPass;
   I N = n, NSPEC = n, IGO = 1, ISTAT = 0, P30 = 0, P31[2] = {}, P32[2] = {}, P33[2] = {}, P34[2] = {};
   I unread[8] = {};
   std::vector<double> f(un);  // the kernels scale F in place; the host keeps its own
@@ -124,7 +141,7 @@ void run_broyden(int k, Broyden kernel, const char* label) {
                    INFO.data(), &unread[0], &ic, RWORK.data(), &unread[1], IWORK.data(), &unread[2], RSCR.data(),
                    &unread[3], ISCR.data(), &unread[4], RPARAM.data(), &unread[5], IPARAM.data(), &unread[6],
                    XMIN.data(), XMAX.data(), p27.data(), p28.data(), P29.data(), &P30, P31, P32, P33, P34);
-        iterations = static_cast<int>(IWORK[6]);
+        iterations = static_cast<int>(cvb::slots_of(IWORK)(cvb::brynew_layout::kIteration));
       } else {
         CVB_BRYSPC(X.data(), XOLD.data(), &N, f.data(), FOLD.data(), &NSPEC, TOL.data(), &IGO, &ISTAT,
                    INFO.data(), &unread[0], &ic, RWORK.data(), &unread[1], IWORK.data(), &unread[2], RSCR.data(),
@@ -175,9 +192,11 @@ void run_spec(int k, Spec method, const char* label) {
   double RWORK[40] = {}, RSCR[4] = {}, RPARAM[10];
   I IWORK[20] = {}, ISCR[4] = {}, IPARAM[10] = {};
   for (double& r : RPARAM) r = rmiss();
-  IPARAM[0] = 100;                                  // iteration limit
-  IPARAM[3] = method == Spec::kBracket ? 2 : 1;     // bracketing or plain secant
-  IPARAM[4] = 1;                                    // a flat response is not an error at once
+  namespace sp = cvb::spec_param;
+  const auto P = cvb::slots_of(IPARAM);
+  P(sp::kMAXIT) = 100;
+  P(sp::kMethod) = method == Spec::kBracket ? sp::kBracketingMethod : sp::kOldMethod;
+  P(sp::kFlatResponse) = 1;  // not kFlatIsError: a flat response is not an error at once
   const void* u = &unread;
   F = cvbb_root_eval(k, X);
   if (!t.note(std::abs(F))) {

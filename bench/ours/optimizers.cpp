@@ -10,6 +10,10 @@
 #include "bench/problems/problems.h"
 #include "bench/problems/record.h"
 #include "cvb/cvb.h"
+#include "frame/info.h"
+#include "frame/slots.h"
+#include "optimize/bobyqa/workspace.h"
+#include "optimize/optcpx_layout.h"
 
 namespace cvbbench {
 
@@ -45,18 +49,21 @@ struct BobyqaHost {
     // take the pass beyond MAXFUN + 1 calls, so room is kept for the cap.
     const I hist = (std::max(maxfun, max_calls) + 1) * (n + 3 + m);
     RPARAM.assign(static_cast<std::size_t>(6 + ws + hist + 16), 0.0);
-    RPARAM[0] = rhobeg;
-    RPARAM[1] = rhoend;
-    RPARAM[2] = 1.0;      // initial penalty prefactor
-    RPARAM[3] = 10.0;     // first increase
-    RPARAM[4] = 10.0;     // later increases
-    RPARAM[5] = rmiss();  // sharp inequality penalty
-    IPARAM[0] = maxfun;
-    IPARAM[1] = npt;
-    IPARAM[2] = 1;  // constraints divided by their tolerances
-    IPARAM[3] = 2;  // squared violations
-    INFO[0] = 0;
-    INFO[17] = 0;
+    const auto R = cvb::slots_of(RPARAM);
+    const auto P = cvb::slots_of(IPARAM);
+    R(cvb::kBqaRhobeg) = rhobeg;
+    R(cvb::kBqaRhoend) = rhoend;
+    R(cvb::kBqaPfac0) = 1.0;
+    R(cvb::kBqaPfacFirst) = 10.0;
+    R(cvb::kBqaPfacLater) = 10.0;
+    R(cvb::kBqaWidth) = rmiss();  // sharp inequality penalty
+    P(cvb::kBqaMaxfun) = maxfun;
+    P(cvb::kBqaNpt) = npt;
+    P(cvb::kBqaScaleByTol) = 1;  // constraints divided by their tolerances
+    P(cvb::kBqaPower) = 2;       // squared violations
+    const auto info = cvb::slots_of(INFO);
+    info(cvb::info::kDiagnosticLevel) = 0;
+    info(cvb::info::kTerminalLevel) = 0;
   }
 
   void call(I IC, double FOBJ) {
@@ -118,15 +125,19 @@ void run_optcpx(int k) {
   double fbest = 0.0;
   cvbb_con_setup(k, X.data(), XMIN.data(), XMAX.data(), &fbest);
   const I kmax = 2 * n + 2;
-  std::vector<double> RWORK(n + kmax * (n + m + 1) + 2 * m + 1, 0.0), RPARAM(8 + n + 1, 0.0);
-  RPARAM[0] = 1.3;     // reflection
-  RPARAM[1] = 0.5;     // moves toward the centroid
-  RPARAM[2] = 0.5;     // pull-back at a bound
-  RPARAM[3] = 1.0E-6;  // relative tolerance on the spread of the objective
-  RPARAM[4] = 0.0;
-  for (I i = 0; i < n; ++i) RPARAM[8 + i] = 1.0;
-  std::vector<I> IPARAM = {5000, imiss(), 0, 0}, IWORK(8, 0), INFO(32, 0);
-  INFO[17] = 0;
+  std::vector<double> RWORK(n + kmax * (n + m + 1) + 2 * m + 1, 0.0), RPARAM(cvb::cpx_rparam_slots(n) + 1, 0.0);
+  std::vector<I> IPARAM(cvb::kCpxIparamSlots + 1, 0), IWORK(8, 0), INFO(32, 0);
+  const cvb::CpxParams<double, I> P{cvb::slots_of(RPARAM), cvb::slots_of(IPARAM)};
+  P.ALPHA() = 1.3;     // reflection
+  P.GAMMA() = 0.5;     // moves toward the centroid
+  P.BETA() = 0.5;      // pull-back at a bound
+  P.RELTOL() = 1.0E-6;  // on the spread of the objective
+  P.ABSTOL() = 0.0;
+  for (I i = 1; i <= n; ++i) P.SPREAD(i) = 1.0;
+  P.MAXIT() = 5000;
+  P.NPOINT() = imiss();
+  cvb::slots_of(INFO)(cvb::info::kTerminalLevel) = 0;
+  const cvb::CpxIwork<I> work{cvb::slots_of(IWORK)};
   I IGO = 1, ISTAT = 0, KFLAG = 1;
   double FOBJ = 0.0, fmin = HUGE_VAL, fmin_viol = 0.0;
   I passes = 0;
@@ -138,11 +149,11 @@ void run_optcpx(int k) {
                nullptr, &ic, RWORK.data(), nullptr, IWORK.data(), nullptr, nullptr, nullptr, nullptr, nullptr,
                RPARAM.data(), nullptr, IPARAM.data(), nullptr, XMIN.data(), XMAX.data(), &FOBJ, nullptr, nullptr,
                nullptr, nullptr, nullptr, &m, &KFLAG);
-    const I state = IWORK[1];
+    const I state = work.state();
     if (ISTAT == 10 || state < 1 || state > 4) break;
   }
   record_opt("constrained", cvbb_con_name(k), "optcpx", static_cast<int>(passes), fmin, fmin_viol,
-             IWORK[1] == -1);
+             work.state() == -1);
 #else
   record_not_built("constrained", cvbb_con_name(k), "optcpx");
 #endif
@@ -178,8 +189,8 @@ void run_optbqa_penalty(int k) {
   // penalised function well enough scaled for the quadratic model. Values
   // divided by their tolerances (IPARAM(3) = 1) give the same penalty with
   // PFAC 1e12 times smaller.
-  h.IPARAM[2] = 0;
-  h.RPARAM[2] = 100.0;
+  cvb::slots_of(h.IPARAM)(cvb::kBqaScaleByTol) = 0;
+  cvb::slots_of(h.RPARAM)(cvb::kBqaPfac0) = 100.0;
   I passes = 0;
   double f = 0.0;
   for (I ic = 1; ic <= cap; ++ic) {

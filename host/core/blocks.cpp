@@ -34,6 +34,8 @@ void reset_blocks() {
   std::memset(HDM_FILES, 0, sizeof HDM_FILES);
   HDM_RGLOB[0] = 1.0E35;   // RMISS
   HDM_RGLOB[1] = 1.0E-30;  // RTINY
+  HDM_RGLOB[5] = 1.0E5;    // slot 6: reference pressure, Pa
+  HDM_RGLOB[7] = 1.0E6;    // slot 8: reference molar enthalpy, J/kmol
   HDM_IGLOB[4] = CVBHOST_TRACE_UNIT;
   HDM_IGLOB[6] = 4;           // characters per word of a qualified id
   HDM_IGLOB[7] = 2147483647;  // IMISS
@@ -66,6 +68,8 @@ void HPF_RANDOM(double* R) {
   const double u = static_cast<double>(cvbhost::g_random() >> 11) * 0x1.0p-53;
   *R = u > 0.0 ? u : 0x1.0p-54;
 }
+
+void cvbhost_set_random_seed(uint64_t seed) { cvbhost::g_random.seed(seed); }
 
 void HPF_STOP(void) {
   std::fflush(nullptr);

@@ -25,6 +25,7 @@ struct Entry {
 // The functions every run knows: add a line here to build one in.
 const Entry kBuiltIn[] = {
     {"KORVALEN", "KV_ACNVGD", KV_ACNVGD_NARGS, KV_ACNVGD},
+    {"KORVALEN", "KV_FORSUM", KV_FORSUM_NARGS, KV_FORSUM},
 };
 
 std::vector<Entry>& registry() {

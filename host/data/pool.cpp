@@ -98,7 +98,10 @@ const Records* find(Id id) {
 }
 
 void reset_pool() {
-  std::memset(HDM_POOL, 0, sizeof HDM_POOL);
+  // Not the whole pool: take() clears each record as it hands it out, so
+  // only what a run uses is ever written, once (clearing all 8 MB here
+  // cost a quarter of a small run's instructions, twice over: at start-up
+  // and again at the runner's reset).
   std::memset(HDM_WORK, 0, sizeof HDM_WORK);
   g_pool.free.clear();
   g_pool.free.emplace(1, g_pool.limit);

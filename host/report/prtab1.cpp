@@ -19,6 +19,8 @@ constexpr std::int64_t kCellWidth = 12;
 constexpr std::int64_t kGap = 3;
 constexpr std::int64_t kIndent = 5;
 constexpr std::int64_t kHeadingLines = 3; // two heading lines and the dashes
+constexpr std::int64_t kPieceWords = 2;
+constexpr std::int64_t kPieceHeadWords = 14;  // 7 pieces
 
 void line(const std::string& s) {
   const std::int64_t unit = HDM_FILES[13];
@@ -72,9 +74,31 @@ extern "C" void HRP_PRTAB1(const int64_t* IPRINT, const int64_t* NCPP, const int
                                 static_cast<std::size_t>(std::max<std::int64_t>(*NTITLE, 0)));
   const std::string rowhd = rtrim(unpack(ROWHD, nw));
   const std::string pad(kIndent, ' '), gap(kGap, ' ');
+  // Headings of 8-character pieces (two words each, kPieceWords or more
+  // pieces): one line per piece, and row labels shown whole.
+  const bool pieces = nw >= kPieceHeadWords;
+  const std::int64_t npieces = nw / kPieceWords;
+  const std::int64_t heading_lines_n = pieces ? npieces + 1 : kHeadingLines;
   for (std::int64_t first = 1; first <= ncol; first += ncpp) {
     const std::int64_t last = std::min(ncol, first + ncpp - 1);
     const auto headings = [&] {
+      if (pieces) {
+        // One heading line per piece; lines blank in every column are left out.
+        for (std::int64_t p = 0; p < npieces; ++p) {
+          std::string h = pad + fit(rtrim(unpack(ROWHD + kPieceWords * p, kPieceWords)), kCellWidth);
+          bool any = !rtrim(h).empty();
+          for (std::int64_t c = first; c <= last; ++c) {
+            const std::string t = rtrim(unpack(HEAD + (c - 1) * nw + kPieceWords * p, kPieceWords));
+            any = any || !t.empty();
+            h += gap + fit(t, kCellWidth);
+          }
+          if (any) line(h);
+        }
+        std::string d = pad + std::string(kCellWidth, '-');
+        for (std::int64_t c = first; c <= last; ++c) d += gap + std::string(kCellWidth, '-');
+        line(d);
+        return;
+      }
       std::string h1 = pad + fit(rowhd, kLabelWidth), h2 = pad + std::string(kLabelWidth, ' ');
       std::string h3 = pad + std::string(kLabelWidth, '-');
       for (std::int64_t c = first; c <= last; ++c) {
@@ -88,7 +112,7 @@ extern "C" void HRP_PRTAB1(const int64_t* IPRINT, const int64_t* NCPP, const int
       line(h3);
     };
     // The title, the headings and the first rows stay together.
-    keep(3 + kHeadingLines + std::min<std::int64_t>(nrow, 3), HEADER);
+    keep(3 + heading_lines_n + std::min<std::int64_t>(nrow, 3), HEADER);
     line("");
     line(pad + title + (first > 1 ? " (CONTINUED)" : ""));
     line("");
@@ -97,10 +121,11 @@ extern "C" void HRP_PRTAB1(const int64_t* IPRINT, const int64_t* NCPP, const int
       const std::int64_t page = HRP_RPT[1];
       keep(1, HEADER);
       if (HRP_RPT[1] != page) {
-        keep(kHeadingLines + 1, HEADER);
+        keep(heading_lines_n + 1, HEADER);
         headings();
       }
-      std::string s = pad + label_cell(unpack(ROWLAB + 3 * (r - 1), 3));
+      const std::string lab = unpack(ROWLAB + 3 * (r - 1), 3);
+      std::string s = pad + (pieces ? fit(lab, kCellWidth) : label_cell(lab));
       for (std::int64_t c = first; c <= last; ++c) s += gap + unpack(CELLS + 3 * ((c - 1) * nrow + r - 1), 3);
       line(s);
     }

@@ -43,6 +43,10 @@ extern "C" {
 #define HDM_GRP_ELEMENT 5    /* element (2 words)                                */
 #define HDM_GRP_UCLASS 7     /* unit class                                       */
 
+/* The report-header vector: slots 6 and 7 the block ID of the page
+ * headings. */
+#define HRP_HDR_BLOCKID 6
+
 /* w_j of the area whose word S is `area` (area[j] = w_j). */
 static inline int64_t cvb_conv_word(const cvb_word* area, int64_t j) { return area[j].i; }
 

@@ -333,6 +333,60 @@ module cvb
       integer(c_int64_t), intent(in) :: M
     end subroutine CVB_OPTBQA
 
+    ! -- SQP --
+    ! One step of the SQP block (tears as equality constraints); unread
+    ! positions take any argument.
+    subroutine CVB_OPTIPH(X, XOLD, N, F, FOLD, NDEC, TOL, IGO, ISTAT, INFO, UNUSED11, &
+                          IC, RWORK, LRWORK, IWORK, KIW, RSCR, UNUSED18, IVDESC, &
+                          UNUSED20, RPARAM, UNUSED22, IPARAM, UNUSED24, XMIN, XMAX, &
+                          FOBJ, NEQ, NINEQ, NCON, KIW31, NUNCV, M, KFLAG, LDESC) &
+        bind(C, name="CVB_OPTIPH")
+      import :: c_int64_t, c_double
+      real(c_double), intent(inout) :: X(*)
+      real(c_double), intent(inout) :: XOLD(*)
+      integer(c_int64_t), intent(in) :: N
+      real(c_double), intent(inout) :: F(*)
+      real(c_double), intent(inout) :: FOLD(*)
+      integer(c_int64_t), intent(in) :: NDEC
+      real(c_double), intent(in) :: TOL(*)
+      integer(c_int64_t), intent(inout) :: IGO
+      integer(c_int64_t), intent(inout) :: ISTAT
+      integer(c_int64_t), intent(in) :: INFO(*)
+      type(*), intent(in) :: UNUSED11(*)
+      integer(c_int64_t), intent(in) :: IC
+      real(c_double), intent(inout) :: RWORK(*)
+      integer(c_int64_t), intent(in) :: LRWORK
+      integer(c_int64_t), intent(inout) :: IWORK(*)
+      integer(c_int64_t), intent(in) :: KIW
+      real(c_double), intent(inout) :: RSCR(*)
+      type(*), intent(in) :: UNUSED18(*)
+      integer(c_int64_t), intent(in) :: IVDESC(*)
+      type(*), intent(in) :: UNUSED20(*)
+      real(c_double), intent(inout) :: RPARAM(*)
+      type(*), intent(in) :: UNUSED22(*)
+      integer(c_int64_t), intent(in) :: IPARAM(*)
+      type(*), intent(in) :: UNUSED24(*)
+      real(c_double), intent(inout) :: XMIN(*)
+      real(c_double), intent(inout) :: XMAX(*)
+      real(c_double), intent(inout) :: FOBJ
+      integer(c_int64_t), intent(in) :: NEQ
+      integer(c_int64_t), intent(in) :: NINEQ
+      integer(c_int64_t), intent(in) :: NCON
+      integer(c_int64_t), intent(in) :: KIW31
+      integer(c_int64_t), intent(in) :: NUNCV
+      integer(c_int64_t), intent(in) :: M
+      integer(c_int64_t), intent(inout) :: KFLAG
+      integer(c_int64_t), intent(in) :: LDESC
+    end subroutine CVB_OPTIPH
+
+    ! Factor A and offset B of a units code: user value = (v - B) / A.
+    subroutine CVB_GETRAB(ID, A, B) bind(C, name="CVB_GETRAB")
+      import :: c_int64_t, c_double
+      integer(c_int64_t), intent(in) :: ID
+      real(c_double), intent(out) :: A
+      real(c_double), intent(out) :: B
+    end subroutine CVB_GETRAB
+
     ! -- convergence block report --
     ! Names of a convergence block (report or progress lines).
     subroutine CVB_CBKNMS(BLOCK, KIND, MODE, NVAR, ENTRY, NSPEC, SPECRW, VTAB1, LVTAB1, &
@@ -1044,5 +1098,282 @@ module cvb
       real(c_double), intent(in) :: OBJ
       integer(c_int64_t), intent(in) :: BLOCK
     end subroutine CVB_OPTSUM
+
+    ! Name lines of an optimization block.
+    subroutine CVB_OPTNMS(BLOCK, UNUSED2, MODE, NVAR, ENTRY, NCON, CONRW, VTAB1, LVTAB1, &
+        UNUSED10, VTAB2, LVTAB2, UNUSED13, UNUSED14, UNUSED15, UNUSED16, SPCTAB, LSPCTB, &
+        UNUSED19, UNUSED20, TRITEM, UNUSED22, CNITEM, IUNIT, UNUSED25, NTEAR, UNUSED27, &
+        CLITEM) &
+        bind(C, name="CVB_OPTNMS")
+      import :: c_int64_t, c_double
+      integer(c_int64_t), intent(in) :: BLOCK
+      type(*), intent(in) :: UNUSED2(*)
+      integer(c_int64_t), intent(in) :: MODE
+      integer(c_int64_t), intent(in) :: NVAR
+      integer(c_int64_t), intent(in) :: ENTRY(*)
+      integer(c_int64_t), intent(in) :: NCON
+      integer(c_int64_t), intent(in) :: CONRW(*)
+      integer(c_int64_t), intent(in) :: VTAB1(*)
+      integer(c_int64_t), intent(in) :: LVTAB1
+      type(*), intent(in) :: UNUSED10(*)
+      integer(c_int64_t), intent(in) :: VTAB2(*)
+      integer(c_int64_t), intent(in) :: LVTAB2
+      type(*), intent(in) :: UNUSED13(*)
+      type(*), intent(in) :: UNUSED14(*)
+      type(*), intent(in) :: UNUSED15(*)
+      type(*), intent(in) :: UNUSED16(*)
+      integer(c_int64_t), intent(in) :: SPCTAB(*)
+      integer(c_int64_t), intent(in) :: LSPCTB
+      type(*), intent(in) :: UNUSED19(*)
+      type(*), intent(in) :: UNUSED20(*)
+      integer(c_int64_t), intent(inout) :: TRITEM(*)
+      type(*), intent(in) :: UNUSED22(*)
+      integer(c_int64_t), intent(inout) :: CNITEM(*)
+      integer(c_int64_t), intent(in) :: IUNIT
+      type(*), intent(in) :: UNUSED25(*)
+      integer(c_int64_t), intent(in) :: NTEAR
+      type(*), intent(in) :: UNUSED27(*)
+      integer(c_int64_t), intent(inout) :: CLITEM(*)
+    end subroutine CVB_OPTNMS
+
+    ! Status and final values of an optimization block.
+    subroutine CVB_OPTHIS(NEWX, X, XMIN, XMAX, ERR, N, IUNIT, CODES, IDENT, IDENT2, NTOTAL, &
+        ISTAT, KIND, ENTRY, NENT, VTAB1, LVTAB1, VTAB3, VTAB2, LVTAB2, VTAB6, NCON, FLAGS, &
+        HEADER, SCALE, IRES, TOL, OBJ, NDEC, UNUSED30, UNUSED31, UNUSED32, UNUSED33, &
+        UNUSED34, UNUSED35, UNUSED36, M, NLAST, NCNT2, ITERM, LNAMES, UNUSED42, NAMES, &
+        BLOCK) &
+        bind(C, name="CVB_OPTHIS")
+      import :: c_int64_t, c_double
+      real(c_double), intent(in) :: NEWX(*)
+      real(c_double), intent(in) :: X(*)
+      real(c_double), intent(in) :: XMIN(*)
+      real(c_double), intent(in) :: XMAX(*)
+      real(c_double), intent(in) :: ERR(*)
+      integer(c_int64_t), intent(in) :: N
+      integer(c_int64_t), intent(in) :: IUNIT
+      integer(c_int64_t), intent(in) :: CODES(*)
+      integer(c_int64_t), intent(in) :: IDENT(*)
+      integer(c_int64_t), intent(in) :: IDENT2(*)
+      integer(c_int64_t), intent(in) :: NTOTAL
+      integer(c_int64_t), intent(in) :: ISTAT
+      integer(c_int64_t), intent(in) :: KIND
+      integer(c_int64_t), intent(in) :: ENTRY(*)
+      integer(c_int64_t), intent(in) :: NENT
+      integer(c_int64_t), intent(in) :: VTAB1(*)
+      integer(c_int64_t), intent(in) :: LVTAB1
+      integer(c_int64_t), intent(in) :: VTAB3(*)
+      integer(c_int64_t), intent(in) :: VTAB2(*)
+      integer(c_int64_t), intent(in) :: LVTAB2
+      integer(c_int64_t), intent(in) :: VTAB6(*)
+      integer(c_int64_t), intent(in) :: NCON
+      integer(c_int64_t), intent(inout) :: FLAGS(*)
+      integer(c_int64_t), intent(in) :: HEADER(*)
+      real(c_double), intent(in) :: SCALE(*)
+      integer(c_int64_t), intent(in) :: IRES(*)
+      real(c_double), intent(in) :: TOL(*)
+      real(c_double), intent(in) :: OBJ
+      integer(c_int64_t), intent(in) :: NDEC
+      type(*), intent(in) :: UNUSED30(*)
+      type(*), intent(in) :: UNUSED31(*)
+      type(*), intent(in) :: UNUSED32(*)
+      type(*), intent(in) :: UNUSED33(*)
+      type(*), intent(in) :: UNUSED34(*)
+      type(*), intent(in) :: UNUSED35(*)
+      type(*), intent(in) :: UNUSED36(*)
+      integer(c_int64_t), intent(in) :: M
+      integer(c_int64_t), intent(in) :: NLAST
+      integer(c_int64_t), intent(in) :: NCNT2
+      integer(c_int64_t), intent(in) :: ITERM
+      integer(c_int64_t), intent(in) :: LNAMES
+      type(*), intent(in) :: UNUSED42(*)
+      integer(c_int64_t), intent(in) :: NAMES(*)
+      integer(c_int64_t), intent(in) :: BLOCK
+    end subroutine CVB_OPTHIS
+
+    ! Report section of an SQP optimization block.
+    subroutine CVB_IPHR(BLOCK, IRES, UNUSED3, IDENT, IDENT2, ICONV, UNUSED7, IPARAM, &
+        UNUSED9, ENTRY, NVAR, CONRW, NCON, CODES, FLAGS, N, IWORK, KIW, RPARAM, UNUSED20, &
+        NEWX, X, ERR, TOL, XMIN, XMAX, SCALE, RWORK, UNUSED29, VTAB1, LVTAB1, VTAB3, VTAB2, &
+        LVTAB2, VTAB6, SPCTAB, LSPCTB, SPCTB3, CONTAB, LCONTB, UNUSED41, HEADER, OBJ, &
+        UNUSED44, UNUSED45, NDEC, M, UNUSED48, LCIDS, UNUSED50, CIDS, NCENT) &
+        bind(C, name="CVB_IPHR")
+      import :: c_int64_t, c_double
+      integer(c_int64_t), intent(in) :: BLOCK
+      integer(c_int64_t), intent(in) :: IRES(*)
+      type(*), intent(in) :: UNUSED3(*)
+      integer(c_int64_t), intent(in) :: IDENT(*)
+      integer(c_int64_t), intent(in) :: IDENT2(*)
+      integer(c_int64_t), intent(in) :: ICONV(*)
+      type(*), intent(in) :: UNUSED7(*)
+      integer(c_int64_t), intent(in) :: IPARAM(*)
+      type(*), intent(in) :: UNUSED9(*)
+      integer(c_int64_t), intent(in) :: ENTRY(*)
+      integer(c_int64_t), intent(in) :: NVAR
+      integer(c_int64_t), intent(in) :: CONRW(*)
+      integer(c_int64_t), intent(in) :: NCON
+      integer(c_int64_t), intent(in) :: CODES(*)
+      integer(c_int64_t), intent(inout) :: FLAGS(*)
+      integer(c_int64_t), intent(in) :: N
+      integer(c_int64_t), intent(in) :: IWORK(*)
+      integer(c_int64_t), intent(in) :: KIW
+      real(c_double), intent(inout) :: RPARAM(*)
+      type(*), intent(in) :: UNUSED20(*)
+      real(c_double), intent(in) :: NEWX(*)
+      real(c_double), intent(in) :: X(*)
+      real(c_double), intent(in) :: ERR(*)
+      real(c_double), intent(in) :: TOL(*)
+      real(c_double), intent(in) :: XMIN(*)
+      real(c_double), intent(in) :: XMAX(*)
+      real(c_double), intent(in) :: SCALE(*)
+      real(c_double), intent(in) :: RWORK(*)
+      type(*), intent(in) :: UNUSED29(*)
+      integer(c_int64_t), intent(in) :: VTAB1(*)
+      integer(c_int64_t), intent(in) :: LVTAB1
+      integer(c_int64_t), intent(in) :: VTAB3(*)
+      integer(c_int64_t), intent(in) :: VTAB2(*)
+      integer(c_int64_t), intent(in) :: LVTAB2
+      integer(c_int64_t), intent(in) :: VTAB6(*)
+      integer(c_int64_t), intent(in) :: SPCTAB(*)
+      integer(c_int64_t), intent(in) :: LSPCTB
+      integer(c_int64_t), intent(in) :: SPCTB3
+      integer(c_int64_t), intent(in) :: CONTAB(*)
+      integer(c_int64_t), intent(in) :: LCONTB
+      type(*), intent(in) :: UNUSED41(*)
+      integer(c_int64_t), intent(inout) :: HEADER(*)
+      real(c_double), intent(in) :: OBJ
+      type(*), intent(in) :: UNUSED44(*)
+      type(*), intent(in) :: UNUSED45(*)
+      integer(c_int64_t), intent(in) :: NDEC
+      integer(c_int64_t), intent(in) :: M
+      type(*), intent(in) :: UNUSED48(*)
+      integer(c_int64_t), intent(in) :: LCIDS
+      type(*), intent(in) :: UNUSED50(*)
+      integer(c_int64_t), intent(in) :: CIDS(*)
+      integer(c_int64_t), intent(in) :: NCENT
+    end subroutine CVB_IPHR
+
+    ! Report section of a Complex-method block.
+    subroutine CVB_CMPLXR(BLOCK, IRES, UNUSED3, IDENT, IDENT2, ICONV, UNUSED7, IPARAM, &
+        UNUSED9, ENTRY, NVAR, CONRW, NCON, CODES, FLAGS, N, IWORK, KIW, RPARAM, UNUSED20, &
+        NEWX, X, ERR, TOL, XMIN, XMAX, SCALE, RWORK, UNUSED29, VTAB1, LVTAB1, VTAB3, VTAB2, &
+        LVTAB2, VTAB6, SPCTAB, LSPCTB, SPCTB3, CONTAB, LCONTB, UNUSED41, HEADER, OBJ, &
+        UNUSED44, UNUSED45, NDEC, M, UNUSED48, LCIDS, UNUSED50, CIDS, NCENT) &
+        bind(C, name="CVB_CMPLXR")
+      import :: c_int64_t, c_double
+      integer(c_int64_t), intent(in) :: BLOCK
+      integer(c_int64_t), intent(in) :: IRES(*)
+      type(*), intent(in) :: UNUSED3(*)
+      integer(c_int64_t), intent(in) :: IDENT(*)
+      integer(c_int64_t), intent(in) :: IDENT2(*)
+      integer(c_int64_t), intent(in) :: ICONV(*)
+      type(*), intent(in) :: UNUSED7(*)
+      integer(c_int64_t), intent(in) :: IPARAM(*)
+      type(*), intent(in) :: UNUSED9(*)
+      integer(c_int64_t), intent(in) :: ENTRY(*)
+      integer(c_int64_t), intent(in) :: NVAR
+      integer(c_int64_t), intent(in) :: CONRW(*)
+      integer(c_int64_t), intent(in) :: NCON
+      integer(c_int64_t), intent(in) :: CODES(*)
+      integer(c_int64_t), intent(inout) :: FLAGS(*)
+      integer(c_int64_t), intent(in) :: N
+      integer(c_int64_t), intent(in) :: IWORK(*)
+      integer(c_int64_t), intent(in) :: KIW
+      real(c_double), intent(inout) :: RPARAM(*)
+      type(*), intent(in) :: UNUSED20(*)
+      real(c_double), intent(in) :: NEWX(*)
+      real(c_double), intent(in) :: X(*)
+      real(c_double), intent(in) :: ERR(*)
+      real(c_double), intent(in) :: TOL(*)
+      real(c_double), intent(in) :: XMIN(*)
+      real(c_double), intent(in) :: XMAX(*)
+      real(c_double), intent(in) :: SCALE(*)
+      real(c_double), intent(in) :: RWORK(*)
+      type(*), intent(in) :: UNUSED29(*)
+      integer(c_int64_t), intent(in) :: VTAB1(*)
+      integer(c_int64_t), intent(in) :: LVTAB1
+      integer(c_int64_t), intent(in) :: VTAB3(*)
+      integer(c_int64_t), intent(in) :: VTAB2(*)
+      integer(c_int64_t), intent(in) :: LVTAB2
+      integer(c_int64_t), intent(in) :: VTAB6(*)
+      integer(c_int64_t), intent(in) :: SPCTAB(*)
+      integer(c_int64_t), intent(in) :: LSPCTB
+      integer(c_int64_t), intent(in) :: SPCTB3
+      integer(c_int64_t), intent(in) :: CONTAB(*)
+      integer(c_int64_t), intent(in) :: LCONTB
+      type(*), intent(in) :: UNUSED41(*)
+      integer(c_int64_t), intent(inout) :: HEADER(*)
+      real(c_double), intent(in) :: OBJ
+      type(*), intent(in) :: UNUSED44(*)
+      type(*), intent(in) :: UNUSED45(*)
+      integer(c_int64_t), intent(in) :: NDEC
+      integer(c_int64_t), intent(in) :: M
+      type(*), intent(in) :: UNUSED48(*)
+      integer(c_int64_t), intent(in) :: LCIDS
+      type(*), intent(in) :: UNUSED50(*)
+      integer(c_int64_t), intent(in) :: CIDS(*)
+      integer(c_int64_t), intent(in) :: NCENT
+    end subroutine CVB_CMPLXR
+
+    ! Report section of a BOBYQA block.
+    subroutine CVB_BOBYQAR(BLOCK, IRES, UNUSED3, IDENT, IDENT2, ICONV, UNUSED7, IPARAM, &
+        UNUSED9, ENTRY, NVAR, CONRW, NCON, CODES, FLAGS, N, IWORK, KIW, RPARAM, UNUSED20, &
+        NEWX, X, ERR, TOL, XMIN, XMAX, SCALE, RWORK, UNUSED29, VTAB1, LVTAB1, VTAB3, VTAB2, &
+        LVTAB2, VTAB6, SPCTAB, LSPCTB, SPCTB3, CONTAB, LCONTB, UNUSED41, HEADER, OBJ, &
+        UNUSED44, UNUSED45, NDEC, M, UNUSED48, LCIDS, UNUSED50, CIDS, NCENT) &
+        bind(C, name="CVB_BOBYQAR")
+      import :: c_int64_t, c_double
+      integer(c_int64_t), intent(in) :: BLOCK
+      integer(c_int64_t), intent(in) :: IRES(*)
+      type(*), intent(in) :: UNUSED3(*)
+      integer(c_int64_t), intent(in) :: IDENT(*)
+      integer(c_int64_t), intent(in) :: IDENT2(*)
+      integer(c_int64_t), intent(in) :: ICONV(*)
+      type(*), intent(in) :: UNUSED7(*)
+      integer(c_int64_t), intent(in) :: IPARAM(*)
+      type(*), intent(in) :: UNUSED9(*)
+      integer(c_int64_t), intent(in) :: ENTRY(*)
+      integer(c_int64_t), intent(in) :: NVAR
+      integer(c_int64_t), intent(in) :: CONRW(*)
+      integer(c_int64_t), intent(in) :: NCON
+      integer(c_int64_t), intent(in) :: CODES(*)
+      integer(c_int64_t), intent(inout) :: FLAGS(*)
+      integer(c_int64_t), intent(in) :: N
+      integer(c_int64_t), intent(in) :: IWORK(*)
+      integer(c_int64_t), intent(in) :: KIW
+      real(c_double), intent(inout) :: RPARAM(*)
+      type(*), intent(in) :: UNUSED20(*)
+      real(c_double), intent(in) :: NEWX(*)
+      real(c_double), intent(in) :: X(*)
+      real(c_double), intent(in) :: ERR(*)
+      real(c_double), intent(in) :: TOL(*)
+      real(c_double), intent(in) :: XMIN(*)
+      real(c_double), intent(in) :: XMAX(*)
+      real(c_double), intent(in) :: SCALE(*)
+      real(c_double), intent(in) :: RWORK(*)
+      type(*), intent(in) :: UNUSED29(*)
+      integer(c_int64_t), intent(in) :: VTAB1(*)
+      integer(c_int64_t), intent(in) :: LVTAB1
+      integer(c_int64_t), intent(in) :: VTAB3(*)
+      integer(c_int64_t), intent(in) :: VTAB2(*)
+      integer(c_int64_t), intent(in) :: LVTAB2
+      integer(c_int64_t), intent(in) :: VTAB6(*)
+      integer(c_int64_t), intent(in) :: SPCTAB(*)
+      integer(c_int64_t), intent(in) :: LSPCTB
+      integer(c_int64_t), intent(in) :: SPCTB3
+      integer(c_int64_t), intent(in) :: CONTAB(*)
+      integer(c_int64_t), intent(in) :: LCONTB
+      type(*), intent(in) :: UNUSED41(*)
+      integer(c_int64_t), intent(inout) :: HEADER(*)
+      real(c_double), intent(in) :: OBJ
+      type(*), intent(in) :: UNUSED44(*)
+      type(*), intent(in) :: UNUSED45(*)
+      integer(c_int64_t), intent(in) :: NDEC
+      integer(c_int64_t), intent(in) :: M
+      type(*), intent(in) :: UNUSED48(*)
+      integer(c_int64_t), intent(in) :: LCIDS
+      type(*), intent(in) :: UNUSED50(*)
+      integer(c_int64_t), intent(in) :: CIDS(*)
+      integer(c_int64_t), intent(in) :: NCENT
+    end subroutine CVB_BOBYQAR
   end interface
 end module cvb

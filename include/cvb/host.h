@@ -279,7 +279,10 @@ void HRP_VCONV1(const int64_t *CLASS, const int64_t *COUNT, const double *VALUES
  * NWHEAD; the first 24 characters shown on two lines) and holding NROW
  * cells of 12 characters (cell (r, c) at CELLS + 3 ((c-1) NROW + r-1)).
  * Every group opens with the title (NTITLE characters of TITLE); rows that
- * find the page full continue on the next under the headings repeated. */
+ * find the page full continue on the next under the headings repeated.
+ * Headings of 14 words or more are pieces of 8 characters (2 words each):
+ * one heading line per piece (ROWHD the same), lines blank in every column
+ * left out, and the row labels are shown whole (12 characters). */
 void HRP_PRTAB1(const int64_t *IPRINT, const int64_t *NCPP, const int64_t *NROW,
                 const int64_t *NCOL, const int64_t *NWHEAD, const int64_t *HEAD,
                 const int64_t *CELLS, const int64_t *HEADER, const int64_t *TITLE,
@@ -816,13 +819,15 @@ void HMT_YSOLVE(const int64_t *NF, const int64_t *NV, int64_t *ISTATE, double *P
  *     4 uphill search direction: the step the step bounds allow does not
  *       descend the merit function
  *     5 no feasible point of the quadratic subproblem: the step bounds are
- *       inverted or exclude every step the relaxed linearisation allows
+ *       inverted (XL(i) > XU(i))
  *     6 artificial bound active: the linearised constraints could be met
  *       only with full relaxation (the constraints may be inconsistent)
  *     7 workspace too small; 8 inconsistent sizes (N < 1, M < 0, MEQ not in
  *       0..M, a leading dimension or fixed length other than given below)
  *     9 quadratic subproblem not converged in its iteration limit
- *    10 the quadratic subproblem solver found no feasible point
+ *    10 the subproblem has no feasible point: the step bounds, which then
+ *       exclude d = 0, conflict with the linearised constraints (with d = 0
+ *       in the box the relaxed subproblem is always feasible)
  *    11 bad input: F, C, G or A not finite at the base point, the Hessian
  *       approximation not finite, or a MODE in that is none of the above
  *   On 3 to 11 X, F and C are the last good base point (never NaN).
@@ -918,15 +923,16 @@ void HSQ_DGOPT1(const int64_t *N, const int64_t *N1, const int64_t *M, const int
 /* HSQ_PSLP1 (28 arguments): successive linear programming in a trust
  * region. Each iteration solves the LP of the L1 penalty function's linear
  * model (the first M - NINEQ functions equalities, elastic so that it is
- * always feasible) within the step bounds and the box |d(i)| <= radius;
+ * always feasible) within the step bounds and the box |d(i)| <= r(i);
  * the trial is accepted when the actual reduction of the merit function
- * is at least a fraction of the predicted one; the radius shrinks after a
- * poor trial and expands after a good one. LP by COIN-OR CLP; multipliers
+ * is at least a fraction of the predicted one. The radii r(i) all shrink
+ * after a poor trial; after an accepted one, r(i) shrinks where d(i)
+ * reversed the last step and expands where a good step used it whole. LP by COIN-OR CLP; multipliers
  * from its row duals. NTEAR: the first NTEAR variables are tears; trial
  * points are -30 when NTEAR is 0 or MAXTEAR (IPARAM(15)) below 1, else -20.
  * ITER (in/out): LP subproblems solved (the caller subtracts one after an
  * accepted trial). SCOPE: 2 or more keeps the radius of the last run at
- * MODE 0, else it starts from the real block's element 1. W (LW >= 2N + 2M
+ * MODE 0, else it starts from the real block's element 1. W (LW >= 4N + 2M
  * + 25) the state kept; W2 (LW2 >= 3N + 6M) scratch. D (N) out: the step;
  * LAM (M+1) out: multipliers, then the best objective. Integer block
  * IBLK(10), -1 = default: 1 LP iteration limit (default 100 (N + M) +
@@ -950,6 +956,27 @@ void HSQ_PSLP1(int64_t *MODE, const int64_t *N, const int64_t *M, const int64_t 
                const int64_t *NTEAR, const int64_t *NINEQ, int64_t *ITER, const int64_t *SCOPE,
                const int64_t *MAXTEAR);
 
+
+/* A host option: the reference host returns the flag set by
+ * cvbhost_set_user_flag (0 by default). Option 7 = 1 selects the smaller
+ * default perturbation step (0.001) and RTINY as the floor of the SQP
+ * objective tolerance. */
+int64_t HUM_IUSRFL(const int64_t *K);
+/* Hands the perturbation data of an SQP derivative evaluation to the
+ * host's user models: the iteration, N, M, NTEAR, the leading dimension,
+ * the scaled X and F, the step bounds, the scales, the functions at the
+ * perturbed points, a unit, LDESC and the descriptor table. Nothing comes
+ * back; the reference host counts the calls (cvbhost_derpru_calls). */
+void HUM_DERPRU(const int64_t *ITER, const int64_t *N, const int64_t *M, const int64_t *NTEAR,
+                const int64_t *LD, const double *X, const double *F, const double *DXL,
+                const double *DXU, const double *XS, const double *FS, const double *FPT,
+                const int64_t *IUNIT, const int64_t *LDESC, const int64_t *IVDESC);
+/* Flowsheet options. Slot 1: the host's recalculation flag for the nodes a
+ * pass affects; the SQP derivative routine holds it at 0 while the base
+ * point is evaluated again and restores it after. */
+#define HIT_AFFNOD_SIZE 4
+extern int64_t HIT_AFFNOD[HIT_AFFNOD_SIZE];
+
 /* ===================================================================== */
 /* Results library (found by name)                                       */
 /* ===================================================================== */
@@ -966,6 +993,16 @@ void HSQ_PSLP1(int64_t *MODE, const int64_t *N, const int64_t *M, const int64_t 
  * NaN error is never within). The other arguments are not read. */
 void KV_ACNVGD(void *const *ARGS);
 #define KV_ACNVGD_NARGS 80
+
+/* KV_FORSUM (31 arguments): takes an optimization block into the results
+ * library's record. Reads ARGS 1 (integer: the block), 22 (real: the
+ * block's real record), 23 (integer: its length), 24 (the method text,
+ * word-packed) and 25 (integer: its length in characters, 24); the other
+ * arguments are the host's record positions and are not read. Writes
+ * nothing back. Called through HDM_DOCALL30, which hands over the first
+ * 30 addresses (the 31st is a zero word the function does not need). */
+void KV_FORSUM(void *const *ARGS);
+#define KV_FORSUM_NARGS 31
 
 #ifdef __cplusplus
 }

@@ -11,6 +11,14 @@
  *   second trace unit (HDM_FILES slot 37)    CVBHOST_TRACE2_UNIT
  *   default print level (HDM_IGLOB slot 49)  4
  *   characters per word (HDM_IGLOB slot 7)   4
+ *   reference pressure (HDM_RGLOB slot 6)    1.0E5 (Pa): a tear variable
+ *       of kind 2 is a pressure held in units of it (shown times it in
+ *       the SQP traces); one of kind 3 is a pressure in Pa, scaled by at
+ *       least 0.001 of it
+ *   reference enthalpy (HDM_RGLOB slot 8)    1.0E6 (J/kmol): a tear
+ *       variable of kind 1 is a molar enthalpy held in units of it
+ *   HIT_AFFNOD slot 1                        1
+ *   random numbers (HPF_RANDOM)   a fixed seed, reset by cvbhost_reset()
  * Standard output is unit CVBHOST_STDOUT_UNIT; any other unit number is
  * written to the standard-output channel as well.
  */
@@ -50,6 +58,15 @@ enum {
  * (level 1 TERMINAL ERROR, 2 SEVERE ERROR, 3 ERROR, 4 WARNING, else
  * INFORMATION) followed by the message records. The gate wants a message
  * when its level is at most slot 1 of INFO (IMISS there counts as 4). */
+
+/* Seeds the generator of HPF_RANDOM (the SQP noise estimate draws from
+ * it); cvbhost_reset() goes back to the fixed default seed. */
+void cvbhost_set_random_seed(uint64_t seed);
+/* The value HUM_IUSRFL(k) returns from now on (k 1 to 32; 0 for all after
+ * a reset). */
+void cvbhost_set_user_flag(int64_t k, int64_t value);
+/* Calls of HUM_DERPRU since the last reset. */
+int64_t cvbhost_derpru_calls(void);
 
 /* Every host block back to its defaults, every output channel emptied. */
 void cvbhost_reset(void);
@@ -182,6 +199,13 @@ int64_t cvbhost_report_pages(void);
  * leaves the built-in results library (KORVALEN). */
 int64_t cvbhost_register_function(const char *lib, const char *fun, int64_t nargs,
                                   void (*fn)(void *const *args));
+
+/* The results library's record of the blocks handed to KV_FORSUM since
+ * the last reset: one entry per call, the 24-character method text, a
+ * blank, the block's qualified name, " REALS=" and the length of the real
+ * record it was handed. Entries count from 1; NULL beyond the count. */
+int64_t cvbhost_forsum_count(void);
+const char *cvbhost_forsum_entry(int64_t k);
 
 #ifdef __cplusplus
 }

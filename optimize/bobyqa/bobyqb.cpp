@@ -126,7 +126,7 @@ void Iteration::choose_knew(Int skip, Slots<const Real> centre, Real DELSQ, Real
       s_.KNEW = k;
       s_.DENOM = DEN;
     }
-    BIGLSQ = std::max(BIGLSQ, TEMP * w_.VLAG(k) * w_.VLAG(k));
+    BIGLSQ = std::max(BIGLSQ, TEMP * (w_.VLAG(k) * w_.VLAG(k)));
   }
 }
 
@@ -207,7 +207,7 @@ Step Iteration::trust() {
     if (w_.XNEW(j) == w_.SU(j)) BDTEST = -WSCR_(j);
     if (BDTEST < BDTOL) {
       Real CURV = w_.HQ((j + j * j) / 2);
-      for (Int k = 1; k <= NPT_; ++k) CURV += w_.PQ(k) * w_.XPT(k, j) * w_.XPT(k, j);
+      for (Int k = 1; k <= NPT_; ++k) CURV += w_.PQ(k) * (w_.XPT(k, j) * w_.XPT(k, j));
       BDTEST += 0.5 * CURV * s_.RHO;
       if (BDTEST < BDTOL) return Step::kFar;
     }
@@ -221,14 +221,16 @@ Step Iteration::shift() {
     Real SUMPQ = 0.0;
     for (Int k = 1; k <= NPT_; ++k) {
       SUMPQ += w_.PQ(k);
-      const Real SUM = dot_row(w_.XPT, k, w_.XOPT, n_) - 0.5 * s_.XOPTSQ;
+      // The sum starts from -XOPTSQ/2, as published.
+      Real SUM = -0.5 * s_.XOPTSQ;
+      for (Int i = 1; i <= n_; ++i) SUM += w_.XPT(k, i) * w_.XOPT(i);
       WSCR_(NPT_ + k) = SUM;
       const Real TEMP = FRACSQ - 0.5 * SUM;
       for (Int i = 1; i <= n_; ++i) {
         WSCR_(i) = w_.BMAT(k, i);
         w_.VLAG(i) = SUM * w_.XPT(k, i) + TEMP * w_.XOPT(i);
         const Int IP = NPT_ + i;
-        for (Int j = 1; j <= i; ++j) w_.BMAT(IP, j) += WSCR_(i) * w_.VLAG(j) + w_.VLAG(i) * WSCR_(j);
+        for (Int j = 1; j <= i; ++j) w_.BMAT(IP, j) = w_.BMAT(IP, j) + WSCR_(i) * w_.VLAG(j) + w_.VLAG(i) * WSCR_(j);
       }
     }
     for (Int jj = 1; jj <= NPTM_; ++jj) {
@@ -258,7 +260,7 @@ Step Iteration::shift() {
       }
       for (Int i = 1; i <= j; ++i) {
         ++IH;
-        w_.HQ(IH) += WSCR_(i) * w_.XOPT(j) + w_.XOPT(i) * WSCR_(j);
+        w_.HQ(IH) = w_.HQ(IH) + WSCR_(i) * w_.XOPT(j) + w_.XOPT(i) * WSCR_(j);
         w_.BMAT(NPT_ + i, j) = w_.BMAT(NPT_ + j, i);
       }
     }
@@ -358,7 +360,7 @@ Step Iteration::choose() {
       v_.CAUCHY = 0.0;
       return Step::kLagrange;
     }
-    if (s_.DENOM <= 0.5 * VK * VK) {
+    if (s_.DENOM <= 0.5 * (VK * VK)) {
       if (s_.NF > s_.NRESC) return Step::kRescue;
       issue(kMsgCancellation, a_.INFO);
       return Step::kEnd;
@@ -399,7 +401,7 @@ Real Iteration::model_change() const {
       VQUAD += w_.HQ(IH) * TEMP;
     }
   }
-  for (Int k = 1; k <= NPT_; ++k) VQUAD += 0.5 * w_.PQ(k) * WSCR_(NPT_ + k) * WSCR_(NPT_ + k);
+  for (Int k = 1; k <= NPT_; ++k) VQUAD += 0.5 * w_.PQ(k) * (WSCR_(NPT_ + k) * WSCR_(NPT_ + k));
   return VQUAD;
 }
 
@@ -502,13 +504,15 @@ void Iteration::gradient_test() {
   Real GQSQ = 0.0, GISQ = 0.0;
   for (Int i = 1; i <= n_; ++i) {
     Real SUM = 0.0;
-    for (Int k = 1; k <= NPT_; ++k) SUM += w_.BMAT(k, i) * w_.VLAG(k) + w_.XPT(k, i) * WSCR_(k);
+    for (Int k = 1; k <= NPT_; ++k) SUM = SUM + w_.BMAT(k, i) * w_.VLAG(k) + w_.XPT(k, i) * WSCR_(k);
     if (w_.XOPT(i) == w_.SL(i)) {
-      GQSQ += std::pow(std::min(0.0, w_.GOPT(i)), 2);
-      GISQ += std::pow(std::min(0.0, SUM), 2);
+      const Real g = std::min(0.0, w_.GOPT(i)), t = std::min(0.0, SUM);
+      GQSQ += g * g;
+      GISQ += t * t;
     } else if (w_.XOPT(i) == w_.SU(i)) {
-      GQSQ += std::pow(std::max(0.0, w_.GOPT(i)), 2);
-      GISQ += std::pow(std::max(0.0, SUM), 2);
+      const Real g = std::max(0.0, w_.GOPT(i)), t = std::max(0.0, SUM);
+      GQSQ += g * g;
+      GISQ += t * t;
     } else {
       GQSQ += w_.GOPT(i) * w_.GOPT(i);
       GISQ += SUM * SUM;
@@ -629,9 +633,9 @@ Step Iteration::end() {
 
 }  // namespace
 
-namespace bobyqb {
+namespace for_testing::bobyqb {
 void reset_saved_for_testing() { g_saved = BobyqbSaved{}; }
-}  // namespace bobyqb
+}  // namespace for_testing::bobyqb
 
 void CVB_BOBYQB(const BobyqbArgs& a) {
   Step step;

@@ -127,9 +127,9 @@ bool violated(const OptbqaArgs& a) {
 
 }  // namespace
 
-namespace optbqa {
+namespace for_testing::optbqa {
 void reset_saved_for_testing() { g_saved = OptbqaSaved{}; }
-}  // namespace optbqa
+}  // namespace for_testing::optbqa
 
 namespace {
 
@@ -195,7 +195,7 @@ void Layer::start_pass() {
 
 // Levels, radius, penalised value, history and best point of this call.
 void Layer::prepare() {
-  levels_.message = diagnostic_level(a_.INFO);
+  levels_.message = trace_level(a_.INFO);
   const Int terminal = Slots<const Int>(a_.INFO)(kBqaInfoTerminal);
   levels_.terminal = terminal == imiss() ? default_print_level() : terminal;
   s_.LRESUM = kBqaResume;

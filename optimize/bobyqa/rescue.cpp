@@ -94,7 +94,7 @@ void Rescue::shift_base() {
     for (Int k = 1; k <= NPT_; ++k) RW_(j) += w_.PQ(k) * w_.XPT(k, j);
     for (Int i = 1; i <= j; ++i) {
       ++IH;
-      w_.HQ(IH) += RW_(i) * w_.XOPT(j) + RW_(j) * w_.XOPT(i);
+      w_.HQ(IH) = w_.HQ(IH) + RW_(i) * w_.XOPT(j) + RW_(j) * w_.XOPT(i);
     }
   }
 
@@ -131,7 +131,7 @@ void Rescue::provisional_system() {
     } else {
       w_.BMAT(1, j) = -1.0 / PTSAUX_(1, j);
       w_.BMAT(JP, j) = 1.0 / PTSAUX_(1, j);
-      w_.BMAT(j + NPT_, j) = -0.5 * PTSAUX_(1, j) * PTSAUX_(1, j);
+      w_.BMAT(j + NPT_, j) = -(0.5 * (PTSAUX_(1, j) * PTSAUX_(1, j)));
     }
   }
   if (NPT_ >= n_ + n_ + 1) {
@@ -338,12 +338,12 @@ Step Rescue::arrived() {
       const Int IQ = iq_of(k);
       const Int IHQ = (IQ * IQ + IQ) / 2;
       if (IP == 0) {
-        w_.HQ(IHQ) += TEMP * PTSAUX_(2, IQ) * PTSAUX_(2, IQ);
+        w_.HQ(IHQ) += TEMP * (PTSAUX_(2, IQ) * PTSAUX_(2, IQ));
       } else {
         const Int IHP = (IP * IP + IP) / 2;
-        w_.HQ(IHP) += TEMP * PTSAUX_(1, IP) * PTSAUX_(1, IP);
+        w_.HQ(IHP) += TEMP * (PTSAUX_(1, IP) * PTSAUX_(1, IP));
         if (IQ > 0) {
-          w_.HQ(IHQ) += TEMP * PTSAUX_(1, IQ) * PTSAUX_(1, IQ);
+          w_.HQ(IHQ) += TEMP * (PTSAUX_(1, IQ) * PTSAUX_(1, IQ));
           w_.HQ(std::max(IHP, IHQ) - std::abs(IP - IQ)) += TEMP * PTSAUX_(1, IP) * PTSAUX_(1, IQ);
         }
       }
@@ -355,9 +355,9 @@ Step Rescue::arrived() {
 
 }  // namespace
 
-namespace rescue {
+namespace for_testing::rescue {
 void reset_saved_for_testing() { g_saved = RescueSaved{}; }
-}  // namespace rescue
+}  // namespace for_testing::rescue
 
 RescueScratch rescue_scratch(const BobyqaWorkspace& w) {
   const Int n = w.n;

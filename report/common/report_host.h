@@ -20,6 +20,17 @@ inline Int& pool_i(Int p) { return HDM_POOL[p - 1].i; }
 inline Real& pool_r(Int p) { return HDM_POOL[p - 1].r; }
 inline Int* pool_ptr(Int p) { return &HDM_POOL[p - 1].i; }
 
+// Whether the `words` words from pool position p all lie in the pool. The
+// locations come from the host: a position outside the pool is refused,
+// never followed.
+inline bool in_pool(Int p, Int words) {
+  return p >= 1 && words >= 0 && p <= HDM_POOL_SIZE && words <= HDM_POOL_SIZE - p + 1;
+}
+
+// Whether `row` can be a row of a table `width` words wide: rows count
+// from 1, and every table lies in the pool, so a row past its length is none.
+inline bool table_row_ok(Int row, Int width) { return row >= 1 && width >= 1 && row <= HDM_POOL_SIZE / width; }
+
 // Report options and summary counters.
 inline bool full_style() { return HDM_RPTGLB[0] != 0; }         // slot 1
 inline bool summary_written() { return HDM_RPTGLB[11] == 2; }    // slot 12

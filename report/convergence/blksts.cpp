@@ -3,9 +3,10 @@
 // its own, an error text data set.
 #include <string>
 
-#include "report/convergence/cbk.h"
+#include "report/common/block_status.h"
 #include "report/common/report_host.h"
 #include "report/common/summary.h"
+#include "report/convergence/cbk.h"
 
 namespace cvb {
 
@@ -35,10 +36,11 @@ void CVB_BLKSTS(const BlkstsArgs& a) {
   if (!rpt::summary_written()) return;
   const std::string method = rpt::trim_right(rpt::words_text(a.method, 3));
   SumStatus v = SumStatus::kNotConverged;
-  if (a.status == 13 || a.status == 98 || a.status == 99 ||
-      (a.status == 4 && a.ntear == 0 && method != "COMPLEX" && method != "SQP")) {
+  using S = BlockStatus;
+  if (is(a.status, S::kNotMonotonic) || is(a.status, S::kWarnings) || is(a.status, S::kWarningsOther) ||
+      (is(a.status, S::kOutsideBounds) && a.ntear == 0 && method != "COMPLEX" && method != "SQP")) {
     v = SumStatus::kWarning;
-  } else if (a.status == 1 && a.slot16 < 2) {
+  } else if (is(a.status, S::kConverged) && a.slot16 < 2) {
     v = SumStatus::kOk;
   }
 

@@ -1,5 +1,6 @@
 // Report section of tear streams and design specs converged together by
 // Broyden's method.
+#include "equations/brynew_layout.h"
 #include "frame/output.h"
 #include "report/common/report_host.h"
 #include "report/convergence/writer.h"
@@ -13,9 +14,9 @@ constexpr Format kMaxit{"(5X,'MAXIT = ',I4)"};
 
 void parameters(const WriterArgs& a) {
   if (a.ntear_streams() > 0) {
-    report(kMaxitWait, List{}.add(a.IPARAM(1)).add(a.IPARAM(2)));
+    report(kMaxitWait, List{}.add(a.IPARAM(broyden_param::kMAXIT)).add(a.IPARAM(broyden_param::kWAIT)));
   } else {
-    report(kMaxit, List{}.add(a.IPARAM(1)));
+    report(kMaxit, List{}.add(a.IPARAM(broyden_param::kMAXIT)));
   }
   spec_step_lines(a);
 }

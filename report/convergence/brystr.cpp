@@ -1,5 +1,6 @@
 // Report section of a block that converges tear streams by Broyden's
 // method.
+#include "equations/brynew_layout.h"
 #include "frame/output.h"
 #include "report/common/report_host.h"
 #include "report/convergence/writer.h"
@@ -10,7 +11,9 @@ namespace {
 
 constexpr Format kMaxit{"(5X,'MAXIT= ',I4,' WAIT ',I3,' ITERATIONS BEFORE ACCELERATING')"};
 
-void parameters(const WriterArgs& a) { report(kMaxit, List{}.add(a.IPARAM(1)).add(a.IPARAM(2))); }
+void parameters(const WriterArgs& a) {
+  report(kMaxit, List{}.add(a.IPARAM(broyden_param::kMAXIT)).add(a.IPARAM(broyden_param::kWAIT)));
+}
 
 }  // namespace
 

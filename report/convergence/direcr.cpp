@@ -1,6 +1,7 @@
 // Report section of a block converged by direct substitution.
 #include "frame/output.h"
 #include "report/common/report_host.h"
+#include "report/convergence/host_method_params.h"
 #include "report/convergence/writer.h"
 
 namespace cvb {
@@ -9,7 +10,7 @@ namespace {
 
 constexpr Format kMaxit{"(7X,'MAXIT= ',I4)"};
 
-void parameters(const WriterArgs& a) { report(kMaxit, List{}.add(a.IPARAM(1))); }
+void parameters(const WriterArgs& a) { report(kMaxit, List{}.add(a.IPARAM(direct_param::kMAXIT))); }
 
 }  // namespace
 

@@ -1,4 +1,5 @@
 // Report section of a design spec converged by interval halving.
+#include "equations/single_spec_layout.h"
 #include "frame/output.h"
 #include "report/common/report_host.h"
 #include "report/convergence/writer.h"
@@ -11,11 +12,12 @@ constexpr Format kMaxitStep{"(5X,'MAXIT= ',I4,' STEP-SIZE= ',G13.5,'% OF RANGE')
 constexpr Format kMaxit{"(5X,'MAXIT= ',I4)"};
 
 void parameters(const WriterArgs& a) {
-  const Real STEP = a.RPARAM(1);
+  const Real STEP = a.RPARAM(spec_param::kFirstStep);
+  const Int MAXIT = a.IPARAM(spec_param::kMAXIT);
   if (STEP < rmiss()) {
-    report(kMaxitStep, List{}.add(a.IPARAM(1)).add(100.0 * STEP));
+    report(kMaxitStep, List{}.add(MAXIT).add(100.0 * STEP));
   } else {
-    report(kMaxit, List{}.add(a.IPARAM(1)));
+    report(kMaxit, List{}.add(MAXIT));
   }
 }
 

@@ -1,4 +1,5 @@
 // Report section of a block converged by the multivariable solver.
+#include "equations/mltvar_layout.h"
 #include "frame/output.h"
 #include "report/common/report_host.h"
 #include "report/convergence/writer.h"
@@ -12,9 +13,11 @@ constexpr Format kSteps{"(7X,' SCALE= ',F7.3,' FNU= ',F7.3,' FLA= ',F7.3,' TAU= 
 constexpr Format kLimits{"(7X,' EPS= ',F7.3,' PHMIN= ',F7.3)"};
 
 void parameters(const WriterArgs& a) {
-  report(kMaxit, List{}.add(a.IPARAM(1)));
-  report(kSteps, List{}.add(a.RPARAM.span(1, 4)));
-  report(kLimits, List{}.add(a.RPARAM.span(5, 2)));
+  report(kMaxit, List{}.add(a.IPARAM(mltvar::kReportMAXIT)));
+  // SCALE, FNU, FLA, TAU; then slots 5 and 6 under the labels EPS and
+  // PHMIN, as the writer prints them (the kernel keeps EPS in kEPS).
+  report(kSteps, List{}.add(a.RPARAM.span(mltvar::kSCALE, 4)));
+  report(kLimits, List{}.add(a.RPARAM.span(mltvar::kEntry, 2)));
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // Report section of a block converged by Newton's method.
 #include "frame/output.h"
 #include "report/common/report_host.h"
+#include "report/convergence/host_method_params.h"
 #include "report/convergence/writer.h"
 
 namespace cvb {
@@ -11,8 +12,9 @@ constexpr Format kLimits{"(5X,'MAXIMUM NO. ITERATIONS = ',I4/5X,'MAXIMUM NO. OF 
 constexpr Format kWait{"(5X,'WAIT = ',I2)"};
 
 void parameters(const WriterArgs& a) {
-  report(kLimits, List{}.add(a.IPARAM(3)).add(a.IPARAM(1)));
-  if (a.ntear_streams() > 0) report(kWait, List{}.add(a.IPARAM(2)));
+  namespace np = newton_param;
+  report(kLimits, List{}.add(a.IPARAM(np::kMaxIterations)).add(a.IPARAM(np::kMaxPasses)));
+  if (a.ntear_streams() > 0) report(kWait, List{}.add(a.IPARAM(np::kWAIT)));
   spec_step_lines(a);
 }
 

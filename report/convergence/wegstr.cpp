@@ -2,6 +2,7 @@
 // order of work with the acceleration parameters.
 #include "frame/output.h"
 #include "report/common/report_host.h"
+#include "report/convergence/host_method_params.h"
 #include "report/convergence/writer.h"
 
 namespace cvb {
@@ -14,7 +15,9 @@ constexpr Format kEveryFor{"(5X,'ACCELERATE EVERY ',I3,' ITERATIONS FOR ',I3,' I
 constexpr Format kBounds{"(5X,'QMAX = ',G9.2,' QMIN = ',G9.2)"};
 
 void parameters(const WriterArgs& a) {
-  const Int MAXIT = a.IPARAM(1), WAIT = a.IPARAM(2), NACCEL = a.IPARAM(3), NFOR = a.IPARAM(4);
+  namespace wp = wegstein_param;
+  const Int MAXIT = a.IPARAM(wp::kMAXIT), WAIT = a.IPARAM(wp::kWAIT), NACCEL = a.IPARAM(wp::kNACCEL),
+            NFOR = a.IPARAM(wp::kNFOR);
   report(kMaxit, List{}.add(MAXIT).add(WAIT));
   if (NACCEL != 0) {
     if (NFOR == 1) {
@@ -23,14 +26,14 @@ void parameters(const WriterArgs& a) {
       report(kEveryFor, List{}.add(NACCEL).add(NFOR));
     }
   }
-  report(kBounds, List{}.add(a.RPARAM(1)).add(a.RPARAM(2)));
+  report(kBounds, List{}.add(a.RPARAM(wp::kQMAX)).add(a.RPARAM(wp::kQMIN)));
 }
 
 }  // namespace
 
 void CVB_WEGSTR(const WriterArgs& a) {
   write_block(a, {.frame_count = long_frame_count(a),
-                  .param_count = a.IPARAM(3) != 0 ? 3 : 2,
+                  .param_count = a.IPARAM(wegstein_param::kNACCEL) != 0 ? 3 : 2,
                   .newton_count = *rpt::initv_int(),
                   .parameters = parameters});
 }

@@ -56,7 +56,7 @@ struct WriterArgs {
   // Named slots.
   Int status() const { return IRES(5); }
   Int ntear_streams() const { return ICONV(3); }
-  Int iterations() const { return ICONV(16) - 1; }
+  Int iterations() const { return ICONV(16) > 0 ? ICONV(16) - 1 : 0; }  // a counter below 1 counts none
   Int kind() const { return ICONV(18); }
   Int lastloop() const { return ICONV(38); }
   Int requests() const { return ICONV(39); }

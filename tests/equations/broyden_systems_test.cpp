@@ -9,6 +9,8 @@
 
 #include "broyden_loop.h"
 #include "broyden_systems.h"
+#include "equations/bryden_layout.h"
+#include "equations/brynew_layout.h"
 #include "host_fixture.h"
 
 namespace cvbtest {
@@ -66,6 +68,31 @@ TEST_P(BroydenSystems, ConvergesWhereExpectedAndNeverReturnsANonFinitePoint) {
 
 INSTANTIATE_TEST_SUITE_P(Classic, BroydenSystems, ::testing::ValuesIn(cases()),
                          [](const auto& p) { return case_name(p.param); });
+
+// On Powell's singular system the perturbation size decides, not the
+// singular Jacobian at the root: with 1.0E-5 of the range both specs-only
+// kernels converge in a few dozen passes; with the default 1 % CVB_BRYSPC
+// does not converge (above).
+class BroydenPerturbation : public HostTest {};
+
+TEST_F(BroydenPerturbation, PowellSingularConvergesWhenSmallInBothKernels) {
+  for (Kernel k : {Kernel::kBryspc, Kernel::kBrynew}) {
+    cvbhost_reset();
+    const System s = systems::powell_singular();
+    const Case c{s, k, 4, true};
+    BroydenBlock b = configured(c);
+    for (std::int64_t j = 1; j <= 4; ++j) {
+      // RPARAM(j) of CVB_BRYSPC, RPARAM(14 + j) of CVB_BRYNEW.
+      const std::int64_t slot = k == Kernel::kBryspc ? cvb::bryspc_param::perturbation(j)
+                                                     : cvb::broyden_param::perturbation(j);
+      cvb::Slots<double>(b.rparam.data())(slot) = 1e-5;
+    }
+    const LoopResult r = b.run(s, 300);
+    EXPECT_TRUE(r.converged) << case_name(c) << ": " << r.passes << " passes, ISTAT " << r.istat;
+    EXPECT_LE(r.passes, 40) << case_name(c);
+    std::printf("[ passes ] %-24s perturbation 1e-5: %d passes\n", case_name(c).c_str(), r.passes);
+  }
+}
 
 // The table of passes (run with --gtest_also_run_disabled_tests).
 TEST(BroydenSystemsTable, DISABLED_PassesAgainstFiniteDifferenceHybridNewton) {

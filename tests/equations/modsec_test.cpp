@@ -260,7 +260,7 @@ TEST_P(ModsecFailedBracket, StatusThirteenStaysAndTheVariableStays) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Iparam2, ModsecFailedBracket, ::testing::Values(0, 1),
-                         [](const auto& test) { return test.param == 0 ? "GoOn" : "End"; });
+                         [](const auto& p) { return p.param == 0 ? "GoOn" : "End"; });
 
 // The messages of one call go out in one HDM_ERRPRT: here the search is
 // started (message 8) and fails on points the history already holds

@@ -411,12 +411,14 @@ Checker run_complex(uint64_t seed, const Options& o) {
   if (o.breaks && r.chance(0.05)) std::swap(XMIN[0], XMAX[0]);
   const size_t K = std::max(n + 2, 2 * n);  // the most vertices a block can ask for
   std::vector<double> RWORK(n + K * (n + m + 1) + 2 * m + 1), RPARAM(8 + n);
-  RPARAM[0] = rparam(r, 1.0, 1.5);
-  RPARAM[1] = rparam(r, 0.1, 1.0);
-  RPARAM[2] = rparam(r, 0.1, 0.9);
-  RPARAM[3] = rparam(r, 1e-8, 1e-3);
-  RPARAM[4] = rparam(r, 1e-8, 1e-3);
-  for (size_t i = 8; i < RPARAM.size(); ++i) RPARAM[i] = rparam(r, 0.01, 1.0);
+  // The method has no defaults: a host passes its factors, now and then odd ones.
+  auto given = [&](double lo, double hi) { return r.chance(0.9) ? r.uni(lo, hi) : rparam(r, lo, hi); };
+  RPARAM[0] = given(1.0, 1.5);
+  RPARAM[1] = given(0.1, 1.0);
+  RPARAM[2] = given(0.1, 0.9);
+  RPARAM[3] = given(1e-8, 1e-3);
+  RPARAM[4] = given(1e-8, 1e-3);
+  for (size_t i = 8; i < RPARAM.size(); ++i) RPARAM[i] = given(0.01, 1.0);
   for (size_t i = 5; i < 8; ++i) RPARAM[i] = rmiss();
   std::vector<Int> IWORK(6), IPARAM(3);
   IPARAM[0] = r.chance(0.1) ? r.pick(-1, 2) : r.pick(20, 300);

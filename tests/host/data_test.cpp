@@ -88,9 +88,15 @@ TEST_F(PoolTest, ExhaustedPoolRefusesWithAMessageAndOverwritesNothing) {
 TEST_F(PoolTest, ResetEmptiesThePool) {
   int64_t id = 0, loc = 0, n = 50;
   HDM_ALLOCI(&n, &id, &loc);
+  for (int64_t k = 0; k < n; ++k) HDM_POOL[loc - 1 + k].i = 7;
   cvbhost_reset();
   EXPECT_EQ(cvbhost_live_scratch(), 0);
   EXPECT_EQ(HDM_LOCATI(&id), 0);
+  // The reset leaves the words as they were; a record is cleared when it
+  // is handed out.
+  int64_t again = 0, loc2 = 0;
+  HDM_ALLOCI(&n, &again, &loc2);
+  for (int64_t k = 0; k < n; ++k) EXPECT_EQ(HDM_POOL[loc2 - 1 + k].i, 0);
 }
 
 TEST_F(PoolTest, GivenBackSpaceJoinsSoALargeRecordFitsAgain) {

@@ -55,6 +55,26 @@ TEST_F(BobyqaDriver, WorkspaceLayoutFollowsItsTable) {
   }
 }
 
+TEST_F(BobyqaDriver, ParameterViewsNameTheSlotsHostsFill) {
+  // RPARAM 1..6 before the workspace at 7; IPARAM 1..4; IWORK 1..4;
+  // RWORK 1 and 3.
+  std::vector<double> rp(6), rw(static_cast<std::size_t>(cvb::kBqaRworkSlots));
+  std::vector<cvb::Int> ip(static_cast<std::size_t>(cvb::kBqaIparamSlots));
+  std::vector<cvb::Int> iw(static_cast<std::size_t>(cvb::kBqaIworkSlots));
+  const cvb::BqaParams<> p{cvb::Slots<double>(rp.data(), 6), cvb::Slots<cvb::Int>(ip.data(), 4)};
+  p.RHOBEG() = 1, p.RHOEND() = 2, p.PFAC0() = 3, p.PFAC_FIRST() = 4, p.PFAC_LATER() = 5, p.WIDTH() = 6;
+  p.MAXFUN() = 1, p.NPT() = 2, p.scale_by_tol() = 3, p.power() = 4;
+  EXPECT_EQ(rp, (std::vector<double>{1, 2, 3, 4, 5, 6}));
+  EXPECT_EQ(ip, (std::vector<cvb::Int>{1, 2, 3, 4}));
+  EXPECT_EQ(cvb::kBobyqaWorkspaceSlot, static_cast<cvb::Int>(rp.size()) + 1);
+  const cvb::BqaWork<> w{cvb::Slots<cvb::Int>(iw.data(), 4), cvb::Slots<double>(rw.data(), 3)};
+  w.resume() = 1, w.count() = 2, w.final_point() = 3, w.cycle() = 4, w.radius() = 1, w.passes() = 3;
+  EXPECT_EQ(iw, (std::vector<cvb::Int>{1, 2, 3, 4}));
+  EXPECT_EQ(rw, (std::vector<double>{1, 0, 3}));
+  // What a host provides: 6 parameters, the workspace, the history.
+  EXPECT_EQ(cvb::bobyqa_rparam_slots(2, 5, 10, 3), 6 + 91 + 11 * (2 + 3 + 3));
+}
+
 TEST_F(BobyqaDriver, InteriorStartTakesTheCoordinateStepsAndUsesTheHostsFirstValue) {
   BobyqaBlock b(2, cvbtest::imiss(), 100, 0.1, 1e-4);  // NPT missing: 2n + 1 = 5
   b.X = {0.2, -0.3};
@@ -300,6 +320,21 @@ TEST_F(BobyqaDriver, TracesOnTheTraceUnitAndTheTerminal) {
   term.push_back("      NEW OBJ-FUNCTION REQUESTED FOR X:");
   term.push_back("             0.120000D+01   0.200000D+01");
   EXPECT_EQ(cvbtest::lines(CVBHOST_TERMINAL), term);
+}
+
+TEST_F(BobyqaDriver, DiagnosticLevelImissTracesAsTheDefaultLevel) {
+  // Issue 16: INFO(1) = IMISS means the host's default print level (4), as
+  // in every other routine, not a level above every threshold.
+  auto traced = [](std::int64_t level) {
+    cvbhost_reset();
+    BobyqaBlock b(2, 5, 100, 0.1, 1e-2, 0.0, 4.0);
+    b.INFO[0] = level;
+    b.X = {1.0, 2.0};
+    b.run(flowsheet([](std::span<const double> x) { return (x[0] - 1.3) * (x[0] - 1.3) + x[1] * x[1]; }));
+    return cvbtest::output(CVBHOST_TRACE);
+  };
+  EXPECT_NE(traced(8), "");
+  EXPECT_EQ(traced(cvbtest::imiss()), traced(4));
 }
 
 }  // namespace

@@ -6,6 +6,8 @@
 #include <cmath>
 #include <cstdio>
 #include <numbers>
+#include <ostream>
+#include <string>
 
 #include "bobyqa_host.h"
 
@@ -103,5 +105,38 @@ TEST_F(BobyqaPublishedProblem, TenVariablesEndAtFirstOrderPoints) {
   EXPECT_NEAR(solve(10, 16).fmin, 5.6803538881, 1e-9);
   EXPECT_NEAR(solve(10, 21).fmin, 5.6015339722, 1e-9);
 }
+
+// Issue 16: the published run, exactly. Written in the published order of
+// operations and built without fused multiply-add, the method repeats the
+// published driver's output: its function-value counts, and its least
+// values to the 16 digits printed there (1PD23.15).
+struct PublishedRun {
+  std::int64_t n, npt, nf;
+  const char* least;
+};
+
+void PrintTo(const PublishedRun& c, std::ostream* os) {
+  *os << "N = " << c.n << ", NPT = " << c.npt << ": " << c.nf << " values, least F " << c.least;
+}
+
+class BobyqaPublishedRun : public HostTest, public ::testing::WithParamInterface<PublishedRun> {};
+
+TEST_P(BobyqaPublishedRun, RepeatsThePublishedCountAndLeastValue) {
+  const PublishedRun c = GetParam();
+  const Result r = solve(c.n, c.npt);
+  EXPECT_EQ(r.nf, c.nf);
+  char least[32];
+  std::snprintf(least, sizeof least, "%.15E", r.fmin);
+  EXPECT_STREQ(least, c.least);
+}
+
+INSTANTIATE_TEST_SUITE_P(PowellsDriver, BobyqaPublishedRun,
+                         ::testing::Values(PublishedRun{10, 16, 126, "5.680353888084283E+00"},
+                                           PublishedRun{10, 21, 106, "5.601533972186465E+00"},
+                                           PublishedRun{20, 26, 209, "3.220305336883057E+01"},
+                                           PublishedRun{20, 41, 182, "3.220305336883060E+01"}),
+                         [](const ::testing::TestParamInfo<PublishedRun>& i) {
+                           return "N" + std::to_string(i.param.n) + "_NPT" + std::to_string(i.param.npt);
+                         });
 
 }  // namespace

@@ -148,6 +148,26 @@ TEST(ComplexLayout, AreasStartWhereTheLayoutTableSays) {
   }
 }
 
+TEST(ComplexLayout, ParameterViewsNameTheSlotsHostsFill) {
+  // RPARAM 1..5 alpha, gamma, beta, tolerances; 8 + i spreads. IPARAM 1..3.
+  // IWORK 2 state, 6 stop request. RWORK sized for the most vertices (2N).
+  std::vector<double> rp(static_cast<std::size_t>(cvb::cpx_rparam_slots(3)));
+  std::vector<cvb::Int> ip(static_cast<std::size_t>(cvb::kCpxIparamSlots));
+  std::vector<cvb::Int> iw(static_cast<std::size_t>(cvb::kCpxIworkSlots));
+  const cvb::CpxParams<> p{cvb::Slots<double>(rp.data(), static_cast<cvb::Int>(rp.size())),
+                           cvb::Slots<cvb::Int>(ip.data(), static_cast<cvb::Int>(ip.size()))};
+  p.ALPHA() = 1.0, p.GAMMA() = 2.0, p.BETA() = 3.0, p.RELTOL() = 4.0, p.ABSTOL() = 5.0;
+  p.SPREAD(1) = 9.0, p.SPREAD(3) = 11.0;
+  p.MAXIT() = 1, p.NPOINT() = 2, p.IPRINT() = 3;
+  EXPECT_EQ(rp, (std::vector<double>{1, 2, 3, 4, 5, 0, 0, 0, 9, 0, 11}));
+  EXPECT_EQ(ip, (std::vector<cvb::Int>{1, 2, 3}));
+  const cvb::CpxIwork<> w{cvb::Slots<cvb::Int>(iw.data(), static_cast<cvb::Int>(iw.size()))};
+  w.state() = 2, w.stop_request() = 6;
+  EXPECT_EQ(iw, (std::vector<cvb::Int>{0, 2, 0, 0, 0, 6}));
+  EXPECT_EQ(cvb::cpx_rwork_slots(3, 2), cvb::cpx_layout(3, 2, 6).length);
+  EXPECT_EQ(cvb::cpx_rwork_slots(1, 0), cvb::cpx_layout(1, 0, 3).length);
+}
+
 TEST_F(ComplexTest, KernelKeepsTheComplexWhereTheLayoutSays) {
   // N = 2, M = 1, K = 4: centroid 1-2, vertices 3-10, constraint values
   // 11-14, objective values 15-18, lower limit 19, upper limit 20.
@@ -244,13 +264,55 @@ TEST_F(ComplexTest, AmongEqualHighestValuesTheLowestIndexIsReflected) {
   }
 }
 
-TEST_F(ComplexTest, ObjectivesBelowTheSearchStartStillReflectAVertex) {
-  // No value exceeds the search's starting value -1.0E10: vertex 1 is taken
-  // as the worst rather than an index that names no vertex.
-  CpxLoop loop(line_problem(1.0, [](double x) { return -1.0E11 - x; }), CpxParams{});
-  ASSERT_TRUE(run_until_state(loop, 3));
-  EXPECT_EQ(CVB_OPCPX1.IWORST, 1);
-  EXPECT_EQ(CVB_OPCPX1.FMIN, -1.0E11 - 8.046875);
+TEST_F(ComplexTest, ObjectivesOfAnySizeRankTheVertices) {
+  // Issue 16: the searches for the worst and the best vertex start from the
+  // first vertex, not from -1.0E10 and 1.0E10, so values beyond those are
+  // ranked like any others. Vertices x0 = 1, 3.984375, 8.046875.
+  struct SizeCase {
+    const char* name;
+    double (*f)(double);
+    std::int64_t worst;
+    double fmin;
+  };
+  const SizeCase cases[] = {
+      {"all below -1e10, falling", [](double x) { return -1.0E11 - x; }, 1, -1.0E11 - 8.046875},
+      {"all below -1e10, rising", [](double x) { return -1.0E11 + x; }, 3, -1.0E11 + 1.0},
+      {"all above 1e10", [](double x) { return 1.0E11 + x; }, 3, 1.0E11 + 1.0},
+      {"within 1e10", [](double x) { return 100.0 - x; }, 1, 100.0 - 8.046875},
+  };
+  CpxParams q;
+  q.reltol = 0.0;  // a spread of 7 would count as converged beside 1e11
+  for (const auto& c : cases) {
+    cvbhost_reset();
+    CpxLoop loop(line_problem(1.0, c.f), q);
+    ASSERT_TRUE(run_until_state(loop, 3)) << c.name;
+    EXPECT_EQ(CVB_OPCPX1.IWORST, c.worst) << c.name;
+    EXPECT_EQ(CVB_OPCPX1.FMIN, c.fmin) << c.name;
+    EXPECT_EQ(CVB_OPCPX1.FDEV, 8.046875 - 1.0) << c.name;
+  }
+}
+
+TEST_F(ComplexTest, ObjectiveBeyond1e10ConvergesToItsOptimum) {
+  // Issue 16: f = 1e11 + sum (x - 3)^2 used to reach the optimum and run to
+  // the iteration limit, its spread measured from 1.0E10.
+  CpxProblem p;
+  p.x0 = {1.0, 8.0};
+  p.xmin = {0.0, 0.0};
+  p.xmax = {10.0, 10.0};
+  p.eval = [](const double* x, std::int64_t, double& fobj, double*) {
+    fobj = 1.0E11 + (x[0] - 3.0) * (x[0] - 3.0) + (x[1] - 3.0) * (x[1] - 3.0);
+  };
+  CpxParams q;
+  q.reltol = 0.0;
+  q.abstol = 1.0E-3;
+  q.maxit = 2000;
+  CpxLoop loop(p, q);
+  loop.run();
+  ASSERT_EQ(loop.state(), -1);
+  EXPECT_EQ(loop.ISTAT, 1);
+  EXPECT_LE(CVB_OPCPX1.ITER, q.maxit);
+  EXPECT_NEAR(loop.X[0], 3.0, 0.05);
+  EXPECT_NEAR(loop.X[1], 3.0, 0.05);
 }
 
 // ---------------------------------------------------------------- convergence
@@ -653,6 +715,24 @@ TEST_F(ComplexTest, ConvergenceLinesGoWhereTheLevelsSay) {
     EXPECT_FALSE(has_line(CVBHOST_TERMINAL, "THE SOLUTION IS AS FOLLOWS:")) << at;
     EXPECT_EQ(has_line(CVBHOST_TERMINAL, "INDEPENDENT VARIABLES:"), c.table_on_terminal) << at;
   }
+}
+
+TEST_F(ComplexTest, DiagnosticLevelImissTracesAsTheDefaultLevel) {
+  // Issue 16: INFO(1) = IMISS means the host's default print level (4), as
+  // in every other routine, not a level above every threshold.
+  auto traced = [](std::int64_t level) {
+    cvbhost_reset();
+    CpxParams q;
+    q.level = level;
+    q.print_every = 1;
+    CpxLoop loop(line_problem(1.0, [](double x) { return (x - 4.0) * (x - 4.0); }), q);
+    loop.run();
+    return cvbtest::output(CVBHOST_TRACE);
+  };
+  const std::string at4 = traced(4);
+  EXPECT_NE(at4, "");
+  EXPECT_NE(traced(8), at4);
+  EXPECT_EQ(traced(cvbtest::imiss()), at4);
 }
 
 }  // namespace

@@ -195,7 +195,10 @@ TEST_F(SummaryTest, OptStatDataSet) {
       {20, 1, "SQP",
        "5:\"QUADRATIC SUBPROB INFEAS, CONSTR MAY BE INCONSISTENT\" 5:\"CONSTRAINTS MAY BE INCONSISTENT OR VARIABLE "
        "BOUNDS\" 5:\"AND/OR NLIMIT/MAX-STEP SETTINGS MAY BE TOO RESTRICTIVE\" 0:#1 0:#2 0:#3 0:#4 0:~2.5e+00"},
-      {98, 1, "SQP", "5:\"NOT CONVERGED\" 0:#1 0:#2 0:#3 0:#4 0:~2.5e+00"},
+      {98, 1, "SQP", "5:\"NOT CONVERGED \" 0:#1 0:#2 0:#3 0:#4 0:~2.5e+00"},
+      {7, 0, "BROYDEN", "5:\"SOLUTION OUTSIDE BOUNDS ON MANIPULATED VARIABLE\" 0:#1 0:#2"},
+      {9, 0, "BROYDEN", "5:\"NOT CONVERGED \" 0:#1 0:#2"},
+      {9, 3, "NEWTON", "5:\"NOT CONVERGED \" 0:#1 0:#2 0:#3"},
       {3, 2, "COMPLEX", "5:\"EXCEEDED MAXIMUM NUMBER OF ITERATIONS   \" 0:#1 0:#2 0:~2.5e+00"},
       {w4(""), 2, "BOBYQA", "5:\"CONVERGED\" 0:#1 0:#2 0:~2.5e+00"},
       {3, 3, "NEWTON", "5:\"EXCEEDED MAXIMUM NUMBER OF FLOWSHEET PASSES\" 0:#1 0:#2 0:#3"},
@@ -221,6 +224,38 @@ TEST_F(SummaryTest, OptStatDataSet) {
     EXPECT_EQ(s.back(), "0:\"DSET\" 0:\"CONVERGENCE\" 0:\"" + m.substr(0, 12) + "\" 0:\"C-1 \" 0:\"OPT_STAT\" 7:\"@L_\" 0:#" +
                             std::to_string(HDM_SUMGLB[1]) + " 7:\"(\" " + c.values + " 0:\")\"")
         << c.status << " " << c.mclass;
+  }
+}
+
+// Issue 16: the objective is read for the optimizers only, so a host may
+// pass none for the equation-solving classes; "NOT CONVERGED" is stored
+// with its trailing blank (14 characters).
+TEST_F(SummaryTest, OptsumReadsNoObjectiveForEquationClassesRegressionIssue16) {
+  struct Case {
+    std::int64_t status, mclass;
+    const char* values;
+  };
+  const Case cases[] = {{9, 0, "5:\"NOT CONVERGED \" 0:#1 0:#2"},
+                        {1, 3, "5:\"OK\" 0:#1 0:#2 0:#3"},
+                        {9, 7, "5:\"NOT CONVERGED \" 0:#1 0:#2"}};
+  for (const Case& c : cases) {
+    const std::int64_t c1 = 1, c2 = 2, c3 = 3, c4 = 4;
+    CVB_OPTSUM(&c.status, b().identity.data(), nullptr, &c1, &c2, &c3, &c4, &c.mclass, nullptr, &b().id);
+    const Lines s = cvbtest::summary_lines();
+    ASSERT_FALSE(s.empty());
+    EXPECT_NE(s.back().find(std::string("7:\"(\" ") + c.values + " 0:\")\""), std::string::npos) << s.back();
+    std::int64_t kind = 0, length = 0;
+    // The text element of "NOT CONVERGED " is 14 characters long.
+    if (c.status == 9) {
+      for (std::int64_t k = cvbhost_summary_count(); k >= 1; --k) {
+        char text[64] = {};
+        if (cvbhost_summary_element(k, &kind, &length, nullptr, nullptr, text, sizeof text) == 0 && kind == 5) {
+          EXPECT_EQ(length, 14);
+          EXPECT_STREQ(text, "NOT CONVERGED ");
+          break;
+        }
+      }
+    }
   }
 }
 

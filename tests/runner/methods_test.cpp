@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "cvb/converge.hpp"
+#include "equations/brynew_layout.h"
 #include "host_fixture.h"
 #include "runner/cases.h"
 #include "runner/cli.h"
@@ -112,6 +113,60 @@ TEST(ConvergeTest, BadBlocksAreRefusedWithAReason) {
     EXPECT_FALSE(out.converged) << c.what;
     EXPECT_EQ(evaluations, 0) << c.what;
     EXPECT_FALSE(out.reason.empty()) << c.what;
+  }
+}
+
+// A spec function without a root: every spec method must end the pass
+// itself, well before the host's pass limit, and say why (issue 16: the
+// multivariable solver's failures and the statuses on which IGO stays 1
+// ran the loop to its limit or for ever).
+TEST(ConvergeTest, EveryMethodEndsOnASpecWithoutARoot) {
+  const cvb::Method methods[] = {cvb::Method::kSecant, cvb::Method::kBracket, cvb::Method::kHalving,
+                                 cvb::Method::kBroydenSpecs, cvb::Method::kMultivar, cvb::Method::kNewton};
+  for (cvb::Method m : methods) {
+    cvbhost_reset();
+    cvb::Block b;
+    b.method = m;
+    b.max_passes = 1000;
+    b.vars = {{"DS1", "", 1.0, 1e-6, -3.0, 3.0, true}};
+    const auto out = cvb::converge(b, [](std::span<const double> x, std::span<double> f) { f[0] = x[0] * x[0] + 2.0; });
+    EXPECT_FALSE(out.converged) << cvb::to_string(m);
+    EXPECT_LT(out.passes, 300) << cvb::to_string(m) << ": " << out.reason;
+    EXPECT_NE(out.reason, "pass limit reached") << cvb::to_string(m);
+  }
+}
+
+// The Broyden driver put a block's largest step one slot low and once per
+// variable: a tears-only block got it as QMIN, a spec block as the last
+// spec's perturbation. Issue 24: each spec variable's own slot, nothing
+// for the tear variables, which the list gives none.
+TEST(ConvergeTest, BroydenLargestStepGoesToTheSpecVariablesSlots) {
+  namespace bp = cvb::broyden_param;
+  cvbhost_reset();
+  const double RMISS = 1.0E35;
+  cvb::Block tears;
+  tears.method = cvb::Method::kBroyden;
+  tears.max_step = 0.5;
+  tears.vars = {{"S1", "A", 1.0, 1e-8, -10, 10, false}, {"S1", "B", 1.0, 1e-8, -10, 10, false}};
+  auto out = cvb::converge(tears, [](std::span<const double> x, std::span<double> f) {
+    f[0] = 0.5 * x[1] + 1.0 - x[0];
+    f[1] = 0.25 * x[0] - x[1];
+  });
+  ASSERT_GE(out.rparam.size(), static_cast<std::size_t>(bp::kQMIN));
+  EXPECT_EQ(out.rparam[bp::kQMIN - 1], RMISS);
+  EXPECT_EQ(out.rparam[bp::perturbation(1) - 1], RMISS);
+
+  cvb::Block specs = tears;
+  specs.vars = {{"DS1", "", 1.0, 1e-8, -10, 10, true}, {"DS2", "", 1.0, 1e-8, -10, 10, true}};
+  out = cvb::converge(specs, [](std::span<const double> x, std::span<double> f) {
+    f[0] = x[0] + 0.1 * x[1] - 2.0;
+    f[1] = x[1] - 0.1 * x[0] - 1.0;
+  });
+  const std::int64_t NSPEC = 2;
+  ASSERT_GE(out.rparam.size(), static_cast<std::size_t>(bp::rparam_size(NSPEC)));
+  for (std::int64_t k = 1; k <= NSPEC; ++k) {
+    EXPECT_EQ(out.rparam[bp::largest_step(NSPEC, k) - 1], 0.5) << k;
+    EXPECT_EQ(out.rparam[bp::perturbation(k) - 1], RMISS) << k;
   }
 }
 

@@ -5,6 +5,8 @@
 
 #include "cvb/cvb.h"
 #include "cvb/host.h"
+#include "equations/brynew_layout.h"
+#include "frame/slots.h"
 
 namespace cvbtest {
 
@@ -57,10 +59,10 @@ bool within_tolerances(const System& s, std::span<const double> x, std::span<con
 BroydenBlock::BroydenBlock(Kernel kernel, std::int64_t n, std::int64_t nspec)
     : kernel_(kernel), n_(n), nspec_(nspec) {
   const auto un = static_cast<std::size_t>(std::max<std::int64_t>(n, 1));
-  rparam.assign(14 + 2 * un + 16, rmiss_value());
+  rparam.assign(cvb::broyden_param::rparam_size(static_cast<std::int64_t>(un)) + 16, rmiss_value());
   // CVB_BRYSPC reads RPARAM(k) as the perturbation of variable k, so its
   // sixth slot stays "not given" like the others.
-  if (kernel == Kernel::kBrynew) rparam[5] = 1.0E-10;
+  if (kernel == Kernel::kBrynew) cvb::slots_of(rparam)(cvb::broyden_param::kMinStep) = 1.0E-10;
   iparam.assign(16, 0);
   info.assign(16, 0);
   p29.assign(un + 8, 0.0);

@@ -2,6 +2,7 @@
 
 #include "cvb/cvb.h"
 #include "cvb/host.h"
+#include "frame/info.h"
 
 namespace cvbtest {
 
@@ -14,18 +15,23 @@ CpxLoop::CpxLoop(const CpxProblem& p, const CpxParams& q)
   F.assign(M > 0 ? M : 1, 0.0);
   FOLD.assign(M > 0 ? M : 1, 0.0);
   RWORK.assign(N + kmax * (N + M + 1) + 2 * M + 1, 0.0);
-  RPARAM.assign(8 + N + 1, 0.0);
-  RPARAM[0] = q.alpha;
-  RPARAM[1] = q.gamma;
-  RPARAM[2] = q.beta;
-  RPARAM[3] = q.reltol;
-  RPARAM[4] = q.abstol;
-  for (std::int64_t i = 0; i < N; ++i) RPARAM[8 + i] = q.spread;
-  IPARAM = {q.maxit, q.npoint < 0 ? imiss : q.npoint, q.print_every, 0};
+  RPARAM.assign(cvb::cpx_rparam_slots(N) + 1, 0.0);
+  IPARAM.assign(cvb::kCpxIparamSlots + 1, 0);
+  const cvb::CpxParams<double, std::int64_t> P{cvb::slots_of(RPARAM), cvb::slots_of(IPARAM)};
+  P.ALPHA() = q.alpha;
+  P.GAMMA() = q.gamma;
+  P.BETA() = q.beta;
+  P.RELTOL() = q.reltol;
+  P.ABSTOL() = q.abstol;
+  for (std::int64_t i = 1; i <= N; ++i) P.SPREAD(i) = q.spread;
+  P.MAXIT() = q.maxit;
+  P.NPOINT() = q.npoint < 0 ? imiss : q.npoint;
+  P.IPRINT() = q.print_every;
   IWORK.assign(8, 0);
   INFO.assign(32, 0);
-  INFO[0] = q.level;
-  INFO[17] = q.terminal < 0 ? imiss : q.terminal;
+  const auto info = cvb::slots_of(INFO);
+  info(cvb::info::kDiagnosticLevel) = q.level;
+  info(cvb::info::kTerminalLevel) = q.terminal < 0 ? imiss : q.terminal;
   XMIN = p.xmin;
   XMAX = p.xmax;
 }

@@ -8,6 +8,8 @@
 #include <functional>
 #include <vector>
 
+#include "optimize/optcpx_layout.h"
+
 namespace cvbtest {
 
 // Evaluates the flowsheet at x: the objective (minimised) and the M
@@ -54,7 +56,7 @@ class CpxLoop {
   // `max_calls` calls).
   std::int64_t resume(std::int64_t max_calls = 100000);
 
-  std::int64_t state() const { return IWORK[1]; }
+  std::int64_t state() const { return cvb::CpxIwork<const std::int64_t>{cvb::slots_of(IWORK)}.state(); }
   bool asks_point() const { return state() >= 1 && state() <= 4; }
 
   CpxProblem problem;

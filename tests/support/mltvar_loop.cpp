@@ -5,6 +5,9 @@
 
 #include "cvb/cvb.h"
 #include "cvb/host.h"
+#include "equations/mltvar_layout.h"
+#include "frame/info.h"
+#include "frame/slots.h"
 
 namespace cvbtest {
 
@@ -25,20 +28,22 @@ MltvarBlock::MltvarBlock(const MltvarSetup& s) : N(s.n) {
   TOL.assign(n + 1, 1.0E-6);
   XMIN.assign(n + 1, -RMISS);
   XMAX.assign(n + 1, RMISS);
-  RWORK.assign(6 + n + 1, 0.0);
+  namespace mv = cvb::mltvar;
+  RWORK.assign(mv::kKernelWords + n + 1, 0.0);
   RSCR.assign(n * n + 1, 0.0);
-  RPARAM.assign(HMT_YSOLVE_NPARAM + n + 1, RMISS);
-  IWORK.assign(HMT_YSOLVE_NSTATE, 0);
+  RPARAM.assign(mv::rparam_size(static_cast<std::int64_t>(n)) + 1, RMISS);
+  IWORK.assign(mv::kStateWords, 0);
   INFO.assign(10, 0);
-  INFO[0] = s.level;
+  cvb::slots_of(INFO)(cvb::info::kDiagnosticLevel) = s.level;
+  const auto P = cvb::slots_of(RPARAM);
   for (std::size_t i = 0; i < n; ++i) {
     if (i < s.x0.size()) X[i] = s.x0[i];
     if (i < s.xmin.size()) XMIN[i] = s.xmin[i];
     if (i < s.xmax.size()) XMAX[i] = s.xmax[i];
-    if (i < s.weights.size()) RPARAM[HMT_YSOLVE_NPARAM + i] = s.weights[i];
+    if (i < s.weights.size()) P(mv::given_weight(static_cast<std::int64_t>(i) + 1)) = s.weights[i];
   }
   XOLD = X;
-  for (auto [slot, value] : s.params) RPARAM[static_cast<std::size_t>(slot - 1)] = value;
+  for (auto [slot, value] : s.params) P(slot) = value;
 }
 
 void MltvarBlock::call(std::int64_t IC) {

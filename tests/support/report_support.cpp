@@ -2,8 +2,10 @@
 
 #include <sstream>
 
+#include "cvb/block_layout.h"
 #include "cvb/cvb.h"
 #include "cvb/refhost.h"
+#include "frame/slots.h"
 #include "host_fixture.h"
 
 namespace cvbtest {
@@ -28,8 +30,9 @@ void ReportTest::TearDown() { EXPECT_EQ(cvbhost_live_scratch(), 0) << "scratch r
 
 ReportBlock::ReportBlock(const std::string& id)
     : b(cvbhost::convergence_block(id)), t(cvbhost::tables()), header(32, w4("")) {
-  header[5] = b.identity[0];
-  header[6] = b.identity[1];
+  const auto h = cvb::slots_of(header);
+  h(HRP_HDR_BLOCKID) = b.identity[0];
+  h(HRP_HDR_BLOCKID + 1) = b.identity[1];
   tear_items.assign(2 * b.entries.size() + 2, 0);
   spec_items.assign(2 * b.spec_rows.size() + 2, 0);
 }

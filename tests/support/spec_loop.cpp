@@ -5,8 +5,13 @@
 
 #include "cvb/cvb.h"
 #include "cvb/host.h"
+#include "equations/single_spec_layout.h"
+#include "frame/info.h"
 
 namespace cvbtest {
+
+namespace sp = cvb::spec_param;
+using cvb::slots_of;
 
 const char* method_name(SpecMethod m) {
   switch (m) {
@@ -20,8 +25,9 @@ const char* method_name(SpecMethod m) {
 SpecCall::SpecCall() {
   const double RMISS = HDM_RGLOB[0];
   for (double& r : RPARAM) r = RMISS;
-  IPARAM[0] = 50;  // MAXIT
-  IPARAM[4] = 1;   // a flat response is not an error at once
+  slots_of(INFO)(cvb::info::kDiagnosticLevel) = 4;
+  slots_of(IPARAM)(sp::kMAXIT) = 50;
+  slots_of(IPARAM)(sp::kFlatResponse) = 1;  // not kFlatIsError: a flat response is not an error at once
 }
 
 void SpecCall::call(SpecMethod m) {
@@ -31,7 +37,7 @@ void SpecCall::call(SpecMethod m) {
                &NIWORK, RSCR, u, ISCR, u, RPARAM, u, IPARAM, u, &XMIN, &XMAX);
     return;
   }
-  IPARAM[3] = m == SpecMethod::kBracketing ? 2 : 1;
+  slots_of(IPARAM)(sp::kMethod) = m == SpecMethod::kBracketing ? sp::kBracketingMethod : sp::kOldMethod;
   CVB_SECANI(&X, &XOLD, &N, &F, &FOLD, &NSPEC, &TOL, &IGO, &ISTAT, INFO, u, &IC, RWORK, u, IWORK,
              &NIWORK, RSCR, u, ISCR, u, RPARAM, u, IPARAM, u, &XMIN, &XMAX);
 }
@@ -39,13 +45,15 @@ void SpecCall::call(SpecMethod m) {
 SpecRun run_spec(SpecMethod m, const std::function<double(double)>& f, const SpecSetup& s) {
   SpecRun run;
   SpecCall& b = run.block;
-  if (s.step >= 0.0) b.RPARAM[0] = s.step;
-  if (s.max_step >= 0.0) b.RPARAM[1] = s.max_step;
-  if (s.xtol >= 0.0) b.RPARAM[2] = s.xtol;
-  b.IPARAM[0] = s.maxit;
-  b.IPARAM[1] = s.iparam2;
-  b.IPARAM[4] = s.iparam5;
-  b.INFO[0] = s.diag;
+  const auto RPARAM = slots_of(b.RPARAM);
+  const auto IPARAM = slots_of(b.IPARAM);
+  if (s.step >= 0.0) RPARAM(sp::kFirstStep) = s.step;
+  if (s.max_step >= 0.0) RPARAM(sp::kMaxStep) = s.max_step;
+  if (s.xtol >= 0.0) RPARAM(sp::kXTOL) = s.xtol;
+  IPARAM(sp::kMAXIT) = s.maxit;
+  IPARAM(sp::kFailedBracket) = s.iparam2;
+  IPARAM(sp::kFlatResponse) = s.iparam5;
+  slots_of(b.INFO)(cvb::info::kDiagnosticLevel) = s.diag;
   b.TOL = s.tol;
   b.XMIN = s.xmin;
   b.XMAX = s.xmax;

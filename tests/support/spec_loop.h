@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "equations/secani.h"
+
 namespace cvbtest {
 
 enum class SpecMethod { kSecant, kBracketing, kHalving };
@@ -22,7 +24,7 @@ struct SpecCall {
   SpecCall();
   double X = 0.0, XOLD = 0.0, F = 0.0, FOLD = 0.0, TOL = 1.0E-6;
   int64_t N = 1, NSPEC = 1, IGO = 1, ISTAT = 0, IC = 1, NIWORK = 20;
-  int64_t INFO[10] = {4, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+  int64_t INFO[10] = {};  // diagnostic level 4, set by the constructor
   double RWORK[40] = {};
   int64_t IWORK[20] = {};
   double RSCR[4] = {};
@@ -47,7 +49,10 @@ struct SpecSetup {
   int64_t diag = 4;
   int max_passes = 200;
   // Statuses on which the host stops iterating (IGO = 0 always stops).
-  std::set<int64_t> stop_on = {3, 4, 7, 11, 12, 13};
+  std::set<int64_t> stop_on = {
+      cvb::status(cvb::SpecStatus::kMaxIterations), cvb::status(cvb::SpecStatus::kOutsideBounds),
+      cvb::status(cvb::SpecStatus::kInfeasible),    cvb::status(cvb::SpecStatus::kNotChanging),
+      cvb::status(cvb::SpecStatus::kFlatOrBounds),  cvb::status(cvb::SpecStatus::kNoSignChange)};
 };
 
 struct SpecStep {

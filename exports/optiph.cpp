@@ -1,0 +1,45 @@
+#include "cvb/cvb.h"
+#include "optimize/sqp/sqp.h"
+
+extern "C" void CVB_OPTIPH(double* X, double* XOLD, const int64_t* N, double* F, double* FOLD,
+                           const int64_t* NDEC, const double* TOL, int64_t* IGO, int64_t* ISTAT,
+                           const int64_t* INFO, const void*, const int64_t* IC, double* RWORK,
+                           const int64_t* LRWORK, int64_t* IWORK, const int64_t* KIW, double* RSCR,
+                           const void*, const int64_t* IVDESC, const void*, double* RPARAM, const void*,
+                           const int64_t* IPARAM, const void*, double* XMIN, double* XMAX, double* FOBJ,
+                           const int64_t* NEQ, const int64_t* NINEQ, const int64_t* NCON,
+                           const int64_t* KIW31, const int64_t* NUNCV, const int64_t* M, int64_t* KFLAG,
+                           const int64_t* LDESC) noexcept {
+  const cvb::Int n = *N;
+  const cvb::Int m = *M;
+  cvb::CVB_OPTIPH({.X = {X, n},
+                   .XOLD = {XOLD, n},
+                   .N = n,
+                   .F = {F, m},
+                   .FOLD = {FOLD, m},
+                   .NDEC = *NDEC,
+                   .TOL = {TOL, m},
+                   .IGO = *IGO,
+                   .ISTAT = *ISTAT,
+                   .INFO = {INFO},
+                   .IC = *IC,
+                   .RWORK = {RWORK, *LRWORK},
+                   .LRWORK = *LRWORK,
+                   .IWORK = {IWORK},
+                   .KIW = *KIW,
+                   .RSCR = {RSCR},
+                   .IVDESC = {IVDESC},
+                   .RPARAM = {RPARAM},
+                   .IPARAM = {IPARAM},
+                   .XMIN = {XMIN, n},
+                   .XMAX = {XMAX, n},
+                   .FOBJ = *FOBJ,
+                   .NEQ = *NEQ,
+                   .NINEQ = *NINEQ,
+                   .NCON = *NCON,
+                   .KIW31 = *KIW31,
+                   .NUNCV = *NUNCV,
+                   .M = m,
+                   .KFLAG = *KFLAG,
+                   .LDESC = *LDESC});
+}

@@ -1,0 +1,1019 @@
+// The SQP kernel of an optimization block with tear streams: the tear
+// equations are equality constraints of the nonlinear program, so tears
+// and optimization converge together (infeasible path). The kernel scales
+// the problem, forms derivatives by finite differences (CVB_FDPERT), hands
+// each step to the host's SQP library and turns its requests into
+// flowsheet passes, tear iterations (bounded Wegstein), messages and the
+// history in RPARAM.
+#include <algorithm>
+#include <array>
+#include <limits>
+#include <cmath>
+#include <string_view>
+
+#include "cvb/host.h"
+#include "frame/output.h"
+#include "frame/values.h"
+#include "optimize/sqp/sqp.h"
+#include "optimize/sqp/work_areas.h"
+
+namespace cvb {
+
+namespace {
+
+using namespace sqp;
+
+// ITRTYP, the stage the block is in (IWORK(1)).
+enum class Itrtyp : Int {
+  kStart = 1,       // initial tear iterations, then initialisation
+  kDerivative = 2,  // base and perturbed points
+  kSearch = 3,      // a line-search point, with inner tear iterations
+  kAfterSearch = 4, // inner tear iterations after a line search
+  kFinal = 5,       // final tear convergence
+  kTerminated = 6,  // after a library failure
+};
+
+// Kinds of pass the returned point needs (HDM_PERTB slot 3); 10 more after
+// a completed iteration.
+constexpr Int kPassDerivative = 2;
+constexpr Int kPassTear = 3;
+constexpr Int kPassSearch = 4;
+constexpr Int kPassFinalTear = 5;
+constexpr Int kPassCompletedIteration = 10;
+
+// Library MODEs.
+constexpr Int kModeStart = 0;
+constexpr Int kModeDerivatives = -10;
+constexpr Int kModeSearch = -20;
+constexpr Int kModeSearchNoTears = -30;
+constexpr Int kModeConverged = 1;
+constexpr Int kModeSearchFailed = 3;
+constexpr Int kModeLastFailure = 11;
+
+constexpr Int kUserFlagSmallSteps = 7;  // HUM_IUSRFL(7)
+constexpr Int kResultBlock = 16;        // saved result block of HSQ_DGOPT1
+constexpr Int kResultBlockDivisor = 13;
+// Library calls chained within one call before the block gives up: a
+// library that never asks for a point must not keep the host waiting.
+constexpr Int kMaxChainedCalls = 100;
+
+const Label& L = kOptiphLabel;
+
+constexpr Format kEntering{"(/'      *****ENTERING OPTIPH         '/)"};
+constexpr Format kLeaving{"(/'      *****LEAVING OPTIPH          '/)"};
+constexpr Format kTearsConverged{"(/6X,'TEAR STREAM EQUATIONS CONVERGED AFTER',I4,' TEAR STREAM ITERATIONS')"};
+constexpr Format kTearIteration{
+    "(/6X,'TEAR STREAM ITERATION NO. ',I3,'   NO. UNCONVERGED VARIABLES = ',I3/)"};
+constexpr Format kSearchDone{
+    "(/6X,'OPTIMIZATION ITER NO. ',I4,'  LINE SEARCH ','COMPLETED IN ',I2,' STEPS'/6X,'STEP SIZE',G13.5,"
+    "'  LINE SEARCH FUNCTION',G13.5,'  OBJECTIVE FUNCTION',G13.5)"};
+constexpr Format kSearchStep{
+    "(/6X,'OPTIMIZATION ITER NO. ',I4,': LINE SEARCH STEP NUMBER',I2//6X,'STEP SIZE',G13.5,"
+    "'  LINE SEARCH FUNCTION',G13.5,'  OBJECTIVE FUNCTION',G13.5)"};
+constexpr Format kSearchNotDone{
+    "(/6X,'OPTIMIZATION ITER NO. ',I4,' LINE SEARCH ',' NOT COMPLETED IN ',I2,' STEPS'//6X,'STEP SIZE',G13.5,"
+    "'  LINE SEARCH FUNCTION',G13.5,'  OBJECTIVE FUNCTION',G13.5)"};
+constexpr Format kMagnitude{"(6X,'MAGNITUDE OF OPTIMIZATION STEP (SCALED) = ',G15.5)"};
+constexpr Format kIncorrect{"(/6X,'INCORRECT ITRTYP OF',I6,' IN OPTIPH.'/6X,'PROGRAM TERMINATED')"};
+
+const MessageDef kImproperStep{
+    L, 3, 1, Format{"(6X,'IMPROPER STEP-SIZE (',G15.5,') - DEFAULT (0.01)',' SUBSTITUTED.')"}};
+const MessageDef kViolatedContinues{
+    L, 4, 3,
+    Format{"(6X,'OPTIMIZATION CONVERGENCE CRITERION SATISFIED BUT',' CONSTRAINTS'/6X,"
+           "'ARE VIOLATED:  MAX ERR/TOL =',G13.5,'  ITERATION CONTINUES')"}};
+const MessageDef kViolatedTerminates{
+    L, 3, 4,
+    Format{"(6X,'OPTIMIZATION CONVERGENCE CRITERION SATISFIED BUT',' CONSTRAINTS'/6X,"
+           "'ARE VIOLATED:  MAX ERR/TOL =',G13.5,'  ITERATION TERMINATES.')"}};
+const MessageDef kTearsNotConverged{
+    L, 3, 5,
+    Format{"(6X,'SQP CONVERGENCE CRITERIA ARE SATISFIED BUT NOT ALL',' TEAR VARIABLES'/6X,"
+           "'ARE CONVERGED. WEGSTEIN ITERATIONS WILL CONTINUE TO',' ATTEMPT TO'/6X,"
+           "'CONVERGE THESE VARIABLES. THESE ITERATIONS MAY CAUSE',' MOVEMENT'/6X,"
+           "'AWAY FROM THE OPTIMUM OR MAY CAUSE CONSTRAINTS TO ','BECOME VIOLATED.'/6X,"
+           "'IT MAY BE DESIRABLE TO REINITIALIZE THE SQP ','CONVERGENCE BLOCK'/6X,"
+           "'AND RESTART THE OPTIMIZATION USING THE CONVERGED ','TEAR RESULTS'/6X,"
+           "'AS AN INITIAL GUESS FOR THE NEW RUN.')"}};
+
+// Library failures (MSGNO 2): the first lines by MODE, then kTerminated.
+constexpr Format kFail3{
+    "(6X,'LINE SEARCH NOT CONVERGED IN ',A1,I12,A1,' ITERATIONS.'/6X,'FINAL STEP = ',A1,G13.5,A1,'.')"};
+constexpr Format kFail4{"(6X,'AN UPHILL SEARCH DIRECTION PREDICTED.')"};
+constexpr Format kFail5{"(6X,'NO FEASIBLE POINT CAN BE FOUND TO QUADRATIC ','SUBPROBLEM.')"};
+constexpr Format kInconsistent{
+    "(6X,'CONSTRAINTS MAY BE INCONSISTENT OR VARIABLE BOUNDS'/6X,'AND/OR NLIMIT/MAX-STEP SETTINGS MAY BE TOO',"
+    "' RESTRICTIVE.')"};
+constexpr Format kFail6{
+    "(6X,'AN ARTIFICAL BOUND WAS ACTIVE AT THE SOLUTION TO ','THE QUADRATIC'/6X,"
+    "'SUBPROBLEM.  THE CONSTRAINTS MAY BE INCONSISTENT.')"};
+constexpr Format kFail7{"(6X,'WORKSPACE TOO SMALL.')"};
+constexpr Format kFail8{
+    "(6X,'INTERNAL CONSISTANCY ERROR.'/6X,'NUMBER OF VARIABLES = ',A1,G13.5,A1/6X,"
+    "'NUMBER OF CONSTRAINTS = ',A1,G13.5,A1/6X,'NUMBER OF EQUALITY CONSTRAINTS = ',A1,G13.5,A1)"};
+constexpr Format kFail9{"(6X,'QUADRADIC SUBPROBLEM NOT CONVERGED.')"};
+constexpr Format kFail10{"(6X,'QUADRATIC SUBPROBLEM CANNOT FIND FEASIBLE POINT.')"};
+constexpr Format kFail11{"(6X,'INTERNAL CONSISTANCY ERROR. ERROR IN INPUT TO QPSOL.')"};
+// Our own first lines, for the library's iteration limit (MODE 2) and a
+// code it does not document: the block stops with a message like every
+// other failure.
+constexpr Format kFail2{"(6X,'ITERATION LIMIT OF THE SQP LIBRARY REACHED.')"};
+constexpr Format kFailUnknown{"(6X,'UNEXPECTED RETURN CODE',I6,' FROM THE OPTIMIZATION LIBRARY.')"};
+constexpr Format kTerminated{
+    "(6X,'OPTIMIZATION ITERATIONS TERMINATED. OPTIMIZATION',' VARIABLES'/6X,"
+    "'AND RESULTS WILL BE LEFT AT THEIR CURRENT VALUES.')"};
+
+// Our own messages for input the block cannot work with (level 2).
+const MessageDef kBadSizes{
+    L, 2, 6,
+    Format{"(6X,'INVALID PROBLEM SIZES: N =',I8,'  NDEC =',I8,'  M =',I8/6X,'NEQ =',I8,'  NINEQ =',I8,"
+           "'  NCON =',I8,'  LDESC =',I8,'  P =',I8)"}};
+const MessageDef kShortWork{
+    L, 2, 7,
+    Format{"(6X,'WORK VECTORS TOO SHORT: LRWORK =',I10,' (AT LEAST',I10,')'/6X,'KIW =',I10,' (AT LEAST',I10,"
+           "')  KIW31 =',I10)"}};
+const MessageDef kBadKalg{L, 2, 8, Format{"(6X,'INVALID SQP LIBRARY CHOICE KALG =',I12,' (1 TO 4).')"}};
+const MessageDef kBadBounds{
+    L, 2, 9,
+    Format{"(6X,'BOUNDS OF VARIABLE',I6,' ARE INVALID: LOWER =',G13.5,'  UPPER =',G13.5)"}};
+const MessageDef kBadTol{L, 2, 10, Format{"(6X,'TOLERANCE OF FUNCTION',I6,' IS ZERO OR NOT FINITE:',G13.5)"}};
+const MessageDef kNotFinite{L, 2, 11, Format{"(6X,'VALUE OF ',A,I6,' IS NOT A FINITE NUMBER:',G13.5)"}};
+
+struct OptiphSaved {
+  Int LEVEL = 0;       // re-derived: INFO(1), also the gate's one-word INFO
+  Int KALG = 0;        // re-derived from IPARAM each call
+  Int OPTCOD = 0;      // re-derived
+  Int NTEAR = 0;       // re-derived
+  Int MEQ = 0;         // re-derived: NEQ + NTEAR
+  Int LD = 0;          // re-derived: max(M, 1)
+  Int N1 = 0;          // re-derived: N + 1
+  Int N1M = 0;         // re-derived: N + 1 + M
+  Int LWLIB = 0;       // re-derived: library workspace lengths
+  Int LW1 = 0;
+  Int LW2 = 0;
+  Int ITER = 0;        // re-derived from IWORK at entry; the library updates it
+  Real ACC = 0.0;      // re-derived before each library call
+  Int ITRTYP = 0;      // re-derived from IWORK(1), written back at every return
+  Int NTEARIT = 0;     // re-derived from IWORK(3), written back
+  Int MODE = 0;        // re-derived from IWORK(4), written back
+  Int LSFLAG = 0;      // carried: line-search flag set by HSQ_DGOPT1
+  Real QAVG = 0.0;     // carried: Wegstein state
+  std::array<Real, kResultBlock> RESBLK{};  // carried: result block of HSQ_DGOPT1
+  bool completed = false;  // re-derived: a completed iteration precedes this return
+};
+OptiphSaved g_saved;
+
+// Resume points within one call.
+//   kStart       ITRTYP 1: initial tear iterations, or initialisation
+//   kDerivative  ITRTYP 2: the derivative routine
+//   kLibrary     the SQP library step
+//   kTears       ITRTYP 3, 4, 5: the tear stage (count increased)
+//   kTearBody    the tear stage with its count already increased
+//   kExit        return through the unscaling exit
+//   kExitRaw     return without unscaling (nothing was scaled)
+//   kStop        ITRTYP 6: the program stops
+enum class Step { kStart, kDerivative, kLibrary, kTears, kTearBody, kExit, kExitRaw, kStop };
+
+bool finite(Real v) { return std::isfinite(v); }
+
+struct Driver {
+  const OptiphArgs& a;
+  OptiphSaved& s;
+  Int N, M, NDEC, NTEAR;
+  RworkViews rw;
+  IworkViews iw;
+  HistoryViews hv;
+  Int P;
+  Real RMISS, RTINY;
+  Real sign;
+
+  const Int* level() const { return &s.LEVEL; }
+  Int desc(Int row, Int word) const { return descriptor_table(a.IVDESC, a.LDESC)(word, row); }
+
+  void print(Slots<const Real> v, Int n, std::string_view name) const {
+    std::array<Int, 3> caption{};
+    pack_words(name, caption.data(), 3);
+    HMT_NVPRNT(v.data(), &n, L.data(), caption.data());
+  }
+  void print_x_f() const {
+    print(a.X, N, "X");
+    print(a.F, M, "F");
+  }
+
+  // Function i comes back missing for a kind-2 tear variable: it is scaled
+  // to 0. Only tear equations have kind codes.
+  bool missing_kind2(Int i) const { return i <= NTEAR && iw.KIND(i) == 2 && a.F(i) >= RMISS; }
+
+  void scale_in() const {
+    a.FOBJ = a.FOBJ / rw.OBJSCALE;
+    for (Int i = 1; i <= N; ++i) {
+      a.X(i) = a.X(i) / rw.XS(i);
+      // A missing bound (-RMISS, RMISS) stays exactly as the host gave it.
+      if (a.XMIN(i) > -RMISS) a.XMIN(i) = a.XMIN(i) / rw.XS(i);
+      if (a.XMAX(i) < RMISS) a.XMAX(i) = a.XMAX(i) / rw.XS(i);
+    }
+    for (Int i = 1; i <= M; ++i) a.F(i) = missing_kind2(i) ? 0.0 : a.F(i) / rw.FS(i);
+  }
+
+  void unscale() const {
+    a.FOBJ = a.FOBJ * rw.OBJSCALE;
+    for (Int i = 1; i <= M; ++i) a.F(i) = a.F(i) * rw.FS(i);
+    for (Int i = 1; i <= N; ++i) {
+      a.X(i) = a.X(i) * rw.XS(i);
+      if (a.XMIN(i) > -RMISS) a.XMIN(i) = a.XMIN(i) * rw.XS(i);
+      if (a.XMAX(i) < RMISS) a.XMAX(i) = a.XMAX(i) * rw.XS(i);
+    }
+  }
+
+  void tear_line() const {
+    if (!tracing(level(), 6)) return;
+    if (a.NUNCV < 1) {
+      trace_write(kTearsConverged, List{s.NTEARIT});
+    } else {
+      trace_write(kTearIteration, List{s.NTEARIT, a.NUNCV});
+    }
+  }
+
+  Real tearsc(Int i) const {
+    return CVB_TEARSC(i, a.XOLD, NTEAR, iw.KIND, iw.GROUP);
+  }
+
+  // Scales, the identity Hessian and the history of iteration 0.
+  void initialise() const {
+    for (Int i = 1; i <= NTEAR; ++i) {
+      rw.XS(i) = tearsc(i);
+      rw.FS(i) = a.TOL(i) >= 0.0 ? a.TOL(i) : std::abs(a.TOL(i) * rw.XS(i));
+    }
+    for (Int j = 1; j <= NDEC; ++j) {
+      const Int i = NTEAR + j;
+      Real sc = std::max(std::abs(a.XMIN(i)), std::abs(a.XMAX(i)));
+      // A divisor not given (RMISS) leaves the scale alone.
+      if (hv.SCALEDIV(j) > RTINY && hv.SCALEDIV(j) < RMISS) sc = sc / hv.SCALEDIV(j);
+      if (sc == 0.0) sc = 1.0;
+      rw.XS(i) = sc;
+    }
+    for (Int i = NTEAR + 1; i <= M; ++i) rw.FS(i) = std::abs(a.TOL(i));
+    const Real af = std::abs(a.FOBJ);
+    // The exponent is truncated toward zero: 0.05 gets 0.1, 2500 gets 1000.
+    rw.OBJSCALE = af <= RTINY ? 1.0 : std::pow(10.0, std::trunc(std::log10(af)));
+    const Int N1 = N + 1;
+    Matrix<Real> H(rw.HESS.data(), N1, N1, N1);
+    for (Int jc = 1; jc <= N; ++jc) {
+      for (Int ir = 1; ir <= N1; ++ir) H(ir, jc) = 0.0;
+      H(jc, jc) = 1.0;
+    }
+    hv.OBJ(0) = a.FOBJ;
+    scale_in();
+    hv.LAGR(0) = RMISS;
+    hv.LIB10(0) = RMISS;
+    hv.ERR(0) = RMISS;
+    hv.COUNT(0) = static_cast<Real>(0.01F);
+    for (Int c = 1; c <= a.NCON; ++c) hv.CHIST(c, 1) = a.F(NTEAR + c) * rw.FS(NTEAR + c);
+    for (Int j = 1; j <= NDEC; ++j) hv.XHIST(j, 1) = a.X(NTEAR + j) * rw.XS(NTEAR + j);
+  }
+
+  // The default relative step: 0.001 under host option 7, else 0.01.
+  Real default_step() const {
+    const Int k = kUserFlagSmallSteps;
+    return HUM_IUSRFL(&k) == 1 ? 0.001 : 0.01;
+  }
+
+  void step_bounds() const {
+    for (Int i = 1; i <= N; ++i) rw.XB(i) = a.X(i);
+    for (Int i = NTEAR + 1; i <= N; ++i) {
+      rw.DXU(i) = a.XMAX(i) - rw.XB(i);
+      rw.DXL(i) = a.XMIN(i) - rw.XB(i);
+    }
+    const bool recompute = s.MODE == kModeStart || (s.OPTCOD < 100 && a.IWORK(kIwRestart) == 0);
+    for (Int i = NTEAR + 1; i <= N; ++i) {
+      const Int j = i - NTEAR;
+      Real u = hv.STEP(j);
+      Int method = a.IPARAM(kIpStepMethod);
+      // A method the block does not know is taken as the default, relative
+      // to the bound range.
+      if (method != 2 && method != 3) method = 1;
+      if (method == 3 && u >= RMISS) method = 1;
+      const Real amax = std::max(std::abs(a.XMAX(i)), std::abs(a.XMIN(i)));
+      Real r = a.XMAX(i) - a.XMIN(i);
+      if (r > RTINY) {
+        iw.FIXED(i) = 0;
+      } else {
+        iw.FIXED(i) = 1;
+        r = 0.1 * amax;
+      }
+      if (!recompute) continue;
+      if (method != 3 && (std::abs(u) > 0.5 || std::abs(u) <= RTINY)) {
+        if (u < RMISS) issue(kImproperStep, level(), List{u});
+        u = default_step();
+      }
+      Real st = 0.0;
+      if (method == 1) {
+        if (r <= RTINY) r = 0.01 * amax;
+        st = u * r;
+      } else if (method == 2) {
+        st = u * std::max(std::abs(rw.XB(i)), a.RPARAM(kRpStepFloor));
+      } else {
+        Real A = 1.0, B = 0.0;
+        CVB_VARUCF(desc(i, kDescVarUnits), A, B);
+        st = u * A / rw.XS(i);
+        const Int code = desc(i, kDescVarType);
+        Real out1 = 0.0;
+        Int iatt = 0, isub = 0;
+        HVA_IVTDEC(&code, &out1, &iatt, &isub);
+        if (code < 0 || iatt == 31 || (iatt == 3 && isub == 15)) {
+          const Int stream = desc(i, kDescStream);
+          Int comp = desc(i, kDescComp);
+          const Int dir = -1;
+          Real work = 0.0;
+          HSS_MOLMAS(&st, &code, &stream, &comp, &dir, &iatt, &isub, &work);
+        }
+      }
+      if (st == 0.0) st = 0.001;
+      rw.STEP(i) = sign * st;
+    }
+    for (Int i = 1; i <= NTEAR; ++i) {
+      const Real sc = tearsc(i) / rw.XS(i);
+      if (recompute) {
+        const Int cls = desc(i, kDescUnits);
+        const Int slot = cls == 20 ? kRpPertClass20 : cls == 40 ? kRpPertClass40 : cls == 13 ? kRpPertClass13
+                                                                                             : kRpPertOther;
+        rw.STEP(i) = sign * sc * a.RPARAM(slot);
+      }
+      iw.FIXED(i) = std::abs(a.X(i)) > RTINY ? 0 : 1;
+      rw.DXL(i) = -10.0 * sc;
+      rw.DXU(i) = 10.0 * sc;
+      if (iw.KIND(i) == 0) rw.DXL(i) = -0.9 * rw.XB(i);
+      if (iw.KIND(i) == 1) rw.DXL(i) = -0.8 * rw.XB(i);
+      if (s.ITER < a.IPARAM(kIpNlimit) && a.RPARAM(kRpTearBox) < 1.0) {
+        rw.DXL(i) *= a.RPARAM(kRpTearBox);
+        rw.DXU(i) *= a.RPARAM(kRpTearBox);
+      }
+    }
+  }
+
+  // Returns true when the derivative routine placed a point in X.
+  bool derivatives() const {
+    const Int restart = a.IWORK(kIwRestart);
+    const bool pending = restart % 2 == 1;
+    Int option = s.OPTCOD;
+    if (pending) {
+      option = s.OPTCOD + 100;
+    } else if (restart > 0 && s.OPTCOD % 10 == 0) {
+      option = 1;
+    }
+    Int T = a.IPARAM(kIpTrials);
+    if (pending && T == 0) T = 4;
+    const std::array<Int, 4> ictl{T, option, 2, 4};
+    const std::array<Real, 5> rctl{1.0E-8, 1.0E-14, 1.0, 1.0, 2.5};
+    const std::array<Int, 1> sel{-1};
+    CVB_FDPERT({.ISTATE = a.IWORK(kIwPertState),
+                .IPERT = HDM_PERTB[0],
+                .N = N,
+                .NTEAR = NTEAR,
+                .M = M,
+                .X = a.X,
+                .DXL = rw.DXL,
+                .DXU = rw.DXU,
+                .STEP = rw.STEP,
+                .MAP = iw.MAP,
+                .SEL = Slots<const Int>(sel.data(), 1),
+                .KIND = iw.KIND,
+                .FIXED = iw.FIXED,
+                .OBJFLAG = 1,
+                .FOBJ = a.FOBJ,
+                .FBASE = rw.FOBJS,
+                .F = a.F,
+                .FC = rw.FC,
+                .LD = s.LD,
+                .JAC = rw.JAC,
+                .GRAD = rw.GRAD,
+                .ICTL = Slots<const Int>(ictl.data(), 4),
+                .RCTL = Slots<const Real>(rctl.data(), 5),
+                .ISAVE = a.IWORK.from(kIwPertK, 4),
+                .W = rw.RES,
+                .FERR = rw.FERR,
+                .LEVEL = s.LEVEL,
+                .IUNIT = trace_unit(),
+                .FPT = rw.FPT,
+                .OBJP = rw.OBJP,
+                .XPT = rw.XPT,
+                .ITER = s.ITER,
+                .LAM = rw.LAM,
+                .NINEQ = a.NINEQ,
+                .KALG = s.KALG});
+    if (a.IWORK(kIwPertState) > 0) return true;
+    if (s.ITER < a.IPARAM(kIpNlimit)) {
+      for (Int i = NTEAR + 1; i <= N; ++i) {
+        const Real d = (a.XMAX(i) - a.XMIN(i)) * hv.MAXSTEP(i - NTEAR);
+        rw.DXU(i) = std::min(rw.DXU(i), d);
+        rw.DXL(i) = std::max(rw.DXL(i), -d);
+      }
+    }
+    for (Int i = 1; i <= M; ++i) a.FOLD(i) = a.F(i) * rw.FS(i);
+    for (Int i = 1; i <= NTEAR; ++i) a.XOLD(i) = a.X(i) * rw.XS(i);
+    if (pending) a.IWORK(kIwRestart) = restart + 1;
+    return false;
+  }
+
+  // F from the library's copy, FOLD its values in host units.
+  void take_library_f() const {
+    for (Int i = 1; i <= M; ++i) {
+      a.F(i) = rw.FC(i);
+      a.FOLD(i) = rw.FC(i) * rw.FS(i);
+    }
+  }
+
+  void call_library() {
+    const Int iunit = trace_unit();
+    const Int IMISS = imiss();
+    Int p25 = a.IPARAM(kIpLibInt25);
+    if (p25 < 1 || p25 > 5) p25 = 1;
+    const Real* RPARAM1 = &a.RPARAM(kRpLibReal);
+    Int n = N, m = M;
+    if (s.KALG == 1) {
+      for (Int i = 1; i <= N + 1 + M; ++i) rw.SMALL(i) = 1.0E-6;
+      const std::array<Int, 7> iblk{iunit, IMISS, a.IPARAM(kIpMaxSearch), a.IPARAM(kIpLibInt13),
+                                    a.IPARAM(kIpVf02Int), a.IPARAM(kIpLibInt23), p25};
+      const std::array<Real, 2> rblk{1.0E10, *RPARAM1};
+      const Int liw = iw.LIBWN;
+      HSQ_VF02AA(&n, &m, &s.MEQ, rw.XB.data(), &rw.FOBJS, rw.GRAD.data(), rw.FC.data(), rw.JAC.data(), &s.LD,
+                 &s.ACC, &s.LEVEL, &s.MODE, rw.HLIB.data(), rw.LIB.data(), &s.LWLIB, rw.DXL.data(),
+                 rw.DXU.data(), &s.N1, &s.N1M, rw.DIR.data(), rw.HESS.data(), iw.LIBW.data(), &liw,
+                 rw.SMALL.data(), &s.ITER, iblk.data(), rblk.data(), iw.LIBAREA.data(), &rw.res(kResHistory));
+      s.LSFLAG = 0;
+    } else if (s.KALG == 2) {
+      const std::array<Int, 6> iblk{iunit, a.IPARAM(kIpDgoptInt), a.IPARAM(kIpMaxSearch), 1,
+                                    a.IPARAM(kIpLibInt23), p25};
+      const std::array<Real, 3> rblk{1.0E10, *RPARAM1, 0.6};
+      const Int one = 1;
+      Real* w2 = library_tail(a.RWORK, a.LRWORK, N, M, NTEAR, 2).data();
+      HSQ_DGOPT1(&n, &s.N1, &m, &s.MEQ, &s.LD, &rw.FOBJS, rw.GRAD.data(), rw.FC.data(), &s.LD, rw.JAC.data(),
+                 &s.ACC, &s.LEVEL, &one, &s.N1, rw.HESS.data(), &one, rw.DXL.data(), rw.DXU.data(), &s.ITER,
+                 &s.MODE, &s.LSFLAG, rw.XB.data(), rw.DIR.data(), rw.LAM.data(), rw.HLIB.data(), iblk.data(),
+                 rblk.data(), iw.LIBAREA.data(), &rw.res(kResHistory), &s.LW1, rw.LIB.data(), &s.LW2, w2,
+                 s.RESBLK.data());
+      if (s.MODE == 9) s.MODE = 10;
+    } else {
+      std::array<Int, 10> iblk{};
+      iblk.fill(-1);
+      iblk[1] = a.IPARAM(kIpMaxSearch);
+      iblk[5] = a.IPARAM(kIpLibInt13);
+      iblk[7] = a.IPARAM(kIpHistory);
+      std::array<Real, 15> rblk{};
+      rblk.fill(-1.0);
+      rblk[0] = a.RPARAM(kRpTearBox);
+      rblk[6] = a.RPARAM(kRpObjTol);
+      rblk[7] = a.RPARAM(kRpObjTol);
+      Real* w = library_tail(a.RWORK, a.LRWORK, N, M, NTEAR, 3).data();
+      const Int scope = s.ITER > 0 ? 2 : a.IWORK(kIwInfo6);
+      const Int maxtear = a.IPARAM(kIpSearchTears);
+      const Int entry = s.MODE;
+      HSQ_PSLP1(&s.MODE, &n, &m, &s.LEVEL, &iunit, rw.XB.data(), rw.DXL.data(), rw.DXU.data(), &rw.FOBJS,
+                rw.FC.data(), rw.GRAD.data(), rw.JAC.data(), &s.LD, iblk.data(), rblk.data(), iw.LIBAREA.data(),
+                &rw.res(kResHistory), w, &s.LW2, rw.LIB.data(), &s.LW1, rw.DIR.data(), rw.LAM.data(), &NTEAR,
+                &a.NINEQ, &s.ITER, &scope, &maxtear);
+      if (entry < -19 && s.MODE == kModeDerivatives) --s.ITER;
+    }
+  }
+
+  void failure_message(Int mode, Int msglevel) const {
+    MessageWriter w(L, msglevel, 2, level());
+    if (!w) return;
+    const Int mark = message_marker();
+    switch (mode) {
+      case 2: w.write(kFail2); break;
+      case 3:
+        w.write(kFail3, List{mark, a.IPARAM(kIpMaxSearch), mark, mark, rw.res(kResStep), mark});
+        break;
+      case 4: w.write(kFail4); break;
+      case 5: w.write(kFail5).write(kInconsistent); break;
+      case 6: w.write(kFail6); break;
+      case 7: w.write(kFail7); break;
+      case 8:
+        w.write(kFail8, List{mark, static_cast<Real>(N), mark, mark, static_cast<Real>(M), mark, mark,
+                             static_cast<Real>(s.MEQ), mark});
+        break;
+      case 9: w.write(kFail9); break;
+      case 10: w.write(kFail10).write(kInconsistent); break;
+      case 11: w.write(kFail11); break;
+      default: w.write(kFailUnknown, List{mode}); break;
+    }
+    w.write(kTerminated);
+  }
+
+  // Refusal of input the block cannot work with: nothing of the block's
+  // state changes, and X hands back no value that is not finite.
+  void refuse() const {
+    a.ISTAT = static_cast<Int>(OptiphStatus::kRefused);
+    a.IGO = 0;
+  }
+};
+
+// Checks of the sizes and work lengths (every call). True when usable.
+bool sizes_usable(const OptiphArgs& a, Int KALG, const Int* LEVEL) {
+  const Int N = a.N, M = a.M, NDEC = a.NDEC;
+  const Int NTEAR = N - NDEC;
+  const Int P = a.IPARAM(kIpHistory);
+  const bool sizes = N >= 1 && NDEC >= 0 && NDEC <= N && M >= NTEAR && a.NEQ >= 0 && a.NINEQ >= 0 &&
+                     a.NEQ + a.NINEQ <= M - NTEAR && a.NCON >= 0 && a.NCON <= M - NTEAR &&
+                     a.LDESC >= kDescMinWords && P >= 0;
+  if (!sizes) {
+    a.ISTAT = static_cast<Int>(OptiphStatus::kRefused);
+    a.IGO = 0;
+    issue(kBadSizes, LEVEL, List{N, NDEC, M, a.NEQ, a.NINEQ, a.NCON, a.LDESC, P});
+    return false;
+  }
+  if (KALG < 1 || KALG > 4) {
+    a.ISTAT = static_cast<Int>(OptiphStatus::kRefused);
+    a.IGO = 0;
+    issue(kBadKalg, LEVEL, List{KALG});
+    return false;
+  }
+  const RworkLayout l = rwork_layout(N, M, NTEAR);
+  const Int need_r = l.LLIB - 1 + library_reserve(KALG, N, M);
+  const Int need_kiw = 2 * N + 20;
+  if (a.LRWORK < need_r || a.KIW < need_kiw || a.KIW31 < 0) {
+    a.ISTAT = static_cast<Int>(OptiphStatus::kRefused);
+    a.IGO = 0;
+    issue(kShortWork, LEVEL, List{a.LRWORK, need_r, a.KIW, need_kiw, a.KIW31});
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+namespace for_testing::optiph {
+void reset_saved_for_testing() { g_saved = OptiphSaved{}; }
+}  // namespace for_testing::optiph
+
+void CVB_OPTIPH(const OptiphArgs& a) {
+  OptiphSaved& s = g_saved;
+  HDM_PERTB[0] = 0;
+  HDM_PERTB[2] = 0;
+
+  s.LEVEL = a.INFO(1);
+  Int KALG = a.IPARAM(kIpKalg);
+  Int two_point = a.IPARAM(kIpTwoPoint);
+  Int noise = a.IPARAM(kIpNoise);
+  const Int code = a.IPARAM(kIpOptionCode);
+  if (code >= 50) {
+    KALG = (code / 100) % 4 + 1;
+    two_point = (code / 50) % 2;
+    noise = (code / 400) % 2;
+  }
+  if (!sizes_usable(a, KALG, &s.LEVEL)) return;
+
+  const Int N = a.N, M = a.M, NDEC = a.NDEC;
+  const Int NTEAR = N - NDEC;
+  const Int P = a.IPARAM(kIpHistory);
+  const Real RMISS = rmiss();
+
+  // Values the block cannot scale or step from.
+  for (Int i = 1; i <= N; ++i) {
+    const Real lo = a.XMIN(i), hi = a.XMAX(i);
+    const bool decision = i > NTEAR;
+    const bool bad = std::isnan(lo) || std::isnan(hi) || hi < lo ||
+                     (decision && !(std::abs(lo) < RMISS && std::abs(hi) < RMISS));
+    if (bad) {
+      a.ISTAT = static_cast<Int>(OptiphStatus::kRefused);
+      a.IGO = 0;
+      issue(kBadBounds, &s.LEVEL, List{i, lo, hi});
+      return;
+    }
+  }
+  for (Int i = 1; i <= M; ++i) {
+    if (a.TOL(i) == 0.0 || !finite(a.TOL(i))) {
+      a.ISTAT = static_cast<Int>(OptiphStatus::kRefused);
+      a.IGO = 0;
+      issue(kBadTol, &s.LEVEL, List{i, a.TOL(i)});
+      return;
+    }
+  }
+  {
+    std::string_view what;
+    Int where = 0;
+    Real value = 0.0;
+    for (Int i = N; i >= 1; --i) {
+      if (!finite(a.X(i))) what = "X", where = i, value = a.X(i);
+    }
+    if (what.empty()) {
+      for (Int i = M; i >= 1; --i) {
+        if (!finite(a.F(i))) what = "F", where = i, value = a.F(i);
+      }
+    }
+    if (what.empty() && !finite(a.FOBJ)) what = "FOBJ", where = 0, value = a.FOBJ;
+    if (!what.empty()) {
+      a.ISTAT = static_cast<Int>(OptiphStatus::kRefused);
+      a.IGO = 0;
+      // The point handed back holds no value that is not finite: each
+      // such entry takes the one entered on the last call, or the
+      // nearest bound to 0.
+      for (Int i = 1; i <= N; ++i) {
+        if (finite(a.X(i))) continue;
+        Real x = a.XOLD(i);
+        if (!finite(x)) x = std::min(std::max(0.0, a.XMIN(i)), a.XMAX(i));
+        a.X(i) = x;
+      }
+      issue(kNotFinite, &s.LEVEL, List{what, where, value});
+      return;
+    }
+  }
+
+  s.KALG = KALG;
+  s.OPTCOD = two_point + 10 + 100 * noise;
+  s.NTEAR = NTEAR;
+  s.MEQ = a.NEQ + NTEAR;
+  s.LD = leading_dim(M);
+  s.N1 = N + 1;
+  s.N1M = N + 1 + M;
+  // Library workspace lengths: the whole rest of RWORK, or its reserve
+  // and the tail after it.
+  const Slots<Real> rwork_checked(a.RWORK.data(), a.LRWORK);
+  s.LWLIB = rwork_views(rwork_checked, a.LRWORK, N, M, NTEAR).LIBN;
+  s.LW1 = library_reserve(KALG, N, M);
+  s.LW2 = library_tail(rwork_checked, a.LRWORK, N, M, NTEAR, KALG).size();
+  s.completed = false;
+
+  Driver d{.a = a,
+           .s = s,
+           .N = N,
+           .M = M,
+           .NDEC = NDEC,
+           .NTEAR = NTEAR,
+           .rw = rwork_views(a.RWORK, a.LRWORK, N, M, NTEAR),
+           .iw = iwork_views(a.IWORK, N, NTEAR, a.KIW, a.KIW31),
+           .hv = history_views(a.RPARAM, NDEC, P, a.NCON),
+           .P = P,
+           .RMISS = RMISS,
+           .RTINY = rtiny(),
+           .sign = a.IPARAM(kIpStepSign) == 2 ? 1.0 : -1.0};
+  const Int* LEVEL = &s.LEVEL;
+
+  if (tracing(LEVEL, 9)) {
+    trace_write(kEntering);
+    d.print_x_f();
+  }
+  if (a.IC < 2) {
+    for (Int k = 1; k <= kIwCleared; ++k) a.IWORK(k) = 0;
+    a.IWORK(kIwItrtyp) = static_cast<Int>(Itrtyp::kStart);
+    s.LSFLAG = 0;
+    a.IWORK(kIwInfo6) = a.INFO(6);
+  }
+  s.ITRTYP = a.IWORK(kIwItrtyp);
+  s.NTEARIT = a.IWORK(kIwTearCount);
+  s.MODE = a.IWORK(kIwMode);
+  s.ITER = a.IWORK(iteration_slot(KALG));
+  Int ipert = a.IWORK(kIwPertK);
+  if (d.iw.MAP(1) > 0 && ipert > 0 && ipert <= N) ipert = d.iw.MAP(ipert);
+
+  for (Int i = 1; i <= N; ++i) a.XOLD(i) = a.X(i);
+  for (Int i = 1; i <= M; ++i) a.FOLD(i) = a.F(i);
+
+  if (tracing(LEVEL, 6)) {
+    CVB_OPTTRC({.MODE = 1, .N = N, .M = M, .NTEAR = NTEAR, .LD = s.LD, .X = a.X, .FOBJ = a.FOBJ, .F = a.F,
+                .XS = d.rw.XS, .OBJSCALE = d.rw.OBJSCALE, .FS = d.rw.FS, .DXL = d.rw.DXL, .DXU = d.rw.DXU,
+                .DIR = d.rw.DIR, .RSCR = a.RSCR, .IUNIT = trace_unit(), .LDESC = a.LDESC, .IVDESC = a.IVDESC,
+                .LEVEL = s.LEVEL, .ITER = s.ITER, .IC = a.IC, .ITRTYP = s.ITRTYP, .IPERT = ipert,
+                .KIND = d.iw.KIND, .scaled = false});
+  }
+
+  const Int t = s.ITRTYP;
+  if (t > 1) d.scale_in();
+  Step step = Step::kStart;
+  if (t == static_cast<Int>(Itrtyp::kDerivative)) {
+    step = Step::kDerivative;
+  } else if (t >= 3 && t <= 5) {
+    step = Step::kTears;
+  } else if (t == static_cast<Int>(Itrtyp::kTerminated)) {
+    step = Step::kStop;
+  }
+
+  Int chained = 0;
+  bool finished = false;
+  while (!finished) {
+    switch (step) {
+      case Step::kStart: {
+        ++s.NTEARIT;
+        if (NTEAR > 0) {
+          d.tear_line();
+          const Int initial = a.IPARAM(kIpOptionCode) % 50;
+          if (a.NUNCV != 0 && s.NTEARIT <= initial) {
+            for (Int i = 1; i <= NTEAR; ++i) {
+              const Real sum = a.X(i) + a.F(i);
+              a.X(i) = sum < RMISS ? sum : a.F(i);
+            }
+            if (tracing(LEVEL, 7)) d.print_x_f();
+            a.IGO = 1;
+            a.ISTAT = static_cast<Int>(OptiphStatus::kEvaluate);
+            HDM_PERTB[2] = kPassTear;
+            step = Step::kExitRaw;
+            break;
+          }
+        }
+        d.initialise();
+        d.step_bounds();
+        s.ITRTYP = static_cast<Int>(Itrtyp::kDerivative);
+        a.IWORK(kIwPertState) = 0;
+        step = Step::kDerivative;
+        break;
+      }
+
+      case Step::kDerivative:
+        if (d.derivatives()) {
+          a.IGO = 1;
+          a.ISTAT = static_cast<Int>(OptiphStatus::kEvaluate);
+          HDM_PERTB[2] = kPassDerivative;
+          step = Step::kExit;
+        } else {
+          step = Step::kLibrary;
+        }
+        break;
+
+      case Step::kLibrary: {
+        if (++chained > kMaxChainedCalls) {
+          // The library never asks for a point: stop as for a failure.
+          d.failure_message(0, 1);
+          s.ITRTYP = static_cast<Int>(Itrtyp::kTerminated);
+          a.ISTAT = static_cast<Int>(OptiphStatus::kUnknownLibraryCode);
+          d.take_library_f();
+          step = Step::kExit;
+          break;
+        }
+        s.NTEARIT = 0;
+        if (tracing(LEVEL, 4) && s.MODE == kModeDerivatives) d.print(d.rw.GRAD, N, "GRADIENT");
+        const Int u7 = kUserFlagSmallSteps;
+        const Real floor = HUM_IUSRFL(&u7) == 1 ? d.RTINY : a.RPARAM(kRpObjTol);
+        s.ACC = std::max(std::abs(d.rw.FOBJS * a.RPARAM(kRpObjTol)), floor);
+        d.rw.FOBJS = a.FOBJ;
+        for (Int i = 1; i <= N; ++i) d.rw.XB(i) = a.X(i);
+        for (Int i = 1; i <= M; ++i) d.rw.FC(i) = a.F(i);
+        const Int entry = s.MODE;
+        d.call_library();
+        const Int mode = s.MODE;
+
+        Int steps = 0;
+        bool new_direction = true;
+        Int warn_iter = std::numeric_limits<Int>::max();
+        const bool entered_search = entry < -19;
+        const bool completed = ((entered_search && s.LSFLAG == 0) || mode == kModeConverged) &&
+                               (KALG == 1 ? mode >= -19 : mode != kModeSearchNoTears);
+        bool not_done = false;
+        if (KALG == 1) {
+          steps = a.IWORK(kIwLs7) - a.IWORK(kIwLs8);
+          not_done = completed && a.IWORK(kIwLs9) > 0;
+          new_direction = steps == 1;
+          warn_iter = a.IWORK(kIwLs10);
+        } else if (KALG == 2) {
+          steps = a.IWORK(kIwLs7);
+          not_done = a.IWORK(kIwLibrary) != 0 &&
+                     (a.IWORK(kIwLs7) == 0 || a.IWORK(kIwLs7) > a.IPARAM(kIpMaxSearch));
+          if (not_done) steps = a.IPARAM(kIpMaxSearch);
+          new_direction = a.IWORK(kIwLs7) == 0;
+          warn_iter = a.IWORK(kIwLs11);
+        } else {
+          steps = a.IWORK(kIwLs11);
+          not_done = a.IWORK(kIwLs11) > a.IPARAM(kIpMaxSearch);
+        }
+
+        if (tracing(LEVEL, 6) && new_direction) {
+          const Matrix<const Real> jac(d.rw.JAC.data(), d.rw.JAC.ld(), M, N + 1);
+          const Matrix<const Real> fpt(d.rw.FPT.data(), d.rw.FPT.ld(), M, N);
+          CVB_DERTAB({.ITER = s.ITER, .N = N, .M = M, .NTEAR = NTEAR, .LD = s.LD, .X = a.X,
+                      .FOBJ = d.rw.FOBJS, .F = a.F, .XS = d.rw.XS, .OBJSCALE = d.rw.OBJSCALE, .FS = d.rw.FS,
+                      .DXL = d.rw.DXL, .DXU = d.rw.DXU, .JAC = jac, .FPT = fpt, .GRAD = d.rw.GRAD,
+                      .OBJP = d.rw.OBJP, .XPT = d.rw.XPT, .LAM = d.rw.LAM, .IUNIT = trace_unit(),
+                      .LDESC = a.LDESC, .IVDESC = a.IVDESC, .RSCR = a.RSCR, .NINEQ = a.NINEQ, .KALG = KALG,
+                      .LEVEL = s.LEVEL, .KIND = d.iw.KIND});
+        }
+        for (Int c = 1; c <= a.NCON; ++c) {
+          Real A = 1.0, B = 0.0;
+          CVB_GETRAB(d.desc(N + c, kDescUnits), A, B);
+          d.hv.PRICE(c) = A * d.rw.OBJSCALE * d.rw.LAM(NTEAR + c) / d.rw.FS(NTEAR + c);
+        }
+        if (a.IPARAM(kIpRestartOnSearch) == 1 && not_done && a.IWORK(kIwRestart) == 0) a.IWORK(kIwRestart) = 1;
+        if (tracing(LEVEL, 6) && new_direction && !completed) {
+          CVB_OPTTRC({.MODE = 2, .N = N, .M = M, .NTEAR = NTEAR, .LD = s.LD, .X = a.X, .FOBJ = a.FOBJ,
+                      .F = a.F, .XS = d.rw.XS, .OBJSCALE = d.rw.OBJSCALE, .FS = d.rw.FS, .DXL = d.rw.DXL,
+                      .DXU = d.rw.DXU, .DIR = d.rw.DIR, .RSCR = a.RSCR, .IUNIT = trace_unit(),
+                      .LDESC = a.LDESC, .IVDESC = a.IVDESC, .LEVEL = s.LEVEL, .ITER = s.ITER, .IC = a.IC,
+                      .ITRTYP = s.ITRTYP, .IPERT = ipert, .KIND = d.iw.KIND, .scaled = true});
+        }
+        HDM_PERTB[1] = s.ITER;
+        if (mode == kModeConverged) a.FOBJ = d.rw.FOBJS;
+
+        if ((entered_search || mode == kModeConverged) && tracing(LEVEL, 4)) {
+          const Real ls_fn = d.rw.res(kResSearchFn);
+          if (mode == kModeSearchNoTears) {
+            trace_write(kSearchStep, List{s.ITER, steps, d.rw.res(kResSearchStep), ls_fn, a.FOBJ});
+          } else if (!not_done && mode != kModeSearchFailed) {
+            trace_write(kSearchDone, List{s.ITER, steps, d.rw.res(kResStep), ls_fn, a.FOBJ});
+          } else {
+            trace_write(kSearchNotDone, List{s.ITER, steps, d.rw.res(kResStep), ls_fn, a.FOBJ});
+          }
+        }
+        const Real ratio = d.rw.res(result_error_ratio(KALG));
+        if (completed) {
+          if (tracing(LEVEL, 4)) {
+            Real sum = 0.0;
+            for (Int i = 1; i <= N; ++i) sum += d.rw.DIR(i) * d.rw.DIR(i);
+            trace_write(kMagnitude, List{std::sqrt(sum) / static_cast<Real>(N)});
+          }
+          const Int k = s.ITER;
+          // Iterations beyond the P the host gave room for are not recorded.
+          if (k >= 0 && k <= P) {
+            d.hv.OBJ(k) = d.rw.FOBJS * d.rw.OBJSCALE;
+            Real lag = d.rw.FOBJS;
+            for (Int i = 1; i <= M; ++i) lag += d.rw.FC(i) * d.rw.LAM(i);
+            d.hv.LAGR(k) = d.rw.OBJSCALE * lag;
+            Real h3 = d.rw.res(kResHistory);
+            if (KALG == 2) {
+              const Real div = s.RESBLK[kResultBlockDivisor - 1];
+              h3 = div != 0.0 ? h3 / div : h3;
+            }
+            d.hv.LIB10(k) = h3;
+            d.hv.ERR(k) = ratio;
+            d.hv.COUNT(k) = static_cast<Real>(static_cast<float>(a.IWORK(kIwCount14)) + 0.01F);
+            for (Int c = 1; c <= a.NCON; ++c) d.hv.CHIST(c, k + 1) = a.FOLD(NTEAR + c);
+            for (Int j = 1; j <= NDEC; ++j) d.hv.XHIST(j, k + 1) = a.XOLD(NTEAR + j);
+          }
+          s.completed = true;
+        }
+
+        Int act = mode;
+        Int fail_istat = 0;
+        if (mode == kModeConverged && KALG <= 2 && d.rw.res(result_quality(KALG)) < 0.8) {
+          act = 10;
+          fail_istat = static_cast<Int>(OptiphStatus::kInfeasibleQp);
+        }
+        if (act == kModeConverged) {
+          s.ITRTYP = static_cast<Int>(Itrtyp::kFinal);
+          HDM_PERTB[2] = 0;
+          a.ISTAT = static_cast<Int>(OptiphStatus::kEvaluate);
+          d.take_library_f();
+          // The library's optimum, whose values F and FOBJ now hold, is the
+          // point the host evaluates once more (the point just evaluated
+          // may be a rejected trial).
+          for (Int i = 1; i <= N; ++i) a.X(i) = d.rw.XB(i);
+          if (tracing(LEVEL, 10)) d.print(a.X, N, "NEW X");
+          step = Step::kExit;
+          break;
+        }
+        if (act <= 0) {
+          a.ISTAT = static_cast<Int>(OptiphStatus::kEvaluate);
+          for (Int i = 1; i <= N; ++i) a.X(i) = d.rw.XB(i);
+          if (act == kModeDerivatives) {
+            s.ITRTYP = static_cast<Int>(Itrtyp::kDerivative);
+            HDM_PERTB[2] = kPassDerivative;
+            d.step_bounds();
+            a.IWORK(kIwPertState) = 0;
+            step = Step::kDerivative;
+            break;
+          }
+          if (entry == kModeDerivatives && s.ITER >= warn_iter) issue(kViolatedContinues, LEVEL, List{ratio});
+          if (s.LSFLAG == 1 && act == kModeSearch) {
+            s.ITRTYP = static_cast<Int>(Itrtyp::kAfterSearch);
+            ++s.NTEARIT;
+            step = Step::kTearBody;
+          } else {
+            s.ITRTYP = static_cast<Int>(Itrtyp::kSearch);
+            HDM_PERTB[2] = kPassSearch;
+            a.IGO = 1;
+            step = Step::kExit;
+          }
+          break;
+        }
+        // Failures. MODE 2 and codes above 11 are not documented by the
+        // library; they get a message of their own, so that no path
+        // reaches the terminated state unannounced.
+        const bool known = act >= kModeSearchFailed && act <= kModeLastFailure;
+        Int msglevel = act == kModeSearchFailed ? 3 : (act <= 6 ? 2 : 1);
+        if (!known) msglevel = 1;
+        if (fail_istat != 0) {
+          a.ISTAT = fail_istat;
+          msglevel = 1;
+        } else if (!known) {
+          a.ISTAT = static_cast<Int>(OptiphStatus::kUnknownLibraryCode);
+        } else if (act >= 4) {
+          a.ISTAT = act + 10;
+        }
+        if (act == kModeSearchFailed) a.KFLAG = 2;
+        d.failure_message(act, msglevel);
+        if (act == 4 || act == 5 || act == 6 || act == 9 || act == 10) d.rw.FOBJS = d.rw.res(0);
+        if (act == 9) {
+          const Int col = d.iw.MAP(N);
+          // Only a column that exists is restored.
+          if (col >= 1 && col <= N) {
+            for (Int i = 1; i <= M; ++i) d.rw.FC(i) = d.rw.FPT(i, col);
+          }
+        }
+        if (act == kModeSearchFailed) {
+          s.ITRTYP = static_cast<Int>(Itrtyp::kFinal);
+          ++s.NTEARIT;
+          if (NTEAR > 0) {
+            a.ISTAT = static_cast<Int>(OptiphStatus::kEvaluate);
+            step = Step::kTearBody;
+          } else {
+            a.IGO = 0;
+            a.ISTAT = static_cast<Int>(OptiphStatus::kSearchFailed);
+            step = Step::kExit;
+          }
+          break;
+        }
+        s.ITRTYP = static_cast<Int>(Itrtyp::kTerminated);
+        HDM_PERTB[2] = 0;
+        d.take_library_f();
+        step = Step::kExit;
+        break;
+      }
+
+      case Step::kTears:
+        ++s.NTEARIT;
+        step = Step::kTearBody;
+        break;
+
+      case Step::kTearBody: {
+        const bool tears = NTEAR > 0 && s.MODE != kModeSearchNoTears;
+        if (tears) {
+          const Int limit = s.MODE <= 0 ? a.IPARAM(kIpSearchTears) : a.IPARAM(kIpFinalTears);
+          d.tear_line();
+          if (a.NUNCV > 0 && s.NTEARIT <= limit) {
+            const Int first = s.NTEARIT == 1 ? -1 : 0;
+            if (s.NTEARIT == 1 && s.ITRTYP == static_cast<Int>(Itrtyp::kFinal) && s.MODE == kModeConverged) {
+              issue(kTearsNotConverged, LEVEL);
+            }
+            for (Int i = 1; i <= NTEAR; ++i) a.F(i) = a.F(i) * d.rw.FS(i) / d.rw.XS(i);
+            Int nt = NTEAR;
+            const Int one = 1;
+            HMT_BNDWG2(&s.NTEARIT, &first, &nt, a.X.data(), d.rw.WEG.data(), a.F.data(), d.rw.WEG2.data(),
+                       &s.QAVG, &one, &a.RPARAM(kRpWegMin), &a.RPARAM(kRpWegMax), a.XMIN.data(),
+                       a.XMAX.data());
+            for (Int i = 1; i <= NTEAR; ++i) a.F(i) = a.F(i) * d.rw.XS(i) / d.rw.FS(i);
+            if (tracing(LEVEL, 7)) d.print_x_f();
+            a.IGO = 1;
+            a.ISTAT = static_cast<Int>(OptiphStatus::kEvaluate);
+            HDM_PERTB[2] = s.MODE < 1 ? kPassTear : kPassFinalTear;
+            step = Step::kExit;
+            break;
+          }
+        }
+        if (s.MODE <= 0) {
+          if (tracing(LEVEL, 9)) {
+            trace_write(kEntering);
+            d.print_x_f();
+          }
+          step = Step::kLibrary;
+          break;
+        }
+        Int result = 0;
+        if (s.MODE == kModeConverged) {
+          result = static_cast<Int>(OptiphStatus::kConverged);
+          a.IGO = 1;
+          if (a.NUNCV == 0) a.KFLAG = 1;
+        } else if (s.MODE == kModeSearchFailed) {
+          result = static_cast<Int>(OptiphStatus::kSearchFailed);
+          a.IGO = 0;
+        } else {
+          result = s.MODE + 10;
+          a.IGO = 0;
+        }
+        HDM_PERTB[2] = 0;
+        a.ISTAT = result;
+        const Real ratio = d.rw.res(result_error_ratio(KALG));
+        if (result == static_cast<Int>(OptiphStatus::kConverged) && ratio > 1.0) {
+          a.ISTAT = static_cast<Int>(OptiphStatus::kViolated);
+          issue(kViolatedTerminates, LEVEL, List{ratio});
+        }
+        step = Step::kExit;
+        break;
+      }
+
+      case Step::kStop:
+        trace_write(kIncorrect, List{s.ITRTYP});
+        HPF_STOP();
+        // A host whose stop returns gets the block stopped instead.
+        a.IGO = 0;
+        step = Step::kExit;
+        break;
+
+      case Step::kExit:
+        d.unscale();
+        step = Step::kExitRaw;
+        break;
+
+      case Step::kExitRaw:
+        if (tracing(LEVEL, 9)) {
+          trace_write(kLeaving);
+          d.print_x_f();
+        }
+        a.IWORK(kIwItrtyp) = s.ITRTYP;
+        a.IWORK(kIwTearCount) = s.NTEARIT;
+        a.IWORK(kIwMode) = s.MODE;
+        if (s.completed) HDM_PERTB[2] += kPassCompletedIteration;
+        finished = true;
+        break;
+    }
+  }
+}
+
+}  // namespace cvb

@@ -1,0 +1,203 @@
+// The SQP block's routines: the driver entered by the host and the helpers
+// it calls for derivatives, scales, units and traces. Values are scaled
+// (variables by their scales, functions by theirs) unless a name says
+// "user units".
+#ifndef CVB_OPTIMIZE_SQP_SQP_H
+#define CVB_OPTIMIZE_SQP_SQP_H
+
+#include "frame/slots.h"
+#include "frame/text.h"
+
+namespace cvb {
+
+inline const Label kOptiphLabel{"OPTIPH"};
+
+// ----------------------------------------------------------- CVB_OPTIPH
+struct OptiphArgs {
+  Slots<Real> X;
+  Slots<Real> XOLD;
+  Int N;
+  Slots<Real> F;
+  Slots<Real> FOLD;
+  Int NDEC;
+  Slots<const Real> TOL;
+  Int& IGO;
+  Int& ISTAT;
+  Slots<const Int> INFO;
+  Int IC;
+  Slots<Real> RWORK;
+  Int LRWORK;
+  Slots<Int> IWORK;
+  Int KIW;
+  Slots<Real> RSCR;
+  Slots<const Int> IVDESC;
+  Slots<Real> RPARAM;
+  Slots<const Int> IPARAM;
+  Slots<Real> XMIN;
+  Slots<Real> XMAX;
+  Real& FOBJ;
+  Int NEQ;
+  Int NINEQ;
+  Int NCON;
+  Int KIW31;
+  Int NUNCV;
+  Int M;
+  Int& KFLAG;
+  Int LDESC;
+};
+
+// ISTAT values of the block.
+enum class OptiphStatus : Int {
+  kConverged = 1,
+  kEvaluate = 2,             // evaluate X and call again
+  kSearchFailed = 12,        // line search failed, after the final tear iterations
+  kLibraryFirst = 14,        // 14..21: library failures 4..11
+  kInfeasibleQp = 20,        // converged, but the line-search quality below 0.8
+  kUnknownLibraryCode = 22,  // the library answered a code it does not document
+  kViolated = 99,            // converged with constraints violated
+  kRefused = 100,            // bad input: the call does nothing but say why
+};
+
+void CVB_OPTIPH(const OptiphArgs& a);
+
+namespace for_testing::optiph {
+void reset_saved_for_testing();
+}  // namespace for_testing::optiph
+
+// ----------------------------------------------------------- CVB_FDPERT
+struct FdpertArgs {
+  Int& ISTATE;             // IWORK(2): 0 start ... 5, -1 complete
+  Int& IPERT;              // HDM_PERTB slot 1: the variable perturbed
+  Int N;
+  Int NTEAR;
+  Int M;
+  Slots<Real> X;
+  Slots<const Real> DXL;
+  Slots<const Real> DXU;
+  Slots<Real> STEP;        // signed step of variable j
+  Slots<const Int> MAP;    // perturbation order, used when MAP(1) > 0
+  Slots<const Int> SEL;    // selection of tear variables; SEL(1) < 0 all
+  Slots<const Int> KIND;   // kind code of each tear variable
+  Slots<const Int> FIXED;  // 1: the variable's step is never tuned
+  Int OBJFLAG;             // 1: the objective is differentiated too
+  Real& FOBJ;
+  Real& FBASE;             // RWORK(LFOBJ): the base objective
+  Slots<Real> F;
+  Slots<Real> FC;          // base function values
+  Int LD;
+  Matrix<Real> JAC;
+  Slots<Real> GRAD;
+  Slots<const Int> ICTL;   // 1 T, 2 option word, 3 box mode, 4 not read
+  Slots<const Real> RCTL;  // c1 .. c5
+  Slots<Int> ISAVE;        // IWORK(16..19): k, trial count, settled, noise count
+  Slots<Real> W;           // work words W0..W7 (RWORK(LRES)..)
+  Slots<Real> FERR;        // FERR(1) the objective, FERR(1 + i) function i
+  Int LEVEL;
+  Int IUNIT;
+  Matrix<Real> FPT;
+  Slots<Real> OBJP;
+  Slots<Real> XPT;
+  Int ITER;
+  Slots<const Real> LAM;
+  Int NINEQ;
+  Int KALG;
+};
+
+// The state word IWORK(2).
+enum class FdpertState : Int {
+  kStart = 0,
+  kNoise = 1,
+  kBase = 2,
+  kNext = 3,
+  kFirst = 4,
+  kSecond = 5,
+  kComplete = -1,
+};
+
+void CVB_FDPERT(const FdpertArgs& a);
+
+namespace for_testing::fdpert {
+void reset_saved_for_testing();
+}  // namespace for_testing::fdpert
+
+// ----------------------------------------------------- scales and units
+// Scale of tear variable I from the values XV of the NT tear variables.
+Real CVB_TEARSC(Int I, Slots<const Real> XV, Int NT, Slots<const Int> KIND, Slots<const Int> GROUP);
+
+// Factor A and offset B of units code ID: a value v is (v - B) / A in user
+// units.
+void CVB_GETRAB(Int ID, Real& A, Real& B);
+
+// The same for the units code of a variable.
+void CVB_VARUCF(Int ID, Real& A, Real& B);
+
+namespace for_testing::varucf {
+void reset_saved_for_testing();
+}  // namespace for_testing::varucf
+
+// --------------------------------------------------------------- traces
+struct OpttrcArgs {
+  Int MODE;                // 1 iteration trace, 2 variable table
+  Int N;
+  Int M;
+  Int NTEAR;
+  Int LD;
+  Slots<const Real> X;
+  Real FOBJ;
+  Slots<const Real> F;
+  Slots<const Real> XS;
+  Real OBJSCALE;
+  Slots<const Real> FS;
+  Slots<const Real> DXL;
+  Slots<const Real> DXU;
+  Slots<const Real> DIR;
+  Slots<Real> RSCR;
+  Int IUNIT;
+  Int LDESC;
+  Slots<const Int> IVDESC;
+  Int LEVEL;
+  Int ITER;
+  Int IC;
+  Int ITRTYP;
+  Int IPERT;
+  Slots<const Int> KIND;
+  bool scaled;             // X, F, FOBJ are scaled (else already in host units)
+};
+
+void CVB_OPTTRC(const OpttrcArgs& a);
+
+struct DertabArgs {
+  Int ITER;
+  Int N;
+  Int M;
+  Int NTEAR;
+  Int LD;
+  Slots<const Real> X;
+  Real FOBJ;
+  Slots<const Real> F;
+  Slots<const Real> XS;
+  Real OBJSCALE;
+  Slots<const Real> FS;
+  Slots<const Real> DXL;
+  Slots<const Real> DXU;
+  Matrix<const Real> JAC;
+  Matrix<const Real> FPT;
+  Slots<const Real> GRAD;
+  Slots<const Real> OBJP;
+  Slots<const Real> XPT;
+  Slots<const Real> LAM;
+  Int IUNIT;
+  Int LDESC;
+  Slots<const Int> IVDESC;
+  Slots<Real> RSCR;
+  Int NINEQ;
+  Int KALG;
+  Int LEVEL;
+  Slots<const Int> KIND;
+};
+
+void CVB_DERTAB(const DertabArgs& a);
+
+}  // namespace cvb
+
+#endif  // CVB_OPTIMIZE_SQP_SQP_H

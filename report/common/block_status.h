@@ -1,0 +1,34 @@
+// The status codes a convergence block's writers are given (slot 5 of the
+// writer's results vector): the equation methods' outcomes as the status
+// writer boxes them and the summary writers record them.
+#ifndef CVB_REPORT_COMMON_BLOCK_STATUS_H
+#define CVB_REPORT_COMMON_BLOCK_STATUS_H
+
+#include "frame/types.h"
+
+namespace cvb {
+
+enum class BlockStatus : Int {
+  kConverged = 1,
+  kSearching = 2,  // the search goes on: the compact spec line shows OLD X
+  kMaxIterations = 3,
+  kOutsideBounds = 4,
+  kSmallStep = 5,
+  kNewtonIterations = 6,
+  kInfeasible = 7,
+  kZeroTolerance = 8,
+  kNotChanging = 11,
+  kFunctionNotChanging = 12,
+  kNotMonotonic = 13,
+  kBoundsInverted = 23,
+  kLineSearch = 24,
+  kMinimumStep = 25,
+  kWarnings = 98,       // converged with warnings
+  kWarningsOther = 99,  // a warning the summary records as one
+};
+
+inline bool is(Int status, BlockStatus s) { return status == static_cast<Int>(s); }
+
+}  // namespace cvb
+
+#endif  // CVB_REPORT_COMMON_BLOCK_STATUS_H

@@ -1,0 +1,122 @@
+// Report section of an optimization block solved by BOBYQA (Powell 2009)
+// under the penalty layer: names, the optimizer's four parameters, status
+// and final values, and the table of the calls of the last pass that the
+// kernel kept in RPARAM, with its data set and the results-library call.
+#include <algorithm>
+#include <cstring>
+
+#include "cvb/cvb.h"
+#include "frame/output.h"
+#include "optimize/bobyqa/workspace.h"
+#include "report/convergence/history.h"
+#include "report/common/report_host.h"
+#include "report/optimization/opt_writer.h"
+
+namespace cvb {
+
+namespace {
+
+constexpr Format kMaxfun{"(5X,'MAXIMUM NO. OF ITERATIONS = ',I4)"};
+constexpr Format kNpt{"(5X,'NO. OF INTERPOLATION CONDITIONS = ',I4)"};
+constexpr Format kRhobeg{"(5X,'INITIAL TRUST REGION RADIUS = ',G13.5)"};
+constexpr Format kRhoend{"(5X,'FINAL TRUST REGION RADIUS = ',G13.5)"};
+constexpr Int kWorkspaceSlot = 7;  // written into CVB_BOBYQA1 word 29
+
+}  // namespace
+
+void CVB_BOBYQAR(const OptWriterArgs& a) {
+  opt_names(a, a.NCON);
+
+  const Int NDEC = a.NDEC;
+  const Int NPT = a.IPARAM(2) == imiss() ? 2 * NDEC + 1 : a.IPARAM(2);
+  const Int MAXFUN = a.IPARAM(1);
+  rpt::keep(2, a.HEADER);
+  report(kMaxfun, List{}.add(MAXFUN));
+  report(kNpt, List{}.add(NPT));
+  report(kRhobeg, List{}.add(a.RWORK(1)));
+  report(kRhoend, List{}.add(a.RPARAM(2)));
+
+  const Int NIT_all = a.lastloop();
+  opt_final_values(a, NIT_all, *rpt::initv_int());
+  opt_status_records(a);
+
+  if (NIT_all < 1) return;
+  CVB_BOBYQA1.LWSPAC = kWorkspaceSlot;
+  // The kernel keeps calls 1 to MAXFUN + 1 of a pass; rows beyond that room
+  // were never stored and are not read.
+  const Int NIT = std::min(NIT_all, std::max<Int>(MAXFUN + 1, 0));
+  const Int M = std::max<Int>(a.M, 0);
+  if (NIT < 1 || NDEC < 0) return;
+  const BobyqaHistory h = bobyqa_history(NDEC, NPT, MAXFUN, M);
+  const Int NCOLS = M > 0 ? NDEC + M + 5 : NDEC + 2;
+  const Int first_var = NCOLS - NDEC + 1;
+  OptTable t(NIT + 1, NCOLS, NIT + 1);
+  if (!t.taken()) return;
+
+  // Cells, row by row.
+  const auto shown = [&](Real v) { return a.shown(v); };
+  for (Int k = 1; k <= NIT; ++k) {
+    t.set_number(k, 1, k);
+    const Int pv = h.values(k);
+    t.set_real(k, 2, shown(a.RPARAM(pv)));
+    if (M > 0) {
+      t.set_real(k, 3, shown(a.RPARAM(pv + 1)));
+      t.set_real(k, 4, a.RPARAM(pv + 2));
+      t.set_real(k, 5, shown(a.RPARAM(pv)) + shown(a.RPARAM(pv + 1)));
+      for (Int j = 1; j <= M; ++j) t.set_real(k, 5 + j, a.RPARAM(h.constraints(k) + j - 1));
+    }
+    for (Int j = 1; j <= NDEC; ++j)
+      varied_report_value(a, j, a.RPARAM(h.points(k) + j - 1), rpt::pool_ptr(t.cell(k, first_var + j - 1)));
+  }
+
+  // Headings.
+  t.set_piece(1, 1, "ITER-");
+  t.set_piece(1, 2, "ATION");
+  t.set_piece(1, 3, "NO.");
+  t.set_piece(2, 1, "OBJECT-");
+  t.set_piece(2, 2, "IVE");
+  t.set_piece(2, 3, "FUNCTION");
+  if (M > 0) {
+    t.set_piece(3, 1, "CONSTR-");
+    t.set_piece(3, 2, "AINT");
+    t.set_piece(3, 3, "PENALTY");
+    t.set_piece(4, 1, "PENALTY");
+    t.set_piece(4, 2, "PRE-");
+    t.set_piece(4, 3, "FACTOR");
+    t.set_piece(5, 1, "LAGRANG-");
+    t.set_piece(5, 2, "IAN");
+    t.set_piece(5, 3, "FUNCTION");
+    for (Int j = 1; j <= M; ++j) {
+      const Int c = 5 + j;
+      t.set_piece(c, 1, "CONSTRA-");
+      t.set_piece_number(c, 2, "INT", j);
+      const Int row = a.N - a.cid_base() + j;
+      if (row >= 1 && a.CIDS != nullptr) std::memcpy(rpt::pool_ptr(t.piece(c, 3)), a.CIDS + (row - 1) * a.LCID, 3 * sizeof(Int));
+      t.set_piece(c, 5, "TOL=");
+      const Int e = a.N - NDEC + j;
+      Real tol = e >= 1 ? a.TOL(e) : rmiss();
+      Int cell[3];
+      const Int option = 11;
+      HDM_FMTCNV(&tol, &option, rpt::initv_int(), cell);
+      char text[12];
+      Int nw = 3, nchar = 0;
+      const Int len = 12;
+      HDM_INT2CS(&nw, cell, &nchar, text, &len);
+      compact_tolerance(text, rpt::pool_ptr(t.piece(c, 6)));
+    }
+  }
+  for (Int j = 1; j <= NDEC; ++j) {
+    const Int c = first_var + j - 1;
+    t.set_piece_number(c, 1, "VARY", j);
+    const Int at = a.NVAR - NDEC + j;
+    const VariedLabel l = varied_label(a, at >= 1 && at <= a.NVAR ? a.ENTRY(at) : 0);
+    std::copy(std::begin(l.words), std::end(l.words), rpt::pool_ptr(t.piece(c, 2)));
+  }
+
+  if (rpt::summary_written()) CVB_BQHDST(a, t, h, NIT);
+  if (HDM_RPTGLB[11] == 1 || rpt::summary_written()) opt_results_library(a, 3, 1);
+  t.print(a.HEADER);
+  CVB_DEFHIS(a.BLOCK, a.HEADER);
+}
+
+}  // namespace cvb

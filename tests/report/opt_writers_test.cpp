@@ -1,0 +1,534 @@
+// The optimization report writers: whole sections (report and summary
+// records) against approved golden files, Complex and BOBYQA from real
+// runs of their kernels, SQP from a history the test fills; and the bad
+// inputs of each.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "cpx_loop.h"
+#include "cvb/cvb.h"
+#include "cvb/refhost.h"
+#include "golden.h"
+#include "host/flowsheet/flowsheet.h"
+#include "opt_loop.h"
+#include "opt_writer_call.h"
+#include "optimize/bobyqa/workspace.h"
+#include "report/optimization/opt_writer.h"
+#include "report/optimization/sqp_history.h"
+#include "report_support.h"
+#include "words.h"
+
+namespace {
+
+using cvbtest::ReportTest;
+using Lines = std::vector<std::string>;
+using Writer = decltype(&CVB_CMPLXR);
+
+// An optimization block "OPT-1" over a tear stream S1 (one component
+// variable), a calculator tear CALC1 X, two decision variables and
+// `ncon` constraints; `long_names` puts everything two levels down and
+// gives the constraints long IDs, so that the name lines wrap.
+cvbhost::FlowsheetDesc opt_flowsheet(const std::string& method, int ncon, bool long_names = false) {
+  using cvbhost::VarKind;
+  const std::string lv = long_names ? "REACTION-SECTION.COOLING-TRAIN" : "";
+  cvbhost::FlowsheetDesc d;
+  d.streams = {{"S1", lv, {{"MIXED", {{"WATER", 18.015}, {"ETHANOL", 46.07}}}}}};
+  d.blocks = {{"MIX1", lv}, {"CALC1", lv}};
+  cvbhost::ConvergenceDesc c;
+  for (int k = 1; k <= ncon; ++k) {
+    const std::string id = (long_names ? "PURITY-LIMIT" : "CON") + std::to_string(k);
+    d.specs.push_back({id, lv});
+    c.specs.push_back(id);
+  }
+  cvbhost::VariableDesc v;
+  v.kind = VarKind::kTearComponent;
+  v.name = "S1 WATER";
+  v.stream = "S1";
+  v.substream = "MIXED";
+  v.component = "WATER";
+  v.attribute = "MOLEFLOW";
+  v.attr = 32;
+  v.unit_class = CVBHOST_UNIT_MOLE_FLOW;
+  d.variables.push_back(v);
+  v = {};
+  v.kind = VarKind::kCalculator;
+  v.name = "CALC1 X";
+  v.short_name = "X";
+  v.owner = "CALC1";
+  v.description = "RECYCLE FRACTION GUESS";
+  d.variables.push_back(v);
+  v = {};
+  v.kind = VarKind::kVaried;
+  v.name = "FEED RATIO";
+  v.label = "FEED RATIO";
+  v.owner = "MIX1";
+  v.description = long_names ? "RATIO OF THE SIDE FEED TO THE MAIN FEED OF THE MIXER MIX1 IN THE COOLING TRAIN"
+                             : "RATIO OF SIDE FEED TO MAIN FEED";
+  d.variables.push_back(v);
+  v = {};
+  v.kind = VarKind::kVaried;
+  v.name = "SPLIT FRAC";
+  v.owner = "MIX1";
+  v.description = "SPLIT FRACTION";
+  d.variables.push_back(v);
+  v = {};
+  v.kind = VarKind::kCalculator;
+  v.name = "CALC1 Y";
+  v.short_name = "Y";
+  v.owner = "CALC1";
+  v.unit_label = "KG/HR";
+  d.variables.push_back(v);
+  c.id = "OPT-1";
+  c.level = lv;
+  c.method = method;
+  c.kind = 3;
+  c.tears = {{"S1", 1.0E-3, {1.0E-5}}};
+  c.calc_tears = {"CALC1 X"};
+  c.variables = {"S1 WATER", "CALC1 X", "FEED RATIO", "SPLIT FRAC"};
+  c.defined = {"CALC1 Y"};
+  c.defined_values = {{1.5}, {2.5}};
+  d.convergence.push_back(c);
+  return d;
+}
+
+// The decision variables are X(3), X(4); the constraints follow the two
+// tear equations in ERR.
+void set_final(cvbtest::OptWriterCall& w, const std::vector<double>& x, const std::vector<double>& f,
+               double obj) {
+  for (std::size_t j = 0; j < x.size(); ++j) {
+    w.x[2 + j] = x[j];
+    w.newx[2 + j] = x[j];
+  }
+  // The host's constraint status words: active on the bound, inactive
+  // inside, anything else (a violated constraint) left blank.
+  for (std::size_t k = 0; k < f.size(); ++k) {
+    w.err[2 + k] = f[k];
+    w.flags[2 + k] = cvbtest::w4(std::abs(f[k]) < 1.0E-6 ? "ACT" : f[k] > 0.0 ? "INAC" : "");
+  }
+  w.obj = obj;
+}
+
+Lines section() {
+  Lines l = cvbtest::lines(CVBHOST_REPORT);
+  l.push_back("---- results summary ----");
+  for (const auto& s : cvbtest::summary_lines()) l.push_back(s);
+  l.push_back("---- results library ----");
+  for (std::int64_t k = 1; k <= cvbhost_forsum_count(); ++k) l.push_back(cvbhost_forsum_entry(k));
+  return l;
+}
+
+// --- Complex: the constrained problem of Box (1965) ---------------------
+
+cvbtest::CpxProblem box_problem() {
+  const double s3 = std::sqrt(3.0);
+  cvbtest::CpxProblem p;
+  p.x0 = {1.0, 0.5};
+  p.xmin = {0.0, 0.0};
+  p.xmax = {6.0, 6.0 / s3};
+  p.M = 3;
+  p.eval = [s3](const double* x, std::int64_t, double& fobj, double* g) {
+    const double x1 = x[0], x2 = x[1];
+    fobj = -(9.0 - (x1 - 3.0) * (x1 - 3.0)) * x2 * x2 * x2 / (27.0 * s3);
+    g[0] = x1 / s3 - x2;
+    g[1] = x1 + s3 * x2;
+    g[2] = 6.0 - x1 - s3 * x2;
+  };
+  return p;
+}
+
+struct CpxCase {
+  const char* name;
+  std::int64_t maxit;
+  std::int64_t npoint;  // -1: not given
+};
+
+cvbtest::OptWriterCall complex_call(const CpxCase& c, bool long_names = false) {
+  cvbtest::CpxParams q;
+  q.reltol = 1.0E-10;
+  q.abstol = 1.0E-12;
+  q.maxit = c.maxit;
+  q.npoint = c.npoint;
+  cvbtest::CpxLoop loop(box_problem(), q);
+  loop.run();
+  cvbhost::build(opt_flowsheet("COMPLEX", 3, long_names));
+  cvbtest::OptWriterCall w = cvbtest::opt_writer_call("OPT-1");
+  w.iparam[0] = c.maxit;
+  w.iparam[1] = loop.IPARAM[1];
+  set_final(w, loop.X, loop.F, loop.FOBJ);
+  for (int j = 0; j < 2; ++j) {
+    w.xmin[2 + j] = loop.XMIN[j];
+    w.xmax[2 + j] = loop.XMAX[j];
+  }
+  w.set_status(loop.ISTAT == 1 ? 1 : 3);
+  w.set_total(CVB_OPCPX1.ITER);
+  w.set_lastloop(CVB_OPCPX1.ITER);
+  return w;
+}
+
+// --- BOBYQA: a quadratic under one inequality ---------------------------
+
+cvbtest::OptWriterCall bobyqa_call(std::int64_t maxfun, std::int64_t npt_given, std::int64_t status,
+                                   bool long_names = false) {
+  const std::int64_t n = 2, m = 1;
+  const std::int64_t npt = npt_given < 0 ? cvbtest::imiss() : npt_given;
+  const std::int64_t npt_used = npt_given < 0 ? 2 * n + 1 : npt_given;
+  std::vector<double> X{0.2, -0.3}, XOLD(2, 0.0), XMIN{-1.0, -1.0}, XMAX{1.0, 1.0}, F(1, 0.0), FOLD(1, 0.0),
+      TOL(1, 1.0E-4), RWORK(4, 0.0);
+  const cvb::BobyqaHistory h = cvb::bobyqa_history(n, npt_used, maxfun, m);
+  std::vector<double> RPARAM(static_cast<std::size_t>(h.last() + 8), 0.0);
+  RPARAM[0] = 0.3;
+  RPARAM[1] = 1.0E-5;
+  RPARAM[2] = 1.0;
+  RPARAM[3] = 10.0;
+  RPARAM[4] = 10.0;
+  RPARAM[5] = cvbtest::rmiss();
+  std::vector<std::int64_t> INFO(20, 0), IWORK(4, 0), IPARAM{maxfun, npt, 1, 2, 0};
+  INFO[0] = 0;
+  std::int64_t IGO = 0, ISTAT = 2, neq = 0, nn = n, mm = m;
+  const cvbtest::OptFlowsheet fs{
+      [](std::span<const double> x) { return (x[0] - 0.5) * (x[0] - 0.5) + (x[1] + 0.2) * (x[1] + 0.2); },
+      [](std::span<const double> x, std::span<double> f) { f[0] = 0.2 - x[0] - x[1]; }, m};
+  auto kernel = [&](std::int64_t IC, std::vector<double>& x, double FOBJ, const std::vector<double>& f,
+                    std::int64_t& igo, std::int64_t& istat) {
+    X = x;
+    F[0] = f[0];
+    ISTAT = istat;
+    CVB_OPTBQA(X.data(), XOLD.data(), &nn, F.data(), FOLD.data(), &nn, TOL.data(), &IGO, &ISTAT, INFO.data(),
+               nullptr, &IC, RWORK.data(), nullptr, IWORK.data(), nullptr, nullptr, nullptr, nullptr, nullptr,
+               RPARAM.data(), nullptr, IPARAM.data(), nullptr, XMIN.data(), XMAX.data(), &FOBJ, &neq, nullptr,
+               nullptr, nullptr, nullptr, &mm);
+    x = X;
+    igo = IGO;
+    istat = ISTAT;
+  };
+  std::vector<double> x = X;
+  const cvbtest::OptRun run = cvbtest::run_optimizer(
+      x, fs, kernel, [](std::int64_t, std::int64_t istat) { return istat == 2; }, 10000);
+
+  cvbhost::build(opt_flowsheet("BOBYQA", 1, long_names));
+  cvbtest::OptWriterCall w = cvbtest::opt_writer_call("OPT-1");
+  w.iparam.assign(IPARAM.begin(), IPARAM.end());
+  w.iparam.resize(20, 0);
+  w.rparam = RPARAM;
+  w.rwork = RWORK;
+  w.rwork.resize(8, 0.0);
+  set_final(w, run.calls.back().X, run.F, run.FOBJ);
+  for (int j = 0; j < 2; ++j) {
+    w.xmin[2 + j] = XMIN[static_cast<std::size_t>(j)];
+    w.xmax[2 + j] = XMAX[static_cast<std::size_t>(j)];
+  }
+  // The calls of the last pass, whose history the kernel kept.
+  const std::int64_t nit = IWORK[1];
+  w.set_status(status);
+  w.set_total(static_cast<std::int64_t>(run.calls.size()));
+  w.set_lastloop(nit);
+  w.tol[2] = 1.0E-4;  // the constraint's tolerance
+  return w;
+}
+
+// --- SQP: a history the test fills --------------------------------------
+
+// D = 2 decision variables, C = 3 constraints, room for P + 1 = 11
+// iterations, K recorded. NTEAR = 2 (S1 WATER and CALC1 X), F = 1.
+cvbtest::OptWriterCall sqp_call(std::int64_t K, bool long_names = false) {
+  cvbhost::build(opt_flowsheet("SQP", 3, long_names));
+  cvbtest::OptWriterCall w = cvbtest::opt_writer_call("OPT-1", 5);
+  const cvb::SqpHistory h = cvb::sqp_history(2, 10, 3);
+  w.rparam.assign(static_cast<std::size_t>(h.last() + 4), 0.0);
+  w.iparam[0] = 200;
+  w.iparam[1] = 3;
+  w.iparam[2] = 10;
+  w.iconv[32] = 1;  // report the history
+  w.iconv[35] = K;
+  w.iconv[37] = 2 * K + 1;
+  w.set_total(3 * K + 2);
+  const auto at = [&](std::int64_t slot) -> double& { return w.rparam[static_cast<std::size_t>(slot - 1)]; };
+  for (std::int64_t k = 0; k <= K; ++k) {
+    const double f = 1.0 / static_cast<double>(k + 1);
+    at(h.value(1, k)) = 0.5 + 0.1 * static_cast<double>(k);
+    at(h.value(2, k)) = 2.0 - f;
+    at(h.H1() + k) = 10.0 * f;
+    at(h.H2() + k) = 10.0 * f + 0.5;
+    at(h.H3() + k) = 0.01 * f;
+    at(h.H4() + k) = 3.0 * f;
+    for (std::int64_t c = 1; c <= 3; ++c) at(h.constraint(c, k)) = -0.1 * static_cast<double>(c) * f;
+    // The function with the largest error: none, the tear stream, the
+    // calculator tear, the first constraint; then a value never written.
+    const double which[] = {0.01, 1.01, 2.01, 3.01, cvbtest::rmiss()};
+    at(h.H6() + k) = which[k % 5];
+  }
+  for (std::int64_t c = 1; c <= 3; ++c) at(h.shadow_price(c)) = 0.25 * static_cast<double>(c);
+  // The tear-stream group of each tear equation: entry 1 the stream S1,
+  // entry 2 the calculator tear.
+  w.kiw = 10;
+  w.iwork[static_cast<std::size_t>(w.kiw + w.n + 1 - 1)] = 1;
+  w.iwork[static_cast<std::size_t>(w.kiw + w.n + 2 - 1)] = 2;
+  set_final(w, {0.9, 1.9}, {-0.01, 0.0, -0.02}, 1.25);
+  w.tol[2] = 1.0E-3;
+  w.tol[3] = 0.1;
+  w.tol[4] = 2.5E-4;
+  w.flags[2] = cvbtest::w4("ACT");
+  w.flags[3] = cvbtest::w4("INAC");
+  return w;
+}
+
+// --- whole sections -------------------------------------------------------
+
+struct GoldenCase {
+  const char* writer;
+  const char* name;
+  std::function<cvbtest::OptWriterCall()> make;
+  Writer call;
+  std::int64_t page = 60;
+};
+
+const std::vector<GoldenCase>& golden_cases() {
+  static const std::vector<GoldenCase> g{
+      {"cmplxr", "converged", [] { return complex_call({"converged", 500, 4}); }, CVB_CMPLXR},
+      {"cmplxr", "not_converged", [] { return complex_call({"not_converged", 6, -1}); }, CVB_CMPLXR},
+      {"cmplxr", "long_names", [] { return complex_call({"long_names", 500, 4}, true); }, CVB_CMPLXR},
+      {"bobyqar", "converged", [] { return bobyqa_call(200, 5, 1); }, CVB_BOBYQAR},
+      {"bobyqar", "not_converged", [] { return bobyqa_call(8, -1, 3); }, CVB_BOBYQAR},
+      {"bobyqar", "long_history", [] { return bobyqa_call(200, 5, 1); }, CVB_BOBYQAR, 30},
+      {"iphr", "converged", [] { return sqp_call(4); }, CVB_IPHR},
+      {"iphr", "not_converged",
+       [] {
+         auto w = sqp_call(6);
+         w.set_status(12);
+         return w;
+       },
+       CVB_IPHR},
+      {"iphr", "long_names", [] { return sqp_call(2, true); }, CVB_IPHR},
+      {"iphr", "missing_values",
+       [] {
+         auto w = sqp_call(3);
+         const double R = cvbtest::rmiss();
+         w.x[0] = R;      // a tear variable never evaluated
+         w.xmin[2] = R;   // a decision variable without bounds
+         w.xmax[2] = R;
+         w.tol[3] = R;    // a constraint without tolerance
+         w.obj = R;
+         return w;
+       },
+       CVB_IPHR},
+  };
+  return g;
+}
+
+class OptWritersGolden : public ReportTest, public ::testing::WithParamInterface<std::size_t> {};
+
+TEST_P(OptWritersGolden, WholeSectionAndSummaryMatchTheApprovedText) {
+  const GoldenCase& g = golden_cases()[GetParam()];
+  cvbtest::OptWriterCall w = g.make();
+  cvbhost_clear_output(CVBHOST_REPORT);
+  cvbhost_clear_output(CVBHOST_SUMMARY);
+  cvbhost_set_page_length(g.page);
+  HDM_RPTGLB[11] = 2;
+  w.call(g.call);
+  cvbhost_set_page_length(60);
+  EXPECT_TRUE(cvbtest::matches_golden(g.writer, g.name, section()));
+}
+
+INSTANTIATE_TEST_SUITE_P(OptWriters, OptWritersGolden, ::testing::Range<std::size_t>(0, golden_cases().size()),
+                         [](const auto& p) {
+                           const GoldenCase& g = golden_cases()[p.param];
+                           return std::string(g.writer) + "_" + g.name;
+                         });
+
+}  // namespace
+
+namespace {
+
+// --- bad input ------------------------------------------------------------
+
+bool has(const Lines& l, const std::string& s) {
+  return std::any_of(l.begin(), l.end(), [&](const std::string& x) { return x.find(s) != std::string::npos; });
+}
+
+struct BadCase {
+  const char* name;
+  std::function<cvbtest::OptWriterCall()> make;
+  Writer call;
+  std::vector<std::string> present, absent;
+  std::int64_t forsum_calls;
+};
+
+// RPARAM exactly as long as the history, so that a read beyond it shows
+// under the sanitizers.
+cvbtest::OptWriterCall sqp_exact(std::int64_t K) {
+  auto w = sqp_call(std::min<std::int64_t>(K, 10));
+  w.iconv[35] = K;
+  w.rparam.resize(static_cast<std::size_t>(cvb::sqp_history(2, 10, 3).last()));
+  return w;
+}
+
+const std::vector<BadCase>& bad_cases() {
+  static const std::vector<BadCase> c{
+      {"bobyqa_no_stored_iteration",
+       [] {
+         auto w = bobyqa_call(200, 5, 1);
+         w.set_lastloop(0);
+         return w;
+       },
+       CVB_BOBYQAR, {"FINAL TRUST REGION RADIUS", "*** FINAL VALUES ***"}, {"ITER-", "HISVGP", "OPT_FUNC"}, 0},
+      {"bobyqa_count_beyond_the_history",
+       [] {
+         auto w = bobyqa_call(8, 5, 3);
+         w.set_lastloop(500);  // room for MAXFUN + 1 = 9 calls
+         const cvb::BobyqaHistory h = cvb::bobyqa_history(2, 5, 8, 1);
+         w.rparam.resize(static_cast<std::size_t>(h.last()));
+         return w;
+       },
+       CVB_BOBYQAR, {"ITER-", "         9 "}, {"        10 "}, 1},
+      {"sqp_no_stored_iteration", [] { return sqp_exact(-1); }, CVB_IPHR, {"*** FINAL VALUES ***"},
+       {"ITER-", "OPT_FUNC"}, 0},
+      {"sqp_count_beyond_the_history", [] { return sqp_exact(40); }, CVB_IPHR, {"        10 ", "SHADOW PR."},
+       {"        11 "}, 1},
+      {"sqp_history_not_wanted",
+       [] {
+         auto w = sqp_call(3);
+         w.iconv[32] = 0;
+         return w;
+       },
+       CVB_IPHR, {"*** FINAL VALUES ***"}, {"ITER-"}, 0},
+      {"sqp_bounds_inverted",
+       [] {
+         auto w = sqp_call(3);
+         w.set_status(23);
+         return w;
+       },
+       CVB_IPHR, {"UPPER BOUND IS BELOW LOWER BOUND", "BLKSTAT"},
+       {"OBJECTIVE FUNCTION VALUE", "*** FINAL VALUES ***", "ITER-", "OPT_FUNC"}, 0},
+      {"complex_no_constraints",
+       [] {
+         auto w = complex_call({"c", 500, -1});
+         w.ncon = 0;
+         w.ncent = 0;
+         return w;
+       },
+       CVB_CMPLXR, {"*** FINAL VALUES ***", "NPOINT =    6"}, {"CONSTRAINT ", "CONSTRAINTS:"}, 1},
+      {"sqp_no_constraints",
+       [] {
+         auto w = sqp_call(2);
+         w.ncon = 0;
+         w.ncent = 0;
+         w.m = 2;
+         return w;
+       },
+       CVB_IPHR, {"*** FINAL VALUES ***", "VARY2"}, {"CONSTRAINT ", "CONSTRA-        INT 1"}, 1},
+      {"bobyqa_no_variables",
+       [] {
+         auto w = bobyqa_call(200, 5, 1);
+         w.n = 0;
+         w.ndec = 0;
+         w.nvar = 0;
+         return w;
+       },
+       CVB_BOBYQAR, {"METHOD: BOBYQA"}, {"VAR#  TEAR", "VARY1"}, 1},
+      {"sqp_no_variables",
+       [] {
+         auto w = sqp_call(2);
+         w.n = 0;
+         w.ndec = 0;
+         w.nvar = 0;
+         return w;
+       },
+       CVB_IPHR, {"METHOD: SQP", "SHADOW PR."}, {"VAR#  TEAR", "VARY1"}, 1},
+  };
+  return c;
+}
+
+class OptWritersBadInput : public ReportTest, public ::testing::WithParamInterface<std::size_t> {};
+
+TEST_P(OptWritersBadInput, PrintWhatTheyCanAndNothingFalse) {
+  const BadCase& c = bad_cases()[GetParam()];
+  cvbtest::OptWriterCall w = c.make();
+  cvbhost_clear_output(CVBHOST_REPORT);
+  cvbhost_clear_output(CVBHOST_SUMMARY);
+  CVB_BOBYQA1.LWSPAC = 0;
+  HDM_RPTGLB[11] = 2;
+  w.call(c.call);
+  Lines all = cvbtest::lines(CVBHOST_REPORT);
+  for (const auto& s : cvbtest::summary_lines()) all.push_back(s);
+  for (const auto& s : c.present) EXPECT_TRUE(has(all, s)) << s;
+  for (const auto& s : c.absent) EXPECT_FALSE(has(all, s)) << s;
+  EXPECT_EQ(cvbhost_forsum_count(), c.forsum_calls);
+  // The workspace slot is published only with a stored history.
+  if (c.call == CVB_BOBYQAR) {
+    EXPECT_EQ(CVB_BOBYQA1.LWSPAC, c.forsum_calls > 0 ? 7 : 0);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(OptWriters, OptWritersBadInput, ::testing::Range<std::size_t>(0, bad_cases().size()),
+                         [](const auto& p) { return std::string(bad_cases()[p.param].name); });
+
+// Results-library option 1: the library is called, but the summary gets
+// neither status records nor data sets.
+TEST_F(ReportTest, ResultsLibraryOnlyWritesNoSummaryRecords) {
+  for (Writer wr : {CVB_CMPLXR, CVB_BOBYQAR, CVB_IPHR}) {
+    cvbhost_reset();
+    cvbtest::OptWriterCall w = wr == CVB_CMPLXR ? complex_call({"c", 500, 4})
+                               : wr == CVB_BOBYQAR ? bobyqa_call(200, 5, 1)
+                                                   : sqp_call(3);
+    cvbhost_clear_output(CVBHOST_SUMMARY);
+    HDM_RPTGLB[11] = 1;
+    w.call(wr);
+    EXPECT_TRUE(cvbtest::summary_lines().empty());
+    ASSERT_EQ(cvbhost_forsum_count(), 1);
+    EXPECT_EQ(std::string(cvbhost_forsum_entry(1)).substr(0, 12), "CONVERGENCE ");
+  }
+}
+
+// The sense flag 0: objective, penalty and Lagrangian change sign, the
+// prefactor and the constraints keep theirs; the final values go into the
+// last recorded SQP row before it is shown.
+TEST_F(ReportTest, MaximisedBlocksShowTheObjectiveNegated) {
+  cvbtest::OptWriterCall w = sqp_call(2);
+  w.iconv[27] = 0;
+  cvbhost_clear_output(CVBHOST_REPORT);
+  w.call(CVB_IPHR);
+  const Lines l = cvbtest::report_lines();
+  EXPECT_TRUE(has(l, "OBJECTIVE FUNCTION VALUE =   -1.2500"));
+  EXPECT_TRUE(has(l, "         0                          0.30000E+01   -0.10000E+02    0.10000E-01   -0.10500E+02"));
+  EXPECT_TRUE(has(l, "         2          #X              0.10000E+01   -0.12500E+01"));
+  const cvb::SqpHistory h = cvb::sqp_history(2, 10, 3);
+  EXPECT_EQ(w.rparam[static_cast<std::size_t>(h.H1() + 2 - 1)], 1.25);  // stored as the block has it
+  EXPECT_EQ(w.rparam[static_cast<std::size_t>(h.value(2, 2) - 1)], 1.9);
+  EXPECT_EQ(w.rparam[static_cast<std::size_t>(h.constraint(3, 2) - 1)], -0.02);
+}
+
+// Constraint status words: the three kept ones stay, anything else becomes
+// "VIOL" in the caller's array too.
+TEST_F(ReportTest, ConstraintStatusWordsAreNormalisedInPlace) {
+  cvbtest::OptWriterCall w = sqp_call(2);
+  w.flags[2] = cvbtest::w4("CVGD");
+  w.flags[3] = cvbtest::w4("XX");
+  w.flags[4] = cvbtest::w4("");
+  w.call(CVB_IPHR);
+  EXPECT_EQ(w.flags[2], cvbtest::w4("CVGD"));
+  EXPECT_EQ(w.flags[3], cvbtest::w4("VIOL"));
+  EXPECT_EQ(w.flags[4], cvbtest::w4("VIOL"));
+}
+
+// A compact tolerance: the point and four characters, then the exponent's
+// sign and two digits; without a sign the last three stay blank, without a
+// point all eight.
+TEST(CompactTolerance, KeepsThePointFourCharactersAndTheExponent) {
+  struct Case {
+    const char* text;
+    const char* expected;
+  };
+  for (const Case& c : {Case{" 0.10000E-02", ".1000-02"}, Case{"-0.25000E+03", ".2500+03"},
+                        Case{"   12.3456  ", ".3456   "}, Case{"     NaN    ", "        "}}) {
+    std::int64_t w[2] = {};
+    cvb::compact_tolerance(c.text, w);
+    EXPECT_EQ(cvbtest::text_of_words(w, 2), c.expected) << c.text;
+  }
+}
+
+}  // namespace
