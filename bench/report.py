@@ -18,7 +18,7 @@ OURS = {
 PEERS = {
     "roots": ["brentq", "toms748"],
     "systems": ["hybrd", "scipy-hybr", "broyden1"],
-    "bounds": ["nlopt-bobyqa"],
+    "bounds": ["powell-bobyqa", "nlopt-bobyqa"],
     "constrained": ["nlopt-cobyla", "nlopt-slsqp", "scipy-slsqp"],
     "nlp": ["nlopt-slsqp", "scipy-slsqp"],
 }
@@ -136,8 +136,12 @@ NOTES = """## Where we lose, and why
   HMT_YSOLVE row (the host's solver called alone) does not have. The
   first call after fresh differences factorizes (LAPACK): that is where
   OpenBLAS and the reference BLAS differ.
-- Bound-constrained: NLopt's BOBYQA takes no NPT, so its rows for the same
-  problem with different NPT are the same run with its own choice; our
+- Bound-constrained: the reference is Powell's own BOBYQA (his published
+  Fortran as Debian's r-cran-minqa builds it, driven from R by
+  `bench/peers/r_peers.R` on the variables scaled onto -1..+1, as our kernel
+  scales them), which runs every NPT as given. NLopt's BOBYQA takes no NPT,
+  so its rows for the same problem with different NPT are the same run with
+  its own choice (2n + 1), shown for reference; our
   kernel runs each NPT as given (NPT = 16 on points-10 ends at another
   first-order point, as the published results show). Our kernel ends, as
   the published method does, when RHO has reached RHOEND and the last steps
@@ -372,6 +376,10 @@ def callcost(path, lines, summary):
 def main():
     out, machine, cost, paths = sys.argv[1], sys.argv[2], sys.argv[3], sys.argv[4:]
     rows = load(paths)
+    # Powell's own BOBYQA runs every NPT as given, NLopt's only 2n + 1:
+    # where Powell's ran, it is the reference of the bound-constrained group.
+    if any(r["method"] == "powell-bobyqa" for r in rows):
+        TARGETS["bounds"] = ["powell-bobyqa"]
     lines, summary, findings = [], [], []
     convergence(rows, lines, summary, findings)
     callcost(cost, lines, summary)

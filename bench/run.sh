@@ -8,7 +8,7 @@ build=${1:-$root/build-bench}
 py=/usr/bin/python3
 
 missing=()
-for p in python3-scipy libnlopt-dev libcminpack-dev libbenchmark-dev; do
+for p in python3-scipy libnlopt-dev libcminpack-dev libbenchmark-dev r-cran-minqa; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
 done
 if ((${#missing[@]})); then
@@ -16,7 +16,7 @@ if ((${#missing[@]})); then
   [ "$(id -u)" -ne 0 ] && sudo=sudo
   echo "installing peers: ${missing[*]}"
   $sudo apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "${missing[@]}"
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi
 
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DCVB_BUILD_BENCH=ON -DCVB_BUILD_TESTS=OFF -DCVB_WERROR=OFF >/dev/null
@@ -32,6 +32,8 @@ echo "running the native peers (cminpack, NLopt)"
 "$build/bench/bench_peers" >"$out/peers.jsonl"
 echo "running the SciPy peers"
 "$py" "$root/bench/peers/scipy_peers.py" "$build/bench/libcvbb_problems.so" >"$out/scipy.jsonl"
+echo "running Powell's BOBYQA (R's minqa)"
+Rscript "$root/bench/peers/r_peers.R" "$build/bench/libcvbb_problems.so" >"$out/powell.jsonl"
 echo "measuring the call cost"
 # Single-threaded, as the kernels' own work is.
 export OPENBLAS_NUM_THREADS=1
@@ -55,4 +57,4 @@ mkdir -p "$root/docs"
 cpu=$(lscpu | sed -n 's/^Model name: *//p' | head -1)
 machine="$cpu, $(nproc) logical CPUs, $(. /etc/os-release && echo "$PRETTY_NAME"), $(${CXX:-c++} --version | head -1), load average $(cut -d' ' -f1-3 /proc/loadavg) at the start of the report, commit $(git -C "$root" rev-parse --short HEAD)$(git -C "$root" diff --quiet -- . ':!docs/benchmarks.md' || echo ' (with local changes)')"
 "$py" "$root/bench/report.py" "$root/docs/benchmarks.md" "$machine" "$out/callcost.jsonl" \
-  "$out/ours.jsonl" "$out/peers.jsonl" "$out/scipy.jsonl"
+  "$out/ours.jsonl" "$out/peers.jsonl" "$out/scipy.jsonl" "$out/powell.jsonl"
