@@ -52,6 +52,14 @@ our host loops in `bench/ours/`, the peers' drivers in `bench/peers/`.
 
 NOTES = """## Where we lose, and why
 
+- SQP step services: HSQ_VF02AA and HSQ_DGOPT1 (one engine) take no more
+  evaluations than the better SLSQP peer on each program. HSQ_PSLP1 is
+  successive linear programming: its steps use no curvature, so at an
+  optimum that is not a vertex (every program here) it converges only as
+  fast as its trust region shrinks around the zig-zag of LP steps, two to
+  three times the SQP count. A per-variable radius that is cut where a step
+  reverses the last one keeps that within 2.7x (one radius for all took
+  1334 evaluations on Rosen-Suzuki).
 - One variable: brentq and toms748 are handed the bracket's two ends (two
   passes with a sign change) and interpolate inside it from the start; our
   secant kernels start from the host's point with a probe step of 1% of the

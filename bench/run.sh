@@ -7,16 +7,19 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-$root/build-bench}
 py=/usr/bin/python3
 
-missing=()
-for p in python3-scipy libnlopt-dev libcminpack-dev libbenchmark-dev r-cran-minqa; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
-done
-if ((${#missing[@]})); then
-  sudo=""
-  [ "$(id -u)" -ne 0 ] && sudo=sudo
-  echo "installing peers: ${missing[*]}"
-  $sudo apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
+# The build's needs and the peers (SciPy, NLopt, cminpack, Google
+# Benchmark): installed as root, or the apt-get line to run otherwise.
+"$root/scripts/install-deps.sh" --bench
+# Powell's BOBYQA for the bound-constrained group, from R's minqa package
+# (its recommends are not needed).
+if ! dpkg-query -W -f='${Status}' r-cran-minqa 2>/dev/null | grep -q 'install ok installed'; then
+  if [ "$(id -u)" -eq 0 ]; then
+    apt-get update -qq
+    DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends r-cran-minqa
+  else
+    echo "bench/run.sh: Powell's BOBYQA needs r-cran-minqa; as root: apt-get install --no-install-recommends r-cran-minqa" >&2
+    exit 1
+  fi
 fi
 
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DCVB_BUILD_BENCH=ON -DCVB_BUILD_TESTS=OFF -DCVB_WERROR=OFF >/dev/null

@@ -339,6 +339,14 @@ inline Matrix<const Int> descriptor_table(Slots<const Int> IVDESC, Int LDESC) {
   return Matrix<const Int>(IVDESC.data(), LDESC > 0 ? LDESC : 1);
 }
 
+// Word w of row r of the descriptor table; 0 for a row it does not hold
+// (the traces name every function, while the host describes NCON of them).
+inline Int descriptor_word(Slots<const Int> IVDESC, Int LDESC, Int word, Int row) {
+  const Int rows = IVDESC.size() < 0 ? row : IVDESC.size() / (LDESC > 0 ? LDESC : 1);
+  if (row < 1 || row > rows) return 0;
+  return descriptor_table(IVDESC, LDESC)(word, row);
+}
+
 // Words of a row of the descriptor table IVDESC (LDESC words per row).
 inline constexpr Int kDescName = 1;       // words 1-4: the name
 inline constexpr Int kDescNameWords = 4;

@@ -198,6 +198,36 @@ static void optbqa_case(void) {
   check(RPARAM[lhist - 1 + (maxfun + 1) * n] == 4.25, "CVB_OPTBQA history: value of call 1");
 }
 
+/* The optimization report through cvb.h: CVB_OPTSUM of an equation block
+ * takes no objective; CVB_CMPLXR of a block the host has no record of,
+ * without variables or constraints, prints its parameter and status lines
+ * and reads nothing it was not given. */
+static void opt_report_case(void) {
+  const int64_t status = 9, mclass = 0, c1 = 1, c2 = 2, c3 = 3, c4 = 4, block = 0;
+  int64_t ident[32] = {0};
+  CVB_OPTSUM(&status, ident, U, &c1, &c2, &c3, &c4, &mclass, NULL, &block);
+  check(cvbhost_summary_count() > 0, "CVB_OPTSUM stores its data set without an objective");
+
+  int64_t ires[20] = {0}, iconv[64] = {0}, iparam[20] = {0}, header[32] = {0}, zero = 0, flags[1] = {0};
+  const int64_t n = 0, ncon = 0, ndec = 0, m = 0, nvar = 0, lcids = 4;
+  double rparam[8] = {0}, v[1] = {0}, obj = 2.5;
+  ires[4] = 1;
+  iconv[15] = 4;
+  iconv[27] = 1;
+  iconv[37] = 3;
+  iparam[0] = 50;
+  iparam[1] = 4;
+  memcpy(&ident[16], "COMP    LEX             ", 24);
+  cvbhost_clear_output(CVBHOST_REPORT);
+  CVB_CMPLXR(&block, ires, U, ident, U, iconv, U, iparam, U, &zero, &nvar, &zero, &ncon, &zero, flags, &n, U, U,
+             rparam, U, v, v, v, v, v, v, v, v, U, &zero, &zero, &zero, &zero, &zero, &zero, &zero, &zero, &zero,
+             &zero, &zero, U, header, &obj, U, U, &ndec, &m, U, &lcids, U, &zero, &zero);
+  const char *rep = cvbhost_output(CVBHOST_REPORT);
+  check(strstr(rep, "MAXIT=   50 NPOINT =    4") != NULL, "CVB_CMPLXR prints its parameters");
+  check(strstr(rep, "METHOD: COMPLEX       STATUS: CONVERGED") != NULL, "CVB_CMPLXR prints its status");
+  check(strstr(rep, "OBJECTIVE FUNCTION VALUE =    2.5000") != NULL, "CVB_CMPLXR prints the objective");
+  check(cvbhost_live_scratch() == 0, "CVB_CMPLXR gives its scratch records back");
+}
 
 /* (x1 - 1)^2 + (x2 - 2)^2 with x1 + x2 <= 2, no tears, by the SQP block:
  * the work lengths from the formula of docs/api.md; the first passes are
@@ -263,6 +293,8 @@ int main(void) {
   optcpx_case();
   cvbhost_reset();
   optbqa_case();
+  cvbhost_reset();
+  opt_report_case();
   cvbhost_reset();
   optiph_case();
   if (failures == 0) printf("c kernels: ok\n");

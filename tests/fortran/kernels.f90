@@ -335,7 +335,50 @@ contains
     ! The history: the start point and its value are the first entries.
     call check(rparam(lhist) == 0.0_c_double .and. rparam(lhist + 1) == 0.0_c_double .and. &
                rparam(lhist + (maxfun + 1) * n) == 4.25_c_double, 'CVB_OPTBQA history of call 1')
+    call bobyqar_case(rparam, iparam, rwork, x, iwork(2))
   end subroutine optbqa_case
+
+  ! The BOBYQA report of that run through the 52-position interface, for a
+  ! block the host keeps no record of: parameters, status and the table of
+  ! the calls the kernel kept.
+  subroutine bobyqar_case(rparam, iparam, rwork, x, nit)
+    real(c_double), intent(inout) :: rparam(:)
+    integer(c_int64_t), intent(in) :: iparam(:), nit
+    real(c_double), intent(in) :: rwork(:), x(:)
+    integer(c_int64_t) :: ires(20), ident(32), iconv(64), header(32), flags(2), codes(2), entry(2)
+    integer(c_int64_t) :: ip(20), zero, n, ncon, ndec, m, nvar, lcids, block
+    real(c_double) :: v(2), obj
+    ires = 0
+    ires(5) = 1
+    ident = 0
+    iconv = 0
+    iconv(16) = nit + 1
+    iconv(28) = 1
+    iconv(38) = nit
+    header = 0
+    flags = 0
+    codes = 0
+    entry = 0
+    ip = 0
+    ip(1:5) = iparam(1:5)
+    zero = 0
+    block = 0
+    n = 2
+    ndec = 2
+    nvar = 2
+    ncon = 0
+    m = 0
+    lcids = 4
+    v = x
+    obj = 0.0_c_double
+    call CVB_BOBYQAR(block, ires, u, ident, u, iconv, u, ip, u, entry, nvar, u, ncon, codes, flags, n, u, zero, &
+                     rparam, u, v, v, v, v, v, v, v, rwork, u, [zero], zero, [zero], [zero], zero, &
+                     [zero], [zero], zero, zero, [zero], zero, u, header, obj, u, u, ndec, m, u, lcids, u, &
+                     [zero], zero)
+    call check(output_has(2, 'NO. OF INTERPOLATION CONDITIONS =    5'), 'CVB_BOBYQAR parameters')
+    call check(output_has(2, 'FINAL TRUST REGION RADIUS =   0.10000E-06'), 'CVB_BOBYQAR final radius')
+    call check(output_has(2, 'ITER-'), 'CVB_BOBYQAR history table')
+  end subroutine bobyqar_case
 
   ! (x1 - 1)^2 + (x2 - 2)^2 with x1 + x2 <= 2 by the SQP block, the work
   ! lengths from the formula of docs/api.md.

@@ -6,11 +6,13 @@
 
 #include <cmath>
 #include <cstdio>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "cvb/host.h"
 #include "host_fixture.h"
+#include "optimize/sqp/sqp.h"
 #include "optimize/sqp/work_areas.h"
 #include "sqp_loop.h"
 
@@ -180,6 +182,15 @@ TEST_P(SqpFlowsheet, TearsAndOptimizationConvergeTogether) {
   EXPECT_LE(std::abs(b.F[0]), 1.0E-6 * b.X[0] * 1.01) << what;
   EXPECT_GE(b.F[1], -1.0E-5) << what;
   EXPECT_NEAR(b.FOBJ, 0.824, 1e-4) << what;
+  // The kinds of pass (HDM_PERTB slot 3): the three substitutions, then
+  // derivative passes, line-search points with their tear iterations, 10
+  // more after each completed iteration, 0 for the final point.
+  EXPECT_EQ(std::vector<std::int64_t>(b.pass_kinds.begin(), b.pass_kinds.begin() + 4),
+            (std::vector<std::int64_t>{3, 3, 3, 2}))
+      << what;
+  std::set<std::int64_t> kinds(b.pass_kinds.begin(), b.pass_kinds.end());
+  for (std::int64_t want : {2, 4, 12}) EXPECT_EQ(kinds.count(want), 1u) << what << " kind " << want;
+  EXPECT_EQ(b.pass_kinds.back() % 10, 0) << what;
   EXPECT_EQ(b.XMAX[0], 1.0E35) << what;  // a missing bound comes back exactly
   EXPECT_NEAR(b.XMIN[1], 0.5, 1e-15) << what;
   EXPECT_NEAR(b.XMAX[2], 0.9, 1e-15) << what;
@@ -187,6 +198,36 @@ TEST_P(SqpFlowsheet, TearsAndOptimizationConvergeTogether) {
   EXPECT_NEAR(b.X[1], 2.8, 1e-3) << what;
   EXPECT_NEAR(b.X[2], 0.5, 1e-2) << what;
   std::printf("[ passes   ] %s: %lld flowsheet passes\n", what.c_str(), static_cast<long long>(b.evaluations));
+}
+
+// The host's own tear test is stricter than the tolerance the library
+// converges to: the final Wegstein passes converge the rest, with the
+// message that says so.
+TEST(SqpFinalConvergence, TearsLeftUnconvergedAtTheOptimumAreIteratedWithAMessage) {
+  cvbhost_reset();
+  SqpProblem p = recycle_flowsheet();
+  const cvbtest::SqpEval eval = p.eval;
+  p.eval = [eval](const std::vector<double>& x, double& fobj, std::vector<double>& f, std::int64_t& nuncv) {
+    eval(x, fobj, f, nuncv);
+    nuncv = std::abs(f[0]) > 1.0E-13 * std::abs(x[0]) ? 1 : 0;
+  };
+  SqpLoop b(p, 1);
+  b.INFO[0] = 4;
+  b.IPARAM[sqp::kIpSearchTears - 1] = 0;  // tears converge with the optimization alone
+  b.run(3000);
+  EXPECT_EQ(b.ISTAT, 1);
+  EXPECT_EQ(b.KFLAG, 1);
+  EXPECT_EQ(b.NUNCV, 0);
+  bool final_tears = false;
+  for (std::int64_t k : b.pass_kinds) final_tears = final_tears || k % 10 == 5;
+  EXPECT_TRUE(final_tears);
+  EXPECT_NE(cvbtest::output(CVBHOST_MESSAGES)
+                .find("(MESSAGE 5, LEVEL 3)\n"
+                      "      SQP CONVERGENCE CRITERIA ARE SATISFIED BUT NOT ALL TEAR VARIABLES\n"
+                      "      ARE CONVERGED. WEGSTEIN ITERATIONS WILL CONTINUE TO ATTEMPT TO\n"),
+            std::string::npos)
+      << cvbtest::output(CVBHOST_MESSAGES);
+  EXPECT_EQ(cvbtest::msgbuf_record(7), cvbtest::record80("      AS AN INITIAL GUESS FOR THE NEW RUN."));
 }
 
 INSTANTIATE_TEST_SUITE_P(Kalg, SqpFlowsheet, ::testing::Values(1, 2, 3),
@@ -291,6 +332,19 @@ TEST(SqpTraces, EveryLevelGivesTheSameRun) {
 
 namespace {
 
+// The traces name every function, while the host may describe fewer
+// constraints (NCON) than it has: the rows it does not hold are blank.
+TEST(SqpTraces, FunctionsBeyondNconAreShownWithoutTheirRows) {
+  cvbhost_reset();
+  SqpLoop b(hs35().problem, 1);
+  b.NCON = 0;
+  b.IVDESC.resize(static_cast<std::size_t>(b.LDESC * b.N));
+  b.INFO[0] = 10;
+  b.run(3000);
+  EXPECT_EQ(b.ISTAT, 1);
+  EXPECT_NE(cvbtest::output(CVBHOST_TRACE).find("CONSTRAINT VALUES DURING DERIVATIVE CALCULATIONS"), std::string::npos);
+}
+
 // The derivative options on HS71: two-point differences, the noise
 // estimate with step tuning, both, and the restart of the options after a
 // failed line search.
@@ -317,6 +371,36 @@ TEST(SqpDerivativeOptions, StillReachTheOptimum) {
     EXPECT_NEAR(b.FOBJ, k.fstar, 1e-4) << c.name;
     expect_feasible(b, c.name);
     std::printf("[ passes   ] HS71 %s: %lld flowsheet passes\n", c.name, static_cast<long long>(b.evaluations));
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// With KALG 1 and 3 everything the block needs between calls is in the host's
+// vectors: clearing the routines' saved state before every call changes
+// nothing, so a host may serve other blocks in between.
+TEST(SqpSavedState, KalgOneAndThreeCarryNothingInTheirStatics) {
+  for (const auto& [p, KALG] : {std::pair{hs71().problem, 1}, std::pair{recycle_flowsheet(), 1},
+                                std::pair{hs71().problem, 3}, std::pair{recycle_flowsheet(), 3}}) {
+    cvbhost_reset();
+    SqpLoop plain(p, KALG);
+    plain.IPARAM[sqp::kIpOptionCode - 1] = 3;
+    plain.run(3000);
+    cvbhost_reset();
+    SqpLoop cleared(p, KALG);
+    cleared.IPARAM[sqp::kIpOptionCode - 1] = 3;
+    do {
+      cvb::for_testing::optiph::reset_saved_for_testing();
+      cvb::for_testing::fdpert::reset_saved_for_testing();
+      cvb::for_testing::varucf::reset_saved_for_testing();
+      cleared.evaluate();
+      cleared.call();
+    } while (cleared.ISTAT == 2 && cleared.IC < 3000);
+    EXPECT_EQ(cleared.ISTAT, plain.ISTAT) << p.name;
+    EXPECT_EQ(cleared.evaluations, plain.evaluations) << p.name;
+    EXPECT_EQ(cleared.X, plain.X) << p.name;
   }
 }
 
