@@ -493,7 +493,7 @@ void CVB_BRYDEN(const BrynewArgs& a) {
   Bryden(a).run();
 }
 
-namespace bryden_testing {
+namespace for_testing::bryden {
 void reset_saved_for_testing() { saved = BrydenSaved{}; }
 }  // namespace bryden_testing
 

@@ -563,7 +563,7 @@ void specs_only(const BrynewArgs& a) {
 
 }  // namespace
 
-namespace brynew_testing {
+namespace for_testing::brynew {
 void reset_saved_for_testing() { saved = BrynewSaved{}; }
 }  // namespace brynew_testing
 

@@ -236,7 +236,7 @@ void CVB_BRYSPC(const BryspcArgs& a) {
   }
 }
 
-namespace bryspc_testing {
+namespace for_testing::bryspc {
 void reset_saved_for_testing() { saved = BryspcSaved{}; }
 }  // namespace bryspc_testing
 

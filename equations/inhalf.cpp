@@ -49,7 +49,7 @@ constexpr Int state(SearchStep s) { return static_cast<Int>(s); }
 
 }  // namespace
 
-namespace inhalf_testing {
+namespace for_testing::inhalf {
 void reset_saved_for_testing() { g_saved = InhalfSaved{}; }
 }  // namespace inhalf_testing
 

@@ -206,8 +206,8 @@ Int error_status(Int code) {
 }
 }  // namespace mltvar
 
-namespace mltvar {
+namespace for_testing::mltvar {
 void reset_saved_for_testing() { saved = MltvarSaved{}; }
-}  // namespace mltvar
+}  // namespace for_testing::mltvar
 
 }  // namespace cvb

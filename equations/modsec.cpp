@@ -801,7 +801,7 @@ void Modsec::end_minimum(Ending e, Real at) {
 
 }  // namespace
 
-namespace modsec_testing {
+namespace for_testing::modsec {
 void reset_saved_for_testing() { g_saved = ModsecSaved{}; }
 }  // namespace modsec_testing
 

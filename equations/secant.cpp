@@ -55,7 +55,7 @@ bool usable_bounds(Real lo, Real hi) {
 
 }  // namespace
 
-namespace secant_testing {
+namespace for_testing::secant {
 void reset_saved_for_testing() { g_saved = SecantSaved{}; }
 }  // namespace secant_testing
 

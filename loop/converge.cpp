@@ -117,8 +117,15 @@ Outcome converge(const Block& b, const Evaluate& evaluate, const Progress& progr
 
   auto finish = [&](const char* why) {
     out.reason = why;
+    // A block that stops after the kernel's step holds the point it
+    // proposed next in x; x and f must be of one evaluation.
+    if (!out.converged && !out.history.empty()) {
+      out.next_x = out.x;
+      out.x = out.history.back().x;
+    }
     out.rparam = driver->rparam();
     out.iparam = driver->iparam();
+    out.iterations = driver->iterations();
     return out;
   };
   // A method that hands back the point just evaluated, pass after pass

@@ -51,9 +51,9 @@ Int vertex_count(Int N, Int NPOINT) {
 
 }  // namespace
 
-namespace optcpx {
+namespace for_testing::optcpx {
 void reset_saved_for_testing() { g_saved = OptcpxSaved{}; }
-}  // namespace optcpx
+}  // namespace for_testing::optcpx
 
 void CVB_OPTCPX(const OptcpxArgs& a) {
   OptcpxSaved& s = g_saved;
