@@ -8,7 +8,7 @@ set_target_properties(cvb_fortran_module PROPERTIES
   Fortran_MODULE_DIRECTORY ${PROJECT_BINARY_DIR}/fortran_modules)
 
 install(FILES include/cvb/cvb.h include/cvb/host.h include/cvb/block_layout.h include/cvb/refhost.h include/cvb/cvb.f90
-              include/cvb/converge.hpp
+              include/cvb/converge.hpp include/cvb/loop.h
         DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/cvb)
 install(FILES ${PROJECT_BINARY_DIR}/fortran_modules/cvb.mod DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/cvb
         OPTIONAL)
