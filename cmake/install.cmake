@@ -7,12 +7,22 @@ add_library(cvb_fortran_module OBJECT ${PROJECT_SOURCE_DIR}/include/cvb/cvb.f90)
 set_target_properties(cvb_fortran_module PROPERTIES
   Fortran_MODULE_DIRECTORY ${PROJECT_BINARY_DIR}/fortran_modules)
 
+# The loop's module (cvb_loop) has procedures of its own (the texts as
+# Fortran strings): a small library, libcvbloopf, that `pkg-config cvbloop`
+# names first so that Fortran programs link with the same line.
+add_library(cvbloopf STATIC ${PROJECT_SOURCE_DIR}/include/cvb/loop.f90)
+set_target_properties(cvbloopf PROPERTIES Fortran_MODULE_DIRECTORY ${PROJECT_BINARY_DIR}/fortran_modules)
+target_link_libraries(cvbloopf PUBLIC cvbloop)
+target_include_directories(cvbloopf PUBLIC $<BUILD_INTERFACE:${PROJECT_BINARY_DIR}/fortran_modules>
+                           $<INSTALL_INTERFACE:${CMAKE_INSTALL_INCLUDEDIR}/cvb>)
+add_library(cvb::cvbloopf ALIAS cvbloopf)
+
 install(FILES include/cvb/cvb.h include/cvb/host.h include/cvb/block_layout.h include/cvb/refhost.h include/cvb/cvb.f90
-              include/cvb/converge.hpp include/cvb/loop.h
+              include/cvb/converge.hpp include/cvb/loop.h include/cvb/loop.f90
         DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/cvb)
-install(FILES ${PROJECT_BINARY_DIR}/fortran_modules/cvb.mod DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/cvb
-        OPTIONAL)
-install(TARGETS cvb cvbhost cvbloop cvbrun EXPORT cvbTargets
+install(FILES ${PROJECT_BINARY_DIR}/fortran_modules/cvb.mod ${PROJECT_BINARY_DIR}/fortran_modules/cvb_loop.mod
+        DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/cvb OPTIONAL)
+install(TARGETS cvb cvbhost cvbloop cvbloopf cvbrun EXPORT cvbTargets
         ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR}
         LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}
         RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR}
