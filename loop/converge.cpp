@@ -132,8 +132,15 @@ Outcome converge(const Block& b, const Evaluate& evaluate, const Progress& progr
   auto finish = [&](Stop stop, const char* why) {
     out.stop = stop;
     out.reason = why;
+    // A block that stops after the kernel's step holds the point it
+    // proposed next in x; x and f must be of one evaluation.
+    if (!out.converged && !out.history.empty()) {
+      out.next_x = out.x;
+      out.x = out.history.back().x;
+    }
     out.rparam = driver->rparam();
     out.iparam = driver->iparam();
+    out.iterations = driver->iterations();
     return out;
   };
   // A method that hands back the point just evaluated, pass after pass
@@ -147,6 +154,9 @@ Outcome converge(const Block& b, const Evaluate& evaluate, const Progress& progr
     try {
       evaluate(out.x, out.f);
     } catch (const StopRun&) {
+      // The refused evaluation has no values: x and f go back to the last
+      // pass that has them (the refused point becomes next_x).
+      if (!out.history.empty()) out.f = out.history.back().f;
       return finish(Stop::kStopRequested, "the evaluation asked to stop");
     }
     Pass p;
@@ -168,9 +178,6 @@ Outcome converge(const Block& b, const Evaluate& evaluate, const Progress& progr
       out.converged = true;
       return finish(Stop::kConverged, "every error within its tolerance");
     }
-    // The limit is checked before the kernel moves X, so that x and f stay
-    // the last point evaluated and its function values.
-    if (pass == b.max_passes) break;
     evaluated = out.x;
     driver->step(pass, out.x, out.f, out.igo, out.istat);
     if (out.igo == 0) return finish(Stop::kMethodStopped, driver->why_stopped(out.istat).c_str());

@@ -24,7 +24,7 @@ void run_step_service(int k, Lib lib, const char* label) {
   const I m1 = std::max<I>(m, 1);
   std::vector<double> x(n + 1), lo(n), hi(n), c(m1), g(n + 1), A(m1 * n), xl(n + 1 + m), xu(n + 1 + m),
       d(n + 1), h((n + 1) * (n + 1), 0.0), w1(n + 2 + m), res(15), eps(n + 1 + m, 1.0E-6), lam(m + 1),
-      wa(7 * n + 1 + 4 * m), w2(3 * n + 6 * m), w(4 * n + 3 * m + 25), ch(m1);
+      wa(7 * n + 1 + 4 * m), w2(3 * n + 6 * m), w(3 * n + 3 * m + 25), ch(m1);
   std::vector<I> kw(9, 0);
   double fbest = 0.0, f = 0.0;
   cvbb_nlp_setup(k, x.data(), lo.data(), hi.data(), &fbest);

@@ -1,7 +1,7 @@
 ! Converging two equations from Fortran with cvb's multivariable solver:
 !   x1**2 + x2**2 = 2,  x1 = x2   (the root is x1 = x2 = 1).
 ! Build against an installed prefix:
-!   gfortran -I PREFIX/include/cvb converge.f90 $(pkg-config --libs cvbloop)
+!   gfortran converge.f90 $(pkg-config --cflags --libs cvbloop)
 module circle
   use, intrinsic :: iso_c_binding
   implicit none

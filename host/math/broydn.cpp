@@ -5,6 +5,7 @@
 
 #include "cvb/host.h"
 #include "host/math/newton_linalg.h"
+#include "host/math/sweeps.h"
 
 namespace {
 
@@ -16,21 +17,6 @@ struct BroydnSaved {
   std::vector<double> s, y, hy, sh;  // re-derived each call; sized once per order
 };
 BroydnSaved saved;
-
-// c' h with four partial sums: a single chain of additions would cost
-// more than the sweep's memory traffic.
-double dot4(const double* __restrict c, const double* __restrict h, std::size_t n) {
-  double a0 = 0.0, a1 = 0.0, a2 = 0.0, a3 = 0.0;
-  std::size_t i = 0;
-  for (; i + 4 <= n; i += 4) {
-    a0 += c[i] * h[i];
-    a1 += c[i + 1] * h[i + 1];
-    a2 += c[i + 2] * h[i + 2];
-    a3 += c[i + 3] * h[i + 3];
-  }
-  for (; i < n; ++i) a0 += c[i] * h[i];
-  return (a0 + a1) + (a2 + a3);
-}
 
 }  // namespace
 
@@ -59,12 +45,7 @@ extern "C" void HMT_BROYDN(const int64_t* N, const double* X, const double* F, d
       hy[i] = 0.0;
       ss += s[i] * s[i];
     }
-    for (std::size_t j = 0; j < un; ++j) {
-      const double* __restrict h = H + j * un;
-      const double yj = y[j];
-      for (std::size_t i = 0; i < un; ++i) hy[i] += h[i] * yj;
-      sh[j] = dot4(s, h, un);
-    }
+    sweeps::gemv_and_dots(H, un, y, hy, s, sh);
     double hyhy = 0.0;
     for (std::size_t i = 0; i < un; ++i) {
       shy += s[i] * hy[i];
@@ -85,22 +66,11 @@ extern "C" void HMT_BROYDN(const int64_t* N, const double* X, const double* F, d
   if (update) {
     // H += (s - H y) (s' H) / (s' H y), and DX = -H F from the new columns.
     for (std::size_t i = 0; i < un; ++i) s[i] -= hy[i];
-    for (std::size_t j = 0; j < un; ++j) {
-      double* __restrict h = H + j * un;
-      const double c = sh[j] / shy;
-      const double fj = F[j];
-      for (std::size_t i = 0; i < un; ++i) {
-        const double v = h[i] + s[i] * c;
-        h[i] = v;
-        DX[i] -= v * fj;
-      }
-    }
+    for (std::size_t j = 0; j < un; ++j) sh[j] /= shy;
+    sweeps::rank1_and_gemv(H, un, s, sh, F, DX);
   } else if (finite) {
-    for (std::size_t j = 0; j < un; ++j) {
-      const double* __restrict h = H + j * un;
-      const double fj = F[j];
-      for (std::size_t i = 0; i < un; ++i) DX[i] -= h[i] * fj;
-    }
+    for (std::size_t i = 0; i < un; ++i) y[i] = -F[i];
+    sweeps::gemv_and_dots(H, un, y, DX, nullptr, nullptr);
   }
   if (finite) finite = linalg::all_finite({DX, un});
   if (!finite) {

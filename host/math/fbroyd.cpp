@@ -7,11 +7,13 @@
 #include "cvb/host.h"
 #include "host/math/newton_linalg.h"
 #include "host/math/newton_model.h"
+#include "host/math/sweeps.h"
 
 namespace {
 
 struct FbroydSaved {
   std::vector<double> r;  // re-derived each call: the residual of the secant condition
+  std::vector<double> c;  // re-derived each call: DX / DX'DX
 };
 FbroydSaved saved;
 
@@ -29,18 +31,13 @@ extern "C" void HMT_FBROYD(const int64_t* N, const double* DX, const double* F, 
     // r = (F - FB) - J DX, J swept by columns (each row's sum still in
     // the order of j).
     saved.r.assign(un, 0.0);
-    double* __restrict r = saved.r.data();
-    for (std::size_t j = 0; j < un; ++j) {
-      const double* __restrict a = J + j * un;
-      const double d = DX[j];
-      for (std::size_t i = 0; i < un; ++i) r[i] += a[i] * d;
-    }
+    saved.c.resize(un);
+    double* r = saved.r.data();
+    double* c = saved.c.data();
+    sweeps::gemv_and_dots(J, un, DX, r, nullptr, nullptr);
     for (std::size_t i = 0; i < un; ++i) r[i] = (F[i] - FB[i]) - r[i];
-    for (std::size_t j = 0; j < un; ++j) {
-      const double c = DX[j] / ss;
-      double* __restrict a = J + j * un;
-      for (std::size_t i = 0; i < un; ++i) a[i] += r[i] * c;
-    }
+    for (std::size_t j = 0; j < un; ++j) c[j] = DX[j] / ss;
+    sweeps::rank1_and_gemv(J, un, r, c, nullptr, nullptr);
     newtdx_told_update(J, n, r, DX, ss);
   } else {
     if (!ok) linalg::note("HMT_FBROYD", "VALUES NOT FINITE; JACOBIAN NOT UPDATED");

@@ -18,6 +18,7 @@
 #include "host/core/reset.h"
 #include "host/math/newton_linalg.h"
 #include "host/math/newton_model.h"
+#include "host/math/sweeps.h"
 
 extern "C" {
 void dgetrf_(const int* m, const int* n, double* a, const int* lda, int* ipiv, int* info);
@@ -82,7 +83,19 @@ double relative_residual(std::size_t n, const double* F, const double* J, const 
     fmax = std::max(fmax, std::fabs(F[i]));
     dmax = std::max(dmax, std::fabs(DX[i]));
   }
-  for (std::size_t j = 0; j < n; ++j) {
+  std::size_t j = 0;
+  for (; j + 4 <= n; j += 4) {  // four columns at a time, as the sweeps do
+    const double* __restrict a0 = J + j * n;
+    const double* __restrict a1 = a0 + n;
+    const double* __restrict a2 = a1 + n;
+    const double* __restrict a3 = a2 + n;
+    const double d0 = DX[j], d1 = DX[j + 1], d2 = DX[j + 2], d3 = DX[j + 3];
+    for (std::size_t i = 0; i < n; ++i) {
+      res[i] = (((res[i] + a0[i] * d0) + a1[i] * d1) + a2[i] * d2) + a3[i] * d3;
+      rows[i] += (std::fabs(a0[i]) + std::fabs(a1[i])) + (std::fabs(a2[i]) + std::fabs(a3[i]));
+    }
+  }
+  for (; j < n; ++j) {
     const double* __restrict a = J + j * n;
     const double d = DX[j];
     for (std::size_t i = 0; i < n; ++i) {
@@ -99,65 +112,33 @@ double relative_residual(std::size_t n, const double* F, const double* J, const 
   return size > 0.0 ? rmax / size : (rmax == 0.0 ? 0.0 : HUGE_VAL);
 }
 
-// c' h with four partial sums: one chain of additions would cost more
-// than the sweep's memory traffic.
-double dot4(const double* __restrict c, const double* __restrict h, std::size_t n) {
-  double a0 = 0.0, a1 = 0.0, a2 = 0.0, a3 = 0.0;
-  std::size_t i = 0;
-  for (; i + 4 <= n; i += 4) {
-    a0 += c[i] * h[i];
-    a1 += c[i + 1] * h[i + 1];
-    a2 += c[i + 2] * h[i + 2];
-    a3 += c[i + 3] * h[i + 3];
-  }
-  for (; i < n; ++i) a0 += c[i] * h[i];
-  return (a0 + a1) + (a2 + a3);
-}
-
 // DX = -H F with H given the told change first, and the check that DX
 // solves the system handed. False (DX undefined) when it does not, or the
 // update is unsafe, or the matrix is near singular.
-bool kept_step(std::size_t n, const double* F, const double* J, double* DX_) {
-  double* __restrict H = saved.H.data();
-  double* __restrict DX = DX_;
+bool kept_step(std::size_t n, const double* F, const double* J, double* DX) {
+  double* H = saved.H.data();
   std::fill(DX, DX + n, 0.0);
+  double* u = saved.u.data();
+  double* w = saved.w.data();
   if (saved.changed) {
     // u = H r, w = c' H; J + r c' has the inverse H - u w' / (1 + w r).
-    double* __restrict u = saved.u.data();
-    double* __restrict w = saved.w.data();
-    const double* __restrict r = saved.r.data();
-    const double* __restrict c = saved.c.data();
+    const double* r = saved.r.data();
     std::fill(u, u + n, 0.0);
+    cvbhost::sweeps::gemv_and_dots(H, n, r, u, saved.c.data(), w);
     double wr = 0.0, wmax = 0.0, rmax = 0.0;
     for (std::size_t j = 0; j < n; ++j) {
-      const double* __restrict h = H + j * n;
-      const double rj = r[j];
-      for (std::size_t i = 0; i < n; ++i) u[i] += h[i] * rj;
-      const double wj = dot4(c, h, n);
-      w[j] = wj;
-      wr += wj * rj;
-      wmax = std::max(wmax, std::fabs(wj));
-      rmax = std::max(rmax, std::fabs(rj));
+      wr += w[j] * r[j];
+      wmax = std::max(wmax, std::fabs(w[j]));
+      rmax = std::max(rmax, std::fabs(r[j]));
     }
     const double den = 1.0 + wr;
     if (!(std::fabs(den) > kDenominatorFloor * (1.0 + wmax * rmax))) return false;
-    for (std::size_t j = 0; j < n; ++j) {
-      double* __restrict h = H + j * n;
-      const double g = w[j] / den;
-      const double fj = -F[j];
-      for (std::size_t i = 0; i < n; ++i) {
-        const double v = h[i] - u[i] * g;
-        h[i] = v;
-        DX[i] += v * fj;
-      }
-    }
+    for (std::size_t j = 0; j < n; ++j) w[j] = -w[j] / den;
+    cvbhost::sweeps::rank1_and_gemv(H, n, u, w, F, DX);
     saved.changed = false;
   } else {
-    for (std::size_t j = 0; j < n; ++j) {
-      const double* __restrict h = H + j * n;
-      const double fj = -F[j];
-      for (std::size_t i = 0; i < n; ++i) DX[i] += h[i] * fj;
-    }
+    for (std::size_t i = 0; i < n; ++i) u[i] = -F[i];
+    cvbhost::sweeps::gemv_and_dots(H, n, u, DX, nullptr, nullptr);
   }
   // A J near singular shows here too: the kept inverse then solves far
   // worse than a fresh factorization, which decides (and takes the

@@ -21,6 +21,7 @@
 
 #include "cvb/host.h"
 #include "host/core/reset.h"
+#include "host/math/sweeps.h"
 
 extern "C" {
 // LAPACK (Fortran symbols, default 32-bit INTEGER; character arguments
@@ -168,27 +169,23 @@ YsolveSaved ysaved;
 
 [[maybe_unused]] const bool g_registered = cvbhost::register_reset([] { ysaved = YsolveSaved{}; });
 
-// Of every bit of a matrix, by position, taken column by column: equal
-// prints mean the same matrix (a change goes unnoticed with a chance of
-// about 2^-64).
+// Of every bit of an n by n matrix, by position: equal prints mean the
+// same matrix (a change goes unnoticed with a chance of about 2^-64).
+// Columns are taken four at a time, column j + l into lane l, so that
+// the sweeps below can take the print as they pass.
 class Fingerprint {
  public:
-  void add(const double* a, std::size_t m) {
-    std::size_t k = 0;
-    for (; k + 4 <= m; k += 4) {
-      for (std::size_t l = 0; l < 4; ++l) {
-        std::uint64_t b;
-        std::memcpy(&b, a + k + l, sizeof b);
-        s1_[l] += b;
-        s2_[l] += s1_[l];
-      }
-    }
-    for (; k < m; ++k) {
-      std::uint64_t b;
-      std::memcpy(&b, a + k, sizeof b);
-      s1_[0] += b;
-      s2_[0] += s1_[0];
-    }
+  void add4(const double* a0, const double* a1, const double* a2, const double* a3, std::size_t i) {
+    add(0, a0[i]);
+    add(1, a1[i]);
+    add(2, a2[i]);
+    add(3, a3[i]);
+  }
+  void add(std::size_t lane, double v) {
+    std::uint64_t b;
+    std::memcpy(&b, &v, sizeof b);
+    s1_[lane] += b;
+    s2_[lane] += s1_[lane];
   }
   std::uint64_t value(std::size_t m) const {
     std::uint64_t h = m;
@@ -200,26 +197,62 @@ class Fingerprint {
   std::uint64_t s1_[4] = {1, 3, 5, 7}, s2_[4] = {0, 0, 0, 0};
 };
 
-std::uint64_t fingerprint(const double* a, std::size_t n) {
+// The print of H; with y and x given, also y(i) -= sum_j H(i, j) x(j) (by
+// columns) in the same sweep, and, with c and out given, out(j) =
+// sum_i c(i) H(i, j) as well.
+std::uint64_t sweep_with_print(const double* H, std::size_t n, const double* __restrict x, double* __restrict y,
+                               const double* __restrict c = nullptr, double* __restrict out = nullptr) {
   Fingerprint fp;
-  for (std::size_t j = 0; j < n; ++j) fp.add(a + j * n, n);
+  std::size_t j = 0;
+  for (; j + 4 <= n; j += 4) {
+    const double* __restrict a0 = H + j * n;
+    const double* __restrict a1 = a0 + n;
+    const double* __restrict a2 = a1 + n;
+    const double* __restrict a3 = a2 + n;
+    if (c != nullptr) {
+      const double x0 = x[j], x1 = x[j + 1], x2 = x[j + 2], x3 = x[j + 3];
+      double s0 = 0.0, s1 = 0.0, s2 = 0.0, s3 = 0.0;
+      for (std::size_t i = 0; i < n; ++i) {
+        y[i] = (((y[i] + a0[i] * x0) + a1[i] * x1) + a2[i] * x2) + a3[i] * x3;
+        s0 += c[i] * a0[i];
+        s1 += c[i] * a1[i];
+        s2 += c[i] * a2[i];
+        s3 += c[i] * a3[i];
+        fp.add4(a0, a1, a2, a3, i);
+      }
+      out[j] = s0;
+      out[j + 1] = s1;
+      out[j + 2] = s2;
+      out[j + 3] = s3;
+    } else if (y != nullptr) {
+      const double x0 = x[j], x1 = x[j + 1], x2 = x[j + 2], x3 = x[j + 3];
+      for (std::size_t i = 0; i < n; ++i) {
+        y[i] = (((y[i] - a0[i] * x0) - a1[i] * x1) - a2[i] * x2) - a3[i] * x3;
+        fp.add4(a0, a1, a2, a3, i);
+      }
+    } else {
+      for (std::size_t i = 0; i < n; ++i) fp.add4(a0, a1, a2, a3, i);
+    }
+  }
+  for (; j < n; ++j) {
+    const double* __restrict a = H + j * n;
+    double s = 0.0;
+    for (std::size_t i = 0; i < n; ++i) {
+      if (c != nullptr) {
+        y[i] += a[i] * x[j];
+        s += c[i] * a[i];
+      } else if (y != nullptr) {
+        y[i] -= a[i] * x[j];
+      }
+      fp.add(0, a[i]);
+    }
+    if (c != nullptr) out[j] = s;
+  }
   return fp.value(n * n);
 }
 
-// c' h with four partial sums (a single chain of additions would cost
-// more than the sweep's memory traffic).
-double dot4(const double* __restrict c, const double* __restrict h, std::size_t n) {
-  double a0 = 0.0, a1 = 0.0, a2 = 0.0, a3 = 0.0;
-  std::size_t i = 0;
-  for (; i + 4 <= n; i += 4) {
-    a0 += c[i] * h[i];
-    a1 += c[i + 1] * h[i + 1];
-    a2 += c[i + 2] * h[i + 2];
-    a3 += c[i + 3] * h[i + 3];
-  }
-  for (; i < n; ++i) a0 += c[i] * h[i];
-  return (a0 + a1) + (a2 + a3);
-}
+std::uint64_t fingerprint(const double* a, std::size_t n) { return sweep_with_print(a, n, nullptr, nullptr); }
+
 
 class Solver {
  public:
@@ -373,6 +406,7 @@ class Solver {
     // not finite there) counts as a poor trial.
     const double base = P(kNormB);
     const double actual = 1.0 - (trial_norm / base) * (trial_norm / base);
+    if (finite(trial_norm)) prepare_update();
     const double model_norm = model_norm_at_trial();
     const double predicted = 1.0 - (model_norm / base) * (model_norm / base);
     const double ratio = predicted > 0.0 ? actual / predicted : 0.0;
@@ -592,14 +626,7 @@ class Solver {
     // newton = -H FB, by columns. H is final for this call here: its
     // fingerprint is taken in the same sweep.
     std::fill(newton, newton + n, 0.0);
-    Fingerprint fp;
-    for (std::size_t j = 0; j < n; ++j) {
-      const double* __restrict h = H_ + j * n;
-      const double fj = FB_[j];
-      for (std::size_t i = 0; i < n; ++i) newton[i] -= h[i] * fj;
-      fp.add(h, n);
-    }
-    ysaved.print = fp.value(n * n);
+    ysaved.print = sweep_with_print(H_, n, FB_, newton);
     print_taken_ = true;
     const double newton_norm = scaled_norm(newton);
     if (!finite(newton_norm)) return model_failed();
@@ -616,19 +643,15 @@ class Solver {
       // dir = -D^-2 grad, the steepest descent in the scaled variables.
       for (Int i = 1; i <= n_; ++i) wf[i - 1] = weight(i) * weight(i) * fb(i);
       double g_scaled = 0.0;
+      cvbhost::sweeps::dots(J, n, wf, grad);
       for (Int j = 1; j <= n_; ++j) {
-        const double g = dot4(J + (j - 1) * n, wf, n);
-        grad[j - 1] = g;
+        const double g = grad[j - 1];
         dir[j - 1] = -g / (d(j) * d(j));
         g_scaled = std::hypot(g_scaled, g / d(j));
       }
       // ||W J dir||, J dir by columns (into wf, done with).
       std::fill(wf, wf + n, 0.0);
-      for (std::size_t j = 0; j < n; ++j) {
-        const double* __restrict a = J + j * n;
-        const double dj = dir[j];
-        for (std::size_t i = 0; i < n; ++i) wf[i] += a[i] * dj;
-      }
+      cvbhost::sweeps::gemv_and_dots(J, n, dir, wf, nullptr, nullptr);
       double jd = 0.0;
       for (Int i = 1; i <= n_; ++i) jd = std::hypot(jd, weight(i) * wf[i - 1]);
       if (!(g_scaled > 0.0 && jd > 0.0 && finite(g_scaled) && finite(jd))) {
@@ -684,11 +707,7 @@ class Solver {
     double* __restrict js = ysaved.v1.data();
     double* __restrict m = ysaved.v2.data();
     std::fill(js, js + n, 0.0);
-    for (std::size_t j = 0; j < n; ++j) {
-      const double* __restrict a = ysaved.J.data() + j * n;
-      const double sj = STEP_[j];
-      for (std::size_t i = 0; i < n; ++i) js[i] += a[i] * sj;
-    }
+    cvbhost::sweeps::gemv_and_dots(ysaved.J.data(), n, STEP_, js, nullptr, nullptr);
     for (std::size_t i = 0; i < n; ++i) m[i] = FB_[i] + js[i];
     js_valid_ = true;
     return weighted_norm(m);
@@ -744,25 +763,29 @@ class Solver {
   // out on the inverse (Sherman and Morrison):
   //   H+ = H + (s - H y) b' H / (b' H y).
   // Skipped where b' H y vanishes: J+ would be singular.
+  // H y and b' H (b = D^2 s) for the update, in one sweep of H that also
+  // takes its print as handed (H is not changed before the update).
+  void prepare_update() {
+    const std::size_t n = nz();
+    size_work();
+    double* y = ysaved.v2.data();
+    double* hy = ysaved.v3.data();
+    double* bv = ysaved.v5.data();
+    for (std::size_t i = 0; i < n; ++i) {
+      y[i] = FC_[i] - FB_[i];
+      hy[i] = 0.0;
+      bv[i] = (XC_[i] - XB_[i]) * D_[i] * D_[i];
+    }
+    entry_print_ = sweep_with_print(H_, n, y, hy, bv, ysaved.v4.data());
+    entry_print_known_ = true;
+  }
+
   void broyden_update() {
     const std::size_t n = nz();
     double* __restrict hy = ysaved.v3.data();
     double* __restrict bh = ysaved.v4.data();
     double* __restrict y = ysaved.v2.data();
-    for (std::size_t i = 0; i < n; ++i) {
-      y[i] = FC_[i] - FB_[i];
-      hy[i] = 0.0;
-    }
-    // hy = H y and bh = b' H, b = D^2 s, in one sweep of H by columns
-    // (b in the spare half of XC is not to be touched: into m's place).
-    double* __restrict bv = ysaved.v5.data();
-    for (std::size_t i = 0; i < n; ++i) bv[i] = (XC_[i] - XB_[i]) * D_[i] * D_[i];
-    for (std::size_t j = 0; j < n; ++j) {
-      const double* __restrict h = H_ + j * n;
-      const double yj = y[j];
-      for (std::size_t i = 0; i < n; ++i) hy[i] += h[i] * yj;
-      bh[j] = dot4(bv, h, n);
-    }
+    for (std::size_t i = 0; i < n; ++i) y[i] = FC_[i] - FB_[i];  // v2 served the model's value since
     double den = 0.0, b_norm = 0.0, hy_norm = 0.0, r_max = 0.0, v_max = 0.0, bs = 0.0;
     for (Int i = 1; i <= n_; ++i) {
       const double si = x(i) - xb(i);
@@ -777,21 +800,18 @@ class Solver {
     if (!(std::fabs(den) > kUpdateFloor * b_norm * hy_norm)) return;
     // Keep H finite: skip an update that would make its entries huge.
     if (!(r_max / std::fabs(den) * v_max < kHugeEntry)) return;
-    for (std::size_t j = 0; j < n; ++j) {
-      double* __restrict h = H_ + j * n;
-      const double c = bh[j] / den;
-      for (std::size_t i = 0; i < n; ++i) h[i] += (XC_[i] - XB_[i] - hy[i]) * c;
-    }
+    // H += (s - H y) (b' H) / (b' H y).
+    double* __restrict u = ysaved.v5.data();
+    for (std::size_t i = 0; i < n; ++i) u[i] = XC_[i] - XB_[i] - hy[i];
+    for (std::size_t j = 0; j < n; ++j) bh[j] /= den;
+    cvbhost::sweeps::rank1_and_gemv(H_, n, u, bh, nullptr, nullptr);
     // The same change of J: J + (y - J s) b' / (b' s), J s from the
     // model's value at the trial.
     if (ysaved.n == n_ && js_valid_ && bs > 0.0 && finite(bs)) {
       const double* js = ysaved.v1.data();
       for (std::size_t i = 0; i < n; ++i) y[i] -= js[i];
-      for (std::size_t j = 0; j < n; ++j) {
-        double* __restrict a = ysaved.J.data() + j * n;
-        const double c = (XC_[j] - XB_[j]) * D_[j] * D_[j] / bs;
-        for (std::size_t i = 0; i < n; ++i) a[i] += y[i] * c;
-      }
+      for (std::size_t j = 0; j < n; ++j) u[j] = (XC_[j] - XB_[j]) * D_[j] * D_[j] / bs;
+      cvbhost::sweeps::rank1_and_gemv(ysaved.J.data(), n, y, u, nullptr, nullptr);
     } else {
       forget_model();
     }
@@ -819,7 +839,7 @@ class Solver {
     size_work();
     const std::size_t m = nz() * nz();
     // Checked once a call: the updates of this call keep J and H together.
-    if (ysaved.n == n_ && ysaved.J.size() == m && (model_checked_ || fingerprint(H_, nz()) == ysaved.print)) {
+    if (ysaved.n == n_ && ysaved.J.size() == m && (model_checked_ || (entry_print_known_ ? entry_print_ : fingerprint(H_, nz())) == ysaved.print)) {
       model_checked_ = true;
       return true;
     }
@@ -905,6 +925,8 @@ class Solver {
   bool js_valid_ = false;       // v1 holds J times the trial's step (this call)
   bool model_checked_ = false;  // the kept J is H's inverse (this call)
   bool print_taken_ = false;    // H's fingerprint is taken, H final (this call)
+  bool entry_print_known_ = false;  // entry_print_ is H's print as handed (this call)
+  std::uint64_t entry_print_ = 0;
 };
 
 }  // namespace

@@ -19,7 +19,7 @@ std::int64_t limit_or(std::int64_t v, std::int64_t dflt) { return v > 0 && v < k
 extern "C" void HSQ_DGOPT1(const int64_t* N, const int64_t* N1, const int64_t* M,
                            const int64_t* MEQ, const int64_t* MMAX, double* F, const double* G,
                            double* C, const int64_t* IA, const double* A, const double* ACC,
-                           const int64_t* /*IPRINT*/, const int64_t* IHESS, const int64_t* LDH,
+                           const int64_t* IPRINT, const int64_t* IHESS, const int64_t* LDH,
                            double* H, const int64_t* IBND, const double* XL, const double* XU,
                            int64_t* ITER, int64_t* MODE, int64_t* LSFLAG, double* X, double* D,
                            double* LAM, double* W1, const int64_t* IBLK, const double* RBLK,
@@ -61,6 +61,9 @@ extern "C" void HSQ_DGOPT1(const int64_t* N, const int64_t* N1, const int64_t* M
   a.lstate = *LW2;
   a.lsflag = LSFLAG;
   a.res = RES;
+  a.label = "HSQ_DGOPT1";
+  a.level = *IPRINT;
+  a.unit = IBLK[0];
   a.err_slot = 22;
   a.quality_slot = 23;
   a.imiss = kNone;
@@ -70,6 +73,7 @@ extern "C" void HSQ_DGOPT1(const int64_t* N, const int64_t* N1, const int64_t* M
   a.infbound = RBLK[0] > 0.0 && std::isfinite(RBLK[0]) ? RBLK[0] : 1.0E10;
   a.feastol = RBLK[1] > 0.0 && RBLK[1] < 1.0E10 ? RBLK[1] : 1.0;
   const EngineCounts k = run_engine(a);
+  if (!k.written) return;
   KW[0] = k.not_completed;
   KW[1] = k.ls_eval;
   KW[2] = k.iter;

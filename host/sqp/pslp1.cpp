@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <limits>
 #include <vector>
 
@@ -84,15 +85,15 @@ struct LpResult {
 
 class Slp {
  public:
-  Slp(std::int64_t n, std::int64_t m, std::int64_t meq, double* w, const Options& o)
-      : n_(n), m_(m), meq_(meq), w_(w), sc_(w + 4 * n + 2 * m), o_(o) {}
+  Slp(std::int64_t n, std::int64_t m, std::int64_t meq, double* w, double* w2, const Options& o)
+      : n_(n), m_(m), meq_(meq), w_(w), w2_(w2), sc_(w + 2 * n + 2 * m), o_(o) {}
 
   double* xk() { return w_; }
   double* ck() { return w_ + n_; }
   double* lam() { return w_ + n_ + m_; }
   double* dk() { return w_ + n_ + 2 * m_; }
-  double* rad() { return w_ + 2 * n_ + 2 * m_; }    // per-variable radii
-  double* dprev() { return w_ + 3 * n_ + 2 * m_; }  // the last accepted step
+  double* rad() { return w2_; }         // per-variable radii (in W2)
+  double* dprev() { return w2_ + n_; }  // the last accepted step (in W2)
   double* sc() { return sc_; }
 
   static double viol(double c, bool eq) { return eq ? std::fabs(c) : std::max(0.0, -c); }
@@ -172,6 +173,7 @@ class Slp {
  private:
   std::int64_t n_, m_, meq_;
   double* w_;
+  double* w2_;
   double* sc_;
   const Options& o_;
 };
@@ -179,11 +181,11 @@ class Slp {
 }  // namespace
 
 extern "C" void HSQ_PSLP1(int64_t* MODE, const int64_t* N, const int64_t* M,
-                          const int64_t* /*IPRINT*/, const int64_t* /*IUNIT*/, double* X,
+                          const int64_t* IPRINT, const int64_t* IUNIT, double* X,
                           const double* XL, const double* XU, double* F, double* C,
                           const double* G, const double* A, const int64_t* IA,
                           const int64_t* IBLK, const double* RBLK, int64_t* KW, double* RES,
-                          double* W, const int64_t* LW, double* /*W2*/, const int64_t* LW2,
+                          double* W, const int64_t* LW, double* W2, const int64_t* LW2,
                           double* D, double* LAM, const int64_t* NTEAR, const int64_t* NINEQ,
                           int64_t* ITER, const int64_t* SCOPE, const int64_t* MAXTEAR) {
   const std::int64_t n = *N, m = *M, nineq = *NINEQ, meq = m - nineq;
@@ -192,14 +194,18 @@ extern "C" void HSQ_PSLP1(int64_t* MODE, const int64_t* N, const int64_t* M,
     *MODE = sq::kModeSizes;
     return;
   }
-  if (*LW < 4 * n + 2 * m + kScalars || *LW2 < 3 * n + 6 * m) {
+  if (*LW < 2 * n + 2 * m + kScalars || *LW2 < 3 * n + 6 * m) {
     *MODE = sq::kModeWorkspace;
     return;
   }
   const Options o = read_options(IBLK, RBLK);
-  Slp s(n, m, meq, W, o);
+  Slp s(n, m, meq, W, W2, o);
   double* sc = s.sc();
-  auto geti = [&](int k) { return static_cast<std::int64_t>(sc[k]); };
+  // An unstarted state may hold anything: a word that is no small integer reads as -1.
+  auto geti = [&](int k) -> std::int64_t {
+    const double v = sc[k];
+    return v >= -1.0E15 && v <= 1.0E15 ? static_cast<std::int64_t>(v) : -1;
+  };
   auto seti = [&](int k, std::int64_t v) { sc[k] = static_cast<double>(v); };
   const std::int64_t trial_mode =
       *NTEAR == 0 || *MAXTEAR < 1 ? sq::kModeTrialNoTear : sq::kModeTrial;
@@ -224,7 +230,13 @@ extern "C" void HSQ_PSLP1(int64_t* MODE, const int64_t* N, const int64_t* M,
     *F = sc[kF];
     for (std::int64_t i = 0; i < m; ++i) C[i] = s.ck()[i];
   };
+  auto trace = [&](const char* text) {
+    if (*IPRINT >= sq::kTraceLevel) sq::trace_line(*IUNIT, text);
+  };
+  char line[160];
   auto finish = [&](std::int64_t mode, bool back) {
+    std::snprintf(line, sizeof line, " HSQ_PSLP1 MODE %3lld", static_cast<long long>(mode));
+    trace(line);
     if (back) restore();
     seti(kPhase, 4);
     *MODE = mode;
@@ -294,6 +306,9 @@ extern "C" void HSQ_PSLP1(int64_t* MODE, const int64_t* N, const int64_t* M,
     sc[kPhi0] = s.merit(sc[kF], s.ck(), sc[kMu]);
     const double pred = sc[kPhi0] - (sc[kF] + lp.objective);
     sc[kPred] = pred;
+    std::snprintf(line, sizeof line, " HSQ_PSLP1 ITER %4lld  PRED %11.4E  RADIUS %11.4E  MAX ERR %11.4E  MU %10.3E",
+                  static_cast<long long>(geti(kDone)), pred, radius, sc[kErr], sc[kMu]);
+    trace(line);
     if (pred <= o.pred_tol * (1.0 + std::fabs(sc[kF]))) {
       if (feasible) return finish(sq::kModeConverged, true);
       // Infeasible: go on while the linearisation can still cut the errors.
@@ -314,8 +329,11 @@ extern "C" void HSQ_PSLP1(int64_t* MODE, const int64_t* N, const int64_t* M,
     bool keep = *SCOPE >= 2;
     for (std::int64_t j = 0; j < n; ++j) keep = keep && s.rad()[j] > 0.0 && s.rad()[j] < rmax;
     std::vector<double> kept(s.rad(), s.rad() + n);
-    for (std::int64_t k = 0; k < 4 * n + 2 * m + kScalars; ++k) W[k] = 0.0;
-    for (std::int64_t j = 0; j < n; ++j) s.rad()[j] = keep ? kept[j] : o.radius0;
+    for (std::int64_t k = 0; k < 2 * n + 2 * m + kScalars; ++k) W[k] = 0.0;
+    for (std::int64_t k = 0; k < 2 * n; ++k) W2[k] = 0.0;
+    // A kept radius is floored at a thousandth of the first one, so that a
+    // pass that ended with its radius collapsed does not end the next at once.
+    for (std::int64_t j = 0; j < n; ++j) s.rad()[j] = keep ? std::max(kept[j], 1.0E-3 * o.radius0) : o.radius0;
     sc[kMu] = o.mu0;
     if (!finite_values() || !finite_derivatives()) {
       for (std::int64_t j = 0; j < n; ++j)
@@ -336,6 +354,9 @@ extern "C" void HSQ_PSLP1(int64_t* MODE, const int64_t* N, const int64_t* M,
     const double phit = finite_values() ? s.merit(*F, C, sc[kMu]) : std::numeric_limits<double>::infinity();
     sc[kPhiT] = phit;
     const double ratio = (sc[kPhi0] - phit) / sc[kPred];
+    std::snprintf(line, sizeof line, " HSQ_PSLP1 TRIAL MERIT %14.6E  BASE %14.6E  RATIO %11.4E  %s", phit, sc[kPhi0],
+                  ratio, ratio >= o.eta_accept ? "ACCEPTED" : "REJECTED");
+    trace(line);
     double dmax = 0.0;
     for (std::int64_t j = 0; j < n; ++j) dmax = std::max(dmax, std::fabs(s.dk()[j]));
     if (ratio >= o.eta_accept) {
@@ -360,7 +381,8 @@ extern "C" void HSQ_PSLP1(int64_t* MODE, const int64_t* N, const int64_t* M,
       else step();
     }
   } else {
-    *MODE = sq::kModeBadInput;
+    *MODE = sq::kModeBadInput;  // out of sequence: nothing else is written
+    return;
   }
 
   for (std::int64_t j = 0; j < n; ++j) D[j] = s.dk()[j];

@@ -7,9 +7,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstring>
 #include <limits>
 #include <vector>
 
+#include "cvb/host.h"
 #include "host/sqp/qp.h"
 
 namespace cvbhost::sqp {
@@ -70,12 +73,26 @@ struct Engine {
   double* lamk() { return st + L.lam; }
   double* dk() { return st + L.dk; }
   double* gl() { return st + L.gl; }
-  std::int64_t geti(int k) const { return static_cast<std::int64_t>(sc[k]); }
+  // A state vector the routine never started may hold anything: a word that
+  // is no small integer reads as -1 (no phase), never as a cast out of range.
+  std::int64_t geti(int k) const {
+    const double v = sc[k];
+    return v >= -1.0E15 && v <= 1.0E15 ? static_cast<std::int64_t>(v) : -1;
+  }
+  bool out_of_sequence = false;
   void seti(int k, std::int64_t v) { sc[k] = static_cast<double>(v); }
   double A(std::int64_t i, std::int64_t j) const { return a.a[i + j * a.ia]; }
   double& B(std::int64_t i, std::int64_t j) { return a.h[i + j * a.ldh]; }
 
   static double viol(double c, bool eq) { return eq ? std::fabs(c) : std::max(0.0, -c); }
+
+  template <class... T>
+  void trace(const char* fmt, T... v) const {
+    if (a.level < kTraceLevel) return;
+    char line[160];
+    std::snprintf(line, sizeof line, fmt, a.label, v...);
+    trace_line(a.unit, line);
+  }
 
   double merit(double f, const double* c) const {
     double p = f;
@@ -162,6 +179,7 @@ struct Engine {
   }
 
   void finish(std::int64_t mode, bool restore) {
+    trace(" %s MODE %3lld", (long long)mode);
     if (restore) restore_base();
     seti(kPhase, kPhaseDone);
     *a.mode = mode;
@@ -279,6 +297,8 @@ struct Engine {
     for (std::int64_t j = 0; j < n; ++j) gd += a.g[j] * dk()[j];
     for (std::int64_t i = 0; i < m; ++i) lc += std::fabs(lamk()[i] * ck()[i]);
     sc[kKkt] = std::fabs(gd) + lc;
+    trace(" %s ITER %4lld  KT ERROR %11.4E  MAX ERR %11.4E  ZETA %10.3E  QP STEPS %4d", (long long)geti(kIter),
+          sc[kKkt], sc[kErr], zeta, qp.iterations);
     const bool feasible = sc[kErr] <= a.feastol;
     const bool optimal = sc[kKkt] <= a.acc;
     seti(kWarn, optimal && !feasible ? geti(kIter) : a.imiss);
@@ -338,7 +358,9 @@ struct Engine {
     sc[kPhiT] = phit;
     seti(kLsEval, geti(kLsEval) + 1);
     const double alpha = sc[kAlpha];
-    if (phit <= sc[kPhi0] - 0.1 * alpha * sc[kPred]) {
+    const bool accept = phit <= sc[kPhi0] - 0.1 * alpha * sc[kPred];
+    trace(" %s STEP %11.4E  MERIT %14.6E  BASE %14.6E  %s", alpha, phit, sc[kPhi0], accept ? "ACCEPTED" : "CUT");
+    if (accept) {
       sc[kAlphaAcc] = alpha;
       if (a.lsflag) {
         // HSQ_DGOPT1: the caller may iterate its tears at the accepted point first.
@@ -447,12 +469,19 @@ struct Engine {
     } else {
       // A MODE out of sequence: nothing is changed but the MODE.
       *a.mode = kModeBadInput;
+      out_of_sequence = true;
       return;
     }
   }
 };
 
 }  // namespace
+
+void trace_line(std::int64_t unit, const char* text) {
+  const std::int64_t len = static_cast<std::int64_t>(std::strlen(text));
+  const std::int64_t advance = 1;
+  HPF_WRITE(&unit, text, &len, &advance);
+}
 
 bool damped_bfgs(std::int64_t n, double* B, std::int64_t ld, const double* s, const double* yin,
                  bool scale_first) {
@@ -495,6 +524,11 @@ bool damped_bfgs(std::int64_t n, double* B, std::int64_t ld, const double* s, co
 EngineCounts run_engine(const EngineArgs& a) {
   Engine e(a);
   e.run();
+  if (e.out_of_sequence) {
+    EngineCounts none;
+    none.written = false;
+    return none;
+  }
   e.write_outputs();
   return e.counts();
 }

@@ -40,6 +40,7 @@ inline EngineLayout engine_layout(std::int64_t n, std::int64_t m) {
 
 // Counters the wrappers place in their integer areas.
 struct EngineCounts {
+  bool written = true;             // false: a MODE out of sequence, nothing to place
   std::int64_t iter = 0;           // completed iterations
   std::int64_t trials = 0;         // trial points handed out in all
   std::int64_t ls_start = 0;       // `trials` when the current line search began
@@ -76,10 +77,19 @@ struct EngineArgs {
   double* res = nullptr;           // results slots 10..24
   int err_slot = 19;               // results slot of the largest constraint error
   int quality_slot = 20;           // results slot of the line-search quality
+  // Trace: at diagnostic level kTraceLevel and above, one line per
+  // subproblem and per line-search decision on unit `unit`.
+  const char* label = "HSQ";
+  std::int64_t level = 0, unit = 0;
   // Options (already defaulted by the wrapper).
   std::int64_t maxls = 10, maxit = 100, maxqp = 0, restarts = 1, imiss = 2147483647;
   double infbound = 1.0E10, feastol = 1.0;
 };
+
+inline constexpr std::int64_t kTraceLevel = 8;
+
+// A trace line of the SQP services on `unit` (the text as given).
+void trace_line(std::int64_t unit, const char* text);
 
 // One call. Sizes and lengths are checked by the wrapper (MODE 7, 8).
 EngineCounts run_engine(const EngineArgs& a);

@@ -17,7 +17,7 @@ std::int64_t limit_or(std::int64_t v, std::int64_t imiss, std::int64_t dflt) {
 
 extern "C" void HSQ_VF02AA(const int64_t* N, const int64_t* M, const int64_t* MEQ, double* X,
                            double* F, const double* G, double* C, const double* A,
-                           const int64_t* IA, const double* ACC, const int64_t* /*IPRINT*/,
+                           const int64_t* IA, const double* ACC, const int64_t* IPRINT,
                            int64_t* MODE, double* W1, double* W, const int64_t* LW,
                            const double* XL, const double* XU, const int64_t* N1,
                            const int64_t* NM1, double* D, double* H, int64_t* /*IW*/,
@@ -57,6 +57,9 @@ extern "C" void HSQ_VF02AA(const int64_t* N, const int64_t* M, const int64_t* ME
   a.state = W;
   a.lstate = *LW;
   a.res = RES;
+  a.label = "HSQ_VF02AA";
+  a.level = *IPRINT;
+  a.unit = IBLK[0];
   a.err_slot = 19;
   a.quality_slot = 20;
   const std::int64_t imiss = IBLK[1] > 0 ? IBLK[1] : 2147483647;
@@ -68,6 +71,7 @@ extern "C" void HSQ_VF02AA(const int64_t* N, const int64_t* M, const int64_t* ME
   a.infbound = RBLK[0] > 0.0 && std::isfinite(RBLK[0]) ? RBLK[0] : 1.0E10;
   a.feastol = RBLK[1] > 0.0 && RBLK[1] < 1.0E10 ? RBLK[1] : 1.0;
   const EngineCounts k = run_engine(a);
+  if (!k.written) return;
   KW[0] = k.iter;
   KW[1] = k.trials;
   KW[2] = k.trials - k.ls_steps;

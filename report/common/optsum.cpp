@@ -119,6 +119,10 @@ void CVB_OPTSUM(const OptsumArgs& a) {
       break;
   }
 
+  // An optimizer's objective that the host did not pass is stored as the
+  // missing value rather than read.
+  const Real objective = a.OBJ != nullptr ? *a.OBJ : rmiss();
+
   sum::end();
   const Int n = sum::idset();
   sum::text(sum::kKeyword, "PROPERTIES");
@@ -147,12 +151,12 @@ void CVB_OPTSUM(const OptsumArgs& a) {
   switch (mc) {
     case MethodClass::kSqp:
       for (Int c : {a.C1, a.C2, a.C3, a.C4}) sum::integer(sum::kPlain, c);
-      sum::real(sum::kPlain, *a.OBJ);
+      sum::real(sum::kPlain, objective);
       break;
     case MethodClass::kSearch:
       sum::integer(sum::kPlain, a.C1);
       sum::integer(sum::kPlain, a.C2);
-      sum::real(sum::kPlain, *a.OBJ);
+      sum::real(sum::kPlain, objective);
       break;
     case MethodClass::kNewton:
       for (Int c : {a.C1, a.C2, a.C3}) sum::integer(sum::kPlain, c);

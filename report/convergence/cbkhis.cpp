@@ -197,7 +197,7 @@ Words2 last_id(const std::string& name) {
   const std::size_t dot = name.rfind('.');
   const std::string id = dot == std::string::npos ? name : name.substr(dot + 1);
   Words2 w{};
-  pack_words(id.substr(0, std::min<std::size_t>(id.size(), 8)), w.data(), 2);
+  pack_words(rpt::pad(rpt::fit(id, 8), 8), w.data(), 2);
   return w;
 }
 
@@ -457,7 +457,9 @@ std::vector<Row> collect_rows(Context& c) {
   for (Int i = 1; i <= N; ++i) {
     const Int kind = kinds[static_cast<std::size_t>(i - 1)];
     if (kind < 1 || kind > 4) continue;
-    if (kind >= 3 && a.NSPEC < 1) continue;
+    // A calculator tear (kind 4) is a tear variable of the block, specs or
+    // none: only the spec pass of a block without specs has nothing to show.
+    if (kind == 3 && a.NSPEC < 1) continue;
     const auto [row, iatt, isub] = decoded[static_cast<std::size_t>(i - 1)];
     Row r;
     r.i = i;

@@ -144,7 +144,7 @@ void spec_histories(const WriterArgs& a, Int H) {
         const Int n = a.NSPEC * H;
         const Int jj = (i - 1) * H + j;
         Words2 nm = blank2();
-        pack_words(rpt::pad(sname, 8), nm.data(), 2);
+        pack_words(rpt::pad(rpt::fit(sname, 8), 8), nm.data(), 2);  // "~" and the last 7
         const Int flag_text[3] = {pack_word(""), pack_word(""), pack_word("")};
         CVB_CONSUM({.KIND = kSummaryKindSpec, .NROWS = n, .NAME = nm.data(), .NNAME = a.NSPEC, .R5 = v, .R6 = e,
                     .R7 = q, .R8 = 0.0, .TEXT = flag_text, .FLAG = j, .TEXT8 = flag_text,
@@ -279,7 +279,7 @@ void tear_histories(const WriterArgs& a, Int H) {
       } else {
         const Words2 sid = [&] {
           Words2 w = blank2();
-          pack_words(rpt::pad(r.stream, 8), w.data(), 2);
+          pack_words(rpt::pad(rpt::fit(r.stream, 8), 8), w.data(), 2);
           return w;
         }();
         const Words2* ids[5] = {&sid, &r.sub, &r.comp, &r.attr, &r.elem};

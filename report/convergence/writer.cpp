@@ -122,7 +122,7 @@ void write_block(const WriterArgs& a, const WriterMethod& m) {
   HistoryAreas areas{.tears = tear_marks.loc(), .rows = row_marks.loc(), .nrows = rows};
   const Int printed = (L < 2 && a.IHMODE >= kSummaryRequests) ? std::min<Int>(L, 1) : L - 1;
   for (Int e = 1; e <= printed; ++e) CVB_HISPLT(a, rpt::pool_i(at + e - 1), areas);
-  CVB_DEFHIS(a.BLOCK, a.HEADER);
+  CVB_DEFHIS(a.BLOCK, a.HEADER, a.T[0], a.T[1]);
   if (L >= 1) CVB_HISSUM(a, rpt::pool_i(at + L - 1), areas);
 }
 

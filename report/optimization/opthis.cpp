@@ -478,7 +478,11 @@ void CVB_OPTHIS(const OpthisArgs& a) {
             Int pos = vposition;
             if (a.NDEC == vposition + 1) pos = -1;
             if (a.NDEC == 1) pos = -2;
-            const Int bound = value > hi - kBoundMargin ? 5 : value < lo + kBoundMargin ? 4 : 1;
+            // A bound that is not given marks nothing (RMISS - 1.0E-6 would
+            // put every value below it "on" a missing lower bound).
+            const bool at_hi = hi != RMISS && value > hi - kBoundMargin;
+            const bool at_lo = lo != RMISS && value < lo + kBoundMargin;
+            const Int bound = at_hi ? 5 : at_lo ? 4 : 1;
             CVB_CONSUM({.KIND = 9, .NROWS = a.NDEC, .NAME = r.name.data(), .NNAME = 4, .R5 = value, .R6 = x,
                         .R7 = lo, .R8 = hi, .TEXT = label.data(), .FLAG = bound, .TEXT8 = rpt::initv_int(),
                         .IPOS = pos, .IDENT = a.ident, .NIDENT = 0, .LDESC = *rpt::initv_int(),

@@ -105,7 +105,9 @@ void CVB_OPTNMS(const OptnmsArgs& a) {
       const Int r = a.entries(k);
       if (r <= 0) {
         ++others;
-      } else if (vt1(r, 4) >= 0) {
+      } else if (vt1(r, 4) >= 0 && vt1(r, 1) != 0) {
+        // The entries scanned include the varied variables', whose rows
+        // name no stream: they are no tear stream and get no (blank) name.
         a.tear_items[2 * ntear] = vt1(r, 1);
         a.tear_items[2 * ntear + 1] = context;
         ++ntear;

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include "cvb/host.h"
+#include "host_fixture.h"
 
 namespace cvbtest {
 namespace {
@@ -42,7 +43,12 @@ struct Settings {
   std::function<void(std::vector<double>& g, std::vector<double>& a, const double* x)> spoil_grad;
   std::function<void(std::vector<double>& xl, std::vector<double>& xu)> spoil_box;
   std::int64_t lw_cut = 0;  // words taken off the state length
+  std::int64_t first_mode = 0;
+  bool garbage_state = false;  // the state vectors hold NaN before the first call
+  std::int64_t scope = 1;      // HSQ_PSLP1: 2 keeps the radii of the last run
   std::int64_t n1_delta = 0;
+  std::int64_t ia_cut = 0;  // taken off the leading dimension handed over
+  std::int64_t iprint = 0;  // diagnostic level (traces from 8 on the trace unit)
 };
 
 struct Outcome {
@@ -68,7 +74,7 @@ Outcome drive(const Problem& p, Routine r, const Settings& s = {}) {
       w2(3 * n + 6 * m, 0.0);
   for (std::int64_t j = 0; j < n; ++j) h[j + j * (n + 1)] = 1.0;
   std::vector<std::int64_t> kw(9, 0);
-  std::vector<double> w(4 * n + 3 * m + 25 - s.lw_cut, 0.0);
+  std::vector<double> w(3 * n + 3 * m + 25 - s.lw_cut, 0.0);
   double f = 0.0;
   auto eval = [&] { p.fc(x.data(), f, c.data()); };
   auto derive = [&] {
@@ -86,17 +92,22 @@ Outcome drive(const Problem& p, Routine r, const Settings& s = {}) {
   derive();
   box();
   Outcome out;
-  std::int64_t mode = 0, iter = 0, lsflag = 0;
-  const std::int64_t liw = 0, n1 = n + 1 + s.n1_delta, nm1 = n + 1 + m, iprint = 0;
+  std::int64_t mode = s.first_mode, iter = 0, lsflag = 0;
+  if (s.garbage_state) {
+    std::fill(w.begin(), w.end(), std::nan(""));
+    std::fill(w2.begin(), w2.end(), std::nan(""));
+  }
+  const std::int64_t liw = 0, n1 = n + 1 + s.n1_delta, nm1 = n + 1 + m, iprint = s.iprint;
   const std::int64_t lw = 3 * n + 3 * m + 25 - s.lw_cut;
   const std::int64_t lw1 = static_cast<std::int64_t>(wa.size()), lw2 = static_cast<std::int64_t>(w2.size());
-  const std::int64_t one = 1, ldh = n + 1, unit = 6, scope = 1, maxtear = 0, ntear = 0;
+  const std::int64_t one = 1, ldh = n + 1, unit = HDM_IGLOB[4], scope = s.scope, maxtear = 0, ntear = 0;
   const std::int64_t nineq = m - meq;
+  const std::int64_t ia = m1 - s.ia_cut;
   double rb[16] = {0};
   for (int calls = 0; calls < 2000; ++calls) {
     switch (r) {
       case Routine::kVf02aa: {
-        const std::int64_t ib[7] = {6, kImiss, s.maxls, s.maxit, s.maxqp, 0, 1};
+        const std::int64_t ib[7] = {unit, kImiss, s.maxls, s.maxit, s.maxqp, 0, 1};
         const double rbl[2] = {1.0E10, s.feastol};
         std::int64_t iw = 0;
         HSQ_VF02AA(&n, &m, &meq, x.data(), &f, g.data(), c.data(), A.data(), &m1, &s.acc, &iprint,
@@ -105,7 +116,7 @@ Outcome drive(const Problem& p, Routine r, const Settings& s = {}) {
         break;
       }
       case Routine::kDgopt1: {
-        const std::int64_t ib[6] = {6, s.maxit, s.maxls, 1, 0, 1};
+        const std::int64_t ib[6] = {unit, s.maxit, s.maxls, 1, 0, 1};
         const double rbl[3] = {1.0E10, s.feastol, 0.6};
         HSQ_DGOPT1(&n, &n1, &m, &meq, &m1, &f, g.data(), c.data(), &m1, A.data(), &s.acc, &iprint,
                    &one, &ldh, h.data(), &one, xl.data(), xu.data(), &iter, &mode, &lsflag,
@@ -123,9 +134,9 @@ Outcome drive(const Problem& p, Routine r, const Settings& s = {}) {
         rbl[6] = 1.0E-9;   // predicted reduction, relative
         rbl[7] = 1.0E-9;   // smallest radius, relative
         rbl[8] = s.feastol;
-        const std::int64_t lws = 4 * n + 2 * m + 25 - s.lw_cut;
+        const std::int64_t lws = 2 * n + 2 * m + 25 - s.lw_cut;
         HSQ_PSLP1(&mode, &n, &m, &iprint, &unit, x.data(), xl.data(), xu.data(), &f, c.data(),
-                  g.data(), A.data(), &m1, ib, rbl, kw.data(), res.data(), w.data(), &lws,
+                  g.data(), A.data(), &ia, ib, rbl, kw.data(), res.data(), w.data(), &lws,
                   w2.data(), &lw2, d.data(), lam.data(), &ntear, &nineq, &iter, &scope, &maxtear);
         break;
       }
@@ -445,12 +456,61 @@ std::vector<Failure> failures() {
     v.push_back({n + "_QpInfeasible", r, positive_row,
                  with([](Settings& s) { s.spoil_box = [](auto& xl, auto& xu) { xl[0] = -3; xu[0] = -2; }; }), 10});
   }
+  v.push_back({"PSLP1_Sizes", Routine::kPslp1, hs35, with([](Settings& s) { s.ia_cut = 1; }), 8});
   v.push_back({"VF02AA_QpNotConverged", Routine::kVf02aa, hs71, with([](Settings& s) { s.maxqp = 1; }), 9});
   return v;
 }
 
 INSTANTIATE_TEST_SUITE_P(Crafted, SqpFailures, ::testing::ValuesIn(failures()),
                          [](const ::testing::TestParamInfo<Failure>& i) { return i.param.name; });
+
+class SqpTrace : public HostTest {};
+
+TEST_F(SqpTrace, FromLevelEightOneLinePerSubproblemAndTrialThenTheFinalMode) {
+  for (Routine r : {Routine::kVf02aa, Routine::kPslp1}) {
+    cvbhost_reset();
+    Settings quiet;
+    quiet.iprint = 7;
+    drive(hs35(), r, quiet);
+    EXPECT_EQ(output(CVBHOST_TRACE), "") << name(r);
+    Settings s;
+    s.iprint = 8;
+    const Outcome run = drive(hs35(), r, s);
+    const std::vector<std::string> got = lines(CVBHOST_TRACE);
+    ASSERT_FALSE(got.empty()) << name(r);
+    const std::string who = r == Routine::kVf02aa ? " HSQ_VF02AA" : " HSQ_PSLP1";
+    int subproblems = 0, trials = 0;
+    for (const std::string& l : got) {
+      EXPECT_EQ(l.rfind(who, 0), 0u) << l;
+      subproblems += l.find(" ITER ") != std::string::npos;
+      trials += l.find("MERIT") != std::string::npos;
+    }
+    EXPECT_EQ(trials, run.evaluations - 1) << name(r);
+    EXPECT_GE(subproblems, run.gradients) << name(r);
+    EXPECT_EQ(got.back(), who + " MODE   1");
+  }
+}
+
+TEST(SqpBadInput, ModeOutOfSequenceOnAStateNeverStartedChangesNothing) {
+  for (Routine r : {Routine::kVf02aa, Routine::kDgopt1, Routine::kPslp1}) {
+    Settings s;
+    s.first_mode = -20;
+    s.garbage_state = true;
+    const Outcome run = drive(hs35(), r, s);
+    EXPECT_EQ(run.mode, 11) << name(r);
+    EXPECT_EQ(run.x, hs35().x0) << name(r);
+    EXPECT_EQ(run.modes.size(), 1u) << name(r);
+  }
+}
+
+TEST(SqpBadInput, KeptRadiiThatAreNotNumbersAreNotKept) {
+  Settings s;
+  s.garbage_state = true;
+  s.scope = 2;
+  const Outcome run = drive(hs71(), Routine::kPslp1, s);
+  EXPECT_EQ(run.mode, 1);
+  EXPECT_NEAR(run.f, 17.0140173, 1e-5);
+}
 
 TEST(SqpBadInput, NotFiniteStartGivesModeElevenAndTrialNanIsASkippedStep) {
   Problem p = hs35();

@@ -35,12 +35,14 @@ struct Context {
   int calls = 0;
   int stop_at = 0;
   std::vector<double> last_x;
+  std::vector<std::vector<double>> points;  // of every call
 };
 
 int equations(int64_t n, const double* x, double* f, void* user) {
   auto* c = static_cast<Context*>(user);
   ++c->calls;
   c->last_x.assign(x, x + n);
+  c->points.push_back(c->last_x);
   (*c->fun)(x, f);
   return c->calls == c->stop_at ? 1 : 0;
 }
@@ -155,7 +157,7 @@ TEST_P(CApiProblemTest, ACallbackThatReturnsNonZeroStopsTheRunThere) {
   EXPECT_EQ(res.converged, 0);
   EXPECT_EQ(ctx.calls, 2);
   EXPECT_EQ(res.passes, 2);
-  EXPECT_EQ(x, ctx.last_x);  // the point the function refused
+  EXPECT_EQ(x, ctx.points[0]);  // the last point with values, not the refused one
   EXPECT_STREQ(res.message, "the evaluation asked to stop");
 }
 
