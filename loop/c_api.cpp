@@ -65,7 +65,8 @@ std::string check_options(const cvb_options& o, std::int64_t n) {
   if (o.max_passes < 1 || o.max_passes > kMaxPassLimit) {
     return "max_passes " + std::to_string(o.max_passes) + " is not between 1 and " + std::to_string(kMaxPassLimit);
   }
-  if (o.diag_level < 0 || o.diag_level > 10) return "diag_level " + std::to_string(o.diag_level) + " is not between 0 and 10";
+  if (o.diag_level < 0 || o.diag_level > 10)
+    return "diag_level " + std::to_string(o.diag_level) + " is not between 0 and 10";
   if (o.wait < 1) return "wait must be at least 1";
   if (o.accel_every < 1) return "accel_every must be at least 1";
   if (!(o.qmin <= o.qmax)) return "qmin must not be above qmax";
@@ -95,7 +96,11 @@ extern "C" void cvb_options_init(cvb_options* opt) {
   opt->first_step = defaults.first_step;
 }
 
-extern "C" int cvb_converge(cvb_equations fun, void* user, std::int64_t n, double* x, const cvb_options* opt,
+extern "C" int cvb_converge(cvb_equations fun,
+                            void* user,
+                            std::int64_t n,
+                            double* x,
+                            const cvb_options* opt,
                             cvb_result* res) {
   if (res != nullptr) *res = cvb_result{};
   cvb_options defaults;
@@ -146,9 +151,8 @@ extern "C" int cvb_converge(cvb_equations fun, void* user, std::int64_t n, doubl
         throw cvb::StopRun{};
       }
     };
-    const cvb::Outcome out = cvb::converge(b, evaluate, o.progress != nullptr || o.history_size > 0
-                                                          ? cvb::Progress(progress)
-                                                          : cvb::Progress());
+    const cvb::Outcome out = cvb::converge(
+        b, evaluate, o.progress != nullptr || o.history_size > 0 ? cvb::Progress(progress) : cvb::Progress());
     std::copy(out.x.begin(), out.x.end(), x);
     int status = CVB_METHOD_STOPPED;
     switch (out.stop) {

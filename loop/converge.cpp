@@ -187,7 +187,9 @@ Outcome converge(const Block& b, const Evaluate& evaluate, const Progress& progr
       return finish(Stop::kMethodStopped, why.c_str());
     }
     for (std::size_t i = 0; i < n; ++i) {
-      if (!std::isfinite(out.x[i])) return finish(Stop::kMethodStopped, "the method proposed a point that is not finite");
+      if (!std::isfinite(out.x[i])) {
+        return finish(Stop::kMethodStopped, "the method proposed a point that is not finite");
+      }
     }
   }
   return finish(Stop::kPassLimit, "pass limit reached");

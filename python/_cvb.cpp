@@ -87,9 +87,21 @@ void call_fun(const py::function& fun, std::span<const double> X, std::span<doub
   std::copy(f.data(), f.data() + F.size(), F.begin());
 }
 
-py::dict converge(const py::function& fun, const Array& x0, const std::string& method, std::int64_t nspec,
-                  const Array& lower, const Array& upper, const Array& tol, int max_passes, int diag_level, int wait,
-                  int accel_every, double qmin, double qmax, double max_step, double first_step,
+py::dict converge(const py::function& fun,
+                  const Array& x0,
+                  const std::string& method,
+                  std::int64_t nspec,
+                  const Array& lower,
+                  const Array& upper,
+                  const Array& tol,
+                  int max_passes,
+                  int diag_level,
+                  int wait,
+                  int accel_every,
+                  double qmin,
+                  double qmax,
+                  double max_step,
+                  double first_step,
                   const std::optional<py::function>& callback) {
   cvb::Block b;
   b.id = "CVB";
@@ -132,7 +144,8 @@ py::dict converge(const py::function& fun, const Array& x0, const std::string& m
   cvb::Outcome out;
   {
     py::gil_scoped_release released;
-    out = cvb::converge(b, [&](std::span<const double> X, std::span<double> F) { call_fun(fun, X, F); }, progress);
+    out = cvb::converge(
+        b, [&](std::span<const double> X, std::span<double> F) { call_fun(fun, X, F); }, progress);
   }
   py::dict d;
   d["x"] = vector_array(out.x);
@@ -147,8 +160,12 @@ py::dict converge(const py::function& fun, const Array& x0, const std::string& m
   return d;
 }
 
-py::dict run_case(const std::string& name, const std::optional<std::string>& method,
-                  const std::optional<int>& max_passes, int diag_level, bool history, bool compact) {
+py::dict run_case(const std::string& name,
+                  const std::optional<std::string>& method,
+                  const std::optional<int>& max_passes,
+                  int diag_level,
+                  bool history,
+                  bool compact) {
   auto c = cvbrun::find_case(name);
   if (!c) {
     std::string known;

@@ -88,7 +88,7 @@ typedef struct cvb_options {
   int64_t accel_every;  /* WEGSTEIN: accelerate every this many passes, at least 1; default 1 */
   double qmin, qmax;    /* WEGSTEIN: bounds on q, qmin <= qmax; default -5, 0 */
   double max_step;      /* NEWTON, BROYDEN: largest step as a fraction of the range, above 0; default 1 */
-  double first_step;    /* SECANT, BRACKET, HALVING: first step as a fraction of the range; CVB_NO_BOUND: the method's */
+  double first_step;    /* SECANT, BRACKET, HALVING: first step, a fraction of the range; CVB_NO_BOUND: the method's */
   cvb_progress progress;     /* NULL: none */
   void *progress_user;       /* handed to progress */
   /* History, pass by pass, into your buffers (NULL: not wanted): the first

@@ -225,7 +225,9 @@ TEST_P(CApiPassLimitTest, NoMoreEvaluationsThanThePassLimit) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(EveryMethod, CApiPassLimitTest, ::testing::Range(0, static_cast<int>(CVB_METHOD_COUNT)),
+INSTANTIATE_TEST_SUITE_P(EveryMethod,
+                         CApiPassLimitTest,
+                         ::testing::Range(0, static_cast<int>(CVB_METHOD_COUNT)),
                          [](const auto& param_info) {
                            std::string s = cvb_method_name(param_info.param);
                            for (char& ch : s) {
@@ -366,17 +368,33 @@ TEST_F(CApiTest, BadArgumentsEvaluateNothingAndSayWhatIsWrong) {
        "cvb_converge: tolerance of X2 is zero or NaN"},
       {"history_size", [](cvb_options& o, auto&, bool&, bool&) { o.history_size = -1; },
        "cvb_converge: history_size must not be negative"},
-      {"bounds inverted", [](cvb_options& o, auto&, bool&, bool&) { o.xmin = lo_hi; o.xmax = hi; },
+      {"bounds inverted",
+       [](cvb_options& o, auto&, bool&, bool&) {
+         o.xmin = lo_hi;
+         o.xmax = hi;
+       },
        "cvb_converge: bounds of X1 not in order"},
       {"bound NaN", [](cvb_options& o, auto&, bool&, bool&) { o.xmin = nan_lo; },
        "cvb_converge: bounds of X1 not in order"},
-      {"bounds equal", [](cvb_options& o, auto&, bool&, bool&) { o.xmin = lo; o.xmax = lo; },
+      {"bounds equal",
+       [](cvb_options& o, auto&, bool&, bool&) {
+         o.xmin = lo;
+         o.xmax = lo;
+       },
        "cvb_converge: bounds of X1 not in order"},
       {"one-spec method, two variables", [](cvb_options& o, auto&, bool&, bool&) { o.method = CVB_METHOD_SECANT; },
        "cvb_converge: secant converges one design spec"},
-      {"tear method with specs", [](cvb_options& o, auto&, bool&, bool&) { o.method = CVB_METHOD_DIRECT; o.nspec = 1; },
+      {"tear method with specs",
+       [](cvb_options& o, auto&, bool&, bool&) {
+         o.method = CVB_METHOD_DIRECT;
+         o.nspec = 1;
+       },
        "cvb_converge: direct converges tear streams only"},
-      {"specs method with tears", [](cvb_options& o, auto&, bool&, bool&) { o.method = CVB_METHOD_MULTIVAR; o.nspec = 1; },
+      {"specs method with tears",
+       [](cvb_options& o, auto&, bool&, bool&) {
+         o.method = CVB_METHOD_MULTIVAR;
+         o.nspec = 1;
+       },
        "cvb_converge: multivar converges design specs only"},
   };
   for (const BadRow& r : rows) {
@@ -448,7 +466,7 @@ TEST_F(CApiTest, StatusTextReadsTheOneTableAndRefusesUnknownMethods) {
   EXPECT_STREQ(cvb_status_text(CVB_METHOD_MULTIVAR, 14), "iteration limit of the solver reached");
   EXPECT_STREQ(cvb_status_text(CVB_METHOD_BRACKET, 13), "the spec function does not change sign between the bounds");
   EXPECT_STREQ(cvb_status_text(CVB_METHOD_BROYDEN_SPECS, 11), "the variables are not changing");
-  EXPECT_EQ(cvb_status_text(CVB_METHOD_DIRECT, 0), nullptr);    // no ISTAT of its own
+  EXPECT_EQ(cvb_status_text(CVB_METHOD_DIRECT, 0), nullptr);     // no ISTAT of its own
   EXPECT_EQ(cvb_status_text(CVB_METHOD_MULTIVAR, 99), nullptr);  // no such value
   EXPECT_EQ(cvb_status_text(-1, 0), nullptr);
   EXPECT_EQ(cvb_status_text(CVB_METHOD_COUNT, 0), nullptr);

@@ -67,3 +67,24 @@ def test_the_cavett_example_runs(tmp_path):
         assert "matplotlib is not installed" in out.stdout
     else:
         assert (tmp_path / "cavett_history.png").stat().st_size > 0
+
+
+def test_a_run_lets_other_python_threads_go_on():
+    # cvb.run is C++ from end to end: with the GIL let go, the main thread
+    # keeps running beside it; held, it would stand still for the whole run.
+    import threading
+    import time
+
+    t0 = time.perf_counter()
+    cvb.run("cavett", method="direct")
+    alone = time.perf_counter() - t0
+    worker = threading.Thread(target=cvb.run, args=("cavett",), kwargs=dict(method="direct"))
+    gaps, last = [], time.perf_counter()
+    worker.start()
+    while worker.is_alive():
+        now = time.perf_counter()
+        gaps.append(now - last)
+        last = now
+    worker.join()
+    assert len(gaps) > 100
+    assert max(gaps) < 0.5 * alone, (max(gaps), alone)
