@@ -190,8 +190,9 @@ TEST_P(CApiProblemTest, RunsInOneProgramLeaveNothingBehind) {
 
 INSTANTIATE_TEST_SUITE_P(EveryMethod, CApiProblemTest, ::testing::ValuesIn(problems()), problem_name);
 
-// Problems without a root: whatever the method does, the loop ends within
-// the pass limit and calls the function once a pass.
+// Problems without a root, and a function that gives only NaN: whatever
+// the method does, the loop ends within the pass limit and calls the
+// function once a pass.
 class CApiPassLimitTest : public ::testing::TestWithParam<int> {
  protected:
   void SetUp() override { cvbhost_reset(); }
@@ -204,23 +205,30 @@ TEST_P(CApiPassLimitTest, NoMoreEvaluationsThanThePassLimit) {
     f[0] = x[0] * x[0] + 1.0;
     if (!one) f[1] = 1.0 + std::abs(x[1]);
   };
-  for (int limit : {1, 2, 7, 40}) {
-    Problem p{"no_root", m, one ? std::vector<double>{0.5} : std::vector<double>{0.5, 0.5}, {}, {}, no_root};
-    p.lo.assign(p.x0.size(), -3.0);
-    p.hi.assign(p.x0.size(), 3.0);
-    Context ctx;
-    cvb_options opt;
-    cvb_options_init(&opt);
-    opt.max_passes = limit;
-    std::vector<double> x;
-    cvb_result res;
-    const int rc = run(p, &ctx, &x, &res, &opt);
-    EXPECT_TRUE(rc == CVB_PASS_LIMIT || rc == CVB_METHOD_STOPPED) << rc << ": " << res.message;
-    EXPECT_LE(ctx.calls, limit);
-    EXPECT_EQ(res.passes, ctx.calls);
-    if (rc == CVB_PASS_LIMIT) {
-      EXPECT_EQ(ctx.calls, limit);
-      EXPECT_STREQ(res.message, "pass limit reached");
+  const Fun nan = [one](const double*, double* f) {
+    f[0] = std::nan("");
+    if (!one) f[1] = std::nan("");
+  };
+  for (const auto& [what, fun] : {std::pair{"no root", no_root}, std::pair{"NaN", nan}}) {
+    for (int limit : {1, 2, 7, 40}) {
+      SCOPED_TRACE(std::string(what) + ", limit " + std::to_string(limit));
+      Problem p{"no_root", m, one ? std::vector<double>{0.5} : std::vector<double>{0.5, 0.5}, {}, {}, fun};
+      p.lo.assign(p.x0.size(), -3.0);
+      p.hi.assign(p.x0.size(), 3.0);
+      Context ctx;
+      cvb_options opt;
+      cvb_options_init(&opt);
+      opt.max_passes = limit;
+      std::vector<double> x;
+      cvb_result res;
+      const int rc = run(p, &ctx, &x, &res, &opt);
+      EXPECT_TRUE(rc == CVB_PASS_LIMIT || rc == CVB_METHOD_STOPPED) << rc << ": " << res.message;
+      EXPECT_LE(ctx.calls, limit);
+      EXPECT_EQ(res.passes, ctx.calls);
+      if (rc == CVB_PASS_LIMIT) {
+        EXPECT_EQ(ctx.calls, limit);
+        EXPECT_STREQ(res.message, "pass limit reached");
+      }
     }
   }
 }
