@@ -10,7 +10,9 @@
 #include <pybind11/pybind11.h>
 #include <pybind11/stl.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -27,6 +29,10 @@ namespace py = pybind11;
 namespace {
 
 using Array = py::array_t<double, py::array::c_style | py::array::forcecast>;
+
+// Runs of converge() under way on the thread that holds the run lock (a
+// run nested in an evaluation makes two); read and written under the lock.
+int nested_runs = 0;
 
 py::array_t<double> vector_array(const std::vector<double>& v) {
   py::array_t<double> a(static_cast<py::ssize_t>(v.size()));
@@ -142,10 +148,26 @@ py::dict converge(const py::function& fun,
     };
   }
   cvb::Outcome out;
+  std::string messages;
   {
     py::gil_scoped_release released;
+    const std::lock_guard<std::recursive_mutex> serialised(cvb::run_lock());
+    const std::size_t start = std::strlen(cvbhost_output(CVBHOST_MESSAGES));
+    ++nested_runs;
+    const struct Leave {
+      ~Leave() { --nested_runs; }
+    } leave;
     out = cvb::converge(
         b, [&](std::span<const double> X, std::span<double> F) { call_fun(fun, X, F); }, progress);
+    const std::string all = cvbhost_output(CVBHOST_MESSAGES);
+    messages = all.substr(std::min(start, all.size()));
+    // Nobody else reads the host's channels here: emptied after each
+    // outermost run, they do not grow with the runs of a long session.
+    if (nested_runs == 1) {
+      for (int c : {CVBHOST_MESSAGES, CVBHOST_TERMINAL, CVBHOST_TRACE, CVBHOST_TRACE2, CVBHOST_STDOUT}) {
+        cvbhost_clear_output(c);
+      }
+    }
   }
   py::dict d;
   d["x"] = vector_array(out.x);
@@ -156,6 +178,7 @@ py::dict converge(const py::function& fun,
   d["nfev"] = out.passes;
   d["istat"] = out.istat;
   d["max_err_tol"] = out.max_err_tol;
+  d["messages"] = messages;
   d["history"] = history_dict(out.history, n);
   return d;
 }

@@ -19,8 +19,9 @@
  *
  * Link `pkg-config cvbloop` (or cvb::cvbloop with CMake). The kernels run
  * on the reference host, whose channels collect their messages and traces
- * (cvb/refhost.h). Runs are serialised across threads; a run nested in an
- * evaluation (an inner block) goes ahead. */
+ * (cvb/refhost.h: cvbhost_output; a long-running program empties them with
+ * cvbhost_clear_output). Runs are serialised across threads; a run nested
+ * in an evaluation (an inner block) goes ahead. */
 #ifndef CVB_LOOP_H
 #define CVB_LOOP_H
 

@@ -40,6 +40,7 @@ class Result(dict):
     nfev          evaluations of the function (flowsheet passes)
     istat         the kernel's last status (status_text(method, istat) says what it means)
     max_err_tol   largest |fun[i]| / tolerance[i] at x
+    messages      the kernel's messages during the run, one record a line (converge)
     history       dict of arrays, one row per pass: x (passes, n), fun (passes, n), max_err_tol (passes,)
     """
 

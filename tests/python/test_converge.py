@@ -199,12 +199,15 @@ def test_runs_from_threads_and_a_run_nested_in_fun_get_what_they_get_alone():
             assert r.nfev == alone[k].nfev
 
 
-def test_status_text_reads_the_kernels_table():
+def test_status_text_reads_the_kernels_table_and_messages_are_the_runs_own():
     assert cvb.status_text("multivar", 14) == "iteration limit of the solver reached"
     assert cvb.status_text("direct", 0) is None
-    r = cvb.converge(lambda x: [1.0 + x[0]], [0.5], method="halving", bounds=[(0, 1)])
-    assert r.status == cvb.METHOD_STOPPED and r.istat == 13
-    assert r.message == cvb.status_text("halving", r.istat)
+    for _ in range(2):  # the second run's messages are its own, not the first's too
+        r = cvb.converge(lambda x: [1.0 + x[0]], [0.5], method="halving", bounds=[(0, 1)])
+        assert r.status == cvb.METHOD_STOPPED and r.istat == 13
+        assert r.message == cvb.status_text("halving", r.istat)
+        assert r.messages.count("INHALF") == 1, r.messages
+    assert cvb.converge(tears_linear, [0.0, 0.0]).messages == ""
 
 
 def ok(x):
