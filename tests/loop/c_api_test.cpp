@@ -429,19 +429,22 @@ TEST_F(CApiTest, BadArgumentsEvaluateNothingAndSayWhatIsWrong) {
   }
 }
 
-TEST_F(CApiTest, StartOutsideItsBoundsIsRefused) {
+TEST_F(CApiTest, AStartOutsideItsBoundsOrNaNIsRefused) {
   static const double lo[1] = {0.0}, hi[1] = {1.0};
   cvb_options opt;
   cvb_options_init(&opt);
   opt.method = CVB_METHOD_SECANT;
   opt.xmin = lo;
   opt.xmax = hi;
-  double x[1] = {2.0};
-  int calls = 0;
-  cvb_result res;
-  EXPECT_EQ(cvb_converge(never, &calls, 1, x, &opt, &res), CVB_BAD_ARGUMENT);
-  EXPECT_STREQ(res.message, "cvb_converge: start of X1 outside its bounds");
-  EXPECT_EQ(calls, 0);
+  for (const auto& [start, message] : {std::pair{2.0, "cvb_converge: start of X1 outside its bounds"},
+                                       std::pair{std::nan(""), "cvb_converge: start of X1 is NaN"}}) {
+    double x[1] = {start};
+    int calls = 0;
+    cvb_result res;
+    EXPECT_EQ(cvb_converge(never, &calls, 1, x, &opt, &res), CVB_BAD_ARGUMENT);
+    EXPECT_STREQ(res.message, message);
+    EXPECT_EQ(calls, 0);
+  }
 }
 
 TEST_F(CApiTest, InfiniteBoundsAreNoBounds) {
