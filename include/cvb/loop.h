@@ -64,7 +64,8 @@ enum {
 #define CVB_NO_BOUND 1.0E35
 
 /* Your equations: F at X, n values each. Return 0 to go on, anything else
- * to stop the run (CVB_CALLBACK_STOPPED). */
+ * to stop the run (CVB_CALLBACK_STOPPED): x is then the last point whose
+ * values you gave, and passes counts the refused call. */
 typedef int (*cvb_equations)(int64_t n, const double *x, double *f, void *user);
 
 /* Called after each evaluation (pass 1, 2, ...) with the point, its
