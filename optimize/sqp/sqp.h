@@ -12,6 +12,16 @@ namespace cvb {
 
 inline const Label kOptiphLabel{"OPTIPH"};
 
+// Diagnostic levels (INFO(1)) from which the block and its helpers trace.
+namespace sqp {
+inline constexpr Int kTraceIteration = 4;  // the gradient, each line search, the step magnitude
+inline constexpr Int kTraceTears = 6;      // tear iterations, variable and derivative tables, step tuning
+inline constexpr Int kTracePoints = 7;     // X and F of each tear step; derivatives in user units
+inline constexpr Int kTraceScaled = 8;     // noise points; scaled values and derivatives
+inline constexpr Int kTraceEntry = 9;      // X and F on entering and leaving
+inline constexpr Int kTraceNewX = 10;      // the library's optimum
+}  // namespace sqp
+
 // ----------------------------------------------------------- CVB_OPTIPH
 struct OptiphArgs {
   Slots<Real> X;
