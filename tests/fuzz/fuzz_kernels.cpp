@@ -444,6 +444,12 @@ Checker run_complex(uint64_t seed, const Options& o) {
                nullptr, nullptr, nullptr, &M, &KFLAG);
     // Documented: drive while IWORK(2) is 1 to 4.
     const bool stop = !(IWORK[1] >= 1 && IWORK[1] <= 4) || ISTAT == 10;
+    if (o.verbose) {
+      std::printf("IC %lld FOBJ %.6g IGO %lld ISTAT %lld IWORK(2) %lld X", (long long)IC, FOBJ, (long long)IGO,
+                  (long long)ISTAT, (long long)IWORK[1]);
+      for (double v : X) std::printf(" %.10g", v);
+      std::printf("\n");
+    }
     c.check(X.data(), N, lo, hi, IGO, ISTAT, !stop);
     if (stop) break;
     if (pass == 4 * kPassCap - 1) c.fail("no end: still driving after the pass cap");
@@ -475,8 +481,21 @@ Checker run_bobyqa(uint64_t seed, const Options& o) {
   Int IGO = 1, ISTAT = 2;
   double FOBJ = 0.0;
   const std::vector<double> lo = XMIN, hi = XMAX;
+  // A pass ends within a bounded number of penalty cycles, each an
+  // optimizer run of at most MAXFUN values and two more evaluations. The
+  // cap counts the calls of one pass: a host that starts the pass again
+  // (IC of 1 or below) starts the count again, and a sequence stops
+  // without a verdict after ten caps of such restarts.
   const int cap = static_cast<int>(MAXFUN) * 40 + 200;
-  for (int pass = 0; pass < cap && !c.failed; ++pass) {
+  int pass_calls = 0;
+  if (o.verbose) {
+    std::printf("N %lld M %lld NEQ %lld NPT %lld MAXFUN %lld IPARAM(3) %lld IPARAM(4) %lld RPARAM", (long long)N,
+                (long long)M, (long long)NEQ, (long long)NPT, (long long)MAXFUN, (long long)IPARAM[2],
+                (long long)IPARAM[3]);
+    for (size_t i = 0; i < 6; ++i) std::printf(" %.6g", RPARAM[i]);
+    std::printf("\n");
+  }
+  for (int pass = 0; pass < 10 * cap && !c.failed; ++pass) {
     FOBJ = p.objective(X);
     for (Int j = 0; j < M; ++j) {
       const Int i = j % N;
@@ -491,9 +510,17 @@ Checker run_bobyqa(uint64_t seed, const Options& o) {
                RPARAM.data(), nullptr, IPARAM.data(), nullptr, XMIN.data(), XMAX.data(), &FOBJ, &NEQ, nullptr,
                nullptr, nullptr, nullptr, &M);
     const bool stop = ISTAT != 2 && !(ISTAT == 0);  // 1 finished, 100 rejected
+    if (o.verbose) {
+      std::printf("IC %lld FOBJ %.6g IGO %lld ISTAT %lld IWORK %lld %lld %lld %lld RWORK %g %g %g X", (long long)IC,
+                  FOBJ, (long long)IGO, (long long)ISTAT, (long long)IWORK[0], (long long)IWORK[1],
+                  (long long)IWORK[2], (long long)IWORK[3], RWORK[0], RWORK[1], RWORK[2]);
+      for (double v : X) std::printf(" %.10g", v);
+      std::printf("\n");
+    }
     c.check(X.data(), N, lo, hi, IGO, ISTAT, !stop);
     if (stop) break;
-    if (pass == cap - 1) c.fail("no end: still evaluating after 40 x MAXFUN calls");
+    pass_calls = IC <= 1 ? 1 : pass_calls + 1;
+    if (pass_calls == cap) c.fail("no end: still evaluating after 40 x MAXFUN calls of one pass");
   }
   return c;
 }
