@@ -428,7 +428,15 @@ Checker run_complex(uint64_t seed, const Options& o) {
   Int IGO = 1, ISTAT = 0, KFLAG = 1;
   double FOBJ = 0.0;
   const std::vector<double> lo = XMIN, hi = XMAX;
-  for (int pass = 0; pass < 4 * kPassCap && !c.failed; ++pass) {
+  // A pass ends within its iteration limit; each iteration asks for at
+  // most a reflected and a contracted point with up to 50 restoration
+  // moves each, and building the complex takes up to 51 calls a vertex.
+  // The cap counts the calls of one pass (a host restart, IC of 1 or
+  // below, begins a new one); a sequence of restarts stops without a
+  // verdict after ten caps.
+  const int cap = static_cast<int>(std::max<Int>(IPARAM[0], 0) + 1) * 102 + static_cast<int>(K) * 51 + 10;
+  int pass_calls = 0;
+  for (int pass = 0; pass < 10 * cap && !c.failed; ++pass) {
     FOBJ = p.objective(X);
     // Constraints: g_j(x) = 1 - scaled distance of x_j from the middle, mostly feasible.
     for (Int j = 0; j < M; ++j) {
@@ -452,7 +460,8 @@ Checker run_complex(uint64_t seed, const Options& o) {
     }
     c.check(X.data(), N, lo, hi, IGO, ISTAT, !stop);
     if (stop) break;
-    if (pass == 4 * kPassCap - 1) c.fail("no end: still driving after the pass cap");
+    pass_calls = IC <= 1 ? 1 : pass_calls + 1;
+    if (pass_calls == cap) c.fail("no end: still driving after the pass cap");
   }
   return c;
 }
