@@ -20,6 +20,7 @@
 // instead, asking the host to evaluate it once more so that the final
 // point is, as always, the point evaluated last.
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <vector>
 
@@ -126,8 +127,8 @@ Real penalty(const OptbqaArgs& a, const Params& p) {
 // The start point of the current run, when the run is a restart, and the
 // best point of the pass within every tolerance (passes with constraints).
 struct OptbqaSaved {
-  Int resume_out = 0;       // carried: IWORK(1) as the last call handed it back
-  Int count_out = 0;        // carried: IWORK(2) likewise
+  bool handed = false;      // carried: IWORK_out holds what a call handed back
+  std::array<Int, kBqaIworkSlots> IWORK_out{};  // carried: IWORK as the last call handed it back
   bool restart = false;     // carried: the run began after a penalty increase
   Real RHOBEG = 0.0;        // carried: the initial radius of the current run
   Real FPEN = 0.0;          // carried: penalised value at the start, at the run's prefactor
@@ -193,7 +194,7 @@ class Layer {
   Layer(const OptbqaArgs& a, const Params& p) : a_(a), p_(p), s_(bobyqa1()), work_{a.IWORK, a.RWORK} {}
 
   void start_pass();
-  void check_resume() const;
+  bool iwork_ours() const;
   void refuse(const MessageDef& m, std::span<const Value> values) const;
   void prepare();
   // The optimizer's step; false when the call returns to the host, true
@@ -248,24 +249,17 @@ void Layer::start_pass() {
   g_saved = OptbqaSaved{};
 }
 
-// IWORK(1) and IWORK(2) must come back as the last call left them: the
-// optimizer resumes from them and from its own saved state together. A
-// resume code that is not one of ours, or a pair that is not the one
-// handed back, starts a new run at X, whose values are at hand.
-void Layer::check_resume() const {
-  const Int resume = work_.resume();
-  const bool resuming = resume >= static_cast<Int>(BobyqaResume::kInitialSet) &&
-                        resume <= static_cast<Int>(BobyqaResume::kRescue);
-  if (resume != static_cast<Int>(BobyqaResume::kStart) &&
-      (!resuming || resume != g_saved.resume_out || work_.count() != g_saved.count_out)) {
-    work_.resume() = static_cast<Int>(BobyqaResume::kStart);
+// IWORK must come back as the last call left it: the optimizer resumes
+// from it and from its own saved state together, and a count, cycle or
+// resume code it did not hand back would send it into a run it never
+// built (or keep another problem's best point). Such a call starts the
+// pass afresh at X, as a first call does.
+bool Layer::iwork_ours() const {
+  if (!g_saved.handed) return false;
+  for (Int k = 1; k <= kBqaIworkSlots; ++k) {
+    if (a_.IWORK(k) != g_saved.IWORK_out[static_cast<std::size_t>(k - 1)]) return false;
   }
-  // A run starts with the count at 1, whatever an earlier one left. (With
-  // the final point out for evaluation the count is the ended run's, which
-  // the report shows; a new run then sets it itself.)
-  if (work_.resume() == static_cast<Int>(BobyqaResume::kStart) && work_.final_point() != 1) work_.count() = 1;
-  // The cycle counts up from 1; a count below that starts again at 1.
-  if (work_.cycle() < 1) work_.cycle() = 1;
+  return true;
 }
 
 // A call refused before anything is read: X, XMIN and XMAX as they came.
@@ -488,7 +482,7 @@ namespace {
 
 void one_call(const OptbqaArgs& a, const Params& p) {
   Layer layer(a, p);
-  if (a.IC <= 1) layer.start_pass();
+  if (a.IC <= 1 || !layer.iwork_ours()) layer.start_pass();
   if (!sizes_valid(a, p)) {
     const Int given_npt = BqaParams<Real, const Int>{a.RPARAM, a.IPARAM}.NPT();
     layer.refuse(kMsgBadSize, List{a.N, a.NDEC, a.M, a.NEQ, given_npt, p.MAXFUN}.items());
@@ -498,7 +492,6 @@ void one_call(const OptbqaArgs& a, const Params& p) {
     layer.refuse(kMsgBadPenalty, List{p.PFAC0, p.PFAC_FIRST, p.PFAC_LATER, p.P, kMaxPenaltyPower}.items());
     return;
   }
-  if (a.IC > 1) layer.check_resume();
   layer.prepare();
   for (;;) {
     if (layer.final_point_back()) {
@@ -517,9 +510,8 @@ void CVB_OPTBQA(const OptbqaArgs& a) {
   const Params p = params(a);
   a.IGO = 1;
   one_call(a, p);
-  const BqaWork<> work{a.IWORK, a.RWORK};
-  g_saved.resume_out = work.resume();
-  g_saved.count_out = work.count();
+  for (Int k = 1; k <= kBqaIworkSlots; ++k) g_saved.IWORK_out[static_cast<std::size_t>(k - 1)] = a.IWORK(k);
+  g_saved.handed = true;
 }
 
 }  // namespace cvb

@@ -482,10 +482,18 @@ Checker run_bobyqa(uint64_t seed, const Options& o) {
   const size_t work = static_cast<size_t>((npt + 5) * (npt + N) + 3 * N * (N + 5) / 2);
   const size_t hist = static_cast<size_t>(MAXFUN + 1) * (n + 3 + m);
   std::vector<double> RWORK(3), RPARAM(6 + work + hist);
+  // RHOBEG and the penalty width have defaults (RMISS: 0.4, the sharp
+  // penalty); the final radius and the penalty parameters have none, so a
+  // host passes them, now and then odd ones (which the kernel refuses, so
+  // that mostly odd ones would leave the penalty cycles unexercised).
+  auto given = [&](double lo, double hi) { return r.chance(0.9) ? r.uni(lo, hi) : rparam(r, lo, hi); };
   RPARAM[0] = rparam(r, 0.05, 0.5);
-  RPARAM[1] = rparam(r, 1e-8, 1e-3);
-  for (size_t i = 2; i < 6; ++i) RPARAM[i] = rparam(r, 0.5, 10.0);
-  std::vector<Int> IWORK(4), IPARAM{MAXFUN, NPT, r.pick(0, 1), r.chance(0.2) ? imiss() : r.pick(1, 2)};
+  RPARAM[1] = given(1e-8, 1e-3);
+  for (size_t i = 2; i < 5; ++i) RPARAM[i] = given(0.5, 10.0);
+  RPARAM[5] = rparam(r, 0.5, 10.0);
+  const Int odd_power[] = {imiss(), 0, -3, std::numeric_limits<Int>::max(), std::numeric_limits<Int>::min()};
+  const Int power = r.chance(0.9) ? r.pick(1, 2) : odd_power[r.pick(0, 4)];
+  std::vector<Int> IWORK(4), IPARAM{MAXFUN, NPT, r.pick(0, 1), power};
   std::vector<Int> INFO = info_vector(r, o.breaks);
   Int IGO = 1, ISTAT = 2;
   double FOBJ = 0.0;
