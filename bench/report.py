@@ -2,7 +2,7 @@
 """Turns the JSON lines of a benchmark run (ours and the peers') and the call
 cost measurements into one table per group and writes docs/benchmarks.md.
 
-usage: report.py OUT.md MACHINE-TEXT callcost.json results.jsonl..."""
+usage: report.py OUT.md MACHINE-TEXT callcost.jsonl results.jsonl..."""
 import json
 import math
 import statistics
@@ -13,12 +13,14 @@ OURS = {
     "systems": ["bryspc", "brynew-specs", "mltvar"],
     "bounds": ["optbqa"],
     "constrained": ["optcpx", "optbqa-penalty"],
+    "nlp": ["hsq-vf02aa", "hsq-dgopt1", "hsq-pslp1"],
 }
 PEERS = {
     "roots": ["brentq", "toms748"],
     "systems": ["hybrd", "scipy-hybr", "broyden1"],
     "bounds": ["nlopt-bobyqa"],
     "constrained": ["nlopt-cobyla", "nlopt-slsqp", "scipy-slsqp"],
+    "nlp": ["nlopt-slsqp", "scipy-slsqp"],
 }
 # The peers the targets are set against; the others are shown for reference
 # (SLSQP uses gradients, here by counted forward differences).
@@ -28,6 +30,7 @@ TITLES = {
     "systems": "Systems of equations as design specs (passes to the first evaluation with every |f_i| <= tol)",
     "bounds": "Bound-constrained, no derivatives (evaluations to termination)",
     "constrained": "Inequality-constrained, no derivatives (evaluations to termination)",
+    "nlp": "SQP step services on smooth programs with equalities, forward-difference derivatives (evaluations to termination)",
 }
 
 HEADER = """# Benchmarks
@@ -37,7 +40,7 @@ peers when they are missing (Debian packages python3-scipy, libnlopt-dev,
 libcminpack-dev, libbenchmark-dev), drives our kernels through `cvb.h` with the
 reference host exactly as a host does (evaluate where the kernel asks, call
 with IC = 1, 2, ...), runs the peers on the same problems from the same start
-points to the same tolerance, measures the call cost with Google Benchmark
+points to the same tolerance, measures the call cost (`bench/callcost/`)
 and rewrites this file. Every figure below comes from one such run; repeat it
 with `./bench/run.sh` (a few minutes). Every evaluation a peer makes is
 counted, finite-difference ones included. Equations count the passes up to the
@@ -49,6 +52,14 @@ our host loops in `bench/ours/`, the peers' drivers in `bench/peers/`.
 
 NOTES = """## Where we lose, and why
 
+- SQP step services: HSQ_VF02AA and HSQ_DGOPT1 (one engine) take no more
+  evaluations than the better SLSQP peer on each program. HSQ_PSLP1 is
+  successive linear programming: its steps use no curvature, so at an
+  optimum that is not a vertex (every program here) it converges only as
+  fast as its trust region shrinks around the zig-zag of LP steps, two to
+  three times the SQP count. A per-variable radius that is cut where a step
+  reverses the last one keeps that within 2.7x (one radius for all took
+  1334 evaluations on Rosen-Suzuki).
 - One variable: brentq and toms748 are handed the bracket's two ends (two
   passes with a sign change) and interpolate inside it from the start; our
   secant kernels start from the host's point with a probe step of 1% of the
@@ -104,12 +115,35 @@ NOTES = """## Where we lose, and why
   (bench_ours's loop with only that change; the equations test
   BroydenPerturbation.PowellSingularConvergesWhenSmallInBothKernels
   prints the passes of the test loop).
-- Broyden call cost: a steady bryspc iteration is a rank-one update of the
-  inverse and a product, O(N^2) (exponent about 2). A brynew iteration
-  updates J itself and has the host's HMT_NEWTDX solve the bounded Newton
-  system from scratch, O(N^3): the exponent from N = 100 to 1000 is near
-  3, and at N = 1000 one call costs about 0.2 s against bryspc's few ms.
-  An updated factorization in the host's solve would bring it to O(N^2).
+- A step cap in the host's Newton step (HMT_NEWTQX, which may shorten
+  the step along DX) was measured on this table and is not kept: a cap on
+  the RMS of the scaled step, kept in its work words between calls,
+  halved when the squared residual fell by less than a tenth of what the
+  linear model predicted and widened to twice the step when it fell by
+  more than three quarters of it, never below 1e-10. With the default
+  perturbation brynew then solves helical-valley (33 passes) and
+  trigonometric-10 (48) but no longer powell-singular (106 passes without
+  the cap, 9.1e-06 at the pass limit with it); with a perturbation of
+  1e-5 (`CVB_BENCH_PERTURB=1e-5`) helical-valley converges in 164 passes,
+  powell-singular stays at 27 and trigonometric-10 still fails. A system
+  made worse by more than 10 % rules it out.
+- Call cost of the equation kernels: every steady iteration is O(N^2).
+  CVB_BRYSPC and the tears-only path of CVB_BRYNEW (HMT_BRYSTM) update the
+  inverse by Broyden's formula in two sweeps of the matrix (H y with s' H,
+  then the update with the step -H F). The specs-only path updates J
+  (HMT_FBROYD, two sweeps of J) and the host's bounded Newton step
+  (HMT_NEWTDX) keeps the inverse of the J it last solved with and gives it
+  the same rank-one change (two sweeps of H); one more sweep of J checks
+  that the step solves the matrix handed (backward error within 32 times
+  that of a fresh factorization, else J is factorized again). The
+  multivariable solver (HMT_YSOLVE) keeps J beside the inverse H the
+  kernel holds and updates both; its step takes J s, the update of H and
+  of J, -H F and J' W^2 F (and J times the steepest-descent direction when
+  the Newton step does not fit), and the kernel copies H from RSCR into
+  its static storage and back on every call, two more sweeps that the
+  HMT_YSOLVE row (the host's solver called alone) does not have. The
+  first call after fresh differences factorizes (LAPACK): that is where
+  OpenBLAS and the reference BLAS differ.
 - Bound-constrained: NLopt's BOBYQA takes no NPT, so its rows for the same
   problem with different NPT are the same run with its own choice; our
   kernel runs each NPT as given (NPT = 16 on points-10 ends at another
@@ -140,8 +174,11 @@ NOTES = """## Where we lose, and why
   values (IPARAM(3) = 0). Closing the gap needs a different penalty (an
   exact or augmented-Lagrangian one) or a model kept across restarts: a
   change of method, not a fix.
-- Call cost: our BOBYQA's own work per evaluation is within a few percent of NLopt's at n = 10 (run-to-run noise on a shared machine is larger: two runs a minute apart gave 1.43/1.31/1.09 and 0.95/0.89/0.94 of NLopt's at n = 10/40/100) and below it at larger n, and grows no faster (about n^2 or less per evaluation with
-  NPT = 2n + 1 over a run of 10n iterations).
+- Call cost of BOBYQA: ours and NLopt's run in alternating rounds (one
+  first, then the other, seven rounds), each side for at least 0.15 s of
+  CPU time per round; the ratio is taken per round and the median shown
+  with the spread, so that a change of the machine's load during the run
+  moves both sides alike.
 """
 
 
@@ -170,7 +207,7 @@ def solved(r, group, best_f):
     another first-order point count as solved and are marked."""
     if r.get("not_built") or not r["converged"] or r["passes"] <= 0:
         return False
-    if group == "constrained" and best_f is not None:
+    if group in ("constrained", "nlp") and best_f is not None:
         return r["violation"] <= 1e-6 and r["f"] <= best_f + 1e-4 * max(1.0, abs(best_f))
     if group == "bounds":
         return r["violation"] <= 1e-6
@@ -182,7 +219,7 @@ def other_minimum(r, group, best_f):
 
 
 def convergence(rows, lines, summary, findings):
-    for group in ("roots", "systems", "bounds", "constrained"):
+    for group in ("roots", "systems", "bounds", "constrained", "nlp"):
         g = [r for r in rows if r["group"] == group]
         if not g:
             continue
@@ -256,77 +293,88 @@ def convergence(rows, lines, summary, findings):
 
 
 def callcost(path, lines, summary):
+    rows = []
     try:
         with open(path) as fh:
-            data = json.load(fh)
+            for line in fh:
+                line = line.strip()
+                if line.startswith("{"):
+                    rows.append(json.loads(line))
     except (OSError, ValueError):
         return
-    per = {}  # (name, n) -> ns per call
-    alone = set()  # manually timed: the kernel call alone, nothing to subtract
-    for b in data.get("benchmarks", []):
-        if b.get("error_occurred"):
-            continue
-        name, n = b["name"].split("/")[0], int(b["name"].split("/")[1])
-        scale = {"ns": 1.0, "us": 1e3, "ms": 1e6, "s": 1e9}[b.get("time_unit", "ns")]
-        manual = b["name"].endswith("/manual_time")
-        if manual:
-            alone.add(name)
-        per[(name, n)] = b["real_time" if manual else "cpu_time"] * scale / max(b.get("calls", 1.0), 1.0)
-    fn = {n: v for (name, n), v in per.items() if name == "BM_function"}
-    lines += ["## Call cost (the method's own work per call)", "",
-              "optbqa and nlopt-bobyqa: CPU time of whole runs divided by the evaluations, the trivial "
-              "function's own cost subtracted. bryspc and brynew: the elapsed time of one steady Broyden "
-              "iteration call alone (IC = N + 3 of a fresh pass on N uncoupled cubic specs, the state "
-              "restored before each timed call, the evaluation outside the timed span; "
-              "`BM_broyden` in `bench/callcost/callcost.cpp`); brynew's includes the host's "
-              "bounded Newton solve HMT_NEWTDX, which it calls on every iteration.", "",
-              "| kernel | size | per call | peer | peer per call | ratio |", "|---|---|---|---|---|---|"]
-    pairs = [("BM_optbqa", "optbqa (per evaluation)", "BM_nlopt_bobyqa", "nlopt-bobyqa"),
-             ("BM_bryspc", "bryspc", None, None), ("BM_brynew", "brynew (specs)", None, None)]
+    lines += ["## Call cost (the method's own work per call)", ""]
 
-    def own(name, n):
-        return per[(name, n)] - (0.0 if name in alone else fn.get(n, 0.0))
+    def us(v):
+        return "-" if v is None else ("%.3g us" % v if v < 1e3 else "%.3g ms" % (v / 1e3))
 
-    def fmt(ns):
-        return "%.3g us" % (ns / 1e3)
-
-    for ours, label, peer, plabel in pairs:
-        sizes = sorted(n for (name, n) in per if name == ours)
-        if not sizes:
-            summary.append("| call cost | %s | not built | | | | |" % label)
-            continue
-        for n in sizes:
-            has = peer and (peer, n) in per
-            lines.append("| %s | %d | %s | %s | %s | %s |" % (
-                label, n, fmt(own(ours, n)), plabel if has else "-", fmt(own(peer, n)) if has else "-",
-                "%.2f" % (own(ours, n) / own(peer, n)) if has else "-"))
-
-        def exponent(name):
-            xs = [math.log(n) for n in sizes if (name, n) in per]
-            ys = [math.log(own(name, n)) for n in sizes if (name, n) in per]
-            if len(xs) < 2:
-                return float("nan")
-            mx, my = statistics.mean(xs), statistics.mean(ys)
-            return sum((x - mx) * (y - my) for x, y in zip(xs, ys)) / sum((x - mx) ** 2 for x in xs)
-
-        e = exponent(ours)
-        lines.append("| %s | growth exponent | %.2f | %s | %s | |" % (
-            label, e, plabel or "-", "%.2f" % exponent(peer) if peer else "-"))
-        if len(sizes) > 2:
-            # The fit over all sizes hides a change of regime; show each step.
-            steps = ["%d->%d: %.2f" % (a, b, math.log(own(ours, b) / own(ours, a)) / math.log(b / a))
-                     for a, b in zip(sizes, sizes[1:])]
-            lines.append("| %s | exponent by step | %s | | | |" % (label, ", ".join(steps)))
-        if peer:
-            ratios = [own(ours, n) / own(peer, n) for n in sizes if (peer, n) in per]
-            worst = max(ratios)
-            summary.append("| call cost | %s | %s | %s | %s | %d | %s |" % (
-                label, "/".join("%.2f" % r for r in ratios) + " x peer", plabel, "1.00", len(ratios),
-                "met" if worst <= 1.0 else "missed: up to %.2fx the peer's cost" % worst))
-        else:
-            summary.append("| call cost | %s | %s (N = %s), exponent %.2f | none | | | no peer |" % (
-                label, " / ".join(fmt(own(ours, n)) for n in sizes), "/".join(str(n) for n in sizes), e))
-    lines.append("")
+    scaling = [r for r in rows if r.get("kind") == "scaling"]
+    blases = []
+    for r in scaling:
+        if r["blas"] not in blases:
+            blases.append(r["blas"])
+    kernels = []
+    for r in scaling:
+        if r["kernel"] not in kernels:
+            kernels.append(r["kernel"])
+    if scaling:
+        lines += [
+            "Equation kernels (`bench_callcost scaling`): a fresh pass on N uncoupled cubic equations "
+            "f_i = d + d^3/2 (tear errors for brynew-tears), in a process of its own; every steady call "
+            "(a Broyden or trust-region iteration after the first one that follows the differences) is "
+            "timed alone, the evaluation outside the timed span, and the median shown. Beside it, in the "
+            "same process, the median of a fused O(N^2) floor: one sweep of an N by N matrix for H y and "
+            "s' H, one for the rank-one update with the product -H f, in the same four-column loops as "
+            "the host's sweeps. \"first call\" is the call that factorizes or inverts the fresh "
+            "difference Jacobian; \"peak memory\" what the process's resident set grew by (the host's "
+            "vectors included). HMT_YSOLVE is the host's multivariable solver called alone, as the "
+            "mltvar kernel calls it but without the kernel's copies of the matrix. Single-threaded "
+            "(OPENBLAS_NUM_THREADS=1).", ""]
+        for blas in blases:
+            part = [r for r in scaling if r["blas"] == blas]
+            lines += ["BLAS and LAPACK: %s." % blas, "",
+                      "| kernel | N | per call | floor | x floor | exponent from the N before | first call | peak memory |",
+                      "|---|---|---|---|---|---|---|---|"]
+            for k in kernels:
+                ks = sorted((r for r in part if r["kernel"] == k), key=lambda r: r["n"])
+                prev = None
+                for r in ks:
+                    ratio = r["per_call_us"] / r["floor_us"] if r["per_call_us"] and r["floor_us"] else None
+                    e = "-"
+                    if prev and prev["per_call_us"] and r["per_call_us"]:
+                        e = "%.2f" % (math.log(r["per_call_us"] / prev["per_call_us"]) / math.log(r["n"] / prev["n"]))
+                    lines.append("| %s | %d | %s | %s | %s | %s | %s | %.1f MB |" % (
+                        k, r["n"], us(r["per_call_us"]), us(r["floor_us"]),
+                        "%.2f" % ratio if ratio else "-", e, us(r.get("first_us")), r["peak_mb"]))
+                    prev = r
+                big = {r["n"]: r for r in ks}
+                if blas == blases[0] and 1000 in big and 300 in big and big[1000]["per_call_us"]:
+                    r1, r3 = big[1000], big[300]
+                    ratio = r1["per_call_us"] / r1["floor_us"]
+                    e = math.log(r1["per_call_us"] / r3["per_call_us"]) / math.log(1000 / 300)
+                    ok = ratio <= 3.0 and e <= 2.2
+                    summary.append("| call cost | %s | %.2f x floor at N = 1000, exponent %.2f from 300 | "
+                                   "O(N^2) floor | 1.00 | - | %s |" % (
+                                       k, ratio, e, "met" if ok else "missed: target 3x and 2.2"))
+            lines.append("")
+    bq = sorted((r for r in rows if r.get("kind") == "bobyqa"), key=lambda r: r["n"])
+    if bq:
+        lines += ["BOBYQA against NLopt's (`bench_callcost bobyqa`): CPU time of whole runs of 2n + 1 + 10n "
+                  "evaluations (NPT = 2n + 1 on both sides) on a smooth quartic in [-1, 1]^n, per evaluation, "
+                  "the function's own cost subtracted; the two run in alternating rounds and the ratio of each "
+                  "round is taken.", "",
+                  "| n | ours per evaluation | NLopt per evaluation | ratio, median of rounds | spread | rounds |",
+                  "|---|---|---|---|---|---|"]
+        for r in bq:
+            lines.append("| %d | %s | %s | %.2f | %.2f - %.2f | %d |" % (
+                r["n"], us(r["ours_us"]), us(r["nlopt_us"]), r["ratio_median"], r["ratio_min"], r["ratio_max"],
+                r["rounds"]))
+        lines.append("")
+        worst = max(r["ratio_median"] for r in bq)
+        summary.append("| call cost | optbqa (per evaluation) | %s x peer (medians; spread %s) | nlopt-bobyqa | "
+                       "1.00 | %d | %s |" % (
+                           "/".join("%.2f" % r["ratio_median"] for r in bq),
+                           ", ".join("%.2f-%.2f" % (r["ratio_min"], r["ratio_max"]) for r in bq), len(bq),
+                           "met" if worst <= 1.0 else "missed: up to %.2fx the peer's cost" % worst))
 
 
 def main():

@@ -7,17 +7,9 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-$root/build-bench}
 py=/usr/bin/python3
 
-missing=()
-for p in python3-scipy libnlopt-dev libcminpack-dev libbenchmark-dev; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
-done
-if ((${#missing[@]})); then
-  sudo=""
-  [ "$(id -u)" -ne 0 ] && sudo=sudo
-  echo "installing peers: ${missing[*]}"
-  $sudo apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "${missing[@]}"
-fi
+# The build's needs and the peers (SciPy, NLopt, cminpack, Google
+# Benchmark): installed as root, or the apt-get line to run otherwise.
+"$root/scripts/install-deps.sh" --bench
 
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DCVB_BUILD_BENCH=ON -DCVB_BUILD_TESTS=OFF -DCVB_WERROR=OFF >/dev/null
 targets=(cvbb_problems bench_ours bench_peers bench_callcost)
@@ -33,7 +25,18 @@ echo "running the native peers (cminpack, NLopt)"
 echo "running the SciPy peers"
 "$py" "$root/bench/peers/scipy_peers.py" "$build/bench/libcvbb_problems.so" >"$out/scipy.jsonl"
 echo "measuring the call cost"
-"$build/bench/bench_callcost" --benchmark_out="$out/callcost.json" --benchmark_out_format=json
+# Single-threaded, as the kernels' own work is.
+export OPENBLAS_NUM_THREADS=1
+"$build/bench/bench_callcost" | tee "$out/callcost.jsonl"
+# The same with the reference BLAS and LAPACK (Debian's, by the library
+# path), where they are installed beside OpenBLAS.
+refdirs=/usr/lib/x86_64-linux-gnu/blas:/usr/lib/x86_64-linux-gnu/lapack
+if [ -e /usr/lib/x86_64-linux-gnu/blas/libblas.so.3 ] && [ -e /usr/lib/x86_64-linux-gnu/lapack/liblapack.so.3 ]; then
+  cmake -S "$root" -B "$build-refblas" -DCMAKE_BUILD_TYPE=Release -DCVB_BUILD_BENCH=ON -DCVB_BUILD_TESTS=OFF \
+    -DCVB_WERROR=OFF -DCVB_BLAS_VENDOR=Generic >/dev/null
+  cmake --build "$build-refblas" -j4 --target bench_callcost
+  LD_LIBRARY_PATH=$refdirs "$build-refblas/bench/bench_callcost" scaling | tee -a "$out/callcost.jsonl"
+fi
 for f in "$root"/bench/*_bench.cpp; do
   [ -f "$f" ] || continue
   echo "$(basename "$f" .cpp)"
@@ -43,5 +46,5 @@ done
 mkdir -p "$root/docs"
 cpu=$(lscpu | sed -n 's/^Model name: *//p' | head -1)
 machine="$cpu, $(nproc) logical CPUs, $(. /etc/os-release && echo "$PRETTY_NAME"), $(${CXX:-c++} --version | head -1), load average $(cut -d' ' -f1-3 /proc/loadavg) at the start of the report, commit $(git -C "$root" rev-parse --short HEAD)$(git -C "$root" diff --quiet -- . ':!docs/benchmarks.md' || echo ' (with local changes)')"
-"$py" "$root/bench/report.py" "$root/docs/benchmarks.md" "$machine" "$out/callcost.json" \
+"$py" "$root/bench/report.py" "$root/docs/benchmarks.md" "$machine" "$out/callcost.jsonl" \
   "$out/ours.jsonl" "$out/peers.jsonl" "$out/scipy.jsonl"

@@ -10,8 +10,18 @@ set_target_properties(cvb_fortran_module PROPERTIES
 install(FILES include/cvb/cvb.h include/cvb/host.h include/cvb/block_layout.h include/cvb/refhost.h include/cvb/cvb.f90
               include/cvb/converge.hpp
         DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/cvb)
-install(FILES ${PROJECT_BINARY_DIR}/fortran_modules/cvb.mod DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/cvb
+# The compiled module goes in a folder of its own, which the pkg-config
+# flags and the CMake targets put on the include path: gfortran looks for
+# modules there, and nothing else in it can shadow a C header. A .mod file
+# fits only compilers that read its module format (its first line says
+# which); other compilers compile include/cvb/cvb.f90 themselves.
+install(FILES ${PROJECT_BINARY_DIR}/fortran_modules/cvb.mod DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/cvb/fortran
         OPTIONAL)
+target_include_directories(cvb INTERFACE
+  $<INSTALL_INTERFACE:$<$<COMPILE_LANGUAGE:Fortran>:$<INSTALL_PREFIX>/${CMAKE_INSTALL_INCLUDEDIR}/cvb/fortran>>)
+# converge.hpp is C++20 (std::span): a consumer of the loop library needs it
+# too, whatever its own default.
+target_compile_features(cvbloop INTERFACE cxx_std_20)
 install(TARGETS cvb cvbhost cvbloop cvbrun EXPORT cvbTargets
         ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR}
         LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}
@@ -29,11 +39,21 @@ install(FILES ${PROJECT_BINARY_DIR}/cvbConfig.cmake ${PROJECT_BINARY_DIR}/cvbCon
         DESTINATION ${CMAKE_INSTALL_LIBDIR}/cmake/cvb)
 
 # pkg-config (relocatable: the prefix is found from the .pc file): cvb.pc is the library alone; cvbhost.pc adds the reference
-# host and what both link (the C++ run time, LAPACK, BLAS, gfortran).
-set(CVB_PC_LAPACK "-llapack -lblas -lgfortran")
+# host and what both link (the C++ run time, LAPACK, BLAS, gfortran; CLP through Requires).
+if(CVB_LAPACK_FROM STREQUAL "OpenBLAS")
+  set(CVB_PC_LAPACK "-lopenblas -lgfortran")
+else()
+  set(CVB_PC_LAPACK "-llapack -lblas -lgfortran")
+endif()
 file(RELATIVE_PATH CVB_PC_UP "/p/${CMAKE_INSTALL_LIBDIR}/pkgconfig" "/p")
 configure_file(cmake/cvb.pc.in ${PROJECT_BINARY_DIR}/cvb.pc @ONLY)
 configure_file(cmake/cvbhost.pc.in ${PROJECT_BINARY_DIR}/cvbhost.pc @ONLY)
 configure_file(cmake/cvbloop.pc.in ${PROJECT_BINARY_DIR}/cvbloop.pc @ONLY)
 install(FILES ${PROJECT_BINARY_DIR}/cvb.pc ${PROJECT_BINARY_DIR}/cvbhost.pc ${PROJECT_BINARY_DIR}/cvbloop.pc
         DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
+
+# What a user reads: the documents, the examples, the README.
+install(DIRECTORY docs/ DESTINATION ${CMAKE_INSTALL_DOCDIR} FILES_MATCHING PATTERN "*.md")
+install(DIRECTORY examples DESTINATION ${CMAKE_INSTALL_DOCDIR})
+install(FILES README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
+install(FILES LICENSE CHANGELOG.md DESTINATION ${CMAKE_INSTALL_DOCDIR})

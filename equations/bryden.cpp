@@ -6,10 +6,12 @@
 // update of the inverse (Broyden 1965) on the whole system.
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <utility>
 #include <vector>
 
 #include "cvb/host.h"
+#include "equations/bad_input.h"
 #include "equations/broyden_common.h"
 #include "equations/broyden_steps.h"
 #include "equations/bryden_layout.h"
@@ -179,6 +181,11 @@ enum class Step {
   kReturn,     // unscale the spec variables
 };
 
+// WAIT as given; not given (IMISS) or negative it is 1, as the host's
+// tear-stream step takes the same slot: IC never passes IMISS, so the spec
+// variables would be held for ever.
+Int plain_steps(Int given) { return given == imiss() || given < 0 ? 1 : given; }
+
 // One call of CVB_BRYDEN. The phases of step 3, by IC:
 //   restart       a restart pass: Broyden steps on the kept inverse
 //   plain         IC <= WAIT: a step with the initial matrix
@@ -191,7 +198,7 @@ class Bryden {
   explicit Bryden(const BrynewArgs& a)
       : a_(a), w_(bryden(a.RWORK, a.N, a.NSPEC)), H(w_.H), N(a.N), NSPEC(a.NSPEC), NT(a.N - a.NSPEC), IC(a.IC),
         INFO(a.INFO.data()), X(a.X), XOLD(a.XOLD), F(a.F), FOLD(a.FOLD), XMIN(a.XMIN), XMAX(a.XMAX),
-        IWORK(a.IWORK), RPARAM(a.RPARAM), IPARAM(a.IPARAM), WAIT(a.IPARAM(kWAIT)), NDIR(saved.NDIR) {}
+        IWORK(a.IWORK), RPARAM(a.RPARAM), IPARAM(a.IPARAM), WAIT(plain_steps(a.IPARAM(kWAIT))), NDIR(saved.NDIR) {}
 
   void run();
 
@@ -222,6 +229,7 @@ class Bryden {
   // A restart pass iterates on the kept inverse from its first call to its
   // last: the phases by IC would differentiate into the inverse's columns.
   bool restart_ = false;
+  std::vector<Real> x_entry_;  // X as the host passed it, for the movement guard
 };
 
 void Bryden::run() {
@@ -229,15 +237,24 @@ void Bryden::run() {
   saved.QMIN = RPARAM(kQMIN);
   saved.QMAX = RPARAM(kQMAX);
   NDIR = IWORK(kNdir);
+  // NDIR is ours but kept in the host's IWORK: one we never wrote must not
+  // overflow IC's phase limits (NDIR + 1 + NSPEC).
+  NDIR = std::clamp<Int>(NDIR, 0, kMaxCount);
 
   // Step 2.
   if (IC == 1 && pass_indicator(a_.INFO) < 2) {
     for (Int k = 1; k <= NSPEC; ++k) w_.S(k) = bound_scale(XMIN(NT + k), XMAX(NT + k));
-    NDIR = std::min(IPARAM(kMAXIT), std::max(WAIT, IPARAM(kMinDirect)));
+    NDIR = std::clamp<Int>(std::min(IPARAM(kMAXIT), std::max(WAIT, IPARAM(kMinDirect))), 0, kMaxCount);
     IWORK(kNdir) = NDIR;
     for (Int j = 1; j <= N; ++j)
       for (Int i = 1; i <= N; ++i) H(i, j) = (i == j && i <= NT) ? -1.0 : 0.0;
   }
+  // The scales are ours, but RWORK is the host's: one we never computed (a
+  // restart pass with nothing kept) is taken from the bounds again.
+  for (Int k = 1; k <= NSPEC; ++k) {
+    if (!(std::isfinite(w_.S(k)) && w_.S(k) > 0.0)) w_.S(k) = bound_scale(XMIN(NT + k), XMAX(NT + k));
+  }
+  x_entry_.assign(X.data(), X.data() + N);
   const SpecPoint specs{X, XOLD, XMIN, XMAX};
   scale_specs(specs, w_.S, NT, NSPEC);
   restart_ = pass_indicator(a_.INFO) >= 2;
@@ -268,6 +285,16 @@ void Bryden::run() {
         step = Step::kReturn;
         continue;
       case Step::kReturn:
+        // Whatever RWORK held (a base value, an inverse), the spec
+        // variables come back finite and within their bounds, the tear
+        // variables finite; for valid input this changes nothing.
+        for (Int i = 1; i <= N; ++i) {
+          if (i > NT) {
+            X(i) = within_bounds(X(i), XOLD(i), XMIN(i), XMAX(i));
+          } else if (!std::isfinite(X(i))) {
+            X(i) = std::isfinite(XOLD(i)) ? std::fmax(XOLD(i), XMIN(i)) : XMIN(i);
+          }
+        }
         unscale_specs(specs, w_.S, NT, NSPEC);
         return;
     }
@@ -425,10 +452,25 @@ void Bryden::limit() {
 
 void Bryden::new_point() {
   const Real RMISS = rmiss();
+  bool moved = false;
   for (Int i = 1; i <= N; ++i) {
+    // A step without a value (an inverse never built) is no step.
+    if (!std::isfinite(w_.DX(i))) w_.DX(i) = 0.0;
     Real x = X(i) + w_.DX(i);
     if (x >= RMISS) x = F(i);
-    X(i) = std::fmax(x, XMIN(i));  // only the lower bound, as the host expects
+    x = std::fmax(x, XMIN(i));  // only the lower bound, as the host expects
+    // Compared in the host's units: a step below the rounding of the scale
+    // (x / S * S need not be x) hands the host the same point.
+    const Real host_x = i > NT ? x * w_.S(i - NT) : x;
+    moved = moved || host_x != x_entry_[static_cast<std::size_t>(i - 1)];
+    X(i) = x;
+  }
+  // A step that moves nothing leaves the same point and functions and no
+  // update from a zero step: every further call would hand the point back
+  // (an XTOL of 0 or below never says so). The movement test ends it.
+  if (!moved && *a_.IGO != 0 && *a_.ISTAT == status(BroydenStatus::kNewPoint)) {
+    settle_movement(N, XOLD, w_.DX, XMIN, XMAX, std::numeric_limits<Real>::infinity(), kOnBound,
+                    {kMsgNotChanging, kMsgOutOfBounds}, INFO, *a_.IGO, *a_.ISTAT);
   }
 }
 
@@ -451,7 +493,7 @@ void CVB_BRYDEN(const BrynewArgs& a) {
   Bryden(a).run();
 }
 
-namespace bryden_testing {
+namespace for_testing::bryden {
 void reset_saved_for_testing() { saved = BrydenSaved{}; }
 }  // namespace bryden_testing
 

@@ -5,8 +5,10 @@
 // steps bounded by the variables' bounds with Broyden's update of the
 // Jacobian (Broyden 1965).
 #include <cmath>
+#include <limits>
 
 #include "cvb/host.h"
+#include "equations/bad_input.h"
 #include "equations/broyden_common.h"
 #include "equations/brynew.h"
 #include "equations/brynew_layout.h"
@@ -43,6 +45,20 @@ constexpr Format kFmtMinStep{
 constexpr Format kFmtReverse{
     "(6X,'REVERSING THE NESTING OF THE LOOPS BY CHANGING'/6X,'DESIGN SPEC NESTING AND USER NESTING ON THE'/6X,"
     "'CONV-OPTIONS.DEFAULTS.SEQUENCING SHEET MAY AID'/6X,'CONVERGENCE.')"};
+
+// Input no host following the protocol passes, and the end of a tear
+// block that cannot move.
+const MessageDef kMsgNotChanging{kLabel, 3, 3, Format{"(6X,'MANIPULATED PARAMETERS NOT CHANGING ')"}};
+const MessageDef kMsgOutOfBounds{kLabel, 3, 4, Format{"(6X,'SOLUTION OUT OF BOUNDS')"}};
+const MessageDef kMsgBadSizes{kLabel, kBadInputLevel, 5, kFmtBadSizes};
+const MessageDef kMsgBadCallNumber{kLabel, kBadInputLevel, 6, kFmtBadCallNumber};
+const MessageDef kMsgBadBounds{kLabel, kBadInputLevel, 7, kFmtBadBounds};
+const MessageDef kMsgBadPoint{kLabel, kBadInputLevel, 8, kFmtBadPoint};
+const MessageDef kMsgBadFunction{kLabel, kBadInputLevel, 9, kFmtBadFunction};
+const MessageDef kMsgBadTolerance{kLabel, kBadInputLevel, 10,
+                                  Format{"(6X,'TOLERANCE OF FUNCTION',I6,' HAS NO FINITE VALUE.')"}};
+const MessageDef kMsgBadCheckCount{kLabel, kBadInputLevel, 11,
+                                   Format{"(6X,'INVALID COUNT OF CHECK TOLERANCES (POSITION 30):',I12)"}};
 
 const Caption kCapX("X");
 const Caption kCapF("F");
@@ -95,13 +111,110 @@ const char* to_string(BroydenStatus s) {
   return "unknown";
 }
 
-void CVB_BRYNEW(const BrynewArgs& a) {
-  // Counts that make no block: nothing is read or written but the status.
-  if (a.N < 1 || a.NSPEC < 0 || a.NSPEC > a.N) {
+namespace {
+
+// Bounds a variable of the block can be kept to. A spec variable is scaled
+// by its bounds and stepped in fractions of its range: they must be finite
+// and in order. A tear variable may go without (RMISS or infinite), but a
+// NaN bound or one that shuts out every value leaves no point; with specs
+// in the block its bounds must be in order too.
+bool tear_bounds_usable(Real lo, Real hi, bool with_specs) {
+  const Real inf = std::numeric_limits<Real>::infinity();
+  if (std::isnan(lo) || std::isnan(hi) || lo == inf || hi == -inf) return false;
+  return !with_specs || lo <= hi;
+}
+
+// Checks of the input every mode needs. Each failing one stops the block
+// with nothing written but IGO, ISTAT and a message; true when the block
+// may go on.
+bool input_usable(const BrynewArgs& a) {
+  const auto refuse = [&](BroydenStatus s, const MessageDef& m, const List& values) {
     *a.IGO = 0;
-    *a.ISTAT = status(BroydenStatus::kNotChanging);
+    *a.ISTAT = status(s);
+    issue(m, a.INFO.data(), values);
+    return false;
+  };
+  const Int N = a.N;
+  const Int NSPEC = a.NSPEC;
+  if (!block_size_valid(N) || NSPEC < 0 || NSPEC > N) {
+    return refuse(BroydenStatus::kNotChanging, kMsgBadSizes, List{N, NSPEC});
+  }
+  if (!call_number_valid(a.IC)) return refuse(BroydenStatus::kNotChanging, kMsgBadCallNumber, List{a.IC});
+  const Int NT = N - NSPEC;
+  for (Int i = 1; i <= N; ++i) {
+    const Real lo = a.XMIN(i), hi = a.XMAX(i);
+    const bool ok = i > NT ? std::isfinite(lo) && std::isfinite(hi) && lo <= hi
+                           : tear_bounds_usable(lo, hi, NSPEC > 0);
+    if (!ok) return refuse(BroydenStatus::kBadBounds, kMsgBadBounds, List{i, lo, hi});
+  }
+  if (const Int i = first_not_finite(a.X, 1, N)) return refuse(BroydenStatus::kBadBounds, kMsgBadPoint, List{i});
+  // Functions without a value: the tear step stops on them itself, the
+  // Newton step of the specs holds the point and ends at the minimum step;
+  // the tear-and-spec method would carry them into its differences, its
+  // inverse and the acceleration, so it is not entered.
+  if (NSPEC > 0 && NSPEC < N) {
+    if (const Int i = first_not_finite(a.F, 1, N)) {
+      return refuse(BroydenStatus::kNotChanging, kMsgBadFunction, List{i});
+    }
+  }
+  // The specs-only method scales the functions by their tolerances.
+  if (NSPEC == N) {
+    if (const Int i = first_not_finite(a.TOL, 1, N)) {
+      return refuse(BroydenStatus::kBadBounds, kMsgBadTolerance, List{i});
+    }
+  }
+  // The convergence check of the tears takes NT + P30 tolerances, built in
+  // RSCR (N*N + 2N slots).
+  if (NSPEC > 0 && NSPEC < N) {
+    const Int P30 = a.P30 != nullptr ? *a.P30 : 0;
+    if (P30 < 0 || P30 > N * N + 2 * N - NT) {
+      return refuse(BroydenStatus::kNotChanging, kMsgBadCheckCount, List{P30});
+    }
+  }
+  return true;
+}
+
+// After the host's tear-stream step: a step that moves no variable moves
+// none on the next call either (the same point, the same functions, no
+// update from a zero step), so the block ends here. Sitting on a bound
+// that the step points beyond is the solution out of bounds (IGO 1, as the
+// other Broyden kernels say it); else the variables are not changing.
+void settle_tears(const BrynewArgs& a) {
+  // The host's step works from its state in RWORK; from one it never wrote
+  // (a vector not passed back unchanged) a variable may come back without
+  // a value. It stays at the point just evaluated.
+  for (Int i = 1; i <= a.N; ++i) {
+    if (!std::isfinite(a.X(i))) a.X(i) = a.XOLD(i);
+  }
+  if (*a.IGO == 0) {
+    // The host's step stops on functions without a value; the host hears
+    // which.
+    if (const Int i = first_not_finite(a.F, 1, a.N)) issue(kMsgBadFunction, a.INFO.data(), List{i});
     return;
   }
+  for (Int i = 1; i <= a.N; ++i) {
+    if (a.X(i) != a.XOLD(i)) return;
+  }
+  // The host's step rescales the bound, so "on" it is up to rounding.
+  const auto on = [](Real x, Real b) { return std::fabs(x - b) <= 1.0E-10 * std::fmax(1.0, std::fabs(b)); };
+  bool at_bound = false;
+  for (Int i = 1; i <= a.N; ++i) {
+    if (on(a.X(i), a.XMIN(i)) || on(a.X(i), a.XMAX(i))) at_bound = true;
+  }
+  if (at_bound) {
+    *a.ISTAT = status(BroydenStatus::kOutsideBounds);
+    issue(kMsgOutOfBounds, a.INFO.data());
+  } else {
+    *a.IGO = 0;
+    *a.ISTAT = status(BroydenStatus::kNotChanging);
+    issue(kMsgNotChanging, a.INFO.data());
+  }
+}
+
+}  // namespace
+
+void CVB_BRYNEW(const BrynewArgs& a) {
+  if (!input_usable(a)) return;
   if (a.NSPEC == 0) {
     Int N = a.N;
     Int NSPEC = a.NSPEC;
@@ -110,6 +223,7 @@ void CVB_BRYNEW(const BrynewArgs& a) {
                a.ISTAT, a.INFO.data(), a.P11, &IC, a.RWORK.data(), a.P14, a.IWORK.data(), a.P16,
                a.RSCR.data(), a.P18, a.ISCR.data(), a.P20, a.RPARAM.data(), a.P22, a.IPARAM.data(), a.P24,
                a.XMIN.data(), a.XMAX.data(), a.P27, a.P28, a.P29.data(), a.P30, a.P31, a.P32, a.P33, a.P34);
+    settle_tears(a);
     return;
   }
   if (a.NSPEC < a.N) {
@@ -200,6 +314,18 @@ void SpecsOnly::begin() {
     print_vector(X, N, kCapX);
     print_vector(F, N, kCapF);
   }
+  // The state in IWORK is ours, but the vector is the host's: a state this
+  // method never writes (a restart pass with nothing kept, a vector not
+  // passed back unchanged) would index past the variables or overflow a
+  // count. It starts the Jacobian afresh instead; for valid input nothing
+  // here changes.
+  const auto in = [](Int v, Int lo, Int hi) { return v >= lo && v <= hi; };
+  if (!in(IWORK(kPerturbCounter), 0, N) || !in(IWORK(kPerturbSteps), 0, N) ||
+      !in(IWORK(kJacobianState), kNoJacobian, kJacobianInUse) || !in(IWORK(kFreeCount), 0, N) ||
+      !in(IWORK(kIteration), 0, kMaxCount)) {
+    for (Int k : kClearedAtStart) IWORK(k) = 0;
+  }
+  if (!in(IWORK(kStepState2), 0, kMaxCount)) IWORK(kStepState2) = 0;
   // Step 3.
   saved.NFREE = IWORK(kFreeCount);
   *a_.ISTAT = status(BroydenStatus::kNewPoint);
@@ -227,6 +353,9 @@ void SpecsOnly::scale_in() {
   for (Int j = 1; j <= N; ++j) {
     a_.XOLD(j) = X(j);
     a_.FOLD(j) = F(j);
+    // A function scale this method never computed (RWORK not kept) is
+    // taken again from the tolerance, as a fresh pass takes it.
+    if (!(std::isfinite(w_.T(j)) && w_.T(j) >= 0.0)) w_.T(j) = function_scale(a_.TOL(j), X(j));
     const Real S = bound_scale(a_.XMIN(j), a_.XMAX(j));
     w_.UPPER(j) = a_.XMAX(j) / S;
     w_.LOWER(j) = a_.XMIN(j) / S;
@@ -284,7 +413,12 @@ SpecsOnly::Step SpecsOnly::jacobian() {
   const Real range = a_.XMAX(k) - a_.XMIN(k);
   const StepFraction h = step_fraction(given, HalfRange::kTooLarge);
   if (h.too_large) issue(kMsgStepSize, INFO, List{}.add(given * range).add(range));
-  X(k) += h.h * range;
+  // A perturbation that would leave the bounds is taken the other way, as
+  // the other Broyden kernels take it: the difference quotient holds for
+  // either sign, a point outside the bounds is not to be evaluated.
+  const Real d = h.h * range;
+  const Real up = X(k) + d;
+  X(k) = (up > a_.XMAX(k) || up < a_.XMIN(k)) ? X(k) - d : up;
   return Step::kUnscale;
 }
 
@@ -326,6 +460,17 @@ SpecsOnly::Step SpecsOnly::iteration() {
     return Step::kUnscale;
   }
   take_step();
+  // A step that moves no variable leaves the same point and the same
+  // functions, and no update from a zero step: every further call would
+  // hand the point back. The block ends here (a limit of zero, a minimum
+  // step of zero or below that never stops it).
+  bool moved = false;
+  for (Int j = 1; j <= N; ++j) moved = moved || X(j) != w_.XB(j);
+  if (!moved) {
+    *a_.IGO = 0;
+    *a_.ISTAT = status(BroydenStatus::kNotChanging);
+    issue(kMsgNotChanging, INFO);
+  }
   return Step::kUnscale;
 }
 
@@ -362,14 +507,17 @@ void SpecsOnly::take_step() {
     print_vector(w_.FB, N, kCapFTol);
     print_vector(w_.DX, N, kCapScaledDx);
   }
+  // A limit of 0 or below (or NaN) would hold every step at nothing, or
+  // turn it round: only a positive fraction is a limit.
   Real beta = RPARAM(kBetaStart);
+  if (!(beta > 0.0)) beta = RMISS;
   Real alpha = 1.0;
   for (Int j = 1; j <= N; ++j) {
     const Real dx = w_.DX(j);
     if (std::fabs(dx) <= RTINY) continue;
     Real range = a_.XMAX(j) - a_.XMIN(j);
     const Real largest = RPARAM(largest_step(a_.NSPEC, j));
-    if (largest < RMISS) range *= largest;
+    if (largest < RMISS && largest > 0.0) range *= largest;
     alpha = std::fmin(alpha, range / std::fabs(dx));
     if (dx < 0.0) beta = std::fmin(beta, (a_.XMIN(j) - w_.XB(j)) / dx);
     if (dx > 0.0) beta = std::fmin(beta, (a_.XMAX(j) - w_.XB(j)) / dx);
@@ -386,9 +534,11 @@ void SpecsOnly::take_step() {
 }
 
 void SpecsOnly::unscale_out() {
-  // Step 11.
+  // Step 11. Whatever RWORK held, the next point is finite and within the
+  // bounds; for valid input this changes nothing.
   const Real RTINY = rtiny();
   for (Int j = 1; j <= N; ++j) {
+    X(j) = within_bounds(X(j), a_.XOLD(j) / w_.S(j), a_.XMIN(j), a_.XMAX(j));
     X(j) *= w_.S(j);
     a_.XMIN(j) *= w_.S(j);
     a_.XMAX(j) *= w_.S(j);
@@ -413,7 +563,7 @@ void specs_only(const BrynewArgs& a) {
 
 }  // namespace
 
-namespace brynew_testing {
+namespace for_testing::brynew {
 void reset_saved_for_testing() { saved = BrynewSaved{}; }
 }  // namespace brynew_testing
 

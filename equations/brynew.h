@@ -67,10 +67,10 @@ enum class BroydenStatus : Int {
 const char* to_string(BroydenStatus s);
 inline Int status(BroydenStatus s) { return static_cast<Int>(s); }
 
-namespace brynew_testing {
+namespace for_testing::brynew {
 void reset_saved_for_testing();
 }
-namespace bryden_testing {
+namespace for_testing::bryden {
 void reset_saved_for_testing();
 }
 

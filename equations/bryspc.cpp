@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "cvb/host.h"
+#include "equations/bad_input.h"
 #include "equations/broyden_common.h"
 #include "equations/broyden_steps.h"
 #include "equations/bryden_layout.h"
@@ -40,6 +41,12 @@ const MessageDef kMsgStepSize{
     Format{"(6X,'STEP-SIZE LARGER THAN HALF THE RANGE - ','DEFAULT VALUE OF 1% OF RANGE TAKEN.')"}};
 const MessageDef kMsgNotChanging{kLabel, 3, 2, Format{"(6X,'MANIPULATED PARAMETERS NOT CHANGING ')"}};
 const MessageDef kMsgOutOfBounds{kLabel, 3, 3, Format{"(6X,'SOLUTION OUT OF BOUNDS')"}};
+// Input no host following the protocol passes.
+const MessageDef kMsgBadSizes{kLabel, kBadInputLevel, 4, kFmtBadSizes};
+const MessageDef kMsgBadCallNumber{kLabel, kBadInputLevel, 5, kFmtBadCallNumber};
+const MessageDef kMsgBadBounds{kLabel, kBadInputLevel, 6, kFmtBadBounds};
+const MessageDef kMsgBadPoint{kLabel, kBadInputLevel, 7, kFmtBadPoint};
+const MessageDef kMsgBadFunction{kLabel, kBadInputLevel, 8, kFmtBadFunction};
 
 // CVB_BRYSPC keeps no statics: everything it carries lives in RWORK and
 // IWORK. The struct is here so that a test can say so.
@@ -56,12 +63,26 @@ void trace_matrix(const Format& heading, const Matrix<Real>& H, Int N, std::span
 
 void CVB_BRYSPC(const BryspcArgs& a) {
   const Int N = a.N;
-  if (N < 1) {
+  // Input checks: each stops the block with nothing but IGO and ISTAT
+  // written. A size whose work vectors cannot be counted, a call number
+  // that resumes nothing, bounds to scale by that are not finite or not in
+  // order, a point or a function without a value (the differences and the
+  // step would carry it into every variable).
+  const auto refuse = [&](BroydenStatus s, const MessageDef& m, const List& values) {
     *a.IGO = 0;
-    *a.ISTAT = status(BroydenStatus::kNotChanging);
-    return;
-  }
+    *a.ISTAT = status(s);
+    issue(m, a.INFO.data(), values);
+  };
+  if (!block_size_valid(N)) return refuse(BroydenStatus::kNotChanging, kMsgBadSizes, List{N, N});
   const Int IC = a.IC;
+  if (!call_number_valid(IC)) return refuse(BroydenStatus::kNotChanging, kMsgBadCallNumber, List{IC});
+  if (const Int i = first_bad_bounds(a.XMIN, a.XMAX, 1, N)) {
+    return refuse(BroydenStatus::kBadBounds, kMsgBadBounds, List{i, a.XMIN(i), a.XMAX(i)});
+  }
+  if (const Int i = first_not_finite(a.X, 1, N)) return refuse(BroydenStatus::kBadBounds, kMsgBadPoint, List{i});
+  if (const Int i = first_not_finite(a.F, 1, N)) {
+    return refuse(BroydenStatus::kNotChanging, kMsgBadFunction, List{i});
+  }
   const Real RMISS = rmiss();
   const Int* INFO = a.INFO.data();
   Slots<Real> X = a.X;
@@ -71,11 +92,6 @@ void CVB_BRYSPC(const BryspcArgs& a) {
   Slots<Real> XMIN = a.XMIN;
   Slots<Real> XMAX = a.XMAX;
   Slots<Int> IWORK = a.IWORK;
-  if (!bounds_ordered(XMIN, XMAX, 1, N)) {
-    *a.IGO = 0;
-    *a.ISTAT = status(BroydenStatus::kBadBounds);
-    return;
-  }
   Work w = bryspc(a.RWORK, N);
   Matrix<Real> H = w.H;
   Int n = N;
@@ -100,6 +116,11 @@ void CVB_BRYSPC(const BryspcArgs& a) {
     // columns of the inverse with differences.
     IWORK(kUpdateFlag) = IC == 1 ? kNoUpdate : kUpdate;
     step = Step::kBroyden;
+  }
+  // The scales are ours, but RWORK is the host's: one we never computed (a
+  // restart pass with nothing kept) is taken from the bounds again.
+  for (Int k = 1; k <= N; ++k) {
+    if (!(std::isfinite(w.S(k)) && w.S(k) > 0.0)) w.S(k) = bound_scale(XMIN(k), XMAX(k));
   }
   // Step 2.
   const SpecPoint specs{X, XOLD, XMIN, XMAX};
@@ -159,6 +180,11 @@ void CVB_BRYSPC(const BryspcArgs& a) {
         continue;
 
       case Step::kLimit: {
+        // A step component without a value (an inverse never built: a
+        // restart pass with nothing kept) is no step.
+        for (Int i = 1; i <= N; ++i) {
+          if (!std::isfinite(w.DX(i))) w.DX(i) = 0.0;
+        }
         // Step 6: shorten the step so that the first bound crossed is met.
         Real alpha = RMISS;
         for (Int i = 1; i <= N; ++i) {
@@ -200,13 +226,17 @@ void CVB_BRYSPC(const BryspcArgs& a) {
         continue;
 
       case Step::kReturn:
+        // Whatever RWORK held (a base value, an inverse), the next point
+        // is finite and within the bounds; for valid input this changes
+        // nothing.
+        for (Int i = 1; i <= N; ++i) X(i) = within_bounds(X(i), XOLD(i), XMIN(i), XMAX(i));
         unscale_specs(specs, w.S, 0, N);
         return;
     }
   }
 }
 
-namespace bryspc_testing {
+namespace for_testing::bryspc {
 void reset_saved_for_testing() { saved = BryspcSaved{}; }
 }  // namespace bryspc_testing
 

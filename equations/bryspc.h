@@ -28,7 +28,7 @@ struct BryspcArgs {
 
 void CVB_BRYSPC(const BryspcArgs& a);
 
-namespace bryspc_testing {
+namespace for_testing::bryspc {
 void reset_saved_for_testing();
 }
 

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "equations/bad_input.h"
 #include "equations/brackt.h"
 #include "equations/diagnostics.h"
 #include "equations/single_spec_layout.h"
@@ -36,6 +37,7 @@ const MessageDef kBadBounds{kLabel, kLevel, 1, kFmt1};
 const MessageDef kSetToBound{kLabel, kLevel, 2, kFmt2};
 const MessageDef kNoSignChange{kLabel, kLevel, 3, kFmt3};
 const MessageDef kNotChanging{kLabel, kLevel, 4, kFmt4};
+const MessageDef kBadCallNumber{kLabel, kBadCallNumberLevel, 5, kFmtBadCallNumber};
 
 struct InhalfSaved {
   Real last_new = 0.0;  // the point proposed last (scaled); carried to the next call
@@ -47,7 +49,7 @@ constexpr Int state(SearchStep s) { return static_cast<Int>(s); }
 
 }  // namespace
 
-namespace inhalf_testing {
+namespace for_testing::inhalf {
 void reset_saved_for_testing() { g_saved = InhalfSaved{}; }
 }  // namespace inhalf_testing
 
@@ -57,6 +59,14 @@ void CVB_INHALF(const SpecArgs& a) {
   const Real RMISS = rmiss();
   const InhalfWork W{a.RWORK, a.IWORK};
   const SearchState st = W.search();
+
+  // A call number below 1 resumes nothing; nothing else is written.
+  if (!call_number_valid(a.IC)) {
+    IGO = 0;
+    ISTAT = status(SpecStatus::kNotChanging);
+    issue(kBadCallNumber, a.INFO, List{a.IC});
+    return;
+  }
 
   // 1. Copies, and the bounds. Inverted bounds are only reported: the
   // search runs with the negative range. Missing or non-finite ones leave
@@ -97,12 +107,16 @@ void CVB_INHALF(const SpecArgs& a) {
   Real next = g_saved.last_new;
 
   const BracketEnds e{A, FA, B, FB};
+  // The next point stays finite and between the bounds whatever the host
+  // passed as X or left in RWORK and IWORK (a block not passed back
+  // unchanged): for valid input these clamps change nothing.
   if (a.IC == 1) {
     // 3. First call: no interval test.
     W.halving_begun() = 0;
     if (bracket_first(st, x, F, lo, hi, h, given, next, e) != StepClamp::kNone) {
       issue(kSetToBound, a.INFO);
     }
+    next = within_bounds(next, x, lo, hi);
   } else {
     // 3. Record the new value.
     bracket_record(st, a.IC, x, F, e);
@@ -121,10 +135,18 @@ void CVB_INHALF(const SpecArgs& a) {
       next = (A + B) / 2.0;
       halving = true;
     }
+    next = within_bounds(next, x, lo, hi);
 
     // 5. The interval test; a midpoint that is one of the ends means the
-    // interval is down to adjacent numbers and cannot narrow further.
-    if (std::fabs(B - A) < width_min || (halving && (next == A || next == B))) {
+    // interval is down to adjacent numbers and cannot narrow further. In
+    // the host's units the midpoint can round to the point just evaluated
+    // before that (X / S * S need not be X): then the next call would hand
+    // the same point back for ever. So can a search state this method
+    // never writes, which takes the kept last point.
+    const Int s = st.state();
+    const bool searching = s >= state(SearchStep::kStepUp) && s <= state(SearchStep::kBothBounds);
+    const bool repeats = (halving || !searching) && next * S == a.XOLD(1);
+    if (std::fabs(B - A) < width_min || (halving && (next == A || next == B)) || repeats) {
       issue(kNotChanging, a.INFO);
       IGO = 0;
       ISTAT = status(SpecStatus::kNotChanging);

@@ -8,7 +8,7 @@ namespace cvb {
 
 void CVB_INHALF(const SpecArgs& a);
 
-namespace inhalf_testing {
+namespace for_testing::inhalf {
 void reset_saved_for_testing();
 }
 

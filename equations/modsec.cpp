@@ -70,6 +70,7 @@
 #include <limits>
 
 #include "cvb/host.h"
+#include "equations/bad_input.h"
 #include "equations/brackt.h"
 #include "equations/diagnostics.h"
 #include "equations/secani.h"
@@ -124,12 +125,14 @@ enum Msg : Int {
   kMsgOutUpper = 8,
   kMsgOnceMore = 9,
   kMsgOutLower = 10,
+  kMsgBadCallNumber = 11,
 };
 Int level_of(Int number) {
   switch (number) {
     case kMsgOutUpper:
     case kMsgOutLower: return 4;
     case kMsgOnceMore: return 2;
+    case kMsgBadCallNumber: return kBadCallNumberLevel;
     default: return 3;
   }
 }
@@ -244,8 +247,19 @@ void Modsec::run() {
   const Int IC = a_.IC;
   const Real RMISS = rmiss();
 
+  // A call number below 1 resumes nothing; nothing else is written.
+  if (!call_number_valid(IC)) {
+    IGO_ = 0;
+    ISTAT_ = status(SpecStatus::kNotChanging);
+    if (message(kMsgBadCallNumber)) line(kFmtBadCallNumber, List{IC});
+    return;
+  }
+
   // Deferred status: the host has evaluated the point we asked for once
   // more; now it hears why. The status stays for any later call.
+  // Only 13 is ever deferred: another value in the slot is not ours (a
+  // block not passed back unchanged) and is dropped.
+  if (W_.deferred() != 0 && W_.deferred() != status(SpecStatus::kNoSignChange)) W_.deferred() = 0;
   if (IC >= 2 && W_.deferred() != 0) {
     ISTAT_ = W_.deferred();
     kernel_trace(a_.INFO, kTraceLevel, kTraceOnceMore);
@@ -293,6 +307,18 @@ void Modsec::run() {
     iterate();
   }
 
+  // Whatever the host left in RWORK and IWORK (a block not passed back
+  // unchanged), the next point is finite and between the bounds; for valid
+  // input this changes nothing.
+  new_ = within_bounds(new_, x_, lo_, hi_);
+  // A step down to adjacent numbers in the host's units (a bracket, the
+  // way back from a point without a value): the scaled point differs from
+  // the current one, but times S it is the point just evaluated (x / S * S
+  // need not be x), and the next call would hand it back again.
+  if (IC >= 2 && IGO_ != 0 && ISTAT_ == status(SpecStatus::kNewPoint) && W_.deferred() == 0 &&
+      new_ * S_ == a_.XOLD(1)) {
+    stuck();
+  }
   a_.X(1) = new_ * S_;
   // The bounds go back as the host gave them: (b / S) * S need not be b.
   a_.XMIN(1) = xmin_given;
@@ -391,8 +417,16 @@ void Modsec::iterate() {
   ISTAT_ = status(SpecStatus::kNewPoint);
   if (!finite(f_)) {
     // The flowsheet failed here: half way back to the last point that gave
-    // an error, which stays the latest point of the history.
-    new_ = clamp(0.5 * (x_ + W_.hx(1)));
+    // an error, which stays the latest point of the history. With no such
+    // point (none of the pass had a value), or once the way back no longer
+    // moves, there is nowhere to go.
+    const Real back = W_.hx(1);
+    if (!finite(back) || !finite(W_.hf(1))) {
+      stuck();
+      return;
+    }
+    new_ = clamp(0.5 * (x_ + back));
+    if (!(std::fabs(new_ - x_) > XTOL_)) stuck();
     return;
   }
   push_history();
@@ -527,7 +561,10 @@ Step Modsec::secant() {
       d = std::fabs(dq) < kMaxLead * std::fabs(d) ? dq : kMaxLead * d;
     }
   }
-  d *= static_cast<Real>(Int{1} << W_.doublings());
+  // The count is ours, but it lives in IWORK: a host's value out of range
+  // must not make an invalid shift.
+  const Int doublings = std::clamp<Int>(W_.doublings(), 0, kMaxDoublings);
+  d *= static_cast<Real>(Int{1} << doublings);
   if (limited && std::fabs(d) > r2 * range_) {
     const Real applied = std::copysign(r2 * range_, d);
     if (message(kMsgMaxStep)) line(kMaxStep, List{d * S_, applied * S_});
@@ -582,9 +619,21 @@ Step Modsec::search() {
   CVB_BRACKT(search_ic_, a_.INFO, x_, f_, lo_, hi_, rmiss(), new_, W_.A(), W_.FA(), W_.B(), W_.FB(),
              W_.search(), st);
   if (W_.bracketed() == 1) {
-    // The search put the latest point at one end.
-    W_.latest_end() = W_.A() == x_ ? ModsecWork::kEndA : ModsecWork::kEndB;
-    return Step::kEnterBracket;
+    // The search put the latest point at one end. The other end is one the
+    // search recorded; one it never evaluated (a start without a value, a
+    // block not passed back unchanged) makes no bracket: the nearest point
+    // of the other sign in the history does.
+    const bool a_latest = W_.A() == x_;
+    const Real other = a_latest ? W_.B() : W_.A();
+    const Real f_other = a_latest ? W_.FB() : W_.FA();
+    if ((a_latest || W_.B() == x_) && known_point(other) != 0 && finite(f_other) && other >= lo_ &&
+        other <= hi_) {
+      W_.latest_end() = a_latest ? ModsecWork::kEndA : ModsecWork::kEndB;
+      return Step::kEnterBracket;
+    }
+    if (sign_change_in_history()) return Step::kEnterBracket;
+    W_.bracketed() = 0;
+    return Step::kStuck;
   }
   if (st == status(SpecStatus::kNoSignChange)) return Step::kSearchFailed;
   const Int k = known_point(new_);
@@ -752,7 +801,7 @@ void Modsec::end_minimum(Ending e, Real at) {
 
 }  // namespace
 
-namespace modsec_testing {
+namespace for_testing::modsec {
 void reset_saved_for_testing() { g_saved = ModsecSaved{}; }
 }  // namespace modsec_testing
 

@@ -52,10 +52,10 @@ enum class SpecStatus : Int {
 const char* to_string(SpecStatus s);
 inline Int status(SpecStatus s) { return static_cast<Int>(s); }
 
-namespace secant_testing {
+namespace for_testing::secant {
 void reset_saved_for_testing();
 }
-namespace modsec_testing {
+namespace for_testing::modsec {
 void reset_saved_for_testing();
 }
 

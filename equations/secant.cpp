@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "cvb/host.h"
+#include "equations/bad_input.h"
 #include "equations/secani.h"
 #include "equations/single_spec_layout.h"
 #include "frame/output.h"
@@ -35,6 +36,7 @@ const MessageDef kOutsideBounds{kLabel, kLevel, 5, kFmt5};
 const MessageDef kInfeasible{kLabel, kLevel, 6, kFmt6};
 const MessageDef kRootNotChanging{kLabel, kLevel, 7, kFmt7};
 const MessageDef kUnexpectedCode{kLabel, kLevel, 8, kFmt8};
+const MessageDef kBadCallNumber{kLabel, kBadCallNumberLevel, 9, kFmtBadCallNumber};
 
 // The root finder's arguments during one call; nothing here is carried to
 // the next call.
@@ -53,7 +55,7 @@ bool usable_bounds(Real lo, Real hi) {
 
 }  // namespace
 
-namespace secant_testing {
+namespace for_testing::secant {
 void reset_saved_for_testing() { g_saved = SecantSaved{}; }
 }  // namespace secant_testing
 
@@ -64,6 +66,14 @@ void CVB_SECANT(const SpecArgs& a) {
   const Int PASS = INFO(6);
   const Real RMISS = rmiss();
 
+  // A call number below 1 resumes nothing: the root finder would take it
+  // for a call of its own. Nothing else is written.
+  if (!call_number_valid(a.IC)) {
+    IGO = 0;
+    ISTAT = status(SpecStatus::kNotChanging);
+    issue(kBadCallNumber, a.INFO, List{a.IC});
+    return;
+  }
   // 1. An unchanged error after the first call: the host evaluated the
   // same answer twice. Exact equality on purpose.
   if (a.F(1) == a.FOLD(1) && a.IC != 1) {
@@ -172,6 +182,10 @@ void CVB_SECANT(const SpecArgs& a) {
 
   // 7. Back to the host's units.
   // The bounds go back as the host gave them: (b / S) * S need not be b.
+  // The root finder keeps its bounds in RWORK, set on the first call: a
+  // host that does not pass the vector back unchanged could have it step
+  // anywhere. The point stays finite and within this call's bounds.
+  g_saved.XS = within_bounds(g_saved.XS, x, a.XMIN(1), a.XMAX(1));
   a.X(1) = g_saved.XS * S;
   a.XMIN(1) = xmin_given;
   a.XMAX(1) = xmax_given;

@@ -8,8 +8,8 @@ extern "C" void CVB_CBKNMS(const int64_t* BLOCK, const int64_t* KIND, const int6
                            const void* /*UNUSED15*/, const void* /*UNUSED16*/, const int64_t* SPCTAB,
                            const int64_t* LSPCTB, const void* /*UNUSED19*/, const void* /*UNUSED20*/, int64_t* TRITEM,
                            const void* /*UNUSED22*/, int64_t* SPITEM, const int64_t* IUNIT) noexcept {
-  cvb::CVB_CBKNMS({.block = *BLOCK, .kind = *KIND, .mode = *MODE, .nvar = *NVAR, .entries = {ENTRY, *NVAR},
-                   .nspec = *NSPEC, .specrows = {SPECRW, *NSPEC}, .vt1 = VTAB1, .lvt1 = *LVTAB1, .vt2 = VTAB2,
-                   .lvt2 = *LVTAB2, .spectab = SPCTAB, .lspec = *LSPCTB, .tear_items = TRITEM,
-                   .spec_items = SPITEM, .unit = *IUNIT});
+  cvb::CVB_CBKNMS({.BLOCK = *BLOCK, .KIND = *KIND, .MODE = *MODE, .NVAR = *NVAR, .ENTRY = {ENTRY, *NVAR},
+                   .NSPEC = *NSPEC, .SPECRW = {SPECRW, *NSPEC}, .VTAB1 = VTAB1, .LVTAB1 = *LVTAB1, .VTAB2 = VTAB2,
+                   .LVTAB2 = *LVTAB2, .SPCTAB = SPCTAB, .LSPCTB = *LSPCTB, .TRITEM = TRITEM,
+                   .SPITEM = SPITEM, .IUNIT = *IUNIT});
 }

@@ -24,10 +24,10 @@ extern "C" void CVB_MLTVAR(double* X, double* XOLD, const int64_t* N, const doub
                    .ISTAT = ISTAT,
                    .INFO = INFO,
                    .IC = *IC,
-                   .RWORK = {RWORK, 6 + n},
+                   .RWORK = {RWORK, cvb::length_plus(6, n)},
                    .IWORK = {IWORK, HMT_YSOLVE_NSTATE},
-                   .RSCR = {RSCR, n * n},
-                   .RPARAM = {RPARAM, HMT_YSOLVE_NPARAM + n},
+                   .RSCR = {RSCR, cvb::length_squared(n)},
+                   .RPARAM = {RPARAM, cvb::length_plus(HMT_YSOLVE_NPARAM, n)},
                    .XMIN = {XMIN, n},
                    .XMAX = {XMAX, n}});
 }

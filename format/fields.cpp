@@ -149,8 +149,10 @@ void put_fixed(std::string& out, int w, int d, Real v) {
   char* s = buf + 1;
   int n = fixed_digits(std::fabs(v), d, s);
   if (d == 0) s[n++] = '.';
-  // A value that shows as zero shows no sign (-0.0 prints as 0.000).
-  if (neg && !all_zero(s, n)) {
+  // A negative value keeps its minus when it rounds to zero (-0.0004 in
+  // F6.3 is -0.000, as Fortran prints it); only a zero itself, -0.0
+  // included, shows no sign.
+  if (neg && (v != 0.0 || !all_zero(s, n))) {
     *--s = '-';
     ++n;
   }

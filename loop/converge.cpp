@@ -117,10 +117,23 @@ Outcome converge(const Block& b, const Evaluate& evaluate, const Progress& progr
 
   auto finish = [&](const char* why) {
     out.reason = why;
+    // A block that stops after the kernel's step holds the point it
+    // proposed next in x; x and f must be of one evaluation.
+    if (!out.converged && !out.history.empty()) {
+      out.next_x = out.x;
+      out.x = out.history.back().x;
+    }
     out.rparam = driver->rparam();
     out.iparam = driver->iparam();
+    out.iterations = driver->iterations();
     return out;
   };
+  // A method that hands back the point just evaluated, pass after pass
+  // while saying "go on" (a variable held at its bound with its error
+  // pointing out), cannot get further: evaluating it again changes nothing.
+  constexpr int kSamePointPasses = 3;
+  int same_point = 0;
+  std::vector<double> evaluated(n);
   for (int pass = 1; pass <= b.max_passes; ++pass) {
     evaluate(out.x, out.f);
     out.passes = pass;
@@ -137,8 +150,14 @@ Outcome converge(const Block& b, const Evaluate& evaluate, const Progress& progr
       out.converged = true;
       return finish("every error within its tolerance");
     }
+    evaluated = out.x;
     driver->step(pass, out.x, out.f, out.igo, out.istat);
     if (out.igo == 0) return finish(driver->why_stopped(out.istat).c_str());
+    same_point = out.x == evaluated ? same_point + 1 : 0;
+    if (same_point >= kSamePointPasses) {
+      const std::string why = "the method hands back the same point (" + driver->why_stopped(out.istat) + ")";
+      return finish(why.c_str());
+    }
     for (std::size_t i = 0; i < n; ++i) {
       if (!std::isfinite(out.x[i])) return finish("the method proposed a point that is not finite");
     }

@@ -95,6 +95,9 @@ class MultivarDriver final : public Driver {
     CVB_MLTVAR(X.data(), v_.XOLD.data(), &v_.N, F.data(), v_.FOLD.data(), &v_.NSPEC, v_.TOL.data(), &IGO, &ISTAT,
                v_.INFO.data(), u.r, &IC, RWORK_.data(), u.r, IWORK_.data(), u.r, RSCR_.data(), u.r, u.i, u.r,
                RPARAM_.data(), u.r, IPARAM_.data(), u.r, v_.XMIN.data(), v_.XMAX.data());
+    // The solver leaves IGO as it was passed and says everything in ISTAT:
+    // any status but "evaluate and call again" ends the pass.
+    if (ISTAT != cvb::istat::multivar::kEvaluate) IGO = 0;
   }
  std::vector<double> rparam() const override { return RPARAM_; }
   std::vector<std::int64_t> iparam() const override { return IPARAM_; }

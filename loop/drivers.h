@@ -29,6 +29,9 @@ class Driver {
   // the runner does itself): what its report writer prints.
   virtual std::vector<double> rparam() const { return {}; }
   virtual std::vector<std::int64_t> iparam() const { return {}; }
+  // The method's own iterations where it counts them apart from the
+  // passes (Newton: the Newton steps); -1 otherwise.
+  virtual std::int64_t iterations() const { return -1; }
 
  protected:
   // The status table says the loop ends on this ISTAT.

@@ -27,6 +27,7 @@ KernelFamily family_of(Method m);
 namespace istat {
 namespace multivar {
 inline constexpr std::int64_t kConverged = 0;
+inline constexpr std::int64_t kEvaluate = 2;  // evaluate X and call again
 inline constexpr std::int64_t kNoImprovement = 11;
 inline constexpr std::int64_t kIterationLimit = 14;
 inline constexpr std::int64_t kOutsideBounds = 16;  // a start value outside its bounds

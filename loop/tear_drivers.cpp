@@ -117,11 +117,14 @@ class NewtonDriver final : public Driver {
       return;
     }
     newton_step();
+    ++iterations_;
     t_ = 1.0;
     halvings_ = 0;
     phase_ = Phase::kTrial;
     propose(X);
   }
+
+  std::int64_t iterations() const override { return iterations_; }
 
  private:
   enum class Phase { kBase, kColumn, kTrial };
@@ -174,6 +177,7 @@ class NewtonDriver final : public Driver {
   double t_ = 1.0;
   double rms_b_ = 0.0;
   int halvings_ = 0;
+  std::int64_t iterations_ = 0;  // Newton steps taken
 };
 
 }  // namespace

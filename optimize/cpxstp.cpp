@@ -410,9 +410,9 @@ Step Method::failure() {
 
 }  // namespace
 
-namespace cpxstp {
+namespace for_testing::cpxstp {
 void reset_saved_for_testing() { g_saved = CpxstpSaved{}; }
-}  // namespace cpxstp
+}  // namespace for_testing::cpxstp
 
 void CVB_CPXSTP(const CpxstpArgs& a) {
   Method m(a);

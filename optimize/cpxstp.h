@@ -50,9 +50,9 @@ struct CpxstpArgs {
 
 void CVB_CPXSTP(const CpxstpArgs& a);
 
-namespace cpxstp {
+namespace for_testing::cpxstp {
 void reset_saved_for_testing();
-}  // namespace cpxstp
+}  // namespace for_testing::cpxstp
 
 }  // namespace cvb
 

@@ -131,9 +131,9 @@ void refuse(const OptcpxArgs& a, const MessageDef& m, const List& values) {
 
 }  // namespace
 
-namespace optcpx {
+namespace for_testing::optcpx {
 void reset_saved_for_testing() { g_saved = OptcpxSaved{}; }
-}  // namespace optcpx
+}  // namespace for_testing::optcpx
 
 void CVB_OPTCPX(const OptcpxArgs& a) {
   OptcpxSaved& s = g_saved;

@@ -32,9 +32,9 @@ struct OptcpxArgs {
 
 void CVB_OPTCPX(const OptcpxArgs& a);
 
-namespace optcpx {
+namespace for_testing::optcpx {
 void reset_saved_for_testing();
-}  // namespace optcpx
+}  // namespace for_testing::optcpx
 
 }  // namespace cvb
 

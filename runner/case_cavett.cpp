@@ -91,12 +91,14 @@ class CavettCase final : public Case {
     char line[160];
     std::snprintf(line, sizeof line, "  %-5s %14s %14s %14s %12s", "", "P1", "P2", "FEED", "BALANCE");
     v.emplace_back(line);
+    const ReportUnits u = lbmol_per_hour();
     for (std::size_t i = 0; i < kN; ++i) {
       std::snprintf(line, sizeof line, "  %-5s %14.4f %14.4f %14.4f %12.3e", components()[i].name.c_str(),
-                    p1_[i], p2_[i], kFeed[i], kFeed[i] - p1_[i] - p2_[i]);
+                    shown(u, p1_[i]).value, shown(u, p2_[i]).value, shown(u, kFeed[i]).value,
+                    shown(u, kFeed[i] - p1_[i] - p2_[i]).value);
       v.emplace_back(line);
     }
-    v.emplace_back("  (lb-mol/h; BALANCE = FEED - P1 - P2)");
+    v.emplace_back("  (" + shown(u, 1.0).label + "; BALANCE = FEED - P1 - P2)");
     return v;
   }
 
@@ -106,7 +108,7 @@ class CavettCase final : public Case {
     pass(X);
     std::vector<StreamFlow> v;
     auto add = [&](const char* s, std::span<const double> flows) {
-      for (std::size_t i = 0; i < kN; ++i) v.push_back({s, components()[i].name, flows[i], "LBMOL/HR"});
+      for (std::size_t i = 0; i < kN; ++i) v.push_back({s, components()[i].name, flows[i], lbmol_per_hour()});
     };
     add("FEED", kFeed);
     add("R1", X.subspan(0, kN));

@@ -30,7 +30,10 @@ constexpr double kConversion = 0.60;    // fraction of A reacted
 constexpr double kRecycleA = 0.90;      // fraction of A the separator returns
 constexpr double kRecycleB = 0.05;      // fraction of B the separator returns
 constexpr double kProductA = 5.0;       // kmol/h of A in the product (the spec)
-constexpr const char* kSpecText = "RECOVERY OF A VARIED FOR 5 KMOL/HR OF A IN THE PRODUCT";
+// The spec's description, its flow in the run's units.
+std::string spec_text() {
+  return "RECOVERY OF A VARIED FOR " + shown_text(kmol_per_hour(), 5.0, 2) + " OF A IN THE PRODUCT";
+}
 
 struct Flows {
   double A = 0.0;
@@ -55,10 +58,11 @@ std::vector<std::string> describe(Flows recycle, double recovery) {
   const Flows product = product_of(recycle, recovery);
   char line[160];
   std::vector<std::string> v;
-  std::snprintf(line, sizeof line, "  recycle R:  A %.6f  B %.6f kmol/h", recycle.A, recycle.B);
+  const std::string unit = shown(kmol_per_hour(), 1.0).label;
+  std::snprintf(line, sizeof line, "  recycle R:  A %.6f  B %.6f %s", recycle.A, recycle.B, unit.c_str());
   v.emplace_back(line);
-  std::snprintf(line, sizeof line, "  product:    A %.6f  B %.6f kmol/h (feed A %.1f)", product.A, product.B,
-                kFeedA);
+  std::snprintf(line, sizeof line, "  product:    A %.6f  B %.6f %s (feed A %.1f %s)", product.A, product.B,
+                unit.c_str(), kFeedA, unit.c_str());
   v.emplace_back(line);
   return v;
 }
@@ -71,8 +75,8 @@ std::vector<StreamFlow> stream_table(Flows recycle, double recovery) {
   const Flows calculated = recycle_from(recycle, recovery);
   std::vector<StreamFlow> v;
   auto add = [&](const char* s, Flows f) {
-    v.push_back({s, "A", f.A, "KMOL/HR"});
-    v.push_back({s, "B", f.B, "KMOL/HR"});
+    v.push_back({s, "A", f.A, kmol_per_hour()});
+    v.push_back({s, "B", f.B, kmol_per_hour()});
   };
   add("FEED", {kFeedA, 0.0});
   add("R", recycle);
@@ -151,7 +155,7 @@ class RecycleSpecCase final : public Case {
     return stream_table({X[0], X[1]}, X[2]);
   }
   ReportUnits units(std::size_t i) const override { return i < 2 ? kmol_per_hour() : ReportUnits{9, 1.0, 0.0}; }
-  std::string spec_description(std::size_t) const override { return kSpecText; }
+  std::string spec_description(std::size_t) const override { return spec_text(); }
   std::vector<double> known_solution() const override {
     // Recovery 35/38: R(A) = s 0.4 100 / (1 - 0.4 s), R(B) = 0.05 (60 + 0.6 R(A)) / 0.95.
     const double s = 35.0 / 38.0, rA = s * 40.0 / (1.0 - 0.4 * s);
@@ -168,10 +172,7 @@ class RecycleSpecNestedCase final : public Case {
   std::string description() const override {
     return "recycle-spec with an inner tear block converged at every pass of an outer spec block";
   }
-  std::vector<Method> methods() const override {
-    return {Method::kSecant, Method::kBracket, Method::kHalving, Method::kBroydenSpecs, Method::kMultivar,
-            Method::kBroyden};
-  }
+  std::vector<Method> methods() const override { return one_spec_methods(); }
   Block block() const override {
     Block b;
     b.id = "SPEC";
@@ -196,28 +197,35 @@ class RecycleSpecNestedCase final : public Case {
     return stream_table(converge_recycle(X[0]), X[0]);
   }
   ReportUnits units(std::size_t) const override { return {9, 1.0, 0.0}; }
-  std::string spec_description(std::size_t) const override { return kSpecText; }
+  std::string spec_description(std::size_t) const override { return spec_text(); }
   std::vector<double> known_solution() const override { return {35.0 / 38.0}; }
   // The spec tolerance of 1e-3 kmol/h allows the recovery about 2e-5.
   double solution_tolerance() const override { return 5.0E-5; }
+  std::vector<InnerBlock> inner_blocks() const override { return {{inner_block(), kmol_per_hour(), inner_last_}}; }
 
  private:
-  Flows converge_recycle(double recovery) {
+  Block inner_block() const {
     Block inner;
     inner.id = "R-LOOP";
     inner.vars = {{"R", "A", last_.A, -1.0E-10, 0.0, 1.0E35}, {"R", "B", last_.B, -1.0E-10, 0.0, 1.0E35}};
     inner.max_passes = 500;
+    return inner;
+  }
+  Flows converge_recycle(double recovery) {
+    const Block inner = inner_block();
     const cvb::Outcome out = cvb::converge(inner, [&](std::span<const double> X, std::span<double> F) {
       const Flows r = recycle_from({X[0], X[1]}, recovery);
       F[0] = r.A - X[0];
       F[1] = r.B - X[1];
     });
     inner_passes_ += out.passes;
+    inner_last_ = out;
     last_ = {out.x[0], out.x[1]};  // the next outer pass starts from here
     return last_;
   }
   Flows last_;
   int inner_passes_ = 0;
+  cvb::Outcome inner_last_;
 };
 
 }  // namespace

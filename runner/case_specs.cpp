@@ -57,19 +57,18 @@ std::vector<StreamFlow> drum_streams(const Drum& d, double split) {
   std::vector<StreamFlow> v;
   for (std::size_t i = 0; i < components().size(); ++i) {
     const std::string& c = components()[i].name;
-    v.push_back({"FEED", c, kFeed[i], "LBMOL/HR"});
-    v.push_back({"VAPOUR", c, d.vapour[i], "LBMOL/HR"});
-    v.push_back({"LIQUID", c, d.liquid[i], "LBMOL/HR"});
+    v.push_back({"FEED", c, kFeed[i], lbmol_per_hour()});
+    v.push_back({"VAPOUR", c, d.vapour[i], lbmol_per_hour()});
+    v.push_back({"LIQUID", c, d.liquid[i], lbmol_per_hour()});
     if (split >= 0.0) {
-      v.push_back({"PRODUCT", c, split * d.vapour[i], "LBMOL/HR"});
-      v.push_back({"PURGE", c, d.vapour[i] - split * d.vapour[i], "LBMOL/HR"});
+      v.push_back({"PRODUCT", c, split * d.vapour[i], lbmol_per_hour()});
+      v.push_back({"PURGE", c, d.vapour[i] - split * d.vapour[i], lbmol_per_hour()});
     }
   }
   return v;
 }
 
 // Temperature in F to K; the split fraction is dimensionless.
-ReportUnits fahrenheit() { return {1, 5.0 / 9.0, 273.15 - 32.0 * 5.0 / 9.0}; }
 
 class PurityCase final : public Case {
  public:
@@ -77,10 +76,7 @@ class PurityCase final : public Case {
   std::string description() const override {
     return "flash temperature adjusted until the vapour holds 50 mol % propane (one design spec)";
   }
-  std::vector<Method> methods() const override {
-    return {Method::kSecant, Method::kBracket, Method::kHalving, Method::kBroydenSpecs, Method::kMultivar,
-            Method::kBroyden};
-  }
+  std::vector<Method> methods() const override { return one_spec_methods(); }
   Block block() const override {
     Block b;
     b.id = "P-SPEC";
@@ -94,8 +90,9 @@ class PurityCase final : public Case {
   std::vector<std::string> results(std::span<const double> X) override {
     const Drum d = flash_at(X[0]);
     char line[160];
-    std::snprintf(line, sizeof line, "  drum at %.6f F: vapour %.4f lb-mol/h, %.6f mol %% propane", X[0],
-                  d.vapour_flow, 100.0 * d.propane_fraction);
+    std::snprintf(line, sizeof line, "  drum at %s: vapour %s, %.6f mol %% propane",
+                  shown_text(fahrenheit(), X[0], 6).c_str(), shown_text(lbmol_per_hour(), d.vapour_flow, 4).c_str(),
+                  100.0 * d.propane_fraction);
     return {line};
   }
   std::vector<StreamFlow> streams(std::span<const double> X) override { return drum_streams(flash_at(X[0]), -1.0); }
@@ -130,16 +127,16 @@ class TwoSpecsCase final : public Case {
   std::vector<std::string> results(std::span<const double> X) override {
     const Drum d = flash_at(X[0]);
     char line[200];
-    std::snprintf(line, sizeof line,
-                  "  drum at %.6f F, split %.6f: product %.4f lb-mol/h, %.6f mol %% propane", X[0], X[1],
-                  X[1] * d.vapour_flow, 100.0 * d.propane_fraction);
+    std::snprintf(line, sizeof line, "  drum at %s, split %.6f: product %s, %.6f mol %% propane",
+                  shown_text(fahrenheit(), X[0], 6).c_str(), X[1],
+                  shown_text(lbmol_per_hour(), X[1] * d.vapour_flow, 4).c_str(), 100.0 * d.propane_fraction);
     return {line};
   }
   std::vector<StreamFlow> streams(std::span<const double> X) override { return drum_streams(flash_at(X[0]), X[1]); }
   ReportUnits units(std::size_t i) const override { return i == 0 ? fahrenheit() : ReportUnits{9, 1.0, 0.0}; }
   std::string spec_description(std::size_t i) const override {
     return i == 0 ? "DRUM TEMPERATURE VARIED FOR 50 MOL % PROPANE IN THE VAPOUR"
-                  : "VAPOUR SPLIT VARIED FOR 60 LBMOL/HR OF PRODUCT";
+                  : "VAPOUR SPLIT VARIED FOR " + shown_text(lbmol_per_hour(), kTargetFlow, 2) + " OF PRODUCT";
   }
 };
 

@@ -1,6 +1,34 @@
 #include "runner/cases.h"
 
+#include <cstdio>
+
+#include "cvb/host.h"
+#include "host/data/text.h"
+
 namespace cvbrun {
+
+Shown shown(const ReportUnits& u, double x) {
+  const std::int64_t cls = u.unit_class, option = 0, key = 0;
+  const double internal = u.to_internal(x);
+  double converted = internal;
+  std::int64_t label[3], cell[3];
+  HRP_RCONV1(&cls, &internal, &converted, label, &option, &key, cell);
+  std::string text = cvbhost::unpack(label, 3);
+  while (!text.empty() && text.back() == ' ') text.pop_back();
+  return {converted, text};
+}
+
+std::string shown_text(const ReportUnits& u, double x, int decimals) {
+  const Shown s = shown(u, x);
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "%.*f", decimals, s.value);
+  return s.label.empty() ? std::string(buf) : std::string(buf) + " " + s.label;
+}
+
+std::vector<Method> one_spec_methods() {
+  return {Method::kSecant,       Method::kBracket,  Method::kHalving,
+          Method::kBroydenSpecs, Method::kMultivar, Method::kBroyden};
+}
 
 std::vector<std::unique_ptr<Case>> all_cases() {
   std::vector<std::unique_ptr<Case>> v;

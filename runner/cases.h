@@ -15,13 +15,6 @@ using cvb::Block;
 using cvb::Method;
 using cvb::Variable;
 
-// One row of the stream table: a component flow of a stream.
-struct StreamFlow {
-  std::string stream;
-  std::string component;
-  double flow;
-  std::string unit;
-};
 
 // How a block variable appears in the report: its unit class (cvb/refhost.h)
 // and the conversion of the case's units to the host's internal ones.
@@ -32,9 +25,41 @@ struct ReportUnits {
   double to_internal(double x) const { return x * factor + offset; }
 };
 
-// Molar flows: kmol/h and lb-mol/h to kmol/s.
+// Molar flows: kmol/h and lb-mol/h to kmol/s; degrees Fahrenheit to K.
 inline ReportUnits kmol_per_hour() { return {3, 1.0 / 3600.0, 0.0}; }
 inline ReportUnits lbmol_per_hour() { return {3, 0.45359237 / 3600.0, 0.0}; }
+inline ReportUnits fahrenheit() { return {1, 5.0 / 9.0, 273.15 - 32.0 * 5.0 / 9.0}; }
+
+// A value in the case's units as the run shows it everywhere (screen,
+// stream table, report): in the report's units, with their label. A run
+// has one unit set, the host's report set.
+struct Shown {
+  double value;
+  std::string label;  // blank for dimensionless values
+};
+Shown shown(const ReportUnits& u, double x);
+// "value LABEL" with printf's %.*f.
+std::string shown_text(const ReportUnits& u, double x, int decimals);
+
+// One row of the stream table: a component flow of a stream, in the
+// case's units.
+struct StreamFlow {
+  std::string stream;
+  std::string component;
+  double flow;
+  ReportUnits units;
+};
+
+// A block converged inside each pass of the case's flowsheet (a nested
+// loop): its definition, the units of its variables and its last run.
+struct InnerBlock {
+  Block block;
+  ReportUnits units;
+  cvb::Outcome last;  // no passes: never run
+};
+
+// Every method that converges one design spec, the secant method first.
+std::vector<Method> one_spec_methods();
 
 // A flowsheet computed unit by unit around its convergence block.
 class Case {
@@ -55,6 +80,8 @@ class Case {
   // spec a manipulated variable serves.
   virtual ReportUnits units(std::size_t i) const = 0;
   virtual std::string spec_description(std::size_t) const { return ""; }
+  // The blocks converged inside a flowsheet pass, each with its last run.
+  virtual std::vector<InnerBlock> inner_blocks() const { return {}; }
   // The exact solution where one is known (empty otherwise), and how close
   // a converged block must come to it.
   virtual std::vector<double> known_solution() const { return {}; }

@@ -1,7 +1,10 @@
 #include "runner/cli.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -31,16 +34,22 @@ constexpr const char* kUsage =
     "  --report FILE    the run report (default CASE.rpt)\n"
     "  --summary FILE   the results summary, one record a line\n"
     "  --streams FILE   every stream as CSV: stream,component,flow,unit\n"
-    "  --trace FILE     the kernels' diagnostic trace\n"
-    "  --diag N         the block's diagnostic level (default 4)\n"
+    "  --trace FILE     the kernels' diagnostic trace and the loop's pass lines\n"
+    "  --diag N         the block's diagnostic level (default 4): messages up to N\n"
+    "                   on the screen and in the report, traces from 4, the\n"
+    "                   library's pass lines and unconverged variables from 5\n"
+    "  --quiet          the closing line of each block alone on the screen\n"
+    "  --units SET      metric (default: KMOL/HR, C, BAR) or english (LBMOL/HR, F,\n"
+    "                   PSIA): every number of the run, screen, streams and report\n"
     "  --compact        the compact report style\n"
     "  --history        iteration history tables and plots in the report\n"
     "  --max-passes N   the block's pass limit (default: the case's)\n"
     "  --list           the cases, a line each\n"
     "  --help           this text\n";
 
-int fail(const std::string& what) {
-  std::fprintf(stderr, "cvbrun: %s (try --help)\n", what.c_str());
+// A one-line error and exit code 2; a usage error points at --help.
+int fail(const std::string& what, bool usage = true) {
+  std::fprintf(stderr, "cvbrun: %s%s\n", what.c_str(), usage ? " (try --help)" : "");
   return 2;
 }
 
@@ -48,10 +57,12 @@ struct Options {
   std::string case_name = "recycle";
   bool case_given = false;
   std::string method, report, summary, streams, trace;
+  int units = CVBHOST_UNITS_METRIC;
   int diag = 4;
   int max_passes = 0;  // 0: the case's own
   bool compact = false;
   bool history = false;
+  bool quiet = false;
 };
 
 // Parses the command line; returns 0 to run, 1 when done (help, list), or
@@ -74,10 +85,12 @@ int parse(int argc, char** argv, Options* o) {
     }
     if (a == "--compact") {
       o->compact = true;
+    } else if (a == "--quiet") {
+      o->quiet = true;
     } else if (a == "--history") {
       o->history = true;
     } else if (a == "--method" || a == "--report" || a == "--summary" || a == "--streams" || a == "--trace" ||
-               a == "--diag" || a == "--max-passes") {
+               a == "--diag" || a == "--max-passes" || a == "--units") {
       std::string v;
       if (!value(&v)) return fail(a + " needs a value");
       if (a == "--method") o->method = v;
@@ -85,6 +98,15 @@ int parse(int argc, char** argv, Options* o) {
       if (a == "--summary") o->summary = v;
       if (a == "--streams") o->streams = v;
       if (a == "--trace") o->trace = v;
+      if (a == "--units") {
+        if (v == "metric") {
+          o->units = CVBHOST_UNITS_METRIC;
+        } else if (v == "english") {
+          o->units = CVBHOST_UNITS_ENGLISH;
+        } else {
+          return fail("--units needs metric or english");
+        }
+      }
       if (a == "--diag" || a == "--max-passes") {
         char* end = nullptr;
         const long n = std::strtol(v.c_str(), &end, 10);
@@ -108,16 +130,54 @@ int parse(int argc, char** argv, Options* o) {
   return 0;
 }
 
-bool write_streams(const std::string& path, const std::vector<StreamFlow>& rows) {
+// Why PATH cannot be written, in the system's words; empty when it can.
+// Opened for appending, so that nothing is lost before the run starts.
+std::string cannot_write(const std::string& path) {
+  std::FILE* f = std::fopen(path.c_str(), "a");
+  if (f == nullptr) return "cannot write " + path + ": " + std::strerror(errno);
+  std::fclose(f);
+  return {};
+}
+
+// Every output of the run, checked before the run starts: each must be
+// writable, and no two may be the same file.
+std::string check_outputs(const Options& o) {
+  const std::pair<const char*, const std::string*> outputs[] = {
+      {"--report", &o.report}, {"--summary", &o.summary}, {"--streams", &o.streams}, {"--trace", &o.trace}};
+  std::vector<std::pair<const char*, std::filesystem::path>> seen;
+  for (const auto& [option, path] : outputs) {
+    if (path->empty()) continue;
+    std::error_code ec;
+    const std::filesystem::path canonical = std::filesystem::weakly_canonical(std::filesystem::absolute(*path), ec);
+    for (const auto& [other, p] : seen) {
+      if (!ec && p == canonical) return std::string(other) + " and " + option + " name the same file " + *path;
+    }
+    if (std::string why = cannot_write(*path); !why.empty()) return why;
+    seen.emplace_back(option, canonical);
+  }
+  return {};
+}
+
+std::string write_streams(const std::string& path, const std::vector<StreamFlow>& rows) {
   std::ofstream out(path);
-  if (!out) return false;
+  if (!out) return "cannot write " + path + ": " + std::strerror(errno);
   out << "stream,component,flow,unit\n";
   char flow[40];
   for (const auto& r : rows) {
-    std::snprintf(flow, sizeof flow, "%.10g", r.flow);
-    out << r.stream << ',' << r.component << ',' << flow << ',' << r.unit << '\n';
+    const Shown s = shown(r.units, r.flow);
+    std::snprintf(flow, sizeof flow, "%.10g", s.value);
+    out << r.stream << ',' << r.component << ',' << flow << ',' << s.label << '\n';
   }
-  return static_cast<bool>(out);
+  out.close();
+  if (!out) return "cannot write " + path + ": " + std::strerror(errno);
+  return {};
+}
+
+// Opens a channel's file; the system's reason when it cannot.
+std::string copy_channel(int channel, const std::string& path) {
+  errno = 0;
+  if (cvbhost_output_to_file(channel, path.c_str()) == 0) return {};
+  return "cannot write " + path + (errno != 0 ? std::string(": ") + std::strerror(errno) : std::string());
 }
 
 }  // namespace
@@ -142,18 +202,23 @@ int main(int argc, char** argv) {
   }
   if (o.report.empty()) o.report = o.case_name + ".rpt";
 
+  if (std::string why = check_outputs(o); !why.empty()) return fail(why, false);
+
+  // Every run sets its unit set: a run in the same process after an
+  // english one must not inherit it.
+  cvbhost_set_units(o.units);
   cvbhost_reset();
-  if (cvbhost_output_to_file(CVBHOST_REPORT, o.report.c_str()) != 0) return fail("cannot write " + o.report);
-  if (!o.trace.empty() && cvbhost_output_to_file(CVBHOST_TRACE, o.trace.c_str()) != 0) {
-    return fail("cannot write " + o.trace);
-  }
-  if (!o.summary.empty() && cvbhost_output_to_file(CVBHOST_SUMMARY, o.summary.c_str()) != 0) {
-    return fail("cannot write " + o.summary);
+  for (const auto& [channel, path] : {std::pair<int, const std::string*>{CVBHOST_REPORT, &o.report},
+                                      {CVBHOST_TRACE, &o.trace}, {CVBHOST_SUMMARY, &o.summary}}) {
+    if (path->empty()) continue;
+    if (std::string why = copy_channel(channel, *path); !why.empty()) return fail(why, false);
   }
 
-  std::printf("case %s: block %s, %zu variables, method %s\n", c->name().c_str(), b.id.c_str(), b.vars.size(),
-              cvb::to_string(b.method));
-  RunReport report(*c, b, {o.compact, o.history, !o.summary.empty()});
+  if (!o.quiet) {
+    std::printf("case %s: block %s, %zu variables, method %s\n", c->name().c_str(), b.id.c_str(), b.vars.size(),
+                cvb::to_string(b.method));
+  }
+  RunReport report(*c, b, {o.compact, o.history, !o.summary.empty(), o.quiet});
   const cvb::Outcome out = cvb::converge(
       b, [&](std::span<const double> X, std::span<double> F) { c->evaluate(X, F); },
       [&](const cvb::Pass& p) { report.progress(p); });
@@ -163,13 +228,18 @@ int main(int argc, char** argv) {
   if (out.converged) {
     std::printf("block %s CONVERGED in %d passes, max err/tol %.4e\n", b.id.c_str(), out.passes, out.max_err_tol);
   } else {
-    std::printf("block %s NOT CONVERGED after %d passes (%s), max err/tol %.4e at %s %s = %.6g\n",
+    const Shown x = shown(c->units(static_cast<std::size_t>(out.worst)), out.x[static_cast<std::size_t>(out.worst)]);
+    std::printf("block %s NOT CONVERGED after %d passes (%s), max err/tol %.4e at %s %s = %.6g%s%s\n",
                 b.id.c_str(), out.passes, out.reason.c_str(), out.max_err_tol, w.stream.c_str(),
-                w.component.c_str(), out.x[static_cast<std::size_t>(out.worst)]);
+                w.component.c_str(), x.value, x.label.empty() ? "" : " ", x.label.c_str());
   }
-  for (const auto& line : c->results(out.x)) std::printf("%s\n", line.c_str());
-  if (!o.streams.empty() && !write_streams(o.streams, c->streams(out.x))) return fail("cannot write " + o.streams);
-  std::printf("report: %s\n", o.report.c_str());
+  if (!o.quiet) {
+    for (const auto& line : c->results(out.x)) std::printf("%s\n", line.c_str());
+  }
+  if (!o.streams.empty()) {
+    if (std::string why = write_streams(o.streams, c->streams(out.x)); !why.empty()) return fail(why, false);
+  }
+  if (!o.quiet) std::printf("report: %s\n", o.report.c_str());
   cvbhost_output_to_file(CVBHOST_REPORT, nullptr);
   cvbhost_output_to_file(CVBHOST_TRACE, nullptr);
   cvbhost_output_to_file(CVBHOST_SUMMARY, nullptr);

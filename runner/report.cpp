@@ -9,7 +9,9 @@
 #include "cvb/cvb.h"
 #include "cvb/host.h"
 #include "cvb/refhost.h"
+#include "equations/mltvar_layout.h"
 #include "frame/slots.h"
+#include "host/data/text.h"
 #include "host/flowsheet/flowsheet.h"
 #include "host/flowsheet/history_record.h"
 #include "report/convergence/host_method_params.h"
@@ -20,13 +22,20 @@ namespace {
 
 using cvb::Method;
 
-// One record of the runner's own on the report unit.
-void report_line(const std::string& text) {
-  const std::int64_t unit = static_cast<std::int32_t>(HDM_FILES[13]);
+// One record of the runner's own on a unit: the report's by default.
+void report_line(const std::string& text, std::int64_t unit = static_cast<std::int32_t>(HDM_FILES[13])) {
   const std::int64_t len = static_cast<std::int64_t>(text.size());
   const std::int64_t advance = 1;
   HPF_WRITE(&unit, text.c_str(), &len, &advance);
 }
+
+// The level from which the loop traces each pass, and from which it adds
+// every variable's X, F and tolerance: as the kernels' own thresholds.
+constexpr int kTracePasses = 4;
+constexpr int kTraceVariables = 6;
+// From this level the library's pass lines and the writers' terminal
+// lines come to the screen as well.
+constexpr int kScreenDetail = 5;
 
 // The variable's name in the host's tables (16 characters at most).
 std::string var_name(const cvb::Variable& v) { return (v.stream + " " + v.component).substr(0, 16); }
@@ -112,6 +121,13 @@ std::int64_t report_status(const cvb::Outcome& out) {
 RunReport::RunReport(Case& c, const Block& b, ReportOptions o) : case_(c), block_(b), options_(o) {
   HDM_RPTGLB[0] = options_.compact ? 0 : 1;   // report style
   HDM_RPTGLB[11] = options_.summary ? 2 : 0;  // results-summary records
+  // The first page's heading names the run's block, as the later pages
+  // name the block whose section they hold (slots 6 and 7 of a header).
+  std::int64_t header[7];
+  std::fill(std::begin(header), std::end(header), cvbhost::kBlankWord);
+  cvbhost::pack(block_.id, &header[5], 2);
+  const std::int64_t count = 0, mode = 0;
+  HRP_RPTHDR(&count, &mode, nullptr, header);
   report_line(" CVBRUN RUN REPORT");
   report_line(" CASE " + case_.name() + ": " + case_.description());
   report_line(" METHOD " + std::string(cvb::to_string(block_.method)));
@@ -121,15 +137,29 @@ RunReport::RunReport(Case& c, const Block& b, ReportOptions o) : case_(c), block
 
 void RunReport::describe_flowsheet() {
   cvbhost::FlowsheetDesc d;
+  add_block(&d, block_, [this](std::size_t i) { return case_.units(i); }, true);
+  for (const InnerBlock& inner : case_.inner_blocks()) {
+    add_block(&d, inner.block, [u = inner.units](std::size_t) { return u; }, false);
+  }
+  try {
+    cvbhost::build(d);
+    built_ = true;
+  } catch (const std::exception& e) {
+    report_line(std::string(" (no block section: ") + e.what() + ")");
+  }
+}
+
+void RunReport::add_block(cvbhost::FlowsheetDesc* dp, const Block& b, const UnitsOf& units, bool main) {
+  cvbhost::FlowsheetDesc& d = *dp;
   cvbhost::ConvergenceDesc conv;
-  conv.id = block_.id;
-  conv.method = method_report(block_).name;
-  conv.kind = has_tears(block_) ? (has_specs(block_) ? 3 : 1) : 2;
-  conv.diagnostic_level = block_.diag_level;
+  conv.id = b.id;
+  conv.method = method_report(b).name;
+  conv.kind = has_tears(b) ? (has_specs(b) ? 3 : 1) : 2;
+  conv.diagnostic_level = b.diag_level;
   std::vector<std::string> streams;
-  for (std::size_t i = 0; i < block_.vars.size(); ++i) {
-    const cvb::Variable& v = block_.vars[i];
-    const ReportUnits u = case_.units(i);
+  for (std::size_t i = 0; i < b.vars.size(); ++i) {
+    const cvb::Variable& v = b.vars[i];
+    const ReportUnits u = units(i);
     cvbhost::VariableDesc vd;
     vd.name = var_name(v);
     vd.unit_class = u.unit_class;
@@ -144,7 +174,7 @@ void RunReport::describe_flowsheet() {
       vd.owner = v.stream;
       vd.label = v.component;
       vd.short_name = v.component.substr(0, 8);
-      vd.description = case_.spec_description(i);
+      if (main) vd.description = case_.spec_description(i);
     } else {
       vd.kind = cvbhost::VarKind::kTearComponent;
       vd.stream = v.stream;
@@ -159,13 +189,13 @@ void RunReport::describe_flowsheet() {
   }
   for (const std::string& s : streams) {
     cvbhost::Substream sub;
-    for (const auto& v : block_.vars) {
+    for (const auto& v : b.vars) {
       if (!v.spec && v.stream == s) sub.components.push_back({v.component.substr(0, 8), 1.0});
     }
     d.streams.push_back({s, "", {sub}});
     // The stream's own tolerance: that of its first variable.
     double tol = 0.0;
-    for (const auto& v : block_.vars) {
+    for (const auto& v : b.vars) {
       if (!v.spec && v.stream == s) {
         tol = v.tol;
         break;
@@ -174,20 +204,47 @@ void RunReport::describe_flowsheet() {
     conv.tears.push_back({s, tol, {}});
   }
   if (options_.history) {
-    // Every history as a table and a plot; the last request feeds the
-    // results summary.
-    conv.plots = {{2 * 3 * 5 * 7 * 13 * 17, true, true, {}, {}, {}}, {2 * 3 * 5 * 7, false, false, {}, {}, {}}};
+    // Every history as a table and a plot, which also go to the results
+    // summary. The last request is never drawn, only summarised: it asks
+    // for nothing, so that no history data set is stored twice.
+    conv.plots = {{2 * 3 * 5 * 7 * 13 * 17, true, true, {}, {}, {}}, {1, false, false, {}, {}, {}}};
   }
   d.convergence.push_back(conv);
-  try {
-    cvbhost::build(d);
-    built_ = true;
-  } catch (const std::exception& e) {
-    report_line(std::string(" (no block section: ") + e.what() + ")");
+}
+
+void RunReport::flush_screen_channels() {
+  for (int channel : {CVBHOST_MESSAGES, CVBHOST_TERMINAL}) {
+    if (!options_.quiet && (channel == CVBHOST_MESSAGES || block_.diag_level >= kScreenDetail)) {
+      std::fputs(cvbhost_output(channel), stdout);
+    }
+    cvbhost_clear_output(channel);
+  }
+}
+
+void RunReport::trace_pass(const cvb::Pass& p) {
+  // Wegstein, Newton, direct substitution and the host's tear-stream
+  // Broyden step trace nothing of their own: the loop's lines make the
+  // trace show every method's passes.
+  if (block_.diag_level < kTracePasses) return;
+  const std::int64_t unit = static_cast<std::int32_t>(HDM_IGLOB[4]);
+  const cvb::Variable& w = block_.vars[static_cast<std::size_t>(p.worst)];
+  char line[200];
+  std::snprintf(line, sizeof line, " LOOP %s PASS %5d  MAX ERR/TOL %12.5E  AT %s %s", block_.id.c_str(), p.number,
+                p.max_err_tol, w.stream.c_str(), w.component.c_str());
+  report_line(line, unit);
+  if (block_.diag_level < kTraceVariables) return;
+  report_line("      VARIABLE                   X               F             TOL", unit);
+  for (std::size_t i = 0; i < block_.vars.size(); ++i) {
+    const cvb::Variable& v = block_.vars[i];
+    std::snprintf(line, sizeof line, "      %-16s %15.7E %15.7E %15.7E", var_name(v).c_str(), p.x[i], p.f[i],
+                  cvb::absolute_tolerance(v, p.x[i]));
+    report_line(line, unit);
   }
 }
 
 void RunReport::progress(const cvb::Pass& p) {
+  flush_screen_channels();
+  trace_pass(p);
   if (built_) {
     // The block's pass lines, as the library prints them, on standard
     // output.
@@ -203,62 +260,100 @@ void RunReport::progress(const cvb::Pass& p) {
                &t.lt1, nullptr, w(t.t2) ? w(t.t2) : &zero, &t.lt2, nullptr, nullptr, nullptr, nullptr,
                w(t.spec) ? w(t.spec) : &zero, &t.lspec, nullptr, nullptr, tear_items.data(), nullptr,
                spec_items.data(), &unit);
-    std::fputs(cvbhost_output(CVBHOST_STDOUT), stdout);
+    // One line per pass: the library's pass lines (the block's tear
+    // streams and specs) only from the detail level on.
+    if (!options_.quiet && block_.diag_level >= kScreenDetail) std::fputs(cvbhost_output(CVBHOST_STDOUT), stdout);
     cvbhost_clear_output(CVBHOST_STDOUT);
+    cvbhost_clear_output(CVBHOST_TERMINAL);  // the pass lines' terminal echo
   }
+  if (options_.quiet) return;
   const cvb::Variable& w = block_.vars[static_cast<std::size_t>(p.worst)];
   std::printf("  pass %4d  max err/tol %12.4e  at %s %s\n", p.number, p.max_err_tol, w.stream.c_str(),
               w.component.c_str());
 }
 
 void RunReport::finish(const cvb::Outcome& out) {
-  char line[200];
-  std::snprintf(line, sizeof line, " BLOCK %s %s IN %d PASSES, MAX ERR/TOL %.4E", block_.id.c_str(),
-                out.converged ? "CONVERGED" : "NOT CONVERGED", out.passes, out.max_err_tol);
-  report_line(line);
-  if (!out.converged) report_line(" REASON: " + out.reason);
-  report_line("");
-  if (built_) write_block_section(out);
+  flush_screen_channels();
+  block_lines(block_, out);
+  if (built_) write_block_section(block_, out, [this](std::size_t i) { return case_.units(i); });
+  for (const InnerBlock& inner : case_.inner_blocks()) {
+    if (inner.last.passes == 0) continue;
+    report_line("");
+    report_line(" BLOCK " + inner.block.id + " IS CONVERGED INSIDE EVERY PASS OF BLOCK " + block_.id +
+                "; ITS LAST CONVERGENCE:");
+    block_lines(inner.block, inner.last);
+    if (built_) write_block_section(inner.block, inner.last, [u = inner.units](std::size_t) { return u; });
+  }
   report_line("");
   for (const auto& r : case_.results(out.x)) report_line(r);
 }
 
-void RunReport::write_block_section(const cvb::Outcome& out) {
-  const std::size_t n = block_.vars.size();
+void RunReport::block_lines(const Block& b, const cvb::Outcome& out) {
+  char line[200];
+  std::snprintf(line, sizeof line, " BLOCK %s %s IN %d PASSES, MAX ERR/TOL %.4E", b.id.c_str(),
+                out.converged ? "CONVERGED" : "NOT CONVERGED", out.passes, out.max_err_tol);
+  report_line(line);
+  if (!out.converged) {
+    report_line(" REASON: " + out.reason);
+    // The writer's VALUE is X + ERR: say which pass the table shows, so
+    // that nobody reads it as the point the method would try next.
+    std::snprintf(line, sizeof line,
+                  " FINAL VALUES: THE LAST POINT EVALUATED (PASS %d) WITH ITS OWN ERRORS; PREV VALUE IS X ASSUMED,",
+                  out.passes);
+    report_line(line);
+    report_line(" VALUE IS X CALCULATED (X + ERR)");
+  }
+  report_line("");
+}
+
+void RunReport::write_block_section(const Block& b, const cvb::Outcome& out, const UnitsOf& units) {
+  const std::size_t n = b.vars.size();
   const double RMISS = HDM_RGLOB[0];
   cvbhost::BlockRunDesc r;
   r.status = report_status(out);
   r.iterations = out.passes;
-  r.report_level = block_.diag_level;
+  r.report_level = b.diag_level;
   r.rparam.assign(60, RMISS);
-  method_parameters(block_, &r);
+  method_parameters(b, &r);
   // A library kernel's own vectors, as it left them (its defaults filled
   // in), are what its writer prints.
   for (std::size_t k = 0; k < out.rparam.size() && k < r.rparam.size(); ++k) r.rparam[k] = out.rparam[k];
   for (std::size_t k = 0; k < out.iparam.size() && k < r.iparam.size(); ++k) r.iparam[k] = out.iparam[k];
+  // The multivariable solver keeps its iteration limit in its real block;
+  // its writer prints MAXIT from IPARAM.
+  if (b.method == Method::kMultivar && out.rparam.size() >= static_cast<std::size_t>(cvb::mltvar::kMAXIT)) {
+    cvb::slots_of(r.iparam)(cvb::mltvar::kReportMAXIT) =
+        static_cast<std::int64_t>(cvb::slots_of(out.rparam)(cvb::mltvar::kMAXIT));
+  }
+  if (out.iterations >= 0) r.newton = out.iterations;
   // Values in the host's internal units, so that the report shows them in
   // its report units.
   std::vector<double> newx(n);
   for (std::size_t i = 0; i < n; ++i) {
-    const ReportUnits u = case_.units(i);
-    const cvb::Variable& v = block_.vars[i];
+    const ReportUnits u = units(i);
+    const cvb::Variable& v = b.vars[i];
     const double x = out.x[i], f = out.f[i];
     r.x.push_back(u.to_internal(x));
     // A spec's error is in the spec's own units, not its variable's.
     const double ef = v.spec ? 1.0 : u.factor;
     r.err.push_back(ef * f);
-    r.newx.push_back(u.to_internal(v.spec ? x : x + f));
+    // NEW X: the point the method proposed next, where it proposed one.
+    const double next = i < out.next_x.size() ? out.next_x[i] : (v.spec ? x : x + f);
+    r.newx.push_back(u.to_internal(next));
     r.tol.push_back(ef * cvb::absolute_tolerance(v, x));
     r.xmin.push_back(v.min > -1.0E35 ? u.to_internal(v.min) : -RMISS);
     r.xmax.push_back(v.max < 1.0E35 ? u.to_internal(v.max) : RMISS);
-    r.flags.push_back("");
+    // "*" marks what is not within its tolerance: the compact style at
+    // level 5 prints only those rows.
+    const double tol = cvb::absolute_tolerance(v, x);
+    r.flags.push_back(!out.converged && !(std::abs(f) <= tol) ? "*" : "");
   }
-  // The history of every pass; at most ten tear variables are kept.
+  // The history of every pass and every tear variable.
   std::vector<std::size_t> kept;
-  for (std::size_t i = 0; i < n && kept.size() < 10; ++i) {
-    if (!block_.vars[i].spec) {
+  for (std::size_t i = 0; i < n; ++i) {
+    if (!b.vars[i].spec) {
       kept.push_back(i);
-      r.kept.push_back(var_name(block_.vars[i]));
+      r.kept.push_back(var_name(b.vars[i]));
     }
   }
   for (const cvb::Pass& p : out.history) {
@@ -266,8 +361,8 @@ void RunReport::write_block_section(const cvb::Outcome& out) {
     double worst = -1.0;
     std::size_t worst_i = 0;
     for (std::size_t i = 0; i < n; ++i) {
-      const cvb::Variable& v = block_.vars[i];
-      const ReportUnits u = case_.units(i);
+      const cvb::Variable& v = b.vars[i];
+      const ReportUnits u = units(i);
       const double tol = cvb::absolute_tolerance(v, p.x[i]);
       const double ratio = tol > 0.0 ? p.f[i] / tol : 0.0;
       if (v.spec) {
@@ -280,20 +375,22 @@ void RunReport::write_block_section(const cvb::Outcome& out) {
       }
     }
     for (std::size_t i : kept) {
-      const ReportUnits u = case_.units(i);
-      const double tol = cvb::absolute_tolerance(block_.vars[i], p.x[i]);
+      const ReportUnits u = units(i);
+      const double tol = cvb::absolute_tolerance(b.vars[i], p.x[i]);
       it.tear_value.push_back(u.to_internal(p.x[i]));
       it.tear_error.push_back(u.factor * p.f[i]);
       it.tear_ratio.push_back(tol > 0.0 ? p.f[i] / tol : 0.0);
     }
     if (worst >= 0.0) {
       it.max_ratio = worst;
-      it.max_var = var_name(block_.vars[worst_i]);
+      it.max_var = var_name(b.vars[worst_i]);
     }
     r.history.push_back(it);
   }
-  cvbhost::WriterCall call = cvbhost::writer_call(block_.id, r);
-  call.call(method_report(block_).writer);
+  cvbhost::WriterCall call = cvbhost::writer_call(b.id, r);
+  call.ires[17] = b.diag_level;  // the terminal level: unconverged variables echoed from 5
+  call.call(method_report(b).writer);
+  flush_screen_channels();
 }
 
 }  // namespace cvbrun

@@ -4,8 +4,14 @@
 #ifndef CVBRUN_REPORT_H
 #define CVBRUN_REPORT_H
 
+#include <functional>
+
 #include "cvb/converge.hpp"
 #include "runner/cases.h"
+
+namespace cvbhost {
+struct FlowsheetDesc;
+}
 
 namespace cvbrun {
 
@@ -13,14 +19,17 @@ struct ReportOptions {
   bool compact = false;   // the compact report style
   bool history = false;   // history tables and plots
   bool summary = false;   // results-summary records
+  bool quiet = false;     // the closing lines alone on the screen
 };
 
 class RunReport {
  public:
   RunReport(Case& c, const Block& b, ReportOptions o);
-  // One progress line per flowsheet pass on the terminal.
+  // One progress line per flowsheet pass on the terminal, the messages of
+  // the pass before, and the loop's own trace lines.
   void progress(const cvb::Pass& p);
-  // The report section of the block and the case's results.
+  // The report sections of the block and of the blocks nested in its
+  // passes, and the case's results.
   void finish(const cvb::Outcome& out);
 
  private:
@@ -28,8 +37,16 @@ class RunReport {
   Block block_;
   ReportOptions options_;
   bool built_ = false;
+  // The units of a block's variable i.
+  using UnitsOf = std::function<ReportUnits(std::size_t)>;
   void describe_flowsheet();
-  void write_block_section(const cvb::Outcome& out);
+  void add_block(cvbhost::FlowsheetDesc* d, const Block& b, const UnitsOf& units, bool main);
+  void trace_pass(const cvb::Pass& p);
+  // The kernels' messages (gated by the block's level) and the writers'
+  // terminal lines so far, on the screen.
+  void flush_screen_channels();
+  void block_lines(const Block& b, const cvb::Outcome& out);
+  void write_block_section(const Block& b, const cvb::Outcome& out, const UnitsOf& units);
 };
 
 }  // namespace cvbrun

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds everything and runs every test: the unit and integration tests
-# (CTest, the C and Fortran clients among them), then a C program built
-# against an installed prefix with pkg-config alone.
+# (CTest, the C and Fortran clients among them), then the examples built
+# against an installed prefix with pkg-config alone and with
+# CMake's find_package alone.
 # Environment: BUILD_DIR (default build), CVB_WERROR (ON in CI), JOBS.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -14,18 +15,25 @@ cmake --build "$BUILD_DIR" -j "$JOBS"
 ctest --test-dir "$BUILD_DIR" -j "$JOBS" --output-on-failure --timeout 600
 
 if [ "${SKIP_INSTALL_CHECK:-0}" != 1 ]; then
+  # The examples, built as a user would against the installed prefix: with
+  # pkg-config alone, then as a CMake project with find_package alone.
   stage="$PWD/$BUILD_DIR/stage"
-  rm -rf "$stage"
+  ex="$PWD/$BUILD_DIR/examples"
+  rm -rf "$stage" "$ex"
+  mkdir -p "$ex"
   cmake --install "$BUILD_DIR" --prefix "$stage" >/dev/null
   export PKG_CONFIG_PATH="$stage/lib/pkgconfig"
   # shellcheck disable=SC2046
-  cc -o "$BUILD_DIR/installed_smoke" tests/c/smoke.c $(pkg-config --cflags --libs cvbhost)
-  "$BUILD_DIR/installed_smoke"
-  c++ -std=c++20 -o "$BUILD_DIR/installed_converge" tests/consumer/converge.cpp $(pkg-config --cflags --libs cvbloop)
-  "$BUILD_DIR/installed_converge"
-  echo "installed prefix: pkg-config builds ok"
-  cmake -S tests/consumer -B "$BUILD_DIR/consumer" -DCMAKE_PREFIX_PATH="$stage" >/dev/null
-  cmake --build "$BUILD_DIR/consumer" >/dev/null
-  "$BUILD_DIR/consumer/consumer_smoke"
-  echo "installed prefix: find_package build ok"
+  {
+    cc -o "$ex/secant_c" examples/c/secant.c $(pkg-config --cflags --libs cvbhost)
+    # The module's folder must come from the flags alone: build elsewhere.
+    (cd "$ex" && gfortran -o secant_f "$OLDPWD/examples/fortran/secant.f90" $(pkg-config --cflags --libs cvbhost))
+    c++ -std=c++20 -o "$ex/recycle_cpp" examples/cpp/recycle.cpp $(pkg-config --cflags --libs cvbloop)
+  }
+  for p in secant_c secant_f recycle_cpp; do "$ex/$p" >/dev/null || { echo "example $p failed"; exit 1; }; done
+  echo "installed prefix: the examples build and run with pkg-config"
+  cmake -S examples/cmake -B "$ex/cmake" -DCMAKE_PREFIX_PATH="$stage" >/dev/null
+  cmake --build "$ex/cmake" >/dev/null
+  for p in secant_c secant_f recycle_cpp; do "$ex/cmake/$p" >/dev/null || { echo "example $p (CMake) failed"; exit 1; }; done
+  echo "installed prefix: the examples build and run with find_package"
 fi

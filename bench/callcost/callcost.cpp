@@ -41,6 +41,14 @@ namespace {
 using I = std::int64_t;
 using Clock = std::chrono::steady_clock;
 
+// A number for a JSON line (null when there is none).
+std::string num(double v) {
+  if (!std::isfinite(v)) return "null";
+  char b[32];
+  std::snprintf(b, sizeof b, "%.6g", v);
+  return b;
+}
+
 double median(std::vector<double> v) {
   if (v.empty()) return NAN;
   std::sort(v.begin(), v.end());
@@ -59,6 +67,18 @@ long status_kb(const char* key) {
   return 0;
 }
 
+// Which BLAS the process runs with, from its mappings.
+std::string blas_loaded() {
+  std::ifstream in("/proc/self/maps");
+  std::string line;
+  bool reference = false;
+  while (std::getline(in, line)) {
+    if (line.find("openblas") != std::string::npos) return "OpenBLAS";
+    if (line.find("libblas.so") != std::string::npos) reference = true;
+  }
+  return reference ? "reference" : "unknown";
+}
+
 // ---------------------------------------------------------------- floor
 
 // The fused O(N^2) floor: u = H y and v = s' H in one sweep; then H += (s -
@@ -74,29 +94,69 @@ struct Floor {
       f[j] = 0.1;
     }
   }
+  // Four columns at a time in both sweeps (four independent sums for
+  // s' H; H y and -H f in the order of j): the fastest plain loops we have.
   void step() {
     std::fill(u.begin(), u.end(), 0.0);
-    for (std::size_t j = 0; j < n; ++j) {
-      const double* c = &H[j * n];
-      const double yj = y[j];
-      double vj = 0.0;
+    std::size_t j = 0;
+    for (; j + 4 <= n; j += 4) {
+      const double* c0 = &H[j * n];
+      const double* c1 = c0 + n;
+      const double* c2 = c1 + n;
+      const double* c3 = c2 + n;
+      const double y0 = y[j], y1 = y[j + 1], y2 = y[j + 2], y3 = y[j + 3];
+      double a0 = 0.0, a1 = 0.0, a2 = 0.0, a3 = 0.0;
       for (std::size_t i = 0; i < n; ++i) {
-        u[i] += c[i] * yj;
-        vj += s[i] * c[i];
+        u[i] = (((u[i] + c0[i] * y0) + c1[i] * y1) + c2[i] * y2) + c3[i] * y3;
+        a0 += s[i] * c0[i];
+        a1 += s[i] * c1[i];
+        a2 += s[i] * c2[i];
+        a3 += s[i] * c3[i];
       }
-      v[j] = vj;
+      v[j] = a0;
+      v[j + 1] = a1;
+      v[j + 2] = a2;
+      v[j + 3] = a3;
+    }
+    for (; j < n; ++j) {
+      const double* c = &H[j * n];
+      double a = 0.0;
+      for (std::size_t i = 0; i < n; ++i) {
+        u[i] += c[i] * y[j];
+        a += s[i] * c[i];
+      }
+      v[j] = a;
     }
     double den = 0.0;
-    for (std::size_t j = 0; j < n; ++j) den += v[j] * y[j];
+    for (std::size_t k = 0; k < n; ++k) den += v[k] * y[k];
     if (den == 0.0) den = 1.0;
+    const double scale = 1e-9 / den;  // small, so H stays as it is over many repeats
+    for (std::size_t i = 0; i < n; ++i) u[i] = s[i] - u[i];
     std::fill(dx.begin(), dx.end(), 0.0);
-    for (std::size_t j = 0; j < n; ++j) {
-      double* c = &H[j * n];
-      const double vj = 1e-9 * v[j] / den;  // small, so H stays as it is over many repeats
-      const double fj = -f[j];
+    j = 0;
+    for (; j + 4 <= n; j += 4) {
+      double* c0 = &H[j * n];
+      double* c1 = c0 + n;
+      double* c2 = c1 + n;
+      double* c3 = c2 + n;
+      const double g0 = v[j] * scale, g1 = v[j + 1] * scale, g2 = v[j + 2] * scale, g3 = v[j + 3] * scale;
+      const double f0 = f[j], f1 = f[j + 1], f2 = f[j + 2], f3 = f[j + 3];
       for (std::size_t i = 0; i < n; ++i) {
-        c[i] += (s[i] - u[i]) * vj;
-        dx[i] += c[i] * fj;
+        const double e0 = c0[i] + u[i] * g0, e1 = c1[i] + u[i] * g1;
+        const double e2 = c2[i] + u[i] * g2, e3 = c3[i] + u[i] * g3;
+        c0[i] = e0;
+        c1[i] = e1;
+        c2[i] = e2;
+        c3[i] = e3;
+        dx[i] = (((dx[i] - e0 * f0) - e1 * f1) - e2 * f2) - e3 * f3;
+      }
+    }
+    for (; j < n; ++j) {
+      double* c = &H[j * n];
+      const double g = v[j] * scale;
+      for (std::size_t i = 0; i < n; ++i) {
+        c[i] += u[i] * g;
+        dx[i] -= c[i] * f[j];
       }
     }
   }
@@ -125,13 +185,14 @@ void cubic(const std::vector<double>& x, std::vector<double>& f) {
   }
 }
 
-enum class Kernel { kTears, kSpecs, kBryspc, kMltvar };
+enum class Kernel { kTears, kSpecs, kBryspc, kMltvar, kYsolve };
 const char* kernel_name(Kernel k) {
   switch (k) {
     case Kernel::kTears: return "brynew-tears";
     case Kernel::kSpecs: return "brynew-specs";
     case Kernel::kBryspc: return "bryspc";
     case Kernel::kMltvar: return "mltvar";
+    case Kernel::kYsolve: return "HMT_YSOLVE";
   }
   return "?";
 }
@@ -143,6 +204,11 @@ struct Host {
   std::vector<double> X, XOLD, F, FOLD, TOL, XMIN, XMAX, RWORK, RSCR, RPARAM, P27, P28, P29, f;
   std::vector<I> INFO, IWORK, ISCR, IPARAM, P31 = std::vector<I>(8, 0);
   I unread[8] = {};
+
+  // HMT_YSOLVE on its own: the solver's vectors as the multivariable
+  // kernel hands them, without the kernel's copies.
+  std::vector<I> ISTATE = std::vector<I>(HMT_YSOLVE_NSTATE, 0);
+  std::vector<double> PARAM = std::vector<double>(HMT_YSOLVE_NPARAM, 0.0), XC, WT, XB, FB, PS, U, V, H;
 
   Host(Kernel k, I n) : kernel(k), N(n), NSPEC(k == Kernel::kTears ? 0 : n) {
     const auto un = static_cast<std::size_t>(n);
@@ -168,6 +234,15 @@ struct Host {
     IPARAM.assign(16, 0);
     IPARAM[0] = 1000000;  // MAXIT
     IPARAM[1] = 1;        // WAIT
+    if (k == Kernel::kYsolve) {
+      XC.assign(2 * un, -0.5);
+      WT.assign(un, 1.0);
+      for (auto* v : {&XB, &FB, &PS, &U, &V}) v->assign(un, 0.0);
+      H.assign(un * un, 0.0);
+      ISTATE[2] = 1;
+      ISTATE[3] = -1;
+      PARAM[7] = 1.0E9;  // MAXIT; EPS 0: never met
+    }
     if (k == Kernel::kMltvar) {
       RPARAM[6] = 0.0;        // EPS: never met, so that the solver keeps stepping
       RPARAM[7] = 1.0E9;      // MAXIT
@@ -177,6 +252,7 @@ struct Host {
 
   // The flowsheet: a tear block's error is the change its pass makes.
   void evaluate() {
+    if (kernel == Kernel::kYsolve) std::copy(XC.begin(), XC.begin() + N, X.begin());
     cubic(X, F);
     if (kernel == Kernel::kTears) {
       for (double& v : F) v = -v;
@@ -203,6 +279,12 @@ struct Host {
                    &unread[3], ISCR.data(), &unread[4], RPARAM.data(), &unread[5], IPARAM.data(), &unread[6],
                    XMIN.data(), XMAX.data());
         break;
+      case Kernel::kYsolve:
+        PARAM[4] = ic == 1 ? 0.0 : 1.0;
+        HMT_YSOLVE(&N, &N, ISTATE.data(), PARAM.data(), XC.data(), WT.data(), XMAX.data(), XMIN.data(), F.data(),
+                   XB.data(), FB.data(), PS.data(), U.data(), V.data(), H.data());
+        IGO = ISTATE[0] >= 0 ? 1 : 0;
+        break;
       case Kernel::kMltvar:
         CVB_MLTVAR(X.data(), XOLD.data(), &N, f.data(), FOLD.data(), &NSPEC, TOL.data(), &IGO, &ISTAT,
                    INFO.data(), &unread[0], &ic, RWORK.data(), &unread[1], IWORK.data(), &unread[2], RSCR.data(),
@@ -212,13 +294,26 @@ struct Host {
     }
   }
 
+  // Whether call ic (just made) factorized or inverted a fresh Jacobian.
+  bool factorizing(I ic, I entry_before) const {
+    switch (kernel) {
+      case Kernel::kTears: return false;
+      case Kernel::kSpecs: return ic == N + 1;  // the last column, then the first Newton step
+      case Kernel::kBryspc: return ic == N + 1;
+      case Kernel::kMltvar: return entry_before == 2 && IWORK[2] == 3;
+      case Kernel::kYsolve: return entry_before == 2 && ISTATE[2] == 3;
+    }
+    return false;
+  }
+
   // Whether call ic (just made) was a steady one.
   bool steady(I ic, I entry_before) const {
     switch (kernel) {
       case Kernel::kTears: return ic >= 3;          // WAIT = 1: one plain step, one step without update
-      case Kernel::kSpecs: return ic >= N + 3;      // base, N perturbations, the first Newton step
+      case Kernel::kSpecs: return ic >= N + 3;      // past the first Newton step and the first update
       case Kernel::kBryspc: return ic >= N + 2;     // base, N perturbations (the last inverts)
       case Kernel::kMltvar: return entry_before == 3 && IWORK[2] == 3;  // a trial returned, a trial out
+      case Kernel::kYsolve: return entry_before == 3 && ISTATE[2] == 3;
     }
     return false;
   }
@@ -228,7 +323,7 @@ struct Host {
 // one pass); the median time of a call and how many were timed.
 void measure(Kernel k, I n) {
   const long rss0 = status_kb("VmRSS:");
-  std::vector<double> t;
+  std::vector<double> t, first;
   const int per_pass = k == Kernel::kMltvar ? 12 : 8;
   const auto budget = Clock::now() + std::chrono::milliseconds(n >= 300 ? 200 : 300);
   int passes = 0;
@@ -238,11 +333,12 @@ void measure(Kernel k, I n) {
     int taken = 0;
     const I limit = 3 * n + 200;
     for (I ic = 1; ic <= limit && taken < per_pass; ++ic) {
-      const I entry = h.IWORK[2];
+      const I entry = k == Kernel::kYsolve ? h.ISTATE[2] : h.IWORK[2];
       const auto t0 = Clock::now();
       h.call(ic);
       const auto t1 = Clock::now();
       if (h.IGO != 1 || h.ISTAT == 25) break;
+      if (h.factorizing(ic, entry)) first.push_back(std::chrono::duration<double, std::micro>(t1 - t0).count());
       if (h.steady(ic, entry)) {
         t.push_back(std::chrono::duration<double, std::micro>(t1 - t0).count());
         ++taken;
@@ -252,10 +348,10 @@ void measure(Kernel k, I n) {
     ++passes;
   } while (Clock::now() < budget && passes < 10000);
   const long peak = status_kb("VmHWM:") - rss0;
-  std::printf("{\"kind\": \"scaling\", \"kernel\": \"%s\", \"n\": %lld, \"per_call_us\": %.6g, \"calls\": %zu, "
-              "\"floor_us\": %.6g, \"peak_mb\": %.4g}\n",
-              kernel_name(k), static_cast<long long>(n), median(t), t.size(), floor_us(static_cast<std::size_t>(n)),
-              peak / 1024.0);
+  std::printf("{\"kind\": \"scaling\", \"blas\": \"%s\", \"kernel\": \"%s\", \"n\": %lld, \"per_call_us\": %s, "
+              "\"calls\": %zu, \"first_us\": %s, \"floor_us\": %s, \"peak_mb\": %.4g}\n",
+              blas_loaded().c_str(), kernel_name(k), static_cast<long long>(n), num(median(t)).c_str(), t.size(),
+              num(median(first)).c_str(), num(floor_us(static_cast<std::size_t>(n))).c_str(), peak / 1024.0);
   std::fflush(stdout);
 }
 
@@ -412,7 +508,7 @@ int main(int argc, char** argv) {
   if (!scaling && !bobyqa) scaling = bobyqa = true;
   if (sizes.empty()) sizes = {10, 100, 300, 1000};
   if (scaling) {
-    for (Kernel k : {Kernel::kTears, Kernel::kSpecs, Kernel::kBryspc, Kernel::kMltvar}) {
+    for (Kernel k : {Kernel::kTears, Kernel::kSpecs, Kernel::kBryspc, Kernel::kMltvar, Kernel::kYsolve}) {
       for (I n : sizes) in_child([&] { measure(k, n); });
     }
   }

@@ -22,6 +22,7 @@ void run_roots();
 void run_systems();
 void run_bounds();
 void run_constrained();
+void run_nlp();
 
 }  // namespace cvbbench
 

@@ -13,7 +13,7 @@ void record_not_built(const char* group, const char* problem, const char* method
 
 }  // namespace cvbbench
 
-// Optional argument: one group (roots, systems, bounds, constrained).
+// Optional argument: one group (roots, systems, bounds, constrained, nlp).
 int main(int argc, char** argv) {
   const char* only = argc > 1 ? argv[1] : nullptr;
   auto want = [&](const char* g) { return only == nullptr || std::strcmp(only, g) == 0; };
@@ -21,5 +21,6 @@ int main(int argc, char** argv) {
   if (want("systems")) cvbbench::run_systems();
   if (want("bounds")) cvbbench::run_bounds();
   if (want("constrained")) cvbbench::run_constrained();
+  if (want("nlp")) cvbbench::run_nlp();
   return 0;
 }

@@ -173,6 +173,94 @@ void run_nlopt_constrained(int k, nlopt_algorithm alg, const char* label) {
   cvbbench::record_opt("constrained", cvbb_con_name(k), label, cc.evals, fx, viol, finished(res));
 }
 
+struct NlpCounter {
+  int k = 0;
+  int evals = 0;
+  int m = 0, meq = 0;
+};
+
+// One pass gives the objective and every constraint; a forward difference
+// costs a pass a variable, counted once for the objective and the
+// constraints it serves.
+void nlp_values(const NlpCounter& cc, const double* x, double& f, std::vector<double>& c) {
+  f = cvbb_nlp_eval(cc.k, x, c.data());
+}
+
+double nlp_objective(unsigned n, const double* x, double* grad, void* p) {
+  auto* cc = static_cast<NlpCounter*>(p);
+  std::vector<double> c(std::max(cc->m, 1)), ch(c.size());
+  double f = 0.0;
+  nlp_values(*cc, x, f, c);
+  ++cc->evals;
+  if (grad != nullptr) {
+    std::vector<double> xh(x, x + n);
+    for (unsigned j = 0; j < n; ++j) {
+      const double h = 1.0E-7 * std::max(1.0, std::abs(x[j]));
+      xh[j] = x[j] + h;
+      double fh = 0.0;
+      nlp_values(*cc, xh.data(), fh, ch);
+      ++cc->evals;
+      grad[j] = (fh - f) / h;
+      xh[j] = x[j];
+    }
+  }
+  return f;
+}
+
+// NLopt asks for c(x) <= 0 (inequalities) and c(x) = 0; our inequalities are c >= 0.
+void nlp_constraints(bool equalities, unsigned mc, double* result, unsigned n, const double* x, double* grad,
+                     NlpCounter* cc) {
+  std::vector<double> c(std::max(cc->m, 1)), ch(c.size());
+  double f = 0.0;
+  nlp_values(*cc, x, f, c);  // the objective's pass at the same point gives these
+  const int first = equalities ? 0 : cc->meq;
+  const double sign = equalities ? 1.0 : -1.0;
+  for (unsigned j = 0; j < mc; ++j) result[j] = sign * c[first + j];
+  if (grad != nullptr) {
+    std::vector<double> xh(x, x + n);
+    for (unsigned i = 0; i < n; ++i) {
+      const double h = 1.0E-7 * std::max(1.0, std::abs(x[i]));
+      xh[i] = x[i] + h;
+      nlp_values(*cc, xh.data(), f, ch);  // the objective's difference pass gives these
+      for (unsigned j = 0; j < mc; ++j) grad[j * n + i] = sign * (ch[first + j] - c[first + j]) / h;
+      xh[i] = x[i];
+    }
+  }
+}
+
+void nlp_eq(unsigned mc, double* r, unsigned n, const double* x, double* g, void* p) {
+  nlp_constraints(true, mc, r, n, x, g, static_cast<NlpCounter*>(p));
+}
+void nlp_ineq(unsigned mc, double* r, unsigned n, const double* x, double* g, void* p) {
+  nlp_constraints(false, mc, r, n, x, g, static_cast<NlpCounter*>(p));
+}
+
+void run_nlopt_nlp(int k) {
+  const int n = cvbb_nlp_size(k), m = cvbb_nlp_constraints(k), meq = cvbb_nlp_equalities(k);
+  std::vector<double> x(n), lo(n), hi(n), c(std::max(m, 1)), tol(std::max(m, 1), 1.0E-8);
+  double fbest = 0.0;
+  cvbb_nlp_setup(k, x.data(), lo.data(), hi.data(), &fbest);
+  NlpCounter cc;
+  cc.k = k;
+  cc.m = m;
+  cc.meq = meq;
+  nlopt_opt opt = nlopt_create(NLOPT_LD_SLSQP, static_cast<unsigned>(n));
+  nlopt_set_min_objective(opt, nlp_objective, &cc);
+  if (meq > 0) nlopt_add_equality_mconstraint(opt, static_cast<unsigned>(meq), nlp_eq, &cc, tol.data());
+  if (m > meq) nlopt_add_inequality_mconstraint(opt, static_cast<unsigned>(m - meq), nlp_ineq, &cc, tol.data());
+  nlopt_set_lower_bounds(opt, lo.data());
+  nlopt_set_upper_bounds(opt, hi.data());
+  nlopt_set_xtol_rel(opt, 1.0E-6);
+  nlopt_set_maxeval(opt, 500 * n);
+  double f = 0.0;
+  const nlopt_result res = nlopt_optimize(opt, x.data(), &f);
+  nlopt_destroy(opt);
+  const double fx = cvbb_nlp_eval(k, x.data(), c.data());
+  double viol = 0.0;
+  for (int i = 0; i < m; ++i) viol = std::max(viol, i < meq ? std::abs(c[i]) : -c[i]);
+  cvbbench::record_opt("nlp", cvbb_nlp_name(k), "nlopt-slsqp", cc.evals, fx, viol, finished(res));
+}
+
 }  // namespace
 
 int main() {
@@ -182,5 +270,6 @@ int main() {
     run_nlopt_constrained(k, NLOPT_LN_COBYLA, "nlopt-cobyla");
     run_nlopt_constrained(k, NLOPT_LD_SLSQP, "nlopt-slsqp");
   }
+  for (int k = 0; k < cvbb_nlp_count(); ++k) run_nlopt_nlp(k);
   return 0;
 }

@@ -21,6 +21,8 @@ lib.cvbb_con_name.restype = ctypes.c_char_p
 lib.cvbb_root_eval.restype = D
 lib.cvbb_root_eval.argtypes = [ctypes.c_int, D]
 lib.cvbb_con_eval.restype = D
+lib.cvbb_nlp_name.restype = ctypes.c_char_p
+lib.cvbb_nlp_eval.restype = D
 
 
 class Stop(Exception):
@@ -121,6 +123,41 @@ def constrained():
              violation=float(max(0.0, -float(np.min(c)))), converged=bool(res.success))
 
 
+def nlp():
+    for k in range(lib.cvbb_nlp_count()):
+        n, m, meq = lib.cvbb_nlp_size(k), lib.cvbb_nlp_constraints(k), lib.cvbb_nlp_equalities(k)
+        x0, lo, hi = (np.zeros(n) for _ in range(3))
+        fbest = D()
+        lib.cvbb_nlp_setup(k, x0.ctypes.data_as(P), lo.ctypes.data_as(P), hi.ctypes.data_as(P), ctypes.byref(fbest))
+        name = lib.cvbb_nlp_name(k).decode()
+        count = [0]
+        cache = {}
+
+        def evaluate(x):
+            key = tuple(np.asarray(x, dtype=float))
+            if key not in cache:
+                xx = np.ascontiguousarray(x, dtype=float)
+                c = np.zeros(max(m, 1))
+                f = lib.cvbb_nlp_eval(k, xx.ctypes.data_as(P), c.ctypes.data_as(P))
+                count[0] += 1  # objective and constraints come from one pass
+                cache[key] = (f, c[:m])
+            return cache[key]
+
+        cons = []
+        if meq > 0:
+            cons.append({"type": "eq", "fun": lambda x: evaluate(x)[1][:meq]})
+        if m > meq:
+            cons.append({"type": "ineq", "fun": lambda x: evaluate(x)[1][meq:]})
+        res = optimize.minimize(lambda x: evaluate(x)[0], x0.copy(), method="SLSQP",
+                                bounds=list(zip(lo, hi)), constraints=cons,
+                                options={"ftol": 1e-10, "maxiter": 500})
+        f, c = evaluate(res.x)
+        viol = max([0.0] + [abs(float(v)) for v in c[:meq]] + [-float(v) for v in c[meq:]])
+        emit(group="nlp", problem=name, method="scipy-slsqp", passes=count[0], f=f,
+             violation=viol, converged=bool(res.success))
+
+
 roots()
 systems()
 constrained()
+nlp()

@@ -208,6 +208,55 @@ const Con kCons[] = {
 };
 constexpr int kConCount = sizeof kCons / sizeof kCons[0];
 
+struct Nlp {
+  const char* name;
+  int n, m, meq;
+  double fbest;
+  void (*setup)(double* x0, double* lo, double* hi);
+  double (*eval)(const double* x, double* c);
+};
+
+// Bounds that the problems do not have are wide and inactive.
+const Nlp kNlps[] = {
+    {"hs35", 3, 1, 0, 1.0 / 9.0,
+     [](double* x0, double* lo, double* hi) { for (int i = 0; i < 3; ++i) { x0[i] = 0.5; lo[i] = 0.0; hi[i] = 10.0; } },
+     [](const double* x, double* c) {
+       c[0] = 3.0 - x[0] - x[1] - 2.0 * x[2];
+       return 9.0 - 8.0 * x[0] - 6.0 * x[1] - 4.0 * x[2] + 2.0 * x[0] * x[0] + 2.0 * x[1] * x[1] + x[2] * x[2] +
+              2.0 * x[0] * x[1] + 2.0 * x[0] * x[2];
+     }},
+    {"hs39", 4, 2, 2, -1.0,
+     [](double* x0, double* lo, double* hi) { for (int i = 0; i < 4; ++i) { x0[i] = 2.0; lo[i] = -10.0; hi[i] = 10.0; } },
+     [](const double* x, double* c) {
+       c[0] = x[1] - x[0] * x[0] * x[0] - x[2] * x[2];
+       c[1] = x[0] * x[0] - x[1] - x[3] * x[3];
+       return -x[0];
+     }},
+    {"hs71", 4, 2, 1, 17.0140173,
+     [](double* x0, double* lo, double* hi) {
+       const double s[4] = {1.0, 5.0, 5.0, 1.0};
+       for (int i = 0; i < 4; ++i) { x0[i] = s[i]; lo[i] = 1.0; hi[i] = 5.0; }
+     },
+     [](const double* x, double* c) {
+       c[0] = x[0] * x[0] + x[1] * x[1] + x[2] * x[2] + x[3] * x[3] - 40.0;
+       c[1] = x[0] * x[1] * x[2] * x[3] - 25.0;
+       return x[0] * x[3] * (x[0] + x[1] + x[2]) + x[2];
+     }},
+    {"hs76", 4, 3, 0, -4.681818181818182,
+     [](double* x0, double* lo, double* hi) { for (int i = 0; i < 4; ++i) { x0[i] = 0.5; lo[i] = 0.0; hi[i] = 10.0; } },
+     [](const double* x, double* c) {
+       c[0] = 5.0 - x[0] - 2.0 * x[1] - x[2] - x[3];
+       c[1] = 4.0 - 3.0 * x[0] - x[1] - 2.0 * x[2] + x[3];
+       c[2] = x[1] + 4.0 * x[2] - 1.5;
+       return x[0] * x[0] + 0.5 * x[1] * x[1] + x[2] * x[2] + 0.5 * x[3] * x[3] - x[0] * x[2] + x[2] * x[3] - x[0] -
+              3.0 * x[1] + x[2] - x[3];
+     }},
+    {"rosen-suzuki", 4, 3, 0, -44.0,
+     [](double* x0, double* lo, double* hi) { for (int i = 0; i < 4; ++i) { x0[i] = 0.0; lo[i] = -5.0; hi[i] = 5.0; } },
+     [](const double* x, double* c) { return kCons[2].eval(x, c); }},
+};
+constexpr int kNlpCount = sizeof kNlps / sizeof kNlps[0];
+
 bool ok(int k, int count) { return k >= 0 && k < count; }
 
 }  // namespace
@@ -252,5 +301,16 @@ void cvbb_con_setup(int k, double* x0, double* lo, double* hi, double* fbest) {
   *fbest = kCons[k].fbest;
 }
 double cvbb_con_eval(int k, const double* x, double* c) { return kCons[k].eval(x, c); }
+
+int cvbb_nlp_count(void) { return kNlpCount; }
+const char* cvbb_nlp_name(int k) { return ok(k, kNlpCount) ? kNlps[k].name : ""; }
+int cvbb_nlp_size(int k) { return kNlps[k].n; }
+int cvbb_nlp_constraints(int k) { return kNlps[k].m; }
+int cvbb_nlp_equalities(int k) { return kNlps[k].meq; }
+void cvbb_nlp_setup(int k, double* x0, double* lo, double* hi, double* fbest) {
+  kNlps[k].setup(x0, lo, hi);
+  *fbest = kNlps[k].fbest;
+}
+double cvbb_nlp_eval(int k, const double* x, double* c) { return kNlps[k].eval(x, c); }
 
 }  // extern "C"

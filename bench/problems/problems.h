@@ -39,6 +39,17 @@ int cvbb_con_constraints(int k);
 void cvbb_con_setup(int k, double *x0, double *lo, double *hi, double *fbest);
 double cvbb_con_eval(int k, const double *x, double *c);
 
+/* Smooth nonlinear programs (Hock and Schittkowski 1981): of the m
+ * functions c_j, the first meq are equalities c_j(x) = 0 and the rest
+ * inequalities c_j(x) >= 0; bounds lo <= x <= hi. */
+int cvbb_nlp_count(void);
+const char *cvbb_nlp_name(int k);
+int cvbb_nlp_size(int k);
+int cvbb_nlp_constraints(int k);
+int cvbb_nlp_equalities(int k);
+void cvbb_nlp_setup(int k, double *x0, double *lo, double *hi, double *fbest);
+double cvbb_nlp_eval(int k, const double *x, double *c);
+
 #ifdef __cplusplus
 }
 #endif

@@ -16,6 +16,13 @@ constexpr double kOnBound = 1.0E-10;
 constexpr int64_t kNormal = 2;
 constexpr int64_t kStopped = 11;
 
+// The scaled vectors of a quasi-Newton step: re-derived each call, sized
+// once per order, so that a call allocates nothing.
+struct BrystmSaved {
+  std::vector<double> xs, fs, xo, fo, dx, lo, hi;
+};
+BrystmSaved saved;
+
 // RWORK: the inverse Jacobian (N x N), the scales (N), the last step (N).
 struct Layout {
   double* h;
@@ -87,7 +94,9 @@ extern "C" void HMT_BRYSTM(double* X, double* XOLD, const int64_t* N, double* F,
 
   // Quasi-Newton step in scaled variables; the pair (XOLD, FOLD) -> (X, F)
   // of the last step updates the inverse first (not on a pass's first call).
-  std::vector<double> xs(un), fs(un), xo(un), fo(un), dx(un), lo(un), hi(un);
+  for (auto* v : {&saved.xs, &saved.fs, &saved.xo, &saved.fo, &saved.dx, &saved.lo, &saved.hi}) v->resize(un);
+  std::vector<double>&xs = saved.xs, &fs = saved.fs, &xo = saved.xo, &fo = saved.fo, &dx = saved.dx,
+  &lo = saved.lo, &hi = saved.hi;
   for (std::size_t i = 0; i < un; ++i) {
     const double c = w.scale[i];
     xs[i] = X[i] / c;

@@ -4,19 +4,24 @@
 // forward differences and takes Broyden's rank-one update (C. G. Broyden,
 // Math. Comp. 19, 1965) after every evaluation, in the scaled form that
 // minimises the change of J measured in the variable scales. The estimate
-// is kept as its inverse H, which the caller prints; J itself is rebuilt
-// from H where a step needs it. Fresh differences are taken only when the
-// updated model stops predicting well. Reverse communication; the slot
-// layout is told in cvb/host.h.
+// is kept as its inverse H, which the caller keeps and prints, and as J
+// itself in the host's own state, both given each update, so that a step
+// costs O(N^2); J is rebuilt from H only when H is not the one this
+// routine left (a fingerprint of H tells). Fresh differences are taken
+// only when the updated model stops predicting well. Reverse
+// communication; the slot layout is told in cvb/host.h.
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <new>
 #include <vector>
 
 #include "cvb/host.h"
+#include "host/core/reset.h"
+#include "host/math/sweeps.h"
 
 extern "C" {
 // LAPACK (Fortran symbols, default 32-bit INTEGER; character arguments
@@ -149,6 +154,106 @@ constexpr Int kIdleLimit = 3;
 
 bool finite(double v) { return std::isfinite(v); }
 
+// The model besides H: J, the matrix H is the inverse of, so that the
+// products a step takes with J cost O(N^2) instead of an inversion.
+struct YsolveSaved {
+  Int n = 0;                   // carried: order of J; 0 when none is kept
+  std::vector<double> J;       // carried: the Jacobian estimate
+  std::uint64_t print = 0;     // carried: fingerprint of H as last left
+  // Re-derived each call (sized once per order: no N^2 temporaries).
+  std::vector<double> v1, v2, v3, v4, v5;
+  std::vector<int> ipiv, iwork;
+  std::vector<double> lwork;
+};
+YsolveSaved ysaved;
+
+[[maybe_unused]] const bool g_registered = cvbhost::register_reset([] { ysaved = YsolveSaved{}; });
+
+// Of every bit of an n by n matrix, by position: equal prints mean the
+// same matrix (a change goes unnoticed with a chance of about 2^-64).
+// Columns are taken four at a time, column j + l into lane l, so that
+// the sweeps below can take the print as they pass.
+class Fingerprint {
+ public:
+  void add4(const double* a0, const double* a1, const double* a2, const double* a3, std::size_t i) {
+    add(0, a0[i]);
+    add(1, a1[i]);
+    add(2, a2[i]);
+    add(3, a3[i]);
+  }
+  void add(std::size_t lane, double v) {
+    std::uint64_t b;
+    std::memcpy(&b, &v, sizeof b);
+    s1_[lane] += b;
+    s2_[lane] += s1_[lane];
+  }
+  std::uint64_t value(std::size_t m) const {
+    std::uint64_t h = m;
+    for (std::size_t l = 0; l < 4; ++l) h = (h ^ s1_[l]) * 0x100000001B3ULL + s2_[l] * (2 * l + 1);
+    return h;
+  }
+
+ private:
+  std::uint64_t s1_[4] = {1, 3, 5, 7}, s2_[4] = {0, 0, 0, 0};
+};
+
+// The print of H; with y and x given, also y(i) -= sum_j H(i, j) x(j) (by
+// columns) in the same sweep, and, with c and out given, out(j) =
+// sum_i c(i) H(i, j) as well.
+std::uint64_t sweep_with_print(const double* H, std::size_t n, const double* __restrict x, double* __restrict y,
+                               const double* __restrict c = nullptr, double* __restrict out = nullptr) {
+  Fingerprint fp;
+  std::size_t j = 0;
+  for (; j + 4 <= n; j += 4) {
+    const double* __restrict a0 = H + j * n;
+    const double* __restrict a1 = a0 + n;
+    const double* __restrict a2 = a1 + n;
+    const double* __restrict a3 = a2 + n;
+    if (c != nullptr) {
+      const double x0 = x[j], x1 = x[j + 1], x2 = x[j + 2], x3 = x[j + 3];
+      double s0 = 0.0, s1 = 0.0, s2 = 0.0, s3 = 0.0;
+      for (std::size_t i = 0; i < n; ++i) {
+        y[i] = (((y[i] + a0[i] * x0) + a1[i] * x1) + a2[i] * x2) + a3[i] * x3;
+        s0 += c[i] * a0[i];
+        s1 += c[i] * a1[i];
+        s2 += c[i] * a2[i];
+        s3 += c[i] * a3[i];
+        fp.add4(a0, a1, a2, a3, i);
+      }
+      out[j] = s0;
+      out[j + 1] = s1;
+      out[j + 2] = s2;
+      out[j + 3] = s3;
+    } else if (y != nullptr) {
+      const double x0 = x[j], x1 = x[j + 1], x2 = x[j + 2], x3 = x[j + 3];
+      for (std::size_t i = 0; i < n; ++i) {
+        y[i] = (((y[i] - a0[i] * x0) - a1[i] * x1) - a2[i] * x2) - a3[i] * x3;
+        fp.add4(a0, a1, a2, a3, i);
+      }
+    } else {
+      for (std::size_t i = 0; i < n; ++i) fp.add4(a0, a1, a2, a3, i);
+    }
+  }
+  for (; j < n; ++j) {
+    const double* __restrict a = H + j * n;
+    double s = 0.0;
+    for (std::size_t i = 0; i < n; ++i) {
+      if (c != nullptr) {
+        y[i] += a[i] * x[j];
+        s += c[i] * a[i];
+      } else if (y != nullptr) {
+        y[i] -= a[i] * x[j];
+      }
+      fp.add(0, a[i]);
+    }
+    if (c != nullptr) out[j] = s;
+  }
+  return fp.value(n * n);
+}
+
+std::uint64_t fingerprint(const double* a, std::size_t n) { return sweep_with_print(a, n, nullptr, nullptr); }
+
+
 class Solver {
  public:
   Solver(Int nf, Int nv, Int* state, double* param, double* xc, const double* w,
@@ -173,14 +278,15 @@ class Solver {
       return finish(kBadEntry, false);
     }
     switch (static_cast<Entry>(ic)) {
-      case Entry::kStart: return start();
-      case Entry::kDifference: return difference_returned();
-      case Entry::kTrial: return trial_returned();
-      case Entry::kRestart: return restart_returned();
-      case Entry::kBest: return best_returned();
-      case Entry::kDone: break;
+      case Entry::kStart: start(); break;
+      case Entry::kDifference: difference_returned(); break;
+      case Entry::kTrial: trial_returned(); break;
+      case Entry::kRestart: restart_returned(); break;
+      case Entry::kBest: best_returned(); break;
+      case Entry::kDone: finish(kBadEntry, false); break;
     }
-    finish(kBadEntry, false);
+    // The H this call leaves, so that the next knows J is still its model.
+    if (ysaved.n == n_ && !print_taken_) ysaved.print = fingerprint(H_, nz());
   }
 
  private:
@@ -300,6 +406,7 @@ class Solver {
     // not finite there) counts as a poor trial.
     const double base = P(kNormB);
     const double actual = 1.0 - (trial_norm / base) * (trial_norm / base);
+    if (finite(trial_norm)) prepare_update();
     const double model_norm = model_norm_at_trial();
     const double predicted = 1.0 - (model_norm / base) * (model_norm / base);
     const double ratio = predicted > 0.0 ? actual / predicted : 0.0;
@@ -370,6 +477,7 @@ class Solver {
   }
 
   void begin_differences() {
+    forget_model();  // H becomes the difference Jacobian column by column
     P(kXDER) += 1.0;
     P(kNormJ) = P(kNormB);
     S(kColumn) = 1;
@@ -397,7 +505,11 @@ class Solver {
       return hand_out(Entry::kDifference);
     }
     S(kColumn) = -1;
-    if (!take_scales() || !invert(H_)) {
+    // H holds the difference Jacobian here: it is the model's J.
+    forget_model();
+    if (take_scales()) keep_model_from_h();
+    if (ysaved.n != n_ || !invert(H_)) {
+      forget_model();
       // Singular at the start: the system is. Singular later: the search
       // has come to a stationary point of the error norm that is no root.
       if (P(kXDER) > 1.0) return give_up();
@@ -475,8 +587,12 @@ class Solver {
     }
     const int n = static_cast<int>(n_);
     const char one = '1';
-    std::vector<double> work(4 * nz());
-    std::vector<int> ipiv(nz()), iwork(nz());
+    std::vector<double>& work = ysaved.lwork;
+    std::vector<int>& ipiv = ysaved.ipiv;
+    std::vector<int>& iwork = ysaved.iwork;
+    work.resize(std::max<std::size_t>(64 * nz(), 4 * nz()));
+    ipiv.resize(nz());
+    iwork.resize(nz());
     const double anorm = dlange_(&one, &n, &n, A, &n, work.data(), 1);
     int info = 0;
     dgetrf_(&n, &n, A, &n, ipiv.data(), &info);
@@ -484,11 +600,7 @@ class Solver {
     double rcond = 0.0;
     dgecon_(&one, &n, A, &n, &anorm, &rcond, work.data(), iwork.data(), &info, 1);
     if (info != 0 || !(rcond > std::numeric_limits<double>::epsilon())) return false;
-    int lwork = -1;
-    double query = 0.0;
-    dgetri_(&n, A, &n, ipiv.data(), &query, &lwork, &info);
-    lwork = std::max(n, static_cast<int>(query));
-    work.assign(static_cast<std::size_t>(lwork), 0.0);
+    int lwork = static_cast<int>(work.size());
     dgetri_(&n, A, &n, ipiv.data(), work.data(), &lwork, &info);
     if (info != 0) return false;
     for (Int k = 0; k < n_ * n_; ++k) {
@@ -505,18 +617,18 @@ class Solver {
   // is projected onto the bounds and the step is what is left of it.
   void new_step() {
     const std::size_t n = nz();
-    std::vector<double> J(n * n);
-    std::copy(H_, H_ + n * n, J.begin());
-    if (!invert(J.data())) return model_failed();
-    auto Jm = [&](Int i, Int j) { return J[static_cast<std::size_t>((j - 1) * n_ + (i - 1))]; };
-
-    std::vector<double> newton(n), grad(n), dir(n);
-    for (Int i = 1; i <= n_; ++i) {
-      double s = 0.0;
-      for (Int j = 1; j <= n_; ++j) s -= H(i, j) * fb(j);
-      newton[i - 1] = s;
-    }
-    const double newton_norm = scaled_norm(newton.data());
+    if (!model_ready()) return model_failed();
+    const double* J = ysaved.J.data();
+    double* __restrict newton = ysaved.v1.data();
+    double* __restrict grad = ysaved.v2.data();
+    double* __restrict dir = ysaved.v3.data();
+    double* __restrict wf = ysaved.v4.data();
+    // newton = -H FB, by columns. H is final for this call here: its
+    // fingerprint is taken in the same sweep.
+    std::fill(newton, newton + n, 0.0);
+    ysaved.print = sweep_with_print(H_, n, FB_, newton);
+    print_taken_ = true;
+    const double newton_norm = scaled_norm(newton);
     if (!finite(newton_norm)) return model_failed();
     if (S(kFirst) == kFreshFirst) {
       P(kDelta) = std::max(P(kDelta), newton_norm);
@@ -529,20 +641,19 @@ class Solver {
     } else {
       // grad = Jw' W FB, the gradient of half the squared weighted norm;
       // dir = -D^-2 grad, the steepest descent in the scaled variables.
+      for (Int i = 1; i <= n_; ++i) wf[i - 1] = weight(i) * weight(i) * fb(i);
       double g_scaled = 0.0;
+      cvbhost::sweeps::dots(J, n, wf, grad);
       for (Int j = 1; j <= n_; ++j) {
-        double g = 0.0;
-        for (Int i = 1; i <= n_; ++i) g += Jm(i, j) * weight(i) * weight(i) * fb(i);
-        grad[j - 1] = g;
+        const double g = grad[j - 1];
         dir[j - 1] = -g / (d(j) * d(j));
         g_scaled = std::hypot(g_scaled, g / d(j));
       }
-      double jd = 0.0;  // ||W J dir||
-      for (Int i = 1; i <= n_; ++i) {
-        double s = 0.0;
-        for (Int j = 1; j <= n_; ++j) s += Jm(i, j) * dir[j - 1];
-        jd = std::hypot(jd, weight(i) * s);
-      }
+      // ||W J dir||, J dir by columns (into wf, done with).
+      std::fill(wf, wf + n, 0.0);
+      cvbhost::sweeps::gemv_and_dots(J, n, dir, wf, nullptr, nullptr);
+      double jd = 0.0;
+      for (Int i = 1; i <= n_; ++i) jd = std::hypot(jd, weight(i) * wf[i - 1]);
       if (!(g_scaled > 0.0 && jd > 0.0 && finite(g_scaled) && finite(jd))) {
         return model_failed();
       }
@@ -591,15 +702,15 @@ class Solver {
   // cannot be inverted (the trial then counts as poor).
   double model_norm_at_trial() {
     const std::size_t n = nz();
-    std::vector<double> J(n * n), m(n);
-    std::copy(H_, H_ + n * n, J.begin());
-    if (!invert(J.data())) return std::numeric_limits<double>::quiet_NaN();
-    for (Int i = 1; i <= n_; ++i) {
-      double s = fb(i);
-      for (Int j = 1; j <= n_; ++j) s += J[static_cast<std::size_t>((j - 1) * n_ + (i - 1))] * step(j);
-      m[i - 1] = s;
-    }
-    return weighted_norm(m.data());
+    if (!model_ready()) return std::numeric_limits<double>::quiet_NaN();
+    // J step, kept in v1 for the update of J that follows.
+    double* __restrict js = ysaved.v1.data();
+    double* __restrict m = ysaved.v2.data();
+    std::fill(js, js + n, 0.0);
+    cvbhost::sweeps::gemv_and_dots(ysaved.J.data(), n, STEP_, js, nullptr, nullptr);
+    for (std::size_t i = 0; i < n; ++i) m[i] = FB_[i] + js[i];
+    js_valid_ = true;
+    return weighted_norm(m);
   }
 
   // The updated model no longer leads: fresh differences at the base
@@ -652,22 +763,35 @@ class Solver {
   // out on the inverse (Sherman and Morrison):
   //   H+ = H + (s - H y) b' H / (b' H y).
   // Skipped where b' H y vanishes: J+ would be singular.
-  void broyden_update() {
-    std::vector<double> hy(nz()), bh(nz());
-    for (Int i = 1; i <= n_; ++i) {
-      double ui = 0.0, vi = 0.0;
-      for (Int j = 1; j <= n_; ++j) {
-        ui += H(i, j) * (fc(j) - fb(j));
-        vi += H(j, i) * (x(j) - xb(j)) * d(j) * d(j);
-      }
-      hy[i - 1] = ui;
-      bh[i - 1] = vi;
+  // H y and b' H (b = D^2 s) for the update, in one sweep of H that also
+  // takes its print as handed (H is not changed before the update).
+  void prepare_update() {
+    const std::size_t n = nz();
+    size_work();
+    double* y = ysaved.v2.data();
+    double* hy = ysaved.v3.data();
+    double* bv = ysaved.v5.data();
+    for (std::size_t i = 0; i < n; ++i) {
+      y[i] = FC_[i] - FB_[i];
+      hy[i] = 0.0;
+      bv[i] = (XC_[i] - XB_[i]) * D_[i] * D_[i];
     }
-    double den = 0.0, b_norm = 0.0, hy_norm = 0.0, r_max = 0.0, v_max = 0.0;
+    entry_print_ = sweep_with_print(H_, n, y, hy, bv, ysaved.v4.data());
+    entry_print_known_ = true;
+  }
+
+  void broyden_update() {
+    const std::size_t n = nz();
+    double* __restrict hy = ysaved.v3.data();
+    double* __restrict bh = ysaved.v4.data();
+    double* __restrict y = ysaved.v2.data();
+    for (std::size_t i = 0; i < n; ++i) y[i] = FC_[i] - FB_[i];  // v2 served the model's value since
+    double den = 0.0, b_norm = 0.0, hy_norm = 0.0, r_max = 0.0, v_max = 0.0, bs = 0.0;
     for (Int i = 1; i <= n_; ++i) {
       const double si = x(i) - xb(i);
       const double bi = si * d(i) * d(i);
       den += bi * hy[i - 1];
+      bs += bi * si;
       b_norm = std::hypot(b_norm, bi);
       hy_norm = std::hypot(hy_norm, hy[i - 1]);
       r_max = std::max(r_max, std::fabs(si - hy[i - 1]));
@@ -676,10 +800,55 @@ class Solver {
     if (!(std::fabs(den) > kUpdateFloor * b_norm * hy_norm)) return;
     // Keep H finite: skip an update that would make its entries huge.
     if (!(r_max / std::fabs(den) * v_max < kHugeEntry)) return;
-    for (Int j = 1; j <= n_; ++j) {
-      const double c = bh[j - 1] / den;
-      for (Int i = 1; i <= n_; ++i) H(i, j) += (x(i) - xb(i) - hy[i - 1]) * c;
+    // H += (s - H y) (b' H) / (b' H y).
+    double* __restrict u = ysaved.v5.data();
+    for (std::size_t i = 0; i < n; ++i) u[i] = XC_[i] - XB_[i] - hy[i];
+    for (std::size_t j = 0; j < n; ++j) bh[j] /= den;
+    cvbhost::sweeps::rank1_and_gemv(H_, n, u, bh, nullptr, nullptr);
+    // The same change of J: J + (y - J s) b' / (b' s), J s from the
+    // model's value at the trial.
+    if (ysaved.n == n_ && js_valid_ && bs > 0.0 && finite(bs)) {
+      const double* js = ysaved.v1.data();
+      for (std::size_t i = 0; i < n; ++i) y[i] -= js[i];
+      for (std::size_t j = 0; j < n; ++j) u[j] = (XC_[j] - XB_[j]) * D_[j] * D_[j] / bs;
+      cvbhost::sweeps::rank1_and_gemv(ysaved.J.data(), n, y, u, nullptr, nullptr);
+    } else {
+      forget_model();
     }
+  }
+
+  // ---- the kept J ----
+
+  void forget_model() { ysaved.n = 0; }
+
+  void size_work() {
+    for (auto* v : {&ysaved.v1, &ysaved.v2, &ysaved.v3, &ysaved.v4, &ysaved.v5}) v->resize(nz());
+  }
+
+  // J = H as it stands (the difference Jacobian).
+  void keep_model_from_h() {
+    size_work();
+    ysaved.J.assign(H_, H_ + nz() * nz());
+    ysaved.n = n_;
+    model_checked_ = true;
+  }
+
+  // J is the inverse of the H handed: kept when H is the one left last,
+  // else rebuilt from it. False when H cannot be inverted.
+  bool model_ready() {
+    size_work();
+    const std::size_t m = nz() * nz();
+    // Checked once a call: the updates of this call keep J and H together.
+    if (ysaved.n == n_ && ysaved.J.size() == m && (model_checked_ || (entry_print_known_ ? entry_print_ : fingerprint(H_, nz())) == ysaved.print)) {
+      model_checked_ = true;
+      return true;
+    }
+    forget_model();
+    ysaved.J.assign(H_, H_ + m);
+    if (!invert(ysaved.J.data())) return false;
+    ysaved.n = n_;
+    model_checked_ = true;
+    return true;
   }
 
   // ---- measures ----
@@ -753,6 +922,11 @@ class Solver {
   double* D_;
   double* H_;
   const double RMISS_;
+  bool js_valid_ = false;       // v1 holds J times the trial's step (this call)
+  bool model_checked_ = false;  // the kept J is H's inverse (this call)
+  bool print_taken_ = false;    // H's fingerprint is taken, H final (this call)
+  bool entry_print_known_ = false;  // entry_print_ is H's print as handed (this call)
+  std::uint64_t entry_print_ = 0;
 };
 
 }  // namespace

@@ -204,7 +204,11 @@ extern "C" void HRP_PLEXEC(const double* X, const double* Y1, const double* Y2, 
   for (int c = 0; c < ncurv; ++c) {
     const std::int64_t n = std::max<std::int64_t>(*NL[static_cast<std::size_t>(c)], 0);
     const std::string lab = fit(unpack(L[static_cast<std::size_t>(c)], (n + 3) / 4), static_cast<std::size_t>(n));
-    line(unit, std::string(margin.size() + 1, ' ') + symbols[static_cast<std::size_t>(c)] + ": " + lab);
+    // A label that already opens with its curve's symbol and a colon is
+    // shown as it is.
+    const std::string prefix = std::string(1, symbols[static_cast<std::size_t>(c)]) + ":";
+    const bool own = lab.compare(0, prefix.size(), prefix) == 0;
+    line(unit, std::string(margin.size() + 1, ' ') + (own ? lab : prefix + " " + lab));
   }
   if (!any) line(unit, std::string(margin.size() + 1, ' ') + "NO POINTS TO PLOT");
 }

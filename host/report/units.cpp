@@ -25,8 +25,8 @@ struct UnitClass {
   double b;
 };
 
-// Indexed by class; see the table in refhost.h.
-constexpr UnitClass kUnits[CVBHOST_UNIT_CLASSES] = {
+// Indexed by class; see the table in refhost.h. The metric set.
+constexpr UnitClass kMetric[CVBHOST_UNIT_CLASSES] = {
     {"", 1.0, 0.0},               // 0 none
     {"C", 1.0, 273.15},           // 1 temperature: K -> C
     {"BAR", 1.0E5, 0.0},          // 2 pressure: Pa -> bar
@@ -38,6 +38,30 @@ constexpr UnitClass kUnits[CVBHOST_UNIT_CLASSES] = {
     {"MASSFRAC", 1.0, 0.0},       // 8 mass fraction
     {"", 1.0, 0.0},               // 9 dimensionless
 };
+
+// The English set (CVBHOST_UNITS_ENGLISH). Exact definitions: 1 lb =
+// 0.45359237 kg, 1 psi = 6894.757293168 Pa, 1 Btu (IT) = 1055.05585262 J.
+constexpr double kLb = 0.45359237;
+constexpr double kBtu = 1055.05585262;
+constexpr UnitClass kEnglish[CVBHOST_UNIT_CLASSES] = {
+    {"", 1.0, 0.0},                             // 0 none
+    {"F", 5.0 / 9.0, 273.15 - 32.0 * 5.0 / 9.0},  // 1 temperature: K -> F
+    {"PSIA", 6894.757293168, 0.0},              // 2 pressure: Pa -> psia
+    {"LBMOL/HR", kLb / 3600.0, 0.0},            // 3 molar flow: kmol/s -> lbmol/hr
+    {"LB/HR", kLb / 3600.0, 0.0},               // 4 mass flow: kg/s -> lb/hr
+    {"BTU/LBMOL", kBtu / kLb, 0.0},             // 5 molar enthalpy: J/kmol -> Btu/lbmol
+    {"BTU/HR", kBtu / 3600.0, 0.0},             // 6 heat duty: W -> Btu/hr
+    {"MOLEFRAC", 1.0, 0.0},                     // 7 mole fraction
+    {"MASSFRAC", 1.0, 0.0},                     // 8 mass fraction
+    {"", 1.0, 0.0},                             // 9 dimensionless
+};
+
+// The set asked for (kept across resets) and the set in force, which a
+// reset takes from it, so that the pool's copies and the conversions
+// always agree.
+int g_unit_set_asked = CVBHOST_UNITS_METRIC;
+int g_unit_set = CVBHOST_UNITS_METRIC;
+const UnitClass* set_table() { return g_unit_set == CVBHOST_UNITS_ENGLISH ? kEnglish : kMetric; }
 
 constexpr std::int64_t kUnitsRowWidth = 12;  // rows of the HVA_AUUCNV units table
 
@@ -54,7 +78,7 @@ UnitsTables g_units;
 
 const UnitClass& unit_of(std::int64_t cls) {
   const std::int64_t c = cls < 0 ? -cls : cls;  // a negated class converts as its absolute value
-  return c < CVBHOST_UNIT_CLASSES ? kUnits[c] : kUnits[0];
+  return c < CVBHOST_UNIT_CLASSES ? set_table()[c] : set_table()[0];
 }
 
 double to_report(std::int64_t cls, double v) {
@@ -68,11 +92,12 @@ constexpr std::int64_t kCodes = CVBHOST_UNIT_CLASSES - 1;  // codes 1 to 9
 }  // namespace
 
 void install_units_tables() {
+  g_unit_set = g_unit_set_asked;
   g_units.keywords = new_id();
   g_units.keywords_pos = make_int_record(g_units.keywords, 2 * CVBHOST_UNIT_CLASSES);
   for (std::int64_t c = 0; c < CVBHOST_UNIT_CLASSES; ++c) {
-    pool(g_units.keywords_pos + 2 * c).r = kUnits[c].a;
-    pool(g_units.keywords_pos + 2 * c + 1).r = kUnits[c].b;
+    pool(g_units.keywords_pos + 2 * c).r = unit_of(c).a;
+    pool(g_units.keywords_pos + 2 * c + 1).r = unit_of(c).b;
   }
   HRP_HEAD[24] = g_units.keywords;
 
@@ -81,11 +106,11 @@ void install_units_tables() {
   g_units.labels_pos = make_int_record(new_id(), 3 * kCodes);
   for (std::int64_t u = 1; u <= kCodes; ++u) {
     const std::int64_t row = g_units.table_pos + (u - 1) * kUnitsRowWidth;
-    pack(kUnits[u].label, &pool(row).i, 3);   // words 1-3: the label
+    pack(unit_of(u).label, &pool(row).i, 3);   // words 1-3: the label
     pool(row + 8).i = 2 * u - 1;              // word 9: offset of the (A, B) pair
-    pool(g_units.vector_pos + 2 * (u - 1)).r = kUnits[u].a;
-    pool(g_units.vector_pos + 2 * (u - 1) + 1).r = kUnits[u].b;
-    pack(kUnits[u].label, &pool(g_units.labels_pos + 3 * (u - 1)).i, 3);
+    pool(g_units.vector_pos + 2 * (u - 1)).r = unit_of(u).a;
+    pool(g_units.vector_pos + 2 * (u - 1) + 1).r = unit_of(u).b;
+    pack(unit_of(u).label, &pool(g_units.labels_pos + 3 * (u - 1)).i, 3);
   }
 }
 
@@ -121,7 +146,7 @@ void HVA_AUUCNV(const double* VALUE, const int64_t* UCODE, double* CONVERTED, in
                 int64_t* ISET, int64_t* P, int64_t* Q, double* A, double* B, int64_t* NCODES, int64_t* W12,
                 int64_t* W13, int64_t* W14, const int64_t*, const int64_t*) {
   using namespace cvbhost;
-  (void)ISET;  // one unit set only
+  (void)ISET;  // the set in force (cvbhost_set_units)
   const UnitClass& u = unit_of(*UCODE);
   *A = u.a;
   *B = u.b;
@@ -154,6 +179,12 @@ void HVA_AUUVEC(int64_t* LOC, int64_t* U, const int64_t* KIND, const int64_t* IS
   *O2 = 0;
   *O3 = 0;
   *O4 = 0;
+}
+
+int cvbhost_set_units(int set) {
+  if (set != CVBHOST_UNITS_METRIC && set != CVBHOST_UNITS_ENGLISH) return -1;
+  cvbhost::g_unit_set_asked = set;
+  return 0;
 }
 
 }  // extern "C"

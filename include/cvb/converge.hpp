@@ -71,12 +71,16 @@ struct Outcome {
   int passes = 0;
   std::vector<double> x;     // the last point evaluated
   std::vector<double> f;     // its function values
+  std::vector<double> next_x;  // not converged: the point the method proposed after x (empty if none)
   double max_err_tol = 0.0;
   int worst = 0;
   std::int64_t istat = 0;    // the kernel's last ISTAT
   std::int64_t igo = 1;      // the kernel's last IGO (0: it gave up)
   std::string reason;        // why the loop stopped, in words
   std::vector<Pass> history;
+  // The method's own iterations where it counts them apart from the passes
+  // (Newton: the Newton steps, one difference Jacobian each); -1 otherwise.
+  std::int64_t iterations = -1;
   // The kernel's parameter vectors at the end (empty for the tear methods
   // the loop does itself, Wegstein and Newton): what its report prints.
   std::vector<double> rparam;

@@ -333,6 +333,60 @@ module cvb
       integer(c_int64_t), intent(in) :: M
     end subroutine CVB_OPTBQA
 
+    ! -- SQP --
+    ! One step of the SQP block (tears as equality constraints); unread
+    ! positions take any argument.
+    subroutine CVB_OPTIPH(X, XOLD, N, F, FOLD, NDEC, TOL, IGO, ISTAT, INFO, UNUSED11, &
+                          IC, RWORK, LRWORK, IWORK, KIW, RSCR, UNUSED18, IVDESC, &
+                          UNUSED20, RPARAM, UNUSED22, IPARAM, UNUSED24, XMIN, XMAX, &
+                          FOBJ, NEQ, NINEQ, NCON, KIW31, NUNCV, M, KFLAG, LDESC) &
+        bind(C, name="CVB_OPTIPH")
+      import :: c_int64_t, c_double
+      real(c_double), intent(inout) :: X(*)
+      real(c_double), intent(inout) :: XOLD(*)
+      integer(c_int64_t), intent(in) :: N
+      real(c_double), intent(inout) :: F(*)
+      real(c_double), intent(inout) :: FOLD(*)
+      integer(c_int64_t), intent(in) :: NDEC
+      real(c_double), intent(in) :: TOL(*)
+      integer(c_int64_t), intent(inout) :: IGO
+      integer(c_int64_t), intent(inout) :: ISTAT
+      integer(c_int64_t), intent(in) :: INFO(*)
+      type(*), intent(in) :: UNUSED11(*)
+      integer(c_int64_t), intent(in) :: IC
+      real(c_double), intent(inout) :: RWORK(*)
+      integer(c_int64_t), intent(in) :: LRWORK
+      integer(c_int64_t), intent(inout) :: IWORK(*)
+      integer(c_int64_t), intent(in) :: KIW
+      real(c_double), intent(inout) :: RSCR(*)
+      type(*), intent(in) :: UNUSED18(*)
+      integer(c_int64_t), intent(in) :: IVDESC(*)
+      type(*), intent(in) :: UNUSED20(*)
+      real(c_double), intent(inout) :: RPARAM(*)
+      type(*), intent(in) :: UNUSED22(*)
+      integer(c_int64_t), intent(in) :: IPARAM(*)
+      type(*), intent(in) :: UNUSED24(*)
+      real(c_double), intent(inout) :: XMIN(*)
+      real(c_double), intent(inout) :: XMAX(*)
+      real(c_double), intent(inout) :: FOBJ
+      integer(c_int64_t), intent(in) :: NEQ
+      integer(c_int64_t), intent(in) :: NINEQ
+      integer(c_int64_t), intent(in) :: NCON
+      integer(c_int64_t), intent(in) :: KIW31
+      integer(c_int64_t), intent(in) :: NUNCV
+      integer(c_int64_t), intent(in) :: M
+      integer(c_int64_t), intent(inout) :: KFLAG
+      integer(c_int64_t), intent(in) :: LDESC
+    end subroutine CVB_OPTIPH
+
+    ! Factor A and offset B of a units code: user value = (v - B) / A.
+    subroutine CVB_GETRAB(ID, A, B) bind(C, name="CVB_GETRAB")
+      import :: c_int64_t, c_double
+      integer(c_int64_t), intent(in) :: ID
+      real(c_double), intent(out) :: A
+      real(c_double), intent(out) :: B
+    end subroutine CVB_GETRAB
+
     ! -- convergence block report --
     ! Names of a convergence block (report or progress lines).
     subroutine CVB_CBKNMS(BLOCK, KIND, MODE, NVAR, ENTRY, NSPEC, SPECRW, VTAB1, LVTAB1, &

@@ -396,7 +396,8 @@ CVB_API void CVB_OPTBQA(double *X,
  * while ISTAT is 2; 1 converged (KFLAG 1 when all tears converged too), 99
  * converged with constraints violated, 12 line search failed, 14 to 21
  * library failures, 20 an infeasible quadratic subproblem, 22 a code the
- * library does not document, 100 refused (bad input; nothing changes).
+ * library does not document (IGO 0 for 12 to 22, 1 for 1 and 99), 100
+ * refused (bad input; IGO 0, nothing else changes).
  * X: NTEAR = N - NDEC tear variables, then the decision variables; F: the
  * NTEAR tear errors, then the constraints (NEQ equalities, the NINEQ
  * inequalities last). XMIN, XMAX and FOBJ are scaled in place during the
@@ -1073,7 +1074,8 @@ CVB_API void CVB_MLTVRR(const int64_t *BLOCK,
 
 /* The block's status and counts as an OPT_STAT data set of the results
  * summary (left open). MCLASS: 1 SQP, 2 Complex or BOBYQA, 3 Newton's
- * method, 0 any other. IDENT2 is not read; OBJ only for classes 1 and 2. */
+ * method, 0 any other. IDENT2 is not read; OBJ only for classes 1 and 2
+ * (NULL: stored as the missing value RMISS). */
 CVB_API void CVB_OPTSUM(const int64_t *ISTAT,
                         const int64_t *IDENT,
                         const int64_t *IDENT2,

@@ -54,7 +54,8 @@ void HPF_WRITE(const int64_t *UNIT, const char *TEXT, const int64_t *LEN,
 /* A uniform random number in (0, 1). */
 void HPF_RANDOM(double *R);
 
-/* Stop the program (the one stop of the system). */
+/* Stop the program (the one stop of the system). The reference host
+ * flushes its outputs and exits with status 1: the run did not finish. */
 void HPF_STOP(void);
 
 /* ===================================================================== */
@@ -269,6 +270,11 @@ void HRP_RPTHDR(const int64_t *COUNT, const int64_t *MODE, const int64_t *ONE,
  * words CELL. */
 void HRP_RCONV1(const int64_t *CLASS, const double *VALUE, double *CONVERTED, int64_t *LABEL,
                 const int64_t *OPTION, const int64_t *KEY, int64_t *CELL);
+/* Packs a label for a plot legend: the text of the NIN words IN (4
+ * characters a word) with every run of blanks made one blank and the
+ * blanks at both ends dropped, into OUT (room for NIN words), blank-filled
+ * to whole words; NOUT out: the words used (0 for a blank text). */
+void HRP_PACKH(const int64_t *IN, const int64_t *NIN, int64_t *OUT, int64_t *NOUT);
 /* HRP_RCONV1 with option 0 for COUNT consecutive reals. */
 void HRP_VCONV1(const int64_t *CLASS, const int64_t *COUNT, const double *VALUES,
                 double *CONVERTED, int64_t *LABEL);
@@ -294,7 +300,8 @@ void HRP_PRTAB1(const int64_t *IPRINT, const int64_t *NCPP, const int64_t *NROW,
  * fifth line) and the vertical title VTITLE (one character per word, NVT
  * characters) down its left edge, the horizontal tick labels, the
  * horizontal title (NHT characters of HTITLE) and one legend line per
- * curve ("A: " and its label, NLk characters of Lk). Curve k is drawn
+ * curve ("A: " and its label, NLk characters of Lk; a label that opens
+ * with its symbol and ":" is shown as it is). Curve k is drawn
  * with the first character of Sk; a cell where different curves meet
  * shows that of SCOIN. Points with a value at or above RMISS in magnitude
  * (or not finite) are skipped. Flags: F1 1 draws the last point of each
@@ -618,7 +625,11 @@ void HMT_BRYSTM(double *X, double *XOLD, const int64_t *N, double *F, double *FO
  * each bound from X (XL - X <= 0 <= XU - X), so a held variable's DX equals
  * one of them. NFREE out: the variables not held. W1, W2 (N each) work;
  * NBND in: not read; IFLAG out: 0, or 1 when J was singular and the
- * minimum-norm least-squares step was taken. */
+ * minimum-norm least-squares step was taken. The reference host keeps the
+ * inverse of the J it last solved with and gives it the rank-one change
+ * HMT_FBROYD reports, so that a step after an update costs O(N^2); it
+ * takes that step only when it solves the J handed to rounding level, and
+ * factorizes J again otherwise. */
 void HMT_NEWTDX(const int64_t *N, const double *X, const double *F, double *DX, double *XL,
                 double *XU, double *W1, double *W2, const double *J, double *RSCR1,
                 double *RSCR2, int64_t *ISCR, int64_t *NFREE, double *RSCR3,
@@ -780,7 +791,9 @@ void HMT_NAPRNT(const double *A, const int64_t *LD, const int64_t *M, const int6
  *   H       NV by NV, by columns: the inverse Jacobian (kept; the
  *           difference Jacobian while a difference pass runs).
  * A singular or non-finite matrix gives result -7 or -1, never a step that
- * is not finite. */
+ * is not finite. The reference host also keeps J itself between calls
+ * (given the same updates as H, rebuilt from H when H is not the matrix
+ * it left), so that a step costs O(N^2). */
 #define HMT_YSOLVE_NSTATE 6
 #define HMT_YSOLVE_NPARAM 16
 void HMT_YSOLVE(const int64_t *NF, const int64_t *NV, int64_t *ISTATE, double *PARAM,
@@ -819,13 +832,15 @@ void HMT_YSOLVE(const int64_t *NF, const int64_t *NV, int64_t *ISTATE, double *P
  *     4 uphill search direction: the step the step bounds allow does not
  *       descend the merit function
  *     5 no feasible point of the quadratic subproblem: the step bounds are
- *       inverted or exclude every step the relaxed linearisation allows
+ *       inverted (XL(i) > XU(i))
  *     6 artificial bound active: the linearised constraints could be met
  *       only with full relaxation (the constraints may be inconsistent)
  *     7 workspace too small; 8 inconsistent sizes (N < 1, M < 0, MEQ not in
  *       0..M, a leading dimension or fixed length other than given below)
  *     9 quadratic subproblem not converged in its iteration limit
- *    10 the quadratic subproblem solver found no feasible point
+ *    10 the subproblem has no feasible point: the step bounds, which then
+ *       exclude d = 0, conflict with the linearised constraints (with d = 0
+ *       in the box the relaxed subproblem is always feasible)
  *    11 bad input: F, C, G or A not finite at the base point, the Hessian
  *       approximation not finite, or a MODE in that is none of the above
  *   On 3 to 11 X, F and C are the last good base point (never NaN).
@@ -840,6 +855,11 @@ void HMT_YSOLVE(const int64_t *NF, const int64_t *NV, int64_t *ISTATE, double *P
  * safeguarded quadratic interpolation. After a failed line search H is
  * reset to the identity and the search is repeated from the base point
  * (the integer block's "restarts" times) before MODE 3.
+ *
+ * Trace: from diagnostic level IPRINT 8 on, one line per subproblem (Kuhn-
+ * Tucker error, largest constraint error, relaxation, QP steps), one per
+ * trial (step, merit, decision) and the final MODE go to the trace unit
+ * (HSQ_VF02AA, HSQ_DGOPT1: the integer block's element 1; HSQ_PSLP1: IUNIT).
  *
  * Multipliers: LAM(i) with grad F = sum LAM(i) grad C(i) at the base point
  * (not negative for an inequality): the rise of the optimum objective per
@@ -874,7 +894,7 @@ void HMT_YSOLVE(const int64_t *NF, const int64_t *NV, int64_t *ISTATE, double *P
  * Hessian approximation, kept. IW (LIW >= 0) not read. EPS (NM1): EPS(i),
  * i <= N, a step box narrower than it holds variable i fixed; the rest not
  * read. ITER out: completed iterations (base points accepted after the
- * start). Integer block IBLK(7): 1 trace unit (not written), 2 IMISS, 3
+ * start). Integer block IBLK(7): 1 trace unit, 2 IMISS, 3
  * line-search steps (not above 0 or at least IMISS: 10), 4 iteration
  * limit (same defaults: 100), 5 subproblem iteration limit (default
  * 10 (N + M) + 50), 6 not read, 7 restarts after a failed line search (1
@@ -901,7 +921,7 @@ void HSQ_VF02AA(const int64_t *N, const int64_t *M, const int64_t *MEQ, double *
  * otherwise 0. Backtracking trial points are returned with -30. LAM (M)
  * out: the multipliers. W1 (N+2+M) as for HSQ_VF02AA. WA (LW1 >= 7N + 1 +
  * 4M) scratch, WB (LW2 >= 3N + 3M + 25) the state kept between calls.
- * Integer block IBLK(6): 1 trace unit (not written), 2 iteration limit
+ * Integer block IBLK(6): 1 trace unit, 2 iteration limit
  * (not above 0 or at least 2147483647: 100), 3 line-search steps (default
  * 10), 4 and 5 not read, 6 restarts (1 to 5). Real block RBLK(3): 1 and 2
  * as for HSQ_VF02AA, 3 not read. KW: 1 1 when the last line search ended
@@ -921,16 +941,18 @@ void HSQ_DGOPT1(const int64_t *N, const int64_t *N1, const int64_t *M, const int
 /* HSQ_PSLP1 (28 arguments): successive linear programming in a trust
  * region. Each iteration solves the LP of the L1 penalty function's linear
  * model (the first M - NINEQ functions equalities, elastic so that it is
- * always feasible) within the step bounds and the box |d(i)| <= radius;
+ * always feasible) within the step bounds and the box |d(i)| <= r(i);
  * the trial is accepted when the actual reduction of the merit function
- * is at least a fraction of the predicted one; the radius shrinks after a
- * poor trial and expands after a good one. LP by COIN-OR CLP; multipliers
+ * is at least a fraction of the predicted one. The radii r(i) all shrink
+ * after a poor trial; after an accepted one, r(i) shrinks where d(i)
+ * reversed the last step and expands where a good step used it whole. LP by COIN-OR CLP; multipliers
  * from its row duals. NTEAR: the first NTEAR variables are tears; trial
  * points are -30 when NTEAR is 0 or MAXTEAR (IPARAM(15)) below 1, else -20.
  * ITER (in/out): LP subproblems solved (the caller subtracts one after an
  * accepted trial). SCOPE: 2 or more keeps the radius of the last run at
  * MODE 0, else it starts from the real block's element 1. W (LW >= 2N + 2M
- * + 25) the state kept; W2 (LW2 >= 3N + 6M) scratch. D (N) out: the step;
+ * + 25) and W2 (LW2 >= 3N + 6M; 1..N the radii, N+1..2N the last accepted
+ * step) the state kept. D (N) out: the step;
  * LAM (M+1) out: multipliers, then the best objective. Integer block
  * IBLK(10), -1 = default: 1 LP iteration limit (default 100 (N + M) +
  * 1000), 2 trials in a row that may fail before MODE 3 (10), 6 iteration

@@ -152,6 +152,13 @@ int cvbhost_summary_element(int64_t k, int64_t *kind, int64_t *length, int64_t *
  *   8 mass fraction           1           1          "MASSFRAC" 1        0
  *   9 dimensionless           1           1          (blank)    1        0
  * A negative class converts as its absolute value; unknown classes as 0. */
+/* The report's unit set: CVBHOST_UNITS_METRIC (the table above, the
+ * default) or CVBHOST_UNITS_ENGLISH (F, PSIA, LBMOL/HR, LB/HR, BTU/LBMOL,
+ * BTU/HR; fractions as above). Takes effect at the next cvbhost_reset()
+ * and survives resets; 0 on success, -1 for an unknown set. */
+enum { CVBHOST_UNITS_METRIC = 0, CVBHOST_UNITS_ENGLISH = 1 };
+int cvbhost_set_units(int set);
+
 enum {
   CVBHOST_UNIT_NONE = 0,
   CVBHOST_UNIT_TEMPERATURE = 1,

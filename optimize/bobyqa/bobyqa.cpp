@@ -31,9 +31,9 @@ BobyqaSaved g_saved{};
 
 }  // namespace
 
-namespace bobyqa {
+namespace for_testing::bobyqa {
 void reset_saved_for_testing() { g_saved = BobyqaSaved{}; }
-}  // namespace bobyqa
+}  // namespace for_testing::bobyqa
 
 void CVB_BOBYQA(const BobyqaArgs& a) {
   cvb_bobyqa1_block& s = bobyqa1();

@@ -633,9 +633,9 @@ Step Iteration::end() {
 
 }  // namespace
 
-namespace bobyqb {
+namespace for_testing::bobyqb {
 void reset_saved_for_testing() { g_saved = BobyqbSaved{}; }
-}  // namespace bobyqb
+}  // namespace for_testing::bobyqb
 
 void CVB_BOBYQB(const BobyqbArgs& a) {
   Step step;

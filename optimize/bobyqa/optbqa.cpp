@@ -179,9 +179,9 @@ bool violated(const OptbqaArgs& a) {
 
 }  // namespace
 
-namespace optbqa {
+namespace for_testing::optbqa {
 void reset_saved_for_testing() { g_saved = OptbqaSaved{}; }
-}  // namespace optbqa
+}  // namespace for_testing::optbqa
 
 namespace {
 

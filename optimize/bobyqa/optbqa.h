@@ -40,9 +40,9 @@ enum class OptbqaStatus : Int {
 
 void CVB_OPTBQA(const OptbqaArgs& a);
 
-namespace optbqa {
+namespace for_testing::optbqa {
 void reset_saved_for_testing();
-}  // namespace optbqa
+}  // namespace for_testing::optbqa
 
 }  // namespace cvb
 

@@ -20,9 +20,9 @@ PrelimSaved g_saved{};
 
 }  // namespace
 
-namespace prelim {
+namespace for_testing::prelim {
 void reset_saved_for_testing() { g_saved = PrelimSaved{}; }
-}  // namespace prelim
+}  // namespace for_testing::prelim
 
 bool CVB_PRELIM(const BobyqbArgs& a, bool arrived) {
   cvb_bobyqa1_block& s = bobyqa1();

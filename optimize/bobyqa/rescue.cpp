@@ -355,9 +355,9 @@ Step Rescue::arrived() {
 
 }  // namespace
 
-namespace rescue {
+namespace for_testing::rescue {
 void reset_saved_for_testing() { g_saved = RescueSaved{}; }
-}  // namespace rescue
+}  // namespace for_testing::rescue
 
 RescueScratch rescue_scratch(const BobyqaWorkspace& w) {
   const Int n = w.n;

@@ -152,16 +152,16 @@ void CVB_BQPRNT(BqprntBlock selector, Int n, Slots<const Real> X, Slots<const Re
 // iteration that bypass the message gate).
 void bobyqa_stdout(const fmt::Format& f);
 
-namespace bobyqa {
+namespace for_testing::bobyqa {
 void reset_saved_for_testing();
 }
-namespace bobyqb {
+namespace for_testing::bobyqb {
 void reset_saved_for_testing();
 }
-namespace prelim {
+namespace for_testing::prelim {
 void reset_saved_for_testing();
 }
-namespace rescue {
+namespace for_testing::rescue {
 void reset_saved_for_testing();
 }
 

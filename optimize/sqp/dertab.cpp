@@ -57,7 +57,7 @@ void write_line(const Format& f, const List& l) {
 struct Tables {
   const DertabArgs& a;
 
-  Int desc(Int row, Int word) const { return a.IVDESC((row - 1) * a.LDESC + word); }
+  Int desc(Int row, Int word) const { return sqp::descriptor_word(a.IVDESC, a.LDESC, word, row); }
   void add_name(List& l, Int row, Int words) const {
     for (Int w = 0; w < words; ++w) l.add(desc(row, sqp::kDescName + w));
   }

@@ -69,9 +69,9 @@ void pairs_line(const Format& f, Slots<const Real> v, Int n, Int first_index) {
 
 }  // namespace
 
-namespace fdpert {
+namespace for_testing::fdpert {
 void reset_saved_for_testing() { g_saved = FdpertSaved{}; }
-}  // namespace fdpert
+}  // namespace for_testing::fdpert
 
 void CVB_FDPERT(const FdpertArgs& a) {
   const Int N = a.N;
@@ -162,8 +162,8 @@ void CVB_FDPERT(const FdpertArgs& a) {
   auto after_noise = [&]() -> Step {
     if (base_again) {
       a.ISTATE = static_cast<Int>(FdpertState::kBase);
-      g_saved.affnod = HIT_AFFNOD[0];
-      HIT_AFFNOD[0] = 0;
+      g_saved.affnod = affected_nodes_flag();
+      affected_nodes_flag() = 0;
       trace(LEVEL, 6, kBaseAgain);
       ret = true;
       return Step::kStart;
@@ -260,7 +260,7 @@ void CVB_FDPERT(const FdpertArgs& a) {
       }
 
       case Step::kBase:
-        if (base_again) HIT_AFFNOD[0] = g_saved.affnod;
+        if (base_again) affected_nodes_flag() = g_saved.affnod;
         step = Step::kSetUp;
         break;
 

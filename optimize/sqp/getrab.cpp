@@ -1,17 +1,17 @@
 // Factor and offset of a units code from the host's units keyword table,
 // for showing internal values in user units: (v - B) / A.
 #include "cvb/host.h"
+#include "frame/values.h"
 #include "optimize/sqp/sqp.h"
 
 namespace cvb {
 
 namespace {
-constexpr Int kUnitsTableSlot = 25;  // HRP_HEAD slot 25: the units keyword table
 constexpr Int kFactor = 1;
 constexpr Int kOffset = 2;
 
 // A code the table does not hold (position 0) converts as no unit.
-Real pool_real(Int pos, Real none) { return pos > 0 ? HDM_POOL[pos - 1].r : none; }
+Real pool_real(Int pos, Real none) { return pool_position(pos) ? pool_word(pos).r : none; }
 }  // namespace
 
 void CVB_GETRAB(Int ID, Real& A, Real& B) {
@@ -20,7 +20,7 @@ void CVB_GETRAB(Int ID, Real& A, Real& B) {
     B = 0.0;
     return;
   }
-  const Int table = HRP_HEAD[kUnitsTableSlot - 1];
+  const Int table = units_keyword_table();
   const Int one = kFactor, two = kOffset;
   const Int pa = HDM_IKWTXY(&table, &ID, &one);
   const Int pb = HDM_IKWTXY(&table, &ID, &two);
@@ -28,7 +28,7 @@ void CVB_GETRAB(Int ID, Real& A, Real& B) {
   B = pool_real(pb, 0.0);
   // Without its factor, a code has no conversion: its offset alone would
   // shift the value.
-  if (pa <= 0) B = 0.0;
+  if (!pool_position(pa)) B = 0.0;
 }
 
 }  // namespace cvb

@@ -186,9 +186,10 @@ struct Driver {
   Int P;
   Real RMISS, RTINY;
   Real sign;
+  Slots<const Int> ivdesc;  // IVDESC with its length: N + NCON rows
 
   const Int* level() const { return &s.LEVEL; }
-  Int desc(Int row, Int word) const { return a.IVDESC((row - 1) * a.LDESC + word); }
+  Int desc(Int row, Int word) const { return descriptor_word(ivdesc, a.LDESC, word, row); }
 
   void print(Slots<const Real> v, Int n, std::string_view name) const {
     std::array<Int, 3> caption{};
@@ -208,7 +209,8 @@ struct Driver {
     a.FOBJ = a.FOBJ / rw.OBJSCALE;
     for (Int i = 1; i <= N; ++i) {
       a.X(i) = a.X(i) / rw.XS(i);
-      a.XMIN(i) = a.XMIN(i) / rw.XS(i);
+      // A missing bound (-RMISS, RMISS) stays exactly as the host gave it.
+      if (a.XMIN(i) > -RMISS) a.XMIN(i) = a.XMIN(i) / rw.XS(i);
       if (a.XMAX(i) < RMISS) a.XMAX(i) = a.XMAX(i) / rw.XS(i);
     }
     for (Int i = 1; i <= M; ++i) a.F(i) = missing_kind2(i) ? 0.0 : a.F(i) / rw.FS(i);
@@ -219,7 +221,7 @@ struct Driver {
     for (Int i = 1; i <= M; ++i) a.F(i) = a.F(i) * rw.FS(i);
     for (Int i = 1; i <= N; ++i) {
       a.X(i) = a.X(i) * rw.XS(i);
-      a.XMIN(i) = a.XMIN(i) * rw.XS(i);
+      if (a.XMIN(i) > -RMISS) a.XMIN(i) = a.XMIN(i) * rw.XS(i);
       if (a.XMAX(i) < RMISS) a.XMAX(i) = a.XMAX(i) * rw.XS(i);
     }
   }
@@ -366,7 +368,7 @@ struct Driver {
     const std::array<Real, 5> rctl{1.0E-8, 1.0E-14, 1.0, 1.0, 2.5};
     const std::array<Int, 1> sel{-1};
     CVB_FDPERT({.ISTATE = a.IWORK(kIwPertState),
-                .IPERT = HDM_PERTB[0],
+                .IPERT = perturbed_variable(),
                 .N = N,
                 .NTEAR = NTEAR,
                 .M = M,
@@ -429,7 +431,6 @@ struct Driver {
     if (p25 < 1 || p25 > 5) p25 = 1;
     const Real* RPARAM1 = &a.RPARAM(kRpLibReal);
     Int n = N, m = M;
-    const RworkLayout lay = rwork_layout(N, M, NTEAR);
     if (s.KALG == 1) {
       for (Int i = 1; i <= N + 1 + M; ++i) rw.SMALL(i) = 1.0E-6;
       const std::array<Int, 7> iblk{iunit, IMISS, a.IPARAM(kIpMaxSearch), a.IPARAM(kIpLibInt13),
@@ -446,8 +447,7 @@ struct Driver {
                                     a.IPARAM(kIpLibInt23), p25};
       const std::array<Real, 3> rblk{1.0E10, *RPARAM1, 0.6};
       const Int one = 1;
-      const Int reserve = library_reserve(2, N, M);
-      Real* w2 = a.RWORK.data() + (lay.LLIB + reserve - 1);
+      Real* w2 = library_tail(a.RWORK, a.LRWORK, N, M, NTEAR, 2).data();
       HSQ_DGOPT1(&n, &s.N1, &m, &s.MEQ, &s.LD, &rw.FOBJS, rw.GRAD.data(), rw.FC.data(), &s.LD, rw.JAC.data(),
                  &s.ACC, &s.LEVEL, &one, &s.N1, rw.HESS.data(), &one, rw.DXL.data(), rw.DXU.data(), &s.ITER,
                  &s.MODE, &s.LSFLAG, rw.XB.data(), rw.DIR.data(), rw.LAM.data(), rw.HLIB.data(), iblk.data(),
@@ -465,8 +465,7 @@ struct Driver {
       rblk[0] = a.RPARAM(kRpTearBox);
       rblk[6] = a.RPARAM(kRpObjTol);
       rblk[7] = a.RPARAM(kRpObjTol);
-      const Int reserve = library_reserve(3, N, M);
-      Real* w = a.RWORK.data() + (lay.LLIB + reserve - 1);
+      Real* w = library_tail(a.RWORK, a.LRWORK, N, M, NTEAR, 3).data();
       const Int scope = s.ITER > 0 ? 2 : a.IWORK(kIwInfo6);
       const Int maxtear = a.IPARAM(kIpSearchTears);
       const Int entry = s.MODE;
@@ -502,14 +501,14 @@ struct Driver {
     }
     w.write(kTerminated);
   }
-
-  // Refusal of input the block cannot work with: nothing of the block's
-  // state changes, and X hands back no value that is not finite.
-  void refuse() const {
-    a.ISTAT = static_cast<Int>(OptiphStatus::kRefused);
-    a.IGO = 0;
-  }
 };
+
+// Refusal of input the block cannot work with: nothing of the block's
+// state changes.
+void refuse(const OptiphArgs& a) {
+  a.ISTAT = static_cast<Int>(OptiphStatus::kRefused);
+  a.IGO = 0;
+}
 
 // Checks of the sizes and work lengths (every call). True when usable.
 bool sizes_usable(const OptiphArgs& a, Int KALG, const Int* LEVEL) {
@@ -518,16 +517,14 @@ bool sizes_usable(const OptiphArgs& a, Int KALG, const Int* LEVEL) {
   const Int P = a.IPARAM(kIpHistory);
   const bool sizes = N >= 1 && NDEC >= 0 && NDEC <= N && M >= NTEAR && a.NEQ >= 0 && a.NINEQ >= 0 &&
                      a.NEQ + a.NINEQ <= M - NTEAR && a.NCON >= 0 && a.NCON <= M - NTEAR &&
-                     a.LDESC >= kDescMinWords && P >= 0;
+                     a.LDESC >= kDescMinWords && P >= 0 && P < imiss();
   if (!sizes) {
-    a.ISTAT = static_cast<Int>(OptiphStatus::kRefused);
-    a.IGO = 0;
+    refuse(a);
     issue(kBadSizes, LEVEL, List{N, NDEC, M, a.NEQ, a.NINEQ, a.NCON, a.LDESC, P});
     return false;
   }
   if (KALG < 1 || KALG > 4) {
-    a.ISTAT = static_cast<Int>(OptiphStatus::kRefused);
-    a.IGO = 0;
+    refuse(a);
     issue(kBadKalg, LEVEL, List{KALG});
     return false;
   }
@@ -535,8 +532,7 @@ bool sizes_usable(const OptiphArgs& a, Int KALG, const Int* LEVEL) {
   const Int need_r = l.LLIB - 1 + library_reserve(KALG, N, M);
   const Int need_kiw = 2 * N + 20;
   if (a.LRWORK < need_r || a.KIW < need_kiw || a.KIW31 < 0) {
-    a.ISTAT = static_cast<Int>(OptiphStatus::kRefused);
-    a.IGO = 0;
+    refuse(a);
     issue(kShortWork, LEVEL, List{a.LRWORK, need_r, a.KIW, need_kiw, a.KIW31});
     return false;
   }
@@ -545,14 +541,14 @@ bool sizes_usable(const OptiphArgs& a, Int KALG, const Int* LEVEL) {
 
 }  // namespace
 
-namespace optiph {
+namespace for_testing::optiph {
 void reset_saved_for_testing() { g_saved = OptiphSaved{}; }
-}  // namespace optiph
+}  // namespace for_testing::optiph
 
 void CVB_OPTIPH(const OptiphArgs& a) {
   OptiphSaved& s = g_saved;
-  HDM_PERTB[0] = 0;
-  HDM_PERTB[2] = 0;
+  perturbed_variable() = 0;
+  pass_kind() = 0;
 
   s.LEVEL = a.INFO(1);
   Int KALG = a.IPARAM(kIpKalg);
@@ -578,16 +574,14 @@ void CVB_OPTIPH(const OptiphArgs& a) {
     const bool bad = std::isnan(lo) || std::isnan(hi) || hi < lo ||
                      (decision && !(std::abs(lo) < RMISS && std::abs(hi) < RMISS));
     if (bad) {
-      a.ISTAT = static_cast<Int>(OptiphStatus::kRefused);
-      a.IGO = 0;
+      refuse(a);
       issue(kBadBounds, &s.LEVEL, List{i, lo, hi});
       return;
     }
   }
   for (Int i = 1; i <= M; ++i) {
     if (a.TOL(i) == 0.0 || !finite(a.TOL(i))) {
-      a.ISTAT = static_cast<Int>(OptiphStatus::kRefused);
-      a.IGO = 0;
+      refuse(a);
       issue(kBadTol, &s.LEVEL, List{i, a.TOL(i)});
       return;
     }
@@ -606,8 +600,7 @@ void CVB_OPTIPH(const OptiphArgs& a) {
     }
     if (what.empty() && !finite(a.FOBJ)) what = "FOBJ", where = 0, value = a.FOBJ;
     if (!what.empty()) {
-      a.ISTAT = static_cast<Int>(OptiphStatus::kRefused);
-      a.IGO = 0;
+      refuse(a);
       // The point handed back holds no value that is not finite: each
       // such entry takes the one entered on the last call, or the
       // nearest bound to 0.
@@ -629,15 +622,12 @@ void CVB_OPTIPH(const OptiphArgs& a) {
   s.LD = leading_dim(M);
   s.N1 = N + 1;
   s.N1M = N + 1 + M;
-  const RworkLayout lay = rwork_layout(N, M, NTEAR);
-  s.LWLIB = a.LRWORK - lay.LLIB + 1;
-  if (KALG == 2) {
-    s.LW1 = library_reserve(2, N, M);
-    s.LW2 = a.LRWORK - (lay.LLIB + s.LW1) + 1;
-  } else if (KALG >= 3) {
-    s.LW1 = library_reserve(3, N, M);
-    s.LW2 = a.LRWORK - (lay.LLIB + s.LW1) + 1;
-  }
+  // Library workspace lengths: the whole rest of RWORK, or its reserve
+  // and the tail after it.
+  const Slots<Real> rwork_checked(a.RWORK.data(), a.LRWORK);
+  s.LWLIB = rwork_views(rwork_checked, a.LRWORK, N, M, NTEAR).LIBN;
+  s.LW1 = library_reserve(KALG, N, M);
+  s.LW2 = library_tail(rwork_checked, a.LRWORK, N, M, NTEAR, KALG).size();
   s.completed = false;
 
   Driver d{.a = a,
@@ -652,7 +642,8 @@ void CVB_OPTIPH(const OptiphArgs& a) {
            .P = P,
            .RMISS = RMISS,
            .RTINY = rtiny(),
-           .sign = a.IPARAM(kIpStepSign) == 2 ? 1.0 : -1.0};
+           .sign = a.IPARAM(kIpStepSign) == 2 ? 1.0 : -1.0,
+           .ivdesc = Slots<const Int>(a.IVDESC.data(), a.LDESC * (N + a.NCON))};
   const Int* LEVEL = &s.LEVEL;
 
   if (tracing(LEVEL, 9)) {
@@ -678,7 +669,7 @@ void CVB_OPTIPH(const OptiphArgs& a) {
   if (tracing(LEVEL, 6)) {
     CVB_OPTTRC({.MODE = 1, .N = N, .M = M, .NTEAR = NTEAR, .LD = s.LD, .X = a.X, .FOBJ = a.FOBJ, .F = a.F,
                 .XS = d.rw.XS, .OBJSCALE = d.rw.OBJSCALE, .FS = d.rw.FS, .DXL = d.rw.DXL, .DXU = d.rw.DXU,
-                .DIR = d.rw.DIR, .RSCR = a.RSCR, .IUNIT = trace_unit(), .LDESC = a.LDESC, .IVDESC = a.IVDESC,
+                .DIR = d.rw.DIR, .RSCR = a.RSCR, .IUNIT = trace_unit(), .LDESC = a.LDESC, .IVDESC = d.ivdesc,
                 .LEVEL = s.LEVEL, .ITER = s.ITER, .IC = a.IC, .ITRTYP = s.ITRTYP, .IPERT = ipert,
                 .KIND = d.iw.KIND, .scaled = false});
   }
@@ -711,7 +702,7 @@ void CVB_OPTIPH(const OptiphArgs& a) {
             if (tracing(LEVEL, 7)) d.print_x_f();
             a.IGO = 1;
             a.ISTAT = static_cast<Int>(OptiphStatus::kEvaluate);
-            HDM_PERTB[2] = kPassTear;
+            pass_kind() = kPassTear;
             step = Step::kExitRaw;
             break;
           }
@@ -728,7 +719,7 @@ void CVB_OPTIPH(const OptiphArgs& a) {
         if (d.derivatives()) {
           a.IGO = 1;
           a.ISTAT = static_cast<Int>(OptiphStatus::kEvaluate);
-          HDM_PERTB[2] = kPassDerivative;
+          pass_kind() = kPassDerivative;
           step = Step::kExit;
         } else {
           step = Step::kLibrary;
@@ -741,6 +732,7 @@ void CVB_OPTIPH(const OptiphArgs& a) {
           d.failure_message(0, 1);
           s.ITRTYP = static_cast<Int>(Itrtyp::kTerminated);
           a.ISTAT = static_cast<Int>(OptiphStatus::kUnknownLibraryCode);
+          a.IGO = 0;
           d.take_library_f();
           step = Step::kExit;
           break;
@@ -788,7 +780,7 @@ void CVB_OPTIPH(const OptiphArgs& a) {
                       .FOBJ = d.rw.FOBJS, .F = a.F, .XS = d.rw.XS, .OBJSCALE = d.rw.OBJSCALE, .FS = d.rw.FS,
                       .DXL = d.rw.DXL, .DXU = d.rw.DXU, .JAC = jac, .FPT = fpt, .GRAD = d.rw.GRAD,
                       .OBJP = d.rw.OBJP, .XPT = d.rw.XPT, .LAM = d.rw.LAM, .IUNIT = trace_unit(),
-                      .LDESC = a.LDESC, .IVDESC = a.IVDESC, .RSCR = a.RSCR, .NINEQ = a.NINEQ, .KALG = KALG,
+                      .LDESC = a.LDESC, .IVDESC = d.ivdesc, .RSCR = a.RSCR, .NINEQ = a.NINEQ, .KALG = KALG,
                       .LEVEL = s.LEVEL, .KIND = d.iw.KIND});
         }
         for (Int c = 1; c <= a.NCON; ++c) {
@@ -801,10 +793,10 @@ void CVB_OPTIPH(const OptiphArgs& a) {
           CVB_OPTTRC({.MODE = 2, .N = N, .M = M, .NTEAR = NTEAR, .LD = s.LD, .X = a.X, .FOBJ = a.FOBJ,
                       .F = a.F, .XS = d.rw.XS, .OBJSCALE = d.rw.OBJSCALE, .FS = d.rw.FS, .DXL = d.rw.DXL,
                       .DXU = d.rw.DXU, .DIR = d.rw.DIR, .RSCR = a.RSCR, .IUNIT = trace_unit(),
-                      .LDESC = a.LDESC, .IVDESC = a.IVDESC, .LEVEL = s.LEVEL, .ITER = s.ITER, .IC = a.IC,
+                      .LDESC = a.LDESC, .IVDESC = d.ivdesc, .LEVEL = s.LEVEL, .ITER = s.ITER, .IC = a.IC,
                       .ITRTYP = s.ITRTYP, .IPERT = ipert, .KIND = d.iw.KIND, .scaled = true});
         }
-        HDM_PERTB[1] = s.ITER;
+        optimizer_iteration() = s.ITER;
         if (mode == kModeConverged) a.FOBJ = d.rw.FOBJS;
 
         if ((entered_search || mode == kModeConverged) && tracing(LEVEL, 4)) {
@@ -853,9 +845,13 @@ void CVB_OPTIPH(const OptiphArgs& a) {
         }
         if (act == kModeConverged) {
           s.ITRTYP = static_cast<Int>(Itrtyp::kFinal);
-          HDM_PERTB[2] = 0;
+          pass_kind() = 0;
           a.ISTAT = static_cast<Int>(OptiphStatus::kEvaluate);
           d.take_library_f();
+          // The library's optimum, whose values F and FOBJ now hold, is the
+          // point the host evaluates once more (the point just evaluated
+          // may be a rejected trial).
+          for (Int i = 1; i <= N; ++i) a.X(i) = d.rw.XB(i);
           if (tracing(LEVEL, 10)) d.print(a.X, N, "NEW X");
           step = Step::kExit;
           break;
@@ -865,7 +861,7 @@ void CVB_OPTIPH(const OptiphArgs& a) {
           for (Int i = 1; i <= N; ++i) a.X(i) = d.rw.XB(i);
           if (act == kModeDerivatives) {
             s.ITRTYP = static_cast<Int>(Itrtyp::kDerivative);
-            HDM_PERTB[2] = kPassDerivative;
+            pass_kind() = kPassDerivative;
             d.step_bounds();
             a.IWORK(kIwPertState) = 0;
             step = Step::kDerivative;
@@ -878,7 +874,7 @@ void CVB_OPTIPH(const OptiphArgs& a) {
             step = Step::kTearBody;
           } else {
             s.ITRTYP = static_cast<Int>(Itrtyp::kSearch);
-            HDM_PERTB[2] = kPassSearch;
+            pass_kind() = kPassSearch;
             a.IGO = 1;
             step = Step::kExit;
           }
@@ -902,7 +898,7 @@ void CVB_OPTIPH(const OptiphArgs& a) {
         d.failure_message(act, msglevel);
         if (act == 4 || act == 5 || act == 6 || act == 9 || act == 10) d.rw.FOBJS = d.rw.res(0);
         if (act == 9) {
-          const Int col = a.IWORK(a.KIW + N);
+          const Int col = d.iw.MAP(N);
           // Only a column that exists is restored.
           if (col >= 1 && col <= N) {
             for (Int i = 1; i <= M; ++i) d.rw.FC(i) = d.rw.FPT(i, col);
@@ -921,8 +917,11 @@ void CVB_OPTIPH(const OptiphArgs& a) {
           }
           break;
         }
+        // The block has given up: IGO 0, so that a host that trusts IGO
+        // stops here instead of calling into the terminated state.
         s.ITRTYP = static_cast<Int>(Itrtyp::kTerminated);
-        HDM_PERTB[2] = 0;
+        pass_kind() = 0;
+        a.IGO = 0;
         d.take_library_f();
         step = Step::kExit;
         break;
@@ -953,7 +952,7 @@ void CVB_OPTIPH(const OptiphArgs& a) {
             if (tracing(LEVEL, 7)) d.print_x_f();
             a.IGO = 1;
             a.ISTAT = static_cast<Int>(OptiphStatus::kEvaluate);
-            HDM_PERTB[2] = s.MODE < 1 ? kPassTear : kPassFinalTear;
+            pass_kind() = s.MODE < 1 ? kPassTear : kPassFinalTear;
             step = Step::kExit;
             break;
           }
@@ -978,7 +977,7 @@ void CVB_OPTIPH(const OptiphArgs& a) {
           result = s.MODE + 10;
           a.IGO = 0;
         }
-        HDM_PERTB[2] = 0;
+        pass_kind() = 0;
         a.ISTAT = result;
         const Real ratio = d.rw.res(result_error_ratio(KALG));
         if (result == static_cast<Int>(OptiphStatus::kConverged) && ratio > 1.0) {
@@ -1010,7 +1009,7 @@ void CVB_OPTIPH(const OptiphArgs& a) {
         a.IWORK(kIwItrtyp) = s.ITRTYP;
         a.IWORK(kIwTearCount) = s.NTEARIT;
         a.IWORK(kIwMode) = s.MODE;
-        if (s.completed) HDM_PERTB[2] += kPassCompletedIteration;
+        if (s.completed) pass_kind() += kPassCompletedIteration;
         finished = true;
         break;
     }

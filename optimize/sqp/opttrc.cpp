@@ -32,7 +32,7 @@ constexpr Format kScaledObj{"(6X,'SCALED OBJ. FUNC:    ',G13.6)"};
 constexpr Format kScaledF{"(6X,'SCALED CONSTRAINTS:  ',5G13.6,$/1(27X,5G13.6,$))"};
 constexpr Format kScaledX{"(6X,'SCALED VARIABLES:    ',5G13.6,$/1(27X,5G13.6,$))"};
 
-Int desc(const OpttrcArgs& a, Int row, Int word) { return a.IVDESC((row - 1) * a.LDESC + word); }
+Int desc(const OpttrcArgs& a, Int row, Int word) { return sqp::descriptor_word(a.IVDESC, a.LDESC, word, row); }
 
 // The kind factor of tear variable i (1 for other variables).
 Real kind_factor(const OpttrcArgs& a, Int i) {

@@ -60,9 +60,9 @@ enum class OptiphStatus : Int {
 
 void CVB_OPTIPH(const OptiphArgs& a);
 
-namespace optiph {
+namespace for_testing::optiph {
 void reset_saved_for_testing();
-}  // namespace optiph
+}  // namespace for_testing::optiph
 
 // ----------------------------------------------------------- CVB_FDPERT
 struct FdpertArgs {
@@ -116,9 +116,9 @@ enum class FdpertState : Int {
 
 void CVB_FDPERT(const FdpertArgs& a);
 
-namespace fdpert {
+namespace for_testing::fdpert {
 void reset_saved_for_testing();
-}  // namespace fdpert
+}  // namespace for_testing::fdpert
 
 // ----------------------------------------------------- scales and units
 // Scale of tear variable I from the values XV of the NT tear variables.
@@ -131,9 +131,9 @@ void CVB_GETRAB(Int ID, Real& A, Real& B);
 // The same for the units code of a variable.
 void CVB_VARUCF(Int ID, Real& A, Real& B);
 
-namespace varucf {
+namespace for_testing::varucf {
 void reset_saved_for_testing();
-}  // namespace varucf
+}  // namespace for_testing::varucf
 
 // --------------------------------------------------------------- traces
 struct OpttrcArgs {

@@ -1,6 +1,7 @@
 // Factor and offset of the units code of a variable, through the
 // variable-access units table and conversion vector.
 #include "cvb/host.h"
+#include "frame/values.h"
 #include "optimize/sqp/sqp.h"
 
 namespace cvb {
@@ -19,13 +20,11 @@ struct VarucfSaved {
 };
 VarucfSaved g_saved;
 
-bool pool_position(Int pos) { return pos >= 1 && pos <= HDM_POOL_SIZE; }
-
 }  // namespace
 
-namespace varucf {
+namespace for_testing::varucf {
 void reset_saved_for_testing() { g_saved = VarucfSaved{}; }
-}  // namespace varucf
+}  // namespace for_testing::varucf
 
 void CVB_VARUCF(Int ID, Real& A, Real& B) {
   A = 1.0;
@@ -34,7 +33,7 @@ void CVB_VARUCF(Int ID, Real& A, Real& B) {
   VarucfSaved& s = g_saved;
   const Real value = 1.0;
   Int dir = 1, iset = 1;
-  const Int iunit = HDM_IGLOB[4], iopt = HDM_IGLOB[1];
+  const Int iunit = trace_unit(), iopt = iglob_slot2();
   HVA_AUUCNV(&value, &ID, &s.CONVERTED, s.LABEL, &dir, &iset, &s.P, &s.Q, &s.A, &s.B, &s.NCODES, &s.W12,
              &s.W13, &s.W14, &iunit, &iopt);
   const Int kind = kConversionKind, zero = 0;
@@ -44,10 +43,10 @@ void CVB_VARUCF(Int ID, Real& A, Real& B) {
   if (code > s.NCODES) return;
   const Int row_word = (code - 1) * s.Q + s.P + kPairWord - 1;
   if (!pool_position(row_word)) return;
-  const Int e = s.U + HDM_POOL[row_word - 1].i;
+  const Int e = s.U + pool_word(row_word).i;
   if (!pool_position(e) || !pool_position(e + 1)) return;
-  A = HDM_POOL[e - 1].r;
-  B = HDM_POOL[e].r;
+  A = pool_word(e).r;
+  B = pool_word(e + 1).r;
 }
 
 }  // namespace cvb

@@ -326,6 +326,27 @@ inline HistoryViews history_views(Slots<Real> RPARAM, Int D, Int P, Int C) {
   };
 }
 
+// The part of the library workspace past what the driver hands over
+// first (HSQ_DGOPT1, HSQ_PSLP1): from LLIB + library_reserve to the end.
+inline Slots<Real> library_tail(Slots<Real> RWORK, Int LRWORK, Int N, Int M, Int NTEAR, Int KALG) {
+  const Int first = rwork_layout(N, M, NTEAR).LLIB + library_reserve(KALG, N, M);
+  return Slots<Real>(RWORK.data() + (first - 1), LRWORK - first + 1);
+}
+
+// The descriptor table IVDESC, LDESC words a row: desc(w, r) is word w of
+// row r (rows 1..N the variables, N+1.. the constraints).
+inline Matrix<const Int> descriptor_table(Slots<const Int> IVDESC, Int LDESC) {
+  return Matrix<const Int>(IVDESC.data(), LDESC > 0 ? LDESC : 1);
+}
+
+// Word w of row r of the descriptor table; 0 for a row it does not hold
+// (the traces name every function, while the host describes NCON of them).
+inline Int descriptor_word(Slots<const Int> IVDESC, Int LDESC, Int word, Int row) {
+  const Int rows = IVDESC.size() < 0 ? row : IVDESC.size() / (LDESC > 0 ? LDESC : 1);
+  if (row < 1 || row > rows) return 0;
+  return descriptor_table(IVDESC, LDESC)(word, row);
+}
+
 // Words of a row of the descriptor table IVDESC (LDESC words per row).
 inline constexpr Int kDescName = 1;       // words 1-4: the name
 inline constexpr Int kDescNameWords = 4;

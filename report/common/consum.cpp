@@ -87,14 +87,14 @@ std::string_view table_name(Int k) {
 }
 
 void data_path(const ConsumArgs& a) {
-  const Int* method = a.ident + (rpt::kIdMethod - 1);
+  const Int* method = a.IDENT + (rpt::kIdMethod - 1);
   auto conv = [&](std::string_view last) {
     sum::text(sum::kPlain, "CONVERGENCE");
     sum::method_path(method);
-    sum::block_path(a.block);
+    sum::block_path(a.BLOCK);
     sum::text(sum::kPlain, last);
   };
-  switch (a.kind) {
+  switch (a.KIND) {
     case 1:
       sum::text(sum::kPlain, "CONV-SUM");
       sum::text(sum::kPlain, "SPEC-SUMMARY");
@@ -123,14 +123,14 @@ void data_path(const ConsumArgs& a) {
 }
 
 void headers(const ConsumArgs& a) {
-  const Int k = a.kind;
+  const Int k = a.KIND;
   Int s = 0;
   if (k == 6) {
     s = sum::idset();
     sum::text(sum::kKeyword, "SPECNAME");
     sum::text(sum::kJoined, "(");
-    for (Int i = 1; i <= a.nname; ++i) {
-      const Int* entry = rpt::pool_ptr(a.desc + 8 * (i - 1));
+    for (Int i = 1; i <= a.NNAME; ++i) {
+      const Int* entry = rpt::pool_ptr(a.LDESC + 8 * (i - 1));
       sum::words(sum::kChar, entry, static_cast<Int>(rpt::trim_right(rpt::words_text(entry, 8)).size()));
     }
     sum::text(sum::kPlain, ")");
@@ -140,7 +140,7 @@ void headers(const ConsumArgs& a) {
   sum::text(sum::kKeyword, "NPOINT");
   sum::text(sum::kJoined, "(");
   sum::text(sum::kJoined, "#");
-  sum::integer(sum::kClose, a.nrows);
+  sum::integer(sum::kClose, a.NROWS);
   sum::end();
 
   const Int q = sum::idset();
@@ -183,77 +183,77 @@ bool blank_words(const Int* w, Int nw) {
 // The descriptor words a kind reads (8-word entries; kind 6 one per spec
 // name, kinds 4 and -4 two entries).
 Int desc_words(const ConsumArgs& a) {
-  const Int ak = a.kind < 0 ? -a.kind : a.kind;
-  if (a.kind == 6) return 8 * std::max<Int>(a.nname, 0);
-  if (ak == 4 || a.kind == -8) return 22;
-  if (ak == 5 || a.kind == 8) return 12;
+  const Int ak = a.KIND < 0 ? -a.KIND : a.KIND;
+  if (a.KIND == 6) return 8 * std::max<Int>(a.NNAME, 0);
+  if (ak == 4 || a.KIND == -8) return 22;
+  if (ak == 5 || a.KIND == 8) return 12;
   return 0;
 }
 
 // Text of n characters from the descriptor at word offset `off`.
 void desc_text(const ConsumArgs& a, Int off, Int nchar) {
-  sum::words(sum::kChar, rpt::pool_ptr(a.desc + off - 1), nchar);
+  sum::words(sum::kChar, rpt::pool_ptr(a.LDESC + off - 1), nchar);
 }
 
 // Kind -2 carries its text as a word count and the words: at most the
 // three words that follow the count in the 4-word text.
-Int counted_words(const ConsumArgs& a) { return std::clamp<Int>(a.text[0], 0, 3); }
+Int counted_words(const ConsumArgs& a) { return std::clamp<Int>(a.TEXT[0], 0, 3); }
 
 void row(const ConsumArgs& a, Int flag) {
-  const Int k = a.kind;
+  const Int k = a.KIND;
   const Int ak = k < 0 ? -k : k;
   const Int cpw = chars_per_qualid_word();
-  const Int name_chars = std::clamp<Int>(a.nname, 0, kMostNameWords) * cpw;
+  const Int name_chars = std::clamp<Int>(a.NNAME, 0, kMostNameWords) * cpw;
 
-  if (ak < 4) sum::words(sum::kChar, a.name, name_chars);
+  if (ak < 4) sum::words(sum::kChar, a.NAME, name_chars);
   if (ak == 4) {
-    sum::words(sum::kChar, a.name, name_chars);
-    sum::words(sum::kChar, a.text, 12);
+    sum::words(sum::kChar, a.NAME, name_chars);
+    sum::words(sum::kChar, a.TEXT, 12);
   }
-  if (ak == 5 || ak == 6) sum::integer(sum::kPlain, a.flag);
+  if (ak == 5 || ak == 6) sum::integer(sum::kPlain, a.FLAG);
 
   if (k == 5) {
     // The history row of a tear variable: only its largest ERR/TOL.
-    sum::real(sum::kPlain, a.r8);
-    if (blank_words(a.name, a.nname)) {
+    sum::real(sum::kPlain, a.R8);
+    if (blank_words(a.NAME, a.NNAME)) {
       sum::text(sum::kBlank1, " ");
       sum::text(sum::kBlank2, " ");
     } else {
-      sum::words(sum::kChar, a.name, name_chars);
+      sum::words(sum::kChar, a.NAME, name_chars);
     }
   } else if (ak <= 6) {
-    sum::real(sum::kPlain, a.r5);
-    sum::real(sum::kPlain, a.r6);
-    sum::real(sum::kPlain, a.r7);
-    if (ak == 1 || ak == 5) sum::real(sum::kPlain, a.r8);
+    sum::real(sum::kPlain, a.R5);
+    sum::real(sum::kPlain, a.R6);
+    sum::real(sum::kPlain, a.R7);
+    if (ak == 1 || ak == 5) sum::real(sum::kPlain, a.R8);
   }
 
-  if (k == 2 || k == 5) sum::words(sum::kChar, a.text, 16);
-  if (k == -2) sum::words(sum::kChar, a.text + 1, counted_words(a) * cpw);
+  if (k == 2 || k == 5) sum::words(sum::kChar, a.TEXT, 16);
+  if (k == -2) sum::words(sum::kChar, a.TEXT + 1, counted_words(a) * cpw);
   if (k == -5) {
     // The description's own word count, kept to the words the pool holds.
-    Int nw = std::clamp<Int>(rpt::pool_i(a.desc + 1), 0, kMostNameWords);
-    if (!rpt::in_pool(a.desc + 2, nw)) nw = 0;
-    sum::words(sum::kChar, rpt::pool_ptr(a.desc + 2), nw * cpw);
+    Int nw = std::clamp<Int>(rpt::pool_i(a.LDESC + 1), 0, kMostNameWords);
+    if (!rpt::in_pool(a.LDESC + 2, nw)) nw = 0;
+    sum::words(sum::kChar, rpt::pool_ptr(a.LDESC + 2), nw * cpw);
   }
   if (k == 5) {
-    sum::integer(sum::kPlain, rpt::pool_i(a.desc));
+    sum::integer(sum::kPlain, rpt::pool_i(a.LDESC));
     for (Int j = 0; j < 5; ++j) desc_text(a, 2 + 2 * j, 8);
   }
   if (k == -5) {
-    sum::integer(sum::kPlain, rpt::pool_i(a.desc));
+    sum::integer(sum::kPlain, rpt::pool_i(a.LDESC));
     for (int j = 0; j < 4; ++j) sum::text(sum::kPlain, "*");
   }
   if (ak < 4) {
     const Int fw = flag;
     sum::words(sum::kChar, &fw, 4);
-    sum::block_path(a.block);
+    sum::block_path(a.BLOCK);
   }
-  if (k == -2) sum::words(sum::kChar, a.ident, std::clamp<Int>(a.nident, 0, kMostNameWords) * cpw);
+  if (k == -2) sum::words(sum::kChar, a.IDENT, std::clamp<Int>(a.NIDENT, 0, kMostNameWords) * cpw);
   if (ak == 4) {
     const Int fw = flag;
     sum::words(sum::kChar, &fw, 1);
-    sum::integer(sum::kPlain, rpt::pool_i(a.desc));
+    sum::integer(sum::kPlain, rpt::pool_i(a.LDESC));
     if (k == 4) {
       desc_text(a, 2, 25);
       for (Int j = 0; j < 4; ++j) desc_text(a, 9 + 2 * j, 8);
@@ -263,18 +263,18 @@ void row(const ConsumArgs& a, Int flag) {
     }
   }
   if (k == 7) {
-    sum::words(sum::kPlain, a.name, name_chars);
-    sum::real(sum::kPlain, a.r5);
+    sum::words(sum::kPlain, a.NAME, name_chars);
+    sum::real(sum::kPlain, a.R5);
     const Int fw = flag;
     sum::words(sum::kPlain, &fw, 4);
-    sum::real(sum::kPlain, a.r8);
+    sum::real(sum::kPlain, a.R8);
   }
   if (ak == 8) {
-    sum::words(sum::kChar, a.name, 16);
-    sum::words(sum::kChar, a.text, 12);
-    sum::real(sum::kPlain, a.r5);
-    sum::real(sum::kPlain, a.r6);
-    sum::real(sum::kPlain, a.r7);
+    sum::words(sum::kChar, a.NAME, 16);
+    sum::words(sum::kChar, a.TEXT, 12);
+    sum::real(sum::kPlain, a.R5);
+    sum::real(sum::kPlain, a.R6);
+    sum::real(sum::kPlain, a.R7);
     if (k == 8) {
       for (Int j = 0; j < 5; ++j) desc_text(a, 2 + 2 * j, 8);
     } else {
@@ -282,43 +282,43 @@ void row(const ConsumArgs& a, Int flag) {
     }
   }
   if (k == 9) {
-    sum::words(sum::kChar, a.name, 16);
-    sum::words(sum::kChar, a.text, 12);
-    sum::real(sum::kPlain, a.r5);
-    sum::real(sum::kPlain, a.r6);
-    sum::real(sum::kPlain, a.r7);
-    sum::real(sum::kPlain, a.r8);
+    sum::words(sum::kChar, a.NAME, 16);
+    sum::words(sum::kChar, a.TEXT, 12);
+    sum::real(sum::kPlain, a.R5);
+    sum::real(sum::kPlain, a.R6);
+    sum::real(sum::kPlain, a.R7);
+    sum::real(sum::kPlain, a.R8);
     const Int code = flag >= 0 && flag < static_cast<Int>(kFlagCodeWords.size()) ? flag : 1;
     sum::text(sum::kChar, kFlagCodeWords[static_cast<std::size_t>(code)]);
   }
-  if (ak >= 7 && ak <= 9) sum::words(sum::kPlain, a.text8, 8);
+  if (ak >= 7 && ak <= 9) sum::words(sum::kPlain, a.TEXT8, 8);
 }
 
 }  // namespace
 
 void CVB_CONSUM(const ConsumArgs& a) {
-  const Int k = a.kind;
+  const Int k = a.KIND;
   const Int ak = k < 0 ? -k : k;
   if (ak == 3 || properties(k).empty()) return;
   // The descriptor position comes from the host: a row whose descriptor
   // is not in the pool is not written, rather than read from elsewhere.
   const Int dw = desc_words(a);
-  if (dw > 0 && !rpt::in_pool(a.desc, dw)) return;
+  if (dw > 0 && !rpt::in_pool(a.LDESC, dw)) return;
 
   // Step 1: the row's flag and the table's status flag.
-  Int flag = a.flag;
+  Int flag = a.FLAG;
   if (flag == pack_word("*")) {
-    *a.status = 1;
-  } else if ((flag == pack_word("* UB") || flag == pack_word("* LB")) && *a.status == 0) {
-    *a.status = 2;
+    *a.ISTAT = 1;
+  } else if ((flag == pack_word("* UB") || flag == pack_word("* LB")) && *a.ISTAT == 0) {
+    *a.ISTAT = 2;
   }
   if (flag == 0 && ak < 5) {
     flag = pack_word("*");
-    *a.status = 1;
+    *a.ISTAT = 1;
   }
 
-  const bool first = a.position == 0 || a.position == -2;
-  const bool last = a.position == -1 || a.position == -2;
+  const bool first = a.IPOS == 0 || a.IPOS == -2;
+  const bool last = a.IPOS == -1 || a.IPOS == -2;
   if (first) headers(a);
   row(a, flag);
   if (!last) return;
@@ -330,7 +330,7 @@ void CVB_CONSUM(const ConsumArgs& a) {
     sum::text(sum::kPlain, table_name(k));
     sum::text(sum::kPlain, "COMPSTAT");
     sum::list_ref(1);
-    sum::integer(sum::kKeyword, *a.status);
+    sum::integer(sum::kKeyword, *a.ISTAT);
     sum::end();
   }
 }

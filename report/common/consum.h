@@ -8,7 +8,7 @@
 namespace cvb {
 
 // One row of a summary table. The row's descriptor (pool words from
-// `desc`): word 1 the row's number, then
+// LDESC): word 1 the row's number, then
 //   kind 4:  words 2-8 the 25-character stream name, 9-16 substream,
 //            component, attribute and element (2 words each);
 //   kind -4: words 2-11 the 40-character description, 12-18 the
@@ -17,20 +17,23 @@ namespace cvb {
 //   kind -5: word 2 a word count c, words 3 to c + 2 the text;
 //   kind 6:  (no number) 8-word entries, one per spec name.
 struct ConsumArgs {
-  Int kind;
-  Int nrows;
-  const Int* name;
-  Int nname;       // its length in words (kind 6: the number of spec names)
-  Real r5, r6, r7, r8;
-  const Int* text; // 12 characters (kind -2: a word count, then the words)
-  Int flag;        // the flag word (kinds 5, 6: the iteration number)
-  const Int* text8;
-  Int position;    // -2 only row, 0 first, -1 last, else rows written
-  const Int* ident;
-  Int nident;      // word count of the identity text
-  Int desc;        // pool position of the row's descriptor
-  Int* status;     // the table's status flag
-  Int block;
+  Int KIND = 0;                // 1 the table's kind
+  Int NROWS = 0;               // 2 its rows
+  const Int* NAME = nullptr;   // 3 the row's name
+  Int NNAME = 0;               // 4 its length in words (kind 6: the number of spec names)
+  Real R5 = 0.0;               // 5-8 the row's values
+  Real R6 = 0.0;
+  Real R7 = 0.0;
+  Real R8 = 0.0;
+  const Int* TEXT = nullptr;   // 9 12 characters (kind -2: a word count, then the words)
+  Int FLAG = 0;                // 10 the flag word (kinds 5, 6: the iteration number)
+  const Int* TEXT8 = nullptr;  // 11 two words
+  Int IPOS = 0;                // 12 -2 only row, 0 first, -1 last, else rows written
+  const Int* IDENT = nullptr;  // 13 identity text
+  Int NIDENT = 0;              // 14 its word count
+  Int LDESC = 0;               // 15 pool position of the row's descriptor
+  Int* ISTAT = nullptr;        // 16 the table's status flag
+  Int BLOCK = 0;               // 17 the block
 };
 void CVB_CONSUM(const ConsumArgs& a);
 

@@ -87,37 +87,41 @@ std::vector<std::string_view> equation_texts(Int status, bool newton) {
 }  // namespace
 
 void CVB_OPTSUM(const OptsumArgs& a) {
-  const MethodClass mc = static_cast<MethodClass>(a.mclass);
+  const MethodClass mc = static_cast<MethodClass>(a.MCLASS);
   std::span<const Property> props = kOther;
   std::vector<std::string_view> texts;
   switch (mc) {
     case MethodClass::kSqp:
       props = kSqp;
-      texts = optimizer_texts(a.status, true);
+      texts = optimizer_texts(a.ISTAT, true);
       break;
     case MethodClass::kSearch:
       props = kSearch;
-      texts = optimizer_texts(a.status, false);
+      texts = optimizer_texts(a.ISTAT, false);
       break;
     case MethodClass::kNewton:
       props = kNewton;
-      texts = equation_texts(a.status, true);
+      texts = equation_texts(a.ISTAT, true);
       break;
     case MethodClass::kOther:
-      texts = equation_texts(a.status, false);
+      texts = equation_texts(a.ISTAT, false);
       break;
     default:
       // A class outside the table: the blank word is OK, the rest by the
       // never-executed rule.
-      if (a.status == pack_word("")) {
+      if (a.ISTAT == pack_word("")) {
         texts = {"OK"};
-      } else if (a.status == -imiss()) {
+      } else if (a.ISTAT == -imiss()) {
         texts = {"NEVER EXECUTED"};
       } else {
         texts = {kNotConverged};
       }
       break;
   }
+
+  // An optimizer's objective that the host did not pass is stored as the
+  // missing value rather than read.
+  const Real objective = a.OBJ != nullptr ? *a.OBJ : rmiss();
 
   sum::end();
   const Int n = sum::idset();
@@ -138,28 +142,28 @@ void CVB_OPTSUM(const OptsumArgs& a) {
 
   sum::text(sum::kPlain, "DSET");
   sum::text(sum::kPlain, "CONVERGENCE");
-  sum::method_path(a.ident + (rpt::kIdMethod - 1));
-  sum::block_path(a.block);
+  sum::method_path(a.IDENT + (rpt::kIdMethod - 1));
+  sum::block_path(a.BLOCK);
   sum::text(sum::kPlain, "OPT_STAT");
   sum::list_ref(rpt::sum_current_list());
   sum::text(sum::kJoined, "(");
   for (std::string_view t : texts) sum::text(sum::kChar, t);
   switch (mc) {
     case MethodClass::kSqp:
-      for (Int c : {a.c1, a.c2, a.c3, a.c4}) sum::integer(sum::kPlain, c);
-      sum::real(sum::kPlain, *a.objective);
+      for (Int c : {a.C1, a.C2, a.C3, a.C4}) sum::integer(sum::kPlain, c);
+      sum::real(sum::kPlain, objective);
       break;
     case MethodClass::kSearch:
-      sum::integer(sum::kPlain, a.c1);
-      sum::integer(sum::kPlain, a.c2);
-      sum::real(sum::kPlain, *a.objective);
+      sum::integer(sum::kPlain, a.C1);
+      sum::integer(sum::kPlain, a.C2);
+      sum::real(sum::kPlain, objective);
       break;
     case MethodClass::kNewton:
-      for (Int c : {a.c1, a.c2, a.c3}) sum::integer(sum::kPlain, c);
+      for (Int c : {a.C1, a.C2, a.C3}) sum::integer(sum::kPlain, c);
       break;
     default:
-      sum::integer(sum::kPlain, a.c1);
-      sum::integer(sum::kPlain, a.c2);
+      sum::integer(sum::kPlain, a.C1);
+      sum::integer(sum::kPlain, a.C2);
       break;
   }
   sum::text(sum::kPlain, ")");

@@ -197,7 +197,7 @@ Words2 last_id(const std::string& name) {
   const std::size_t dot = name.rfind('.');
   const std::string id = dot == std::string::npos ? name : name.substr(dot + 1);
   Words2 w{};
-  pack_words(id.substr(0, std::min<std::size_t>(id.size(), 8)), w.data(), 2);
+  pack_words(rpt::pad(rpt::fit(id, 8), 8), w.data(), 2);
   return w;
 }
 
@@ -208,8 +208,8 @@ struct Context {
   Int ctx = 0;     // hierarchy context
   Real RMISS = 0.0;
   Int IMISS = 0;
-  Int t1(Int row, Int word) const { return a.T1[(row - 1) * *a.LT1 + word - 1]; }
-  const Int* t2(Int row, Int word) const { return a.T2 + (row - 1) * *a.LT2 + word - 1; }
+  Int t1(Int row, Int word) const { return a.VTAB1[(row - 1) * *a.LVTAB1 + word - 1]; }
+  const Int* t2(Int row, Int word) const { return a.VTAB2 + (row - 1) * *a.LVTAB2 + word - 1; }
 };
 
 void fill_tear(const Context& c, Row& r, Int code, Int row, Int iatt, Int isub) {
@@ -251,7 +251,7 @@ void fill_tear(const Context& c, Row& r, Int code, Int row, Int iatt, Int isub) 
   if (!blank(cid.data(), 2)) r.comp = cid;
 
   // Values in report units; component flows go to mass basis first.
-  const Real s = a.scale(r.i) == c.RMISS ? 1.0 : a.scale(r.i);
+  const Real s = a.SCALE(r.i) == c.RMISS ? 1.0 : a.SCALE(r.i);
   Real value = r.gx == c.RMISS ? c.RMISS : r.gx * s;
   Real prev = a.X(r.i) == c.RMISS ? c.RMISS : a.X(r.i) * s;
   if (iatt == 31 || (iatt == 3 && isub == 15)) {
@@ -278,7 +278,7 @@ void fill_spec(const Context& c, Row& r, Int code, Int row) {
     Int vrow = row;
     const Int iopt = 0;
     const Int len = 89;
-    HVA_VARLBL(a.T1, a.LT1, a.T3, a.T2, a.LT2, a.T6, &vrow, reinterpret_cast<Int*>(name),
+    HVA_VARLBL(a.VTAB1, a.LVTAB1, a.VTAB3, a.VTAB2, a.LVTAB2, a.VTAB6, &vrow, reinterpret_cast<Int*>(name),
                reinterpret_cast<Int*>(desc), &nname, &ndesc, &iflag, &kind, &w14, &iopt, &len);
     r.desc = rpt::fit(text_of(desc, ndesc), kDescChars);
     Int owner = c.t2(row, 1)[0];
@@ -287,7 +287,7 @@ void fill_spec(const Context& c, Row& r, Int code, Int row) {
     r.owner8 = last_id(hier);
   }
   Int uclass = row > 0 ? c.t1(row, 10) : 0;
-  const Real s = a.scale(r.i) == c.RMISS ? 1.0 : a.scale(r.i);
+  const Real s = a.SCALE(r.i) == c.RMISS ? 1.0 : a.SCALE(r.i);
   Real value = r.gx == c.RMISS ? c.RMISS : r.gx * s;
   Real prev = a.X(r.i) == c.RMISS ? c.RMISS : a.X(r.i) * s;
   (void)code;
@@ -341,7 +341,7 @@ struct Writer {
   Int level = 0;         // the report level
   Int IMISS = 0;
   FlagWords f{};
-  bool never_executed() const { return a.status == -IMISS; }
+  bool never_executed() const { return a.ISTAT == -IMISS; }
 };
 
 // 1. Flags: only "T" and "*" survive; a block that never iterated has
@@ -350,9 +350,9 @@ struct Writer {
 bool mark_flags(const CbkhisArgs& a, const FlagWords& f) {
   bool any_trace = false;
   for (Int i = 1; i <= a.N; ++i) {
-    Int& flag = a.flags(i);
+    Int& flag = a.FLAGS(i);
     if (flag != f.T && flag != f.STAR) flag = f.BLANK;
-    if (a.total < 1 && flag != f.T) flag = f.STAR;
+    if (a.NTOTAL < 1 && flag != f.T) flag = f.STAR;
     if (flag == f.T) any_trace = true;
   }
   return any_trace;
@@ -361,19 +361,19 @@ bool mark_flags(const CbkhisArgs& a, const FlagWords& f) {
 // The counts of the method block as the "OPT_STAT" data set has them.
 void store_counts(const Writer& w, bool equal) {
   const CbkhisArgs& a = w.a;
-  OptsumArgs o{.status = a.status, .ident = a.ident, .c1 = w.IMISS, .c2 = w.IMISS, .c3 = w.IMISS, .c4 = w.IMISS,
-               .mclass = static_cast<Int>(w.newton ? MethodClass::kNewton : MethodClass::kOther),
-               .objective = rpt::initv_real(), .block = a.block};
+  OptsumArgs o{.ISTAT = a.ISTAT, .IDENT = a.IDENT, .C1 = w.IMISS, .C2 = w.IMISS, .C3 = w.IMISS, .C4 = w.IMISS,
+               .MCLASS = static_cast<Int>(w.newton ? MethodClass::kNewton : MethodClass::kOther),
+               .OBJ = rpt::initv_real(), .BLOCK = a.BLOCK};
   if (w.newton && equal) {
-    o.c1 = a.newton;
-    o.c3 = a.total;
+    o.C1 = a.NNEWT;
+    o.C3 = a.NTOTAL;
   } else if (w.newton) {
-    o.c2 = a.lastloop;
-    o.c3 = a.total;
-    o.c4 = a.newton;
+    o.C2 = a.NLAST;
+    o.C3 = a.NTOTAL;
+    o.C4 = a.NNEWT;
   } else {
-    o.c1 = a.total;
-    if (!equal) o.c2 = a.lastloop;
+    o.C1 = a.NTOTAL;
+    if (!equal) o.C2 = a.NLAST;
   }
   CVB_OPTSUM(o);
 }
@@ -381,26 +381,26 @@ void store_counts(const Writer& w, bool equal) {
 // The box round the reason a block did not converge cleanly.
 void reason_box(const Writer& w) {
   const CbkhisArgs& a = w.a;
-  const auto status = static_cast<Status>(a.status);
+  const auto status = static_cast<Status>(a.ISTAT);
   if (status == Status::kConverged) return;
   if (status == Status::kWarnings) {
-    put(a.unit, kBoxWarn);
+    put(a.IUNIT, kBoxWarn);
   } else if (w.never_executed()) {
-    put(a.unit, kBoxNever);
+    put(a.IUNIT, kBoxNever);
   } else {
-    put(a.unit, kBoxNot);
+    put(a.IUNIT, kBoxNot);
   }
   if (!w.never_executed()) {
-    if (const Format* why = reason(a.status, w.newton)) put(a.unit, *why);
+    if (const Format* why = reason(a.ISTAT, w.newton)) put(a.IUNIT, *why);
   }
-  put(a.unit, kBoxFoot);
+  put(a.IUNIT, kBoxFoot);
 }
 
 // 2. Method block (full style): method and status, the counts, the box.
 void method_block(const Writer& w) {
   const CbkhisArgs& a = w.a;
-  const auto status = static_cast<Status>(a.status);
-  const bool equal = a.total == a.lastloop;
+  const auto status = static_cast<Status>(a.ISTAT);
+  const bool equal = a.NTOTAL == a.NLAST;
   // Lines to keep on the page: the method line and the counts, then the box.
   Int count = w.newton ? (equal ? 8 : 13) : (equal ? 3 : 8);
   if (status == Status::kWarnings) {
@@ -410,29 +410,29 @@ void method_block(const Writer& w) {
   } else if (status != Status::kConverged) {
     count += 8;
   }
-  rpt::keep(count, a.header);
+  rpt::keep(count, a.HEADER);
   std::array<Int, 6> text{};
   pack_words(status == Status::kConverged  ? "CONVERGED"
              : status == Status::kWarnings ? "CONVERGED WITH WARNINGS"
                                            : "NOT CONVERGED",
              text.data(), 6);
   const Int* m = w.method;
-  put(a.unit, kMethodLine, List{}.add(m[0]).add(m[1]).add(m[2]).add(std::span<const Int>(text)));
+  put(a.IUNIT, kMethodLine, List{}.add(m[0]).add(m[1]).add(m[2]).add(std::span<const Int>(text)));
   if (w.newton) {
     if (equal) {
-      put(a.unit, kNewtonEqual, List{}.add(a.newton).add(a.total));
+      put(a.IUNIT, kNewtonEqual, List{}.add(a.NNEWT).add(a.NTOTAL));
     } else {
-      put(a.unit, kNewtonUnequal, List{}.add(a.total).add(a.newton).add(a.lastloop));
+      put(a.IUNIT, kNewtonUnequal, List{}.add(a.NTOTAL).add(a.NNEWT).add(a.NLAST));
     }
   } else if (equal) {
-    put(a.unit, kOtherEqual, List{}.add(a.total));
+    put(a.IUNIT, kOtherEqual, List{}.add(a.NTOTAL));
   } else {
-    put(a.unit, kOtherUnequal, List{}.add(a.total).add(a.lastloop));
+    put(a.IUNIT, kOtherUnequal, List{}.add(a.NTOTAL).add(a.NLAST));
   }
   if (w.summary) store_counts(w, equal);
-  rpt::keep(4, a.header);
+  rpt::keep(4, a.HEADER);
   reason_box(w);
-  put(a.unit, kFinalValues);
+  put(a.IUNIT, kFinalValues);
 }
 
 // 3. The rows of the two passes: tear-stream variables (kinds 1, 2), then
@@ -445,7 +445,7 @@ std::vector<Row> collect_rows(Context& c) {
   std::vector<Int> kinds(static_cast<std::size_t>(std::max<Int>(N, 0)));
   std::vector<std::array<Int, 3>> decoded(kinds.size());
   for (Int i = 1; i <= N; ++i) {
-    Int code = a.codes(i);
+    Int code = a.CODES(i);
     Real r = 0.0;
     Int iatt = 0, isub = 0;
     const Int kind = HVA_IVTDEC(&code, &r, &iatt, &isub);
@@ -453,22 +453,24 @@ std::vector<Row> collect_rows(Context& c) {
     decoded[static_cast<std::size_t>(i - 1)] = {static_cast<Int>(r + 0.1), iatt, isub};
     if (kind == 3) ++ndec;
   }
-  if (c.br.found()) c.T = c.br.descriptor_table(a.nvar, ndec, N, a.nspec);
+  if (c.br.found()) c.T = c.br.descriptor_table(a.NVAR, ndec, N, a.NSPEC);
   for (Int i = 1; i <= N; ++i) {
     const Int kind = kinds[static_cast<std::size_t>(i - 1)];
     if (kind < 1 || kind > 4) continue;
-    if (kind >= 3 && a.nspec < 1) continue;
+    // A calculator tear (kind 4) is a tear variable of the block, specs or
+    // none: only the spec pass of a block without specs has nothing to show.
+    if (kind == 3 && a.NSPEC < 1) continue;
     const auto [row, iatt, isub] = decoded[static_cast<std::size_t>(i - 1)];
     Row r;
     r.i = i;
     r.kind = kind;
-    r.flag = a.flags(i);
+    r.flag = a.FLAGS(i);
     r.gx = a.X(i) == c.RMISS ? a.ERR(i) : a.X(i) + a.ERR(i);
     r.errtol = err_over_tol(a.ERR(i), a.X(i), a.TOL(i));
     if (kind <= 2) {
-      fill_tear(c, r, a.codes(i), row, iatt, isub);
+      fill_tear(c, r, a.CODES(i), row, iatt, isub);
     } else {
-      fill_spec(c, r, a.codes(i), row);
+      fill_spec(c, r, a.CODES(i), row);
     }
     r.cell_value = cell(r.value);
     r.cell_prev = cell(r.prev);
@@ -541,9 +543,9 @@ void full_row(const Writer& w, Pass& p, const Row& r) {
   const CbkhisArgs& a = w.a;
   if (!p.headed) {
     p.headed = true;
-    full_heading(a.unit, p);
+    full_heading(a.IUNIT, p);
   }
-  rpt::keep(1, a.header);
+  rpt::keep(1, a.HEADER);
   const std::string hier = rpt::pad(r.hier, p.pass == 1 ? p.sw : p.cw);
   List l;
   if (p.pass == 1) {
@@ -552,13 +554,13 @@ void full_row(const Writer& w, Pass& p, const Row& r) {
     if (p.any_attr) l.add(std::span<const Int>(r.attr)).add(std::span<const Int>(r.elem));
     l.add(std::span<const Int>(r.unit)).add(std::span<const Int>(r.cell_value));
     l.add(std::span<const Int>(r.cell_prev)).add(std::span<const Int>(r.cell_errtol)).add(r.flag);
-    put(a.unit, p.any_attr ? kTearRowAttr : kTearRow, l);
+    put(a.IUNIT, p.any_attr ? kTearRowAttr : kTearRow, l);
   } else {
     const std::string desc = rpt::pad(r.desc, p.dw);
     l.add(r.i).add(std::span<const Int>(r.name8)).add(std::string_view(hier)).add(std::string_view(desc));
     l.add(std::span<const Int>(r.unit)).add(std::span<const Int>(r.cell_value));
     l.add(std::span<const Int>(r.cell_prev)).add(std::span<const Int>(r.cell_errtol)).add(r.flag);
-    put(a.unit, kSpecRow, l);
+    put(a.IUNIT, kSpecRow, l);
   }
 }
 
@@ -567,17 +569,17 @@ void full_row(const Writer& w, Pass& p, const Row& r) {
 void compact_row(const Writer& w, Pass& p, const Row& r, Int spec_no, bool flagged) {
   const CbkhisArgs& a = w.a;
   if (w.level == kLevelSpecLines && r.kind == 3) {
-    if (is(a.status, Status::kSearching)) {
-      put(a.unit, kSpecLineIter, List{}.add(spec_no).add(a.ERR(r.i)).add(a.X(r.i)).add(a.NEWX(r.i)));
+    if (is(a.ISTAT, Status::kSearching)) {
+      put(a.IUNIT, kSpecLineIter, List{}.add(spec_no).add(a.ERR(r.i)).add(a.X(r.i)).add(a.NEWX(r.i)));
     } else {
-      put(a.unit, kSpecLine, List{}.add(spec_no).add(a.ERR(r.i)).add(a.NEWX(r.i)));
+      put(a.IUNIT, kSpecLine, List{}.add(spec_no).add(a.ERR(r.i)).add(a.NEWX(r.i)));
     }
     return;
   }
   if (!(w.level >= kLevelAllRows || (w.level == kLevelFlaggedRows && flagged))) return;
   if (!p.headed) {
     p.headed = true;
-    put(a.unit, p.pass == 1 ? kCompactTearHead : kCompactSpecHead);
+    put(a.IUNIT, p.pass == 1 ? kCompactTearHead : kCompactSpecHead);
   }
   List l;
   if (p.pass == 1) {
@@ -585,12 +587,12 @@ void compact_row(const Writer& w, Pass& p, const Row& r, Int spec_no, bool flagg
     l.add(std::span<const Int>(r.sub)).add(std::span<const Int>(r.comp));
     l.add(std::span<const Int>(r.attr)).add(std::span<const Int>(r.elem));
     l.add(a.NEWX(r.i)).add(r.gx).add(a.X(r.i)).add(r.errtol).add(r.flag);
-    put(a.unit, kCompactTearRow, l);
+    put(a.IUNIT, kCompactTearRow, l);
   } else {
     const std::string desc = rpt::pad(r.desc, kCompactDescChars);
     l.add(r.i).add(std::span<const Int>(r.name8)).add(std::span<const Int>(r.owner8)).add(r.kind);
     l.add(std::string_view(desc)).add(a.NEWX(r.i)).add(r.gx).add(a.X(r.i)).add(r.errtol).add(r.flag);
-    put(a.unit, kCompactSpecRow, l);
+    put(a.IUNIT, kCompactSpecRow, l);
   }
 }
 
@@ -623,10 +625,10 @@ void summary_row(const Writer& w, Pass& p, const Row& r, std::size_t k, const rp
     pack_words(rpt::pad(r.hier, kHierChars), rpt::pool_ptr(d + 11), 7);
   }
   if (p.rows.size() > 1 && k + 1 == p.rows.size()) p.position = -1;
-  CVB_CONSUM({.kind = p.pass == 1 ? 4 : -4, .nrows = static_cast<Int>(p.rows.size()), .name = r.name.data(),
-              .nname = 4, .r5 = r.value, .r6 = r.prev, .r7 = r.errtol, .r8 = *rpt::initv_real(),
-              .text = r.unit.data(), .flag = r.flag, .text8 = rpt::initv_int(), .position = p.position,
-              .ident = a.ident, .nident = 0, .desc = d, .status = &p.table_status, .block = a.block});
+  CVB_CONSUM({.KIND = p.pass == 1 ? 4 : -4, .NROWS = static_cast<Int>(p.rows.size()), .NAME = r.name.data(),
+              .NNAME = 4, .R5 = r.value, .R6 = r.prev, .R7 = r.errtol, .R8 = *rpt::initv_real(),
+              .TEXT = r.unit.data(), .FLAG = r.flag, .TEXT8 = rpt::initv_int(), .IPOS = p.position,
+              .IDENT = a.IDENT, .NIDENT = 0, .LDESC = d, .ISTAT = &p.table_status, .BLOCK = a.BLOCK});
   p.position = static_cast<Int>(k) + 1;
 }
 
@@ -636,34 +638,35 @@ void defined_variables(const Writer& w) {
   const CbkhisArgs& a = w.a;
   const Int D = w.br.found() ? w.br.defined_count() : 0;
   if (D <= 0 || !(w.full || w.level >= kLevelAllRows)) return;
-  put(a.unit, w.full ? kDefHead : kCompactDefHead);
+  put(a.IUNIT, w.full ? kDefHead : kCompactDefHead);
   for (Int j = 1; j <= D; ++j) {
     Int row = w.br.defined_row(j);
     Words4 name = blank4(), unit = blank4();
     std::string desc;
     if (row > 0) {
-      std::memcpy(name.data(), a.T2 + (row - 1) * *a.LT2 + 3, 4 * sizeof(Int));
-      if (a.T1[(row - 1) * *a.LT1 + 9] != 0) std::memcpy(unit.data(), a.T2 + (row - 1) * *a.LT2 + 12, 4 * sizeof(Int));
+      std::memcpy(name.data(), a.VTAB2 + (row - 1) * *a.LVTAB2 + 3, 4 * sizeof(Int));
+      if (a.VTAB1[(row - 1) * *a.LVTAB1 + 9] != 0)
+        std::memcpy(unit.data(), a.VTAB2 + (row - 1) * *a.LVTAB2 + 12, 4 * sizeof(Int));
       for (auto& x : name) if (x == 0) x = w.f.BLANK;
       for (auto& x : unit) if (x == 0) x = w.f.BLANK;
       char nbuf[89], dbuf[89];
       Int nname = 0, ndesc = 0, iflag = 0, kind = 0, w14 = 0;
       const Int iopt = 0;
       const Int len = 89;
-      HVA_VARLBL(a.T1, a.LT1, a.T3, a.T2, a.LT2, a.T6, &row, reinterpret_cast<Int*>(nbuf),
+      HVA_VARLBL(a.VTAB1, a.LVTAB1, a.VTAB3, a.VTAB2, a.LVTAB2, a.VTAB6, &row, reinterpret_cast<Int*>(nbuf),
                  reinterpret_cast<Int*>(dbuf), &nname, &ndesc, &iflag, &kind, &w14, &iopt, &len);
       desc = rpt::fit(text_of(dbuf, ndesc), kDescChars);
     }
     const Real v = w.br.defined_value(j);
     if (w.full) {
-      rpt::keep(1, a.header);
+      rpt::keep(1, a.HEADER);
       const std::string d = rpt::pad(desc, kDescChars);
       const Words3 vc = cell(v);
-      put(a.unit, kDefRow, List{}.add(a.N + j).add(std::span<const Int>(name)).add(std::string_view(d))
+      put(a.IUNIT, kDefRow, List{}.add(a.N + j).add(std::span<const Int>(name)).add(std::string_view(d))
                           .add(std::span<const Int>(unit).subspan(0, 3)).add(std::span<const Int>(vc)));
     } else {
       const std::string d = rpt::pad(desc, kCompactDefDescChars);
-      put(a.unit, kCompactDefRow, List{}.add(a.N + j).add(std::span<const Int>(name)).add(std::string_view(d))
+      put(a.IUNIT, kCompactDefRow, List{}.add(a.N + j).add(std::span<const Int>(name)).add(std::string_view(d))
                                  .add(std::span<const Int>(unit)).add(v));
     }
   }
@@ -672,13 +675,13 @@ void defined_variables(const Writer& w) {
 }  // namespace
 
 void CVB_CBKHIS(const CbkhisArgs& a) {
-  const rpt::BlockRecord br(a.block);
+  const rpt::BlockRecord br(a.BLOCK);
   Writer w{.a = a, .br = br};
   w.full = rpt::full_style();
   w.summary = rpt::summary_written();
-  w.method = a.ident + (rpt::kIdMethod - 1);
+  w.method = a.IDENT + (rpt::kIdMethod - 1);
   w.newton = rpt::is_newton(w.method);
-  w.level = a.results(1);
+  w.level = a.IRES(1);
   w.IMISS = imiss();
 
   const bool any_trace = mark_flags(a, w.f);
@@ -692,7 +695,7 @@ void CVB_CBKHIS(const CbkhisArgs& a) {
 
   rpt::Scratch area;
   if (w.summary) area.take(kSummaryWords * std::max<Int>(a.N, 1));
-  const Int term = a.termlevel;
+  const Int term = a.ITERM;
   const bool echo =
       (term != w.IMISS && term >= kTerminalEcho) || (term == w.IMISS && default_print_level() >= kTerminalEcho);
   bool term_head = false;
@@ -717,8 +720,8 @@ void CVB_CBKHIS(const CbkhisArgs& a) {
 
   // 9. Trace footnote.
   if (w.full && any_trace) {
-    rpt::keep(2, a.header);
-    put(a.unit, kTraceNote);
+    rpt::keep(2, a.HEADER);
+    put(a.IUNIT, kTraceNote);
   }
 }
 

@@ -18,6 +18,9 @@ namespace cvb {
 
 namespace {
 
+// On the trace unit the name lists need this diagnostic level.
+constexpr Int kListLevel = 4;
+
 constexpr Format kTearHier{"('     Tear Stream   :  ',A)"};
 constexpr Format kTearFlat{"('     Tear Stream  :  ',A)"};
 constexpr Format kLine{"(A)"};
@@ -56,7 +59,7 @@ std::vector<std::string> set_names(const Int* items, Int n, Int P, Int G, rpt::S
   if (!area.taken()) area.take(words);
   if (!area.taken()) return out;
   Int nlines = 0;
-  CVB_CBKNMS2({.items = items, .nitems = n, .P = P, .LOC = area.loc(), .NLINES = &nlines, .G = G});
+  CVB_CBKNMS2({.ITEMS = items, .NITEMS = n, .P = P, .LOC = area.loc(), .NLINES = &nlines, .G = G});
   Int p = area.loc();
   for (Int l = 0; l < nlines; ++l) {
     Int nw = rpt::pool_i(p);
@@ -116,30 +119,30 @@ struct ToleranceLines {
 void CVB_CBKNMS(const CbknmsArgs& a) {
   // The item areas and tables are read by these counts and rows: counts
   // that contradict each other, or a mode past any pass number, list nothing.
-  if (a.nvar < 0 || a.nspec < 0 || a.nspec > a.nvar || a.mode >= std::numeric_limits<Int>::max()) return;
-  const rpt::BlockRecord br(a.block);
+  if (a.NVAR < 0 || a.NSPEC < 0 || a.NSPEC > a.NVAR || a.MODE >= std::numeric_limits<Int>::max()) return;
+  const rpt::BlockRecord br(a.BLOCK);
   const Int counter = rpt::is_newton(br.method()) ? pack_word("PASS") : pack_word("ITER");
-  const bool report_layout = a.mode + 1 < 0;
-  const Int pass = a.mode + 1;
+  const bool report_layout = a.MODE + 1 < 0;
+  const Int pass = a.MODE + 1;
   // On the diagnostic unit the lists follow the block's diagnostic level.
-  const bool quiet = a.unit == trace_unit() && br.diagnostic_level() < 4;
+  const bool quiet = a.IUNIT == trace_unit() && br.diagnostic_level() < kListLevel;
   const bool to_terminal = rpt::echo_names_to_terminal() && !quiet;
   const Int context = HHI_STKPEEK();
-  auto vt1 = [&](Int row, Int word) { return a.vt1[(row - 1) * a.lvt1 + word - 1]; };
-  auto vt2 = [&](Int row, Int word) { return a.vt2[(row - 1) * a.lvt2 + word - 1]; };
+  auto vt1 = [&](Int row, Int word) { return a.VTAB1[(row - 1) * a.LVTAB1 + word - 1]; };
+  auto vt2 = [&](Int row, Int word) { return a.VTAB2[(row - 1) * a.LVTAB2 + word - 1]; };
 
   rpt::Scratch area;
   rpt::Scratch calc_area;
 
-  if (a.kind != 2 && a.nvar != a.nspec) {
-    const Int nentries = std::min(br.tear_entries(), a.nvar);
+  if (a.KIND != 2 && a.NVAR != a.NSPEC) {
+    const Int nentries = std::min(br.tear_entries(), a.NVAR);
     std::vector<Int> streams;
     for (Int k = 1; k <= nentries; ++k) {
-      const Int r = a.entries(k);
-      if (r > 0 && rpt::table_row_ok(r, a.lvt1) && vt1(r, 4) >= 0) {
+      const Int r = a.ENTRY(k);
+      if (r > 0 && rpt::table_row_ok(r, a.LVTAB1) && vt1(r, 4) >= 0) {
         const Int m = static_cast<Int>(streams.size());
-        a.tear_items[2 * m] = vt1(r, 1);
-        a.tear_items[2 * m + 1] = context;
+        a.TRITEM[2 * m] = vt1(r, 1);
+        a.TRITEM[2 * m + 1] = context;
         streams.push_back(vt1(r, 1));
       }
     }
@@ -153,7 +156,7 @@ void CVB_CBKNMS(const CbknmsArgs& a) {
         Int substream_seen = 0;  // substreams of the streams before this one
         for (Int g0 = 0; g0 < nlisted; g0 += 5) {
           const Int ng = std::min<Int>(5, nlisted - g0);
-          const auto lines = set_names(a.tear_items + 2 * g0, ng, 5, 3, area, kWordsPerLine * nentries);
+          const auto lines = set_names(a.TRITEM + 2 * g0, ng, 5, 3, area, kWordsPerLine * nentries);
           ToleranceLines tl;
           Int most = 0;
           for (Int i = 0; i < ng; ++i) {
@@ -176,18 +179,18 @@ void CVB_CBKNMS(const CbknmsArgs& a) {
             substream_seen += loc > 0 ? HSS_NPHASE(&loc) : 0;
             most = std::max(most, nphase);
           }
-          for (const auto& l : lines) write(a.unit, names_fmt, List{}.add(std::string_view(l)));
+          for (const auto& l : lines) write(a.IUNIT, names_fmt, List{}.add(std::string_view(l)));
           for (Int l = 0; l <= most; ++l) {
             const auto& t = tl.text[static_cast<std::size_t>(l)];
-            write(a.unit, kLine, List{}.add(std::string_view(t).substr(0, tl.used[static_cast<std::size_t>(l)])));
+            write(a.IUNIT, kLine, List{}.add(std::string_view(t).substr(0, tl.used[static_cast<std::size_t>(l)])));
           }
-          write(a.unit, kLine, List{}.add(" "));
+          write(a.IUNIT, kLine, List{}.add(" "));
         }
       } else {
-        const auto lines = set_names(a.tear_items, nlisted, 5, 2, area, kWordsPerLine * nentries);
-        print_pass(a.unit, counter, pass, lines, kTearPass1, kTearPassN);
+        const auto lines = set_names(a.TRITEM, nlisted, 5, 2, area, kWordsPerLine * nentries);
+        print_pass(a.IUNIT, counter, pass, lines, kTearPass1, kTearPassN);
         if (to_terminal) {
-          echo(set_names(a.tear_items, nlisted, 4, 2, area, kWordsPerLine * nentries), kTearTerm1,
+          echo(set_names(a.TRITEM, nlisted, 4, 2, area, kWordsPerLine * nentries), kTearTerm1,
                kTearTermN);
         }
       }
@@ -196,9 +199,11 @@ void CVB_CBKNMS(const CbknmsArgs& a) {
     if (nlisted < nentries) {
       std::vector<Int> items;
       for (Int k = 1; k <= nentries; ++k) {
-        const Int r = a.entries(k);
+        const Int r = a.ENTRY(k);
         // A row that is no row of the tables names no calculator tear.
-        if (r >= 0 || r == std::numeric_limits<Int>::min() || !rpt::table_row_ok(-r, a.lvt1) || !rpt::table_row_ok(-r, a.lvt2)) continue;
+        if (r >= 0 || r == std::numeric_limits<Int>::min() || !rpt::table_row_ok(-r, a.LVTAB1) ||
+            !rpt::table_row_ok(-r, a.LVTAB2))
+          continue;
         const Int row = -r;
         items.push_back(vt2(row, 2));
         items.push_back(vt2(row, 3));
@@ -213,10 +218,10 @@ void CVB_CBKNMS(const CbknmsArgs& a) {
           const auto lines =
               set_names(rpt::pool_ptr(calc_area.loc()), ncalc, 5, -2, area, kWordsPerLine * nentries);
           if (report_layout) {
-            print_list(a.unit, lines, kCalcRep1, kCalcRepN);
-            write(a.unit, kCalcRepEnd, List{});
+            print_list(a.IUNIT, lines, kCalcRep1, kCalcRepN);
+            write(a.IUNIT, kCalcRepEnd, List{});
           } else {
-            print_pass(a.unit, counter, pass, lines, kCalcPass1, kCalcPassN);
+            print_pass(a.IUNIT, counter, pass, lines, kCalcPass1, kCalcPassN);
             if (to_terminal) echo(lines, kCalcTerm1, kCalcTermN);
           }
         }
@@ -224,24 +229,24 @@ void CVB_CBKNMS(const CbknmsArgs& a) {
     }
   }
 
-  if (a.kind != 1 && a.nspec > 0) {
-    auto spec = [&](Int row, Int word) { return a.spectab[(row - 1) * a.lspec + word - 1]; };
-    for (Int i = 1; i <= a.nspec; ++i) {
+  if (a.KIND != 1 && a.NSPEC > 0) {
+    auto spec = [&](Int row, Int word) { return a.SPCTAB[(row - 1) * a.LSPCTB + word - 1]; };
+    for (Int i = 1; i <= a.NSPEC; ++i) {
       // A spec row outside the table gives a blank name, not a stray word.
-      const Int row = a.specrows(i);
-      a.spec_items[2 * (i - 1)] = rpt::table_row_ok(row, a.lspec) ? spec(row, 16) : 0;
-      a.spec_items[2 * (i - 1) + 1] = context;
+      const Int row = a.SPECRW(i);
+      a.SPITEM[2 * (i - 1)] = rpt::table_row_ok(row, a.LSPCTB) ? spec(row, 16) : 0;
+      a.SPITEM[2 * (i - 1) + 1] = context;
     }
     if (!quiet) {
       rpt::Scratch spec_area;
-      const Int words = kWordsPerLine * a.nspec;
-      const auto lines = set_names(a.spec_items, a.nspec, 5, 2, spec_area, words);
+      const Int words = kWordsPerLine * a.NSPEC;
+      const auto lines = set_names(a.SPITEM, a.NSPEC, 5, 2, spec_area, words);
       if (report_layout) {
-        print_list(a.unit, lines, kSpecRep1, kSpecRepN);
+        print_list(a.IUNIT, lines, kSpecRep1, kSpecRepN);
       } else {
-        print_pass(a.unit, counter, pass, lines, kSpecPass1, kSpecPassN);
+        print_pass(a.IUNIT, counter, pass, lines, kSpecPass1, kSpecPassN);
         if (to_terminal) {
-          echo(set_names(a.spec_items, a.nspec, 6, 2, spec_area, words), kSpecTerm1, kSpecTermN);
+          echo(set_names(a.SPITEM, a.NSPEC, 6, 2, spec_area, words), kSpecTerm1, kSpecTermN);
         }
       }
     }

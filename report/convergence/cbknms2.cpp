@@ -64,8 +64,8 @@ void CVB_CBKNMS2(const Cbknms2Args& a) {
   bool full = false;
   std::string line;
   Int names = 0;
-  for (Int k = 1; k <= a.nitems; ++k) {
-    std::string name = item_name(a.items + (k - 1) * stride, four, flat);
+  for (Int k = 1; k <= a.NITEMS; ++k) {
+    std::string name = item_name(a.ITEMS + (k - 1) * stride, four, flat);
     std::size_t nlen = name.size();
     // In a flat flowsheet names stand in 8-character columns.
     if (flat && nlen > 0 && nlen < 8) nlen = 8;

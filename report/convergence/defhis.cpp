@@ -30,7 +30,7 @@ inline bool global_table_option() { return HDM_RPTGLB[2] == 1; }
 
 }  // namespace
 
-void CVB_DEFHIS(Int block, const Int* header) {
+void CVB_DEFHIS(Int block, const Int* header, const Int* T1, const Int* LT1) {
   const rpt::BlockRecord br(block);
   if (!br.found()) return;
   const Int method = br.slot(HDM_BLK_METHOD);
@@ -68,10 +68,10 @@ void CVB_DEFHIS(Int block, const Int* header) {
                &iopt, &len);
     const std::string label(name, static_cast<std::size_t>(std::clamp<Int>(nname, 0, 256)));
     pack_words(rpt::pad(label, 4 * kHeadWords), rpt::pool_ptr(heads.loc() + (j - 1) * kHeadWords), kHeadWords);
-    pack_words(rpt::pad(label, 8), ids.data() + 2 * (j - 1), 2);
-    // The writer is handed no variable tables, so no units code: the
-    // values pass through the conversion as the host holds them.
-    Int ucode = 0;
+    pack_words(rpt::pad(rpt::fit(label, 8), 8), ids.data() + 2 * (j - 1), 2);
+    // Report units by the variable's units code, word 10 of its row of the
+    // first variable table.
+    const Int ucode = (T1 != nullptr && LT1 != nullptr && *LT1 >= 10 && row > 0) ? T1[(row - 1) * *LT1 + 9] : 0;
     for (Int rr = 1; rr <= rows; ++rr) {
       Real v = value(rr, j);
       Real out = v;

@@ -259,7 +259,8 @@ std::vector<History> selected_histories(const WriterArgs& a, Int request, const 
     const Int k = a.N - a.NSPEC + i;
     const Int c = a.CODES(k);
     const Int* srow = a.table(39) + (a.SPECRW(i) - 1) * a.width(40);
-    const std::string sname = rpt::trim_right(rpt::pad(rpt::hier_name(ctx, srow[15]), 8));
+    // A hierarchical name keeps its end, where the names of one level differ.
+    const std::string sname = rpt::trim_right(rpt::fit(rpt::hier_name(ctx, srow[15]), 8));
     const std::string label = variable_label(a, rpt::variable_row(c)).label;
     sv.push_back({column(a.HSVAL, i, R, H), label, sname, rpt::unit_class(c)});
     se.push_back({column(a.HSERR, i, R, H), sname + " ERROR", sname, 0});
@@ -360,12 +361,12 @@ void store_histories(const WriterArgs& a, const std::vector<History>& hs, Histor
     std::vector<Real> Y(static_cast<std::size_t>(npoint * ncurve));
     for (Int c = 0; c < ncurve; ++c) {
       const auto uc = static_cast<std::size_t>(c);
-      pack_words(rpt::pad(h.ids[uc], 8), ids.data() + 2 * c, 2);
+      pack_words(rpt::pad(rpt::fit(h.ids[uc], 8), 8), ids.data() + 2 * c, 2);
       const std::vector<Real> v = converted(h, uc);
       std::copy(v.begin(), v.end(), Y.begin() + c * npoint);
     }
     std::vector<Int> names(static_cast<std::size_t>(2 * std::max<std::size_t>(h.names.size(), 1)), pack_word(""));
-    for (std::size_t k = 0; k < h.names.size(); ++k) pack_words(rpt::pad(h.names[k], 8), names.data() + 2 * k, 2);
+    for (std::size_t k = 0; k < h.names.size(); ++k) pack_words(rpt::pad(rpt::fit(h.names[k], 8), 8), names.data() + 2 * k, 2);
     const bool first = h.kind == kSpecHistory ? !areas.spec_sets : true;
     if (h.kind == kSpecHistory) areas.spec_sets = true;
     CVB_HISDST({.H = h.kind, .npoint = npoint, .ncurve = ncurve, .cflags = {flags.data(), ncurve},

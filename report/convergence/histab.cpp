@@ -144,12 +144,12 @@ void spec_histories(const WriterArgs& a, Int H) {
         const Int n = a.NSPEC * H;
         const Int jj = (i - 1) * H + j;
         Words2 nm = blank2();
-        pack_words(rpt::pad(sname, 8), nm.data(), 2);
+        pack_words(rpt::pad(rpt::fit(sname, 8), 8), nm.data(), 2);  // "~" and the last 7
         const Int flag_text[3] = {pack_word(""), pack_word(""), pack_word("")};
-        CVB_CONSUM({.kind = kSummaryKindSpec, .nrows = n, .name = nm.data(), .nname = a.NSPEC, .r5 = v, .r6 = e,
-                    .r7 = q, .r8 = 0.0, .text = flag_text, .flag = j, .text8 = flag_text,
-                    .position = position(jj, n), .ident = a.IDENT, .nident = 2, .desc = names.loc(),
-                    .status = &sumstat, .block = a.BLOCK});
+        CVB_CONSUM({.KIND = kSummaryKindSpec, .NROWS = n, .NAME = nm.data(), .NNAME = a.NSPEC, .R5 = v, .R6 = e,
+                    .R7 = q, .R8 = 0.0, .TEXT = flag_text, .FLAG = j, .TEXT8 = flag_text,
+                    .IPOS = position(jj, n), .IDENT = a.IDENT, .NIDENT = 2, .LDESC = names.loc(),
+                    .ISTAT = &sumstat, .BLOCK = a.BLOCK});
       }
     }
   }
@@ -279,7 +279,7 @@ void tear_histories(const WriterArgs& a, Int H) {
       } else {
         const Words2 sid = [&] {
           Words2 w = blank2();
-          pack_words(rpt::pad(r.stream, 8), w.data(), 2);
+          pack_words(rpt::pad(rpt::fit(r.stream, 8), 8), w.data(), 2);
           return w;
         }();
         const Words2* ids[5] = {&sid, &r.sub, &r.comp, &r.attr, &r.elem};
@@ -289,10 +289,10 @@ void tear_histories(const WriterArgs& a, Int H) {
         }
       }
       const Int none[2] = {pack_word(""), pack_word("")};
-      CVB_CONSUM({.kind = r.calculator ? -kSummaryKindTear : kSummaryKindTear, .nrows = H, .name = nm.data(),
-                  .nname = nname, .r5 = 0.0, .r6 = 0.0, .r7 = 0.0, .r8 = r.ratio, .text = text.data(),
-                  .flag = r.j, .text8 = none, .position = position(r.j, H), .ident = a.IDENT, .nident = 2,
-                  .desc = p, .status = &sumstat, .block = a.BLOCK});
+      CVB_CONSUM({.KIND = r.calculator ? -kSummaryKindTear : kSummaryKindTear, .NROWS = H, .NAME = nm.data(),
+                  .NNAME = nname, .R5 = 0.0, .R6 = 0.0, .R7 = 0.0, .R8 = r.ratio, .TEXT = text.data(),
+                  .FLAG = r.j, .TEXT8 = none, .IPOS = position(r.j, H), .IDENT = a.IDENT, .NIDENT = 2,
+                  .LDESC = p, .ISTAT = &sumstat, .BLOCK = a.BLOCK});
     }
   }
   if (any_calc) report(kCalcNote);

@@ -66,8 +66,11 @@ std::vector<History> selected_histories(const WriterArgs& a, Int request, const 
 void CVB_HISPLT(const WriterArgs& a, Int request, HistoryAreas& areas);
 // The last request: its histories go to the results summary only.
 void CVB_HISSUM(const WriterArgs& a, Int request, HistoryAreas& areas);
-// The defined variables of the block by iteration.
-void CVB_DEFHIS(Int block, const Int* header);
+// The defined variables of the block by iteration. T1 and LT1, the
+// writer's first variable table and its row width where the caller has
+// them, give each variable's units code (word 10); without them the
+// values are shown as the host holds them.
+void CVB_DEFHIS(Int block, const Int* header, const Int* T1 = nullptr, const Int* LT1 = nullptr);
 
 // The summary data sets of histories (shared by HISPLT and HISSUM).
 void store_histories(const WriterArgs& a, const std::vector<History>& hs, HistoryAreas& areas);

@@ -8,9 +8,9 @@
 
 #include "equations/brynew_layout.h"
 #include "frame/output.h"
+#include "report/common/report_host.h"
 #include "report/convergence/cbk.h"
 #include "report/convergence/history.h"
-#include "report/convergence/report_host.h"
 
 namespace cvb {
 
@@ -73,30 +73,31 @@ void write_block(const WriterArgs& a, const WriterMethod& m) {
   if (!counts_agree(a)) return;
   // 1. The block ID into slots 6 and 7 of the report header (the page
   // headings show it).
-  a.HEADER[5] = a.IDENT[rpt::kIdBlock - 1];
-  a.HEADER[6] = a.IDENT[rpt::kIdBlock];
+  const Slots<Int> header(a.HEADER);
+  header(HRP_HDR_BLOCKID) = a.IDENT[rpt::kIdBlock - 1];
+  header(HRP_HDR_BLOCKID + 1) = a.IDENT[rpt::kIdBlock];
 
   // 2. Block names.
   rpt::keep(m.frame_count, a.HEADER);
   const Int unit = report_unit();
-  CVB_CBKNMS({.block = a.BLOCK, .kind = a.kind(), .mode = -2, .nvar = a.NVAR, .entries = a.ENTRY,
-              .nspec = a.NSPEC, .specrows = a.SPECRW, .vt1 = a.table(30), .lvt1 = a.width(31),
-              .vt2 = a.table(33), .lvt2 = a.width(34), .spectab = a.table(39), .lspec = a.width(40),
-              .tear_items = rpt::pool_ptr(tear_item_area()), .spec_items = rpt::pool_ptr(spec_item_area(a)),
-              .unit = unit});
+  CVB_CBKNMS({.BLOCK = a.BLOCK, .KIND = a.kind(), .MODE = -2, .NVAR = a.NVAR, .ENTRY = a.ENTRY,
+              .NSPEC = a.NSPEC, .SPECRW = a.SPECRW, .VTAB1 = a.table(30), .LVTAB1 = a.width(31),
+              .VTAB2 = a.table(33), .LVTAB2 = a.width(34), .SPCTAB = a.table(39), .LSPCTB = a.width(40),
+              .TRITEM = rpt::pool_ptr(tear_item_area()), .SPITEM = rpt::pool_ptr(spec_item_area(a)),
+              .IUNIT = unit});
 
   // 3, 4. Parameter lines.
   rpt::keep(m.param_count, a.HEADER);
   if (m.parameters != nullptr) m.parameters(a);
 
   // 5. Status and final values.
-  CVB_CBKHIS({.NEWX = a.NEWX, .X = a.X, .ERR = a.ERR, .N = a.N, .unit = unit, .codes = a.CODES,
-              .ident = a.IDENT, .ident2 = a.IDENT2, .total = a.iterations(), .status = a.status(),
-              .kind = a.kind(), .entries = a.ENTRY, .nvar = a.NVAR, .T1 = a.table(30), .LT1 = a.table(31),
-              .T3 = a.table(32), .T2 = a.table(33), .LT2 = a.table(34), .T6 = a.table(35), .nspec = a.NSPEC,
-              .flags = a.FLAGS, .header = a.HEADER, .scale = a.SCALE, .results = a.IRES, .TOL = a.TOL,
-              .lastloop = a.lastloop(), .newton = m.newton_count, .termlevel = a.IRES(18), .block = a.BLOCK,
-              .spectab = a.table(39), .lspec = a.width(40)});
+  CVB_CBKHIS({.NEWX = a.NEWX, .X = a.X, .ERR = a.ERR, .N = a.N, .IUNIT = unit, .CODES = a.CODES,
+              .IDENT = a.IDENT, .IDENT2 = a.IDENT2, .NTOTAL = a.iterations(), .ISTAT = a.status(),
+              .KIND = a.kind(), .ENTRY = a.ENTRY, .NVAR = a.NVAR, .VTAB1 = a.table(30), .LVTAB1 = a.table(31),
+              .VTAB3 = a.table(32), .VTAB2 = a.table(33), .LVTAB2 = a.table(34), .VTAB6 = a.table(35),
+              .NSPEC = a.NSPEC, .FLAGS = a.FLAGS, .HEADER = a.HEADER, .SCALE = a.SCALE, .IRES = a.IRES, .TOL = a.TOL,
+              .NLAST = a.lastloop(), .NNEWT = m.newton_count, .ITERM = a.IRES(18), .BLOCK = a.BLOCK,
+              .SPCTAB = a.table(39), .LSPCTB = a.width(40)});
 
   // 6. Status records.
   if (rpt::summary_written()) {
@@ -121,7 +122,7 @@ void write_block(const WriterArgs& a, const WriterMethod& m) {
   HistoryAreas areas{.tears = tear_marks.loc(), .rows = row_marks.loc(), .nrows = rows};
   const Int printed = (L < 2 && a.IHMODE >= kSummaryRequests) ? std::min<Int>(L, 1) : L - 1;
   for (Int e = 1; e <= printed; ++e) CVB_HISPLT(a, rpt::pool_i(at + e - 1), areas);
-  CVB_DEFHIS(a.BLOCK, a.HEADER);
+  CVB_DEFHIS(a.BLOCK, a.HEADER, a.T[0], a.T[1]);
   if (L >= 1) CVB_HISSUM(a, rpt::pool_i(at + L - 1), areas);
 }
 

@@ -41,12 +41,15 @@ void CVB_BOBYQAR(const OptWriterArgs& a) {
   opt_status_records(a);
 
   if (NIT_all < 1) return;
-  CVB_BOBYQA1.LWSPAC = kWorkspaceSlot;
   // The kernel keeps calls 1 to MAXFUN + 1 of a pass; rows beyond that room
   // were never stored and are not read.
   const Int NIT = std::min(NIT_all, std::max<Int>(MAXFUN + 1, 0));
   const Int M = std::max<Int>(a.M, 0);
-  if (NIT < 1 || NDEC < 0) return;
+  // The kernel keeps a history only for a problem it accepted: at least
+  // one variable and NPT within n + 2 .. (n + 1)(n + 2)/2. Any other
+  // NPT or NDEC would place the rows where the kernel never wrote.
+  if (NIT < 1 || NDEC < 1 || NPT < NDEC + 2 || NPT > (NDEC + 1) * (NDEC + 2) / 2) return;
+  CVB_BOBYQA1.LWSPAC = kWorkspaceSlot;
   const BobyqaHistory h = bobyqa_history(NDEC, NPT, MAXFUN, M);
   const Int NCOLS = M > 0 ? NDEC + M + 5 : NDEC + 2;
   const Int first_var = NCOLS - NDEC + 1;
@@ -116,7 +119,7 @@ void CVB_BOBYQAR(const OptWriterArgs& a) {
   if (rpt::summary_written()) CVB_BQHDST(a, t, h, NIT);
   if (HDM_RPTGLB[11] == 1 || rpt::summary_written()) opt_results_library(a, 3, 1);
   t.print(a.HEADER);
-  CVB_DEFHIS(a.BLOCK, a.HEADER);
+  CVB_DEFHIS(a.BLOCK, a.HEADER, a.table(30), a.table(31));
 }
 
 }  // namespace cvb

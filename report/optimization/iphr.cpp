@@ -62,7 +62,7 @@ bool largest_error_cell(const OptWriterArgs& a, Real v, Int* cell) {
     if (w < 1) {
       const Int row = std::abs(w);
       if (row >= 1 && a.table(33) != nullptr) text = "#" + words_text(a.table(33) + (row - 1) * a.width(34) + 1, 2);
-    } else {
+    } else if (a.table(30) != nullptr) {
       Int stream = a.table(30)[(w - 1) * a.width(31)];
       const Int R = HDM_LOCATI(&stream);
       text = "*" + (R > 0 ? words_text(rpt::pool_ptr(R + 5), 2) : std::string(8, ' '));
@@ -181,13 +181,155 @@ void CVB_IPHR(const OptWriterArgs& a) {
     if (HDM_RPTGLB[11] == 1 || rpt::summary_written()) opt_results_library(a, 3, 1);
     t.print(a.HEADER);
   }
-  CVB_DEFHIS(a.BLOCK, a.HEADER);
+  CVB_DEFHIS(a.BLOCK, a.HEADER, a.table(30), a.table(31));
   if (a.IPARAM(9) != 0) plots(a, h, K);
 }
 
 namespace {
 
-void plots(const OptWriterArgs& a, const SqpHistory& h, Int K) { (void)a; (void)h; (void)K; }
+constexpr Int kPlotLines = 57;
+constexpr Int kPlotPage = 2;  // HRP_RPTHDR mode: a plot on a page of its own
+
+// A real scratch record of the pool, given back when it goes out of scope.
+class RealArea {
+ public:
+  explicit RealArea(Int words) {
+    Int n = std::max<Int>(words, 1);
+    HDM_ALLOCR(&n, &id_, &loc_);
+  }
+  ~RealArea() {
+    if (id_ != 0) HDM_ATFREE(&id_);
+  }
+  RealArea(const RealArea&) = delete;
+  RealArea& operator=(const RealArea&) = delete;
+  bool taken() const { return id_ != 0 && loc_ > 0; }
+  Real* at(Int k) const { return &rpt::pool_r(loc_ + k - 1); }
+
+ private:
+  Int id_ = 0, loc_ = 0;
+};
+
+// The three plot flags of the run's option record.
+std::array<Int, 3> plot_flags() {
+  std::array<Int, 3> f{0, 0, 0};
+  Int options = HDM_OPTIONS_ID;
+  const Int at = HDM_LOCATI(&options);
+  if (at < 1 || HDM_LENTHI(&options) < HDM_OPT_PLOT) return f;
+  Int id = rpt::pool_i(at + HDM_OPT_PLOT - 1);
+  const Int p = id > 0 ? HDM_LOCATI(&id) : 0;
+  if (p < 1 || HDM_LENTHI(&id) < 3) return f;
+  for (std::size_t k = 0; k < 3; ++k) f[k] = rpt::pool_i(p + static_cast<Int>(k)) == 1 ? 1 : 0;
+  return f;
+}
+
+std::vector<Int> words_of(const std::string& s) {
+  std::vector<Int> w(s.size() / 4 + 1, pack_word(""));
+  pack_words(s, w.data(), static_cast<Int>(w.size()));
+  return w;
+}
+
+struct Curve {
+  const Real* y = nullptr;
+  char symbol = 'A';
+  std::vector<Int> label = words_of("");
+  Int nlabel = 0;
+};
+
+// One plot of up to three curves over iterations 0 to K.
+void plot(const OptWriterArgs& a, const Real* x, Int npt, const std::vector<Curve>& curves,
+          const std::string& vtitle, const Int* vwords = nullptr) {
+  std::array<const Real*, 5> y{x, x, x, x, x};  // curves beyond the count are not read
+  std::array<Int, 7> sym{};
+  std::array<std::vector<Int>, 5> lab;
+  std::array<Int, 5> nlab{};
+  for (std::size_t k = 0; k < 5; ++k) {
+    lab[k] = words_of("");
+    sym[k] = pack_word("");
+    if (k < curves.size()) {
+      y[k] = curves[k].y;
+      sym[k] = pack_word(std::string(1, curves[k].symbol));
+      lab[k] = curves[k].label;
+      nlab[k] = curves[k].nlabel;
+    }
+  }
+  sym[5] = pack_word("*");
+  sym[6] = pack_word("M");
+  std::vector<Int> vt;
+  for (char ch : vtitle) vt.push_back(pack_word(std::string(1, ch)));
+  const Int nvt = static_cast<Int>(vt.size());
+  if (vwords == nullptr) vwords = vt.data();
+  const std::vector<Int> ht = words_of("ITERATION NUMBER");
+  const Int nht = 16, ntitle = 0, ncurve = static_cast<Int>(curves.size());
+  const std::array<Int, 3> f = plot_flags();
+  const Int unit = report_unit();
+  const Real RMISS = rmiss();
+  rpt::page(kPlotLines, kPlotPage, a.HEADER);
+  HRP_PLEXEC(x, y[0], y[1], y[2], y[3], y[4], &npt, &ncurve, &sym[0], &sym[1], &sym[2], &sym[3], &sym[4], &sym[5],
+             &sym[6], vwords, &nvt, ht.data(), &nht, lab[0].data(), lab[1].data(), lab[2].data(), lab[3].data(),
+             lab[4].data(), &nlab[0], &nlab[1], &nlab[2], &nlab[3], &nlab[4], ht.data(), &ntitle, &f[0], &f[1], &f[2],
+             &unit, &RMISS);
+}
+
+void plots(const OptWriterArgs& a, const SqpHistory& h, Int K) {
+  const Int npt = K + 1;
+  RealArea xs(npt), ys(3 * npt);
+  if (!xs.taken() || !ys.taken()) return;
+  for (Int k = 0; k <= K; ++k) *xs.at(k + 1) = static_cast<Real>(k);
+  const auto one = [&](Int base, bool sense, const std::string& title) {
+    for (Int k = 0; k <= K; ++k) {
+      const Real v = a.RPARAM(base + k);
+      *ys.at(k + 1) = sense ? a.shown(v) : v;
+    }
+    plot(a, xs.at(1), npt, {Curve{ys.at(1)}}, title);
+  };
+  one(h.H1(), true, "OBJECTIVE FUNCTION");
+  one(h.H2(), true, "LAGRANGE FUNCTION");
+  for (Int c = 1; c <= h.C; ++c) {
+    for (Int k = 0; k <= K; ++k) *ys.at(k + 1) = a.RPARAM(h.constraint(c, k));
+    std::string id(12, ' ');
+    const Int row = a.N - a.cid_base() + c;
+    if (row >= 1 && a.CIDS != nullptr) id = unpack_words(a.CIDS + (row - 1) * a.LCID, 3);
+    plot(a, xs.at(1), npt, {Curve{ys.at(1)}}, "CONSTRAINT " + std::to_string(c) + " " + id);
+  }
+  for (Int j = 1; j <= h.D; ++j) {
+    const Int i = a.N - h.D + j;
+    for (Int k = 0; k <= K; ++k) {
+      *ys.at(k + 1) = varied_plot_value(a, j, a.XMAX(i), false);
+      *ys.at(npt + k + 1) = varied_plot_value(a, j, a.RPARAM(h.value(j, k)), true);
+      *ys.at(2 * npt + k + 1) = varied_plot_value(a, j, a.XMIN(i), false);
+    }
+    // The variable's label: its description, or its name words in pairs,
+    // each pair followed by a blank word.
+    const Int at = a.NVAR - h.D + j;
+    const VariedLabel l = varied_label(a, at >= 1 && at <= a.NVAR ? a.ENTRY(at) : 0);
+    std::vector<Int> raw;
+    if (l.iflag == 0) {
+      raw.assign(std::begin(l.desc), std::end(l.desc));
+    } else {
+      for (Int w = 0; w < 12; w += 2) {
+        raw.push_back(l.words[w]);
+        raw.push_back(l.words[w + 1]);
+        raw.push_back(pack_word(""));
+      }
+    }
+    std::vector<Int> packed(raw.size() + 1, pack_word(""));
+    packed[0] = pack_word("V:");
+    Int nw = 0;
+    const Int nraw = static_cast<Int>(raw.size());
+    HRP_PACKH(raw.data(), &nraw, packed.data() + 1, &nw);
+    // The vertical title, one character a word, in a pool area of 8 words.
+    const std::string vtitle = "VARY " + std::to_string(j);
+    rpt::Scratch title_area(8);
+    if (!title_area.taken()) continue;
+    for (std::size_t k = 0; k < 8; ++k)
+      rpt::pool_i(title_area.loc() + static_cast<Int>(k)) = pack_word(k < vtitle.size() ? std::string(1, vtitle[k]) : "");
+    plot(a, xs.at(1), npt,
+         {Curve{ys.at(1), 'U', words_of("U:  UPPER BOUND "), 16},
+          Curve{ys.at(npt + 1), 'V', packed, 4 * (nw + 1)},
+          Curve{ys.at(2 * npt + 1), 'L', words_of("L:  LOWER BOUND "), 16}},
+         vtitle.substr(0, 8), rpt::pool_ptr(title_area.loc()));
+  }
+}
 
 }  // namespace
 

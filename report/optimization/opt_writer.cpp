@@ -161,6 +161,29 @@ Real varied_report_value(const OptWriterArgs& a, Int j, Real v, Int* cell) {
   return out;
 }
 
+Real varied_plot_value(const OptWriterArgs& a, Int j, Real v, bool history) {
+  if (v == rmiss()) return v;
+  const Varied var = varied(a, j);
+  const Int row = std::abs(var.row);
+  // The negated class: the plot's scale is the report unit's.
+  Int uclass = -varied_unit_class(a, j);
+  Real out = v;
+  std::array<Int, 3> label{};
+  const Int opt0 = 0;
+  HRP_RCONV1(&uclass, &v, &out, label.data(), &opt0, rpt::initv_int(), nullptr);
+  Int code = var.code;
+  Real r = 0.0;
+  Int iatt = 0, isub = 0;
+  HVA_IVTDEC(&code, &r, &iatt, &isub);
+  if (history && component_flow(code, iatt, isub)) {
+    Int stream = t1(a, row, 1);
+    const Int dir = 1;
+    Real work = 0.0;
+    HSS_MOLMAS(&out, &code, &stream, t2(a, row, 8), &dir, &iatt, &isub, &work);
+  }
+  return out;
+}
+
 void compact_tolerance(const char* t, Int* two_words) {
   char u[8];
   std::memset(u, ' ', sizeof u);

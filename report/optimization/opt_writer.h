@@ -32,7 +32,6 @@ struct OptWriterArgs {
   Slots<const Int> IWORK;      // 17 SQP: the driver's IWORK
   const Int* KIW = nullptr;    // 18 SQP: its KIW (read by the SQP writer only)
   Slots<Real> RPARAM;          // 19 real method parameters (the histories)
-  const Int* SPARE = nullptr;  // 20 passed on, not read
   Slots<const Real> NEWX;      // 21
   Slots<const Real> X;         // 22
   Slots<const Real> ERR;       // 23
@@ -101,6 +100,9 @@ VariedLabel varied_label(const OptWriterArgs& a, Int row);
 // Varied variable j (1 to NDEC) in report units: the converted value and
 // its 12-character text (when `cell` is not null).
 Real varied_report_value(const OptWriterArgs& a, Int j, Real v, Int* cell);
+// The same for a plot (the unit class negated); a value history (not a
+// bound) also goes to mass basis where the variable is shown so.
+Real varied_plot_value(const OptWriterArgs& a, Int j, Real v, bool history);
 // Its unit class (|word 10| of its row in variable table 1).
 Int varied_unit_class(const OptWriterArgs& a, Int j);
 

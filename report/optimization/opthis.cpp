@@ -305,14 +305,14 @@ void CVB_OPTHIS(const OpthisArgs& a) {
       put(a.unit, kOtherEqual, List{}.add(a.total));
     }
     if (summary) {
-      OptsumArgs o{.status = a.status, .ident = a.ident, .c1 = a.total, .c2 = a.lastloop, .c3 = IMISS,
-                   .c4 = IMISS, .mclass = static_cast<Int>(mclass), .objective = &a.objective,
-                   .block = a.block};
+      OptsumArgs o{.ISTAT = a.status, .IDENT = a.ident, .C1 = a.total, .C2 = a.lastloop, .C3 = IMISS,
+                   .C4 = IMISS, .MCLASS = static_cast<Int>(mclass), .OBJ = &a.objective,
+                   .BLOCK = a.block};
       if (sqp) {
-        o.c1 = equal ? a.count2 : IMISS;
-        o.c2 = a.count2;
-        o.c3 = a.total;
-        o.c4 = a.lastloop;
+        o.C1 = equal ? a.count2 : IMISS;
+        o.C2 = a.count2;
+        o.C3 = a.total;
+        o.C4 = a.lastloop;
       }
       CVB_OPTSUM(o);
     }
@@ -350,10 +350,10 @@ void CVB_OPTHIS(const OpthisArgs& a) {
         }
         if (k == a.NCON) position = -1;
         if (a.NCON == 1) position = -2;
-        CVB_CONSUM({.kind = 7, .nrows = a.NCON, .name = name.data(), .nname = 3, .r5 = err,
-                    .r6 = *rpt::initv_real(), .r7 = *rpt::initv_real(), .r8 = fourth, .text = rpt::initv_int(),
-                    .flag = word, .text8 = rpt::initv_int(), .position = position, .ident = a.ident, .nident = 0,
-                    .desc = *rpt::initv_int(), .status = &table_status, .block = a.block});
+        CVB_CONSUM({.KIND = 7, .NROWS = a.NCON, .NAME = name.data(), .NNAME = 3, .R5 = err,
+                    .R6 = *rpt::initv_real(), .R7 = *rpt::initv_real(), .R8 = fourth, .TEXT = rpt::initv_int(),
+                    .FLAG = word, .TEXT8 = rpt::initv_int(), .IPOS = position, .IDENT = a.ident, .NIDENT = 0,
+                    .LDESC = *rpt::initv_int(), .ISTAT = &table_status, .BLOCK = a.block});
         position += 1;
       }
       put(a.unit, kConstraint, List{}.add(k).add(std::span<const Int>(name)).add(err).add(word));
@@ -478,11 +478,15 @@ void CVB_OPTHIS(const OpthisArgs& a) {
             Int pos = vposition;
             if (a.NDEC == vposition + 1) pos = -1;
             if (a.NDEC == 1) pos = -2;
-            const Int bound = value > hi - kBoundMargin ? 5 : value < lo + kBoundMargin ? 4 : 1;
-            CVB_CONSUM({.kind = 9, .nrows = a.NDEC, .name = r.name.data(), .nname = 4, .r5 = value, .r6 = x,
-                        .r7 = lo, .r8 = hi, .text = label.data(), .flag = bound, .text8 = rpt::initv_int(),
-                        .position = pos, .ident = a.ident, .nident = 0, .desc = *rpt::initv_int(),
-                        .status = &vstatus, .block = a.block});
+            // A bound that is not given marks nothing (RMISS - 1.0E-6 would
+            // put every value below it "on" a missing lower bound).
+            const bool at_hi = hi != RMISS && value > hi - kBoundMargin;
+            const bool at_lo = lo != RMISS && value < lo + kBoundMargin;
+            const Int bound = at_hi ? 5 : at_lo ? 4 : 1;
+            CVB_CONSUM({.KIND = 9, .NROWS = a.NDEC, .NAME = r.name.data(), .NNAME = 4, .R5 = value, .R6 = x,
+                        .R7 = lo, .R8 = hi, .TEXT = label.data(), .FLAG = bound, .TEXT8 = rpt::initv_int(),
+                        .IPOS = pos, .IDENT = a.ident, .NIDENT = 0, .LDESC = *rpt::initv_int(),
+                        .ISTAT = &vstatus, .BLOCK = a.block});
             vposition = pos + 1;
           } else {
             Int pos = position;
@@ -491,10 +495,10 @@ void CVB_OPTHIS(const OpthisArgs& a) {
             } else if (position + 1 == nrows) {
               pos = -1;
             }
-            CVB_CONSUM({.kind = pass == 1 ? 8 : -8, .nrows = nrows, .name = r.name.data(), .nname = 4,
-                        .r5 = value, .r6 = x, .r7 = r.errtol, .r8 = *rpt::initv_real(), .text = label.data(),
-                        .flag = r.flag, .text8 = rpt::initv_int(), .position = pos, .ident = a.ident, .nident = 0,
-                        .desc = d, .status = &table_status, .block = a.block});
+            CVB_CONSUM({.KIND = pass == 1 ? 8 : -8, .NROWS = nrows, .NAME = r.name.data(), .NNAME = 4,
+                        .R5 = value, .R6 = x, .R7 = r.errtol, .R8 = *rpt::initv_real(), .TEXT = label.data(),
+                        .FLAG = r.flag, .TEXT8 = rpt::initv_int(), .IPOS = pos, .IDENT = a.ident, .NIDENT = 0,
+                        .LDESC = d, .ISTAT = &table_status, .BLOCK = a.block});
             position = pos + 1;
           }
         }

@@ -44,7 +44,7 @@ std::vector<std::string> name_lines(const Int* items, Int n) {
   rpt::Scratch area(kWordsPerItem * n);
   if (!area.taken()) return out;
   Int nlines = 0;
-  CVB_CBKNMS2({.items = items, .nitems = n, .P = 5, .LOC = area.loc(), .NLINES = &nlines, .G = 2});
+  CVB_CBKNMS2({.ITEMS = items, .NITEMS = n, .P = 5, .LOC = area.loc(), .NLINES = &nlines, .G = 2});
   Int p = area.loc();
   for (Int l = 0; l < nlines; ++l) {
     Int nw = rpt::pool_i(p);
@@ -105,7 +105,9 @@ void CVB_OPTNMS(const OptnmsArgs& a) {
       const Int r = a.entries(k);
       if (r <= 0) {
         ++others;
-      } else if (vt1(r, 4) >= 0) {
+      } else if (vt1(r, 4) >= 0 && vt1(r, 1) != 0) {
+        // The entries scanned include the varied variables', whose rows
+        // name no stream: they are no tear stream and get no (blank) name.
         a.tear_items[2 * ntear] = vt1(r, 1);
         a.tear_items[2 * ntear + 1] = context;
         ++ntear;

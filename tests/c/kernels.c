@@ -198,6 +198,84 @@ static void optbqa_case(void) {
   check(RPARAM[lhist - 1 + (maxfun + 1) * n] == 4.25, "CVB_OPTBQA history: value of call 1");
 }
 
+/* The optimization report through cvb.h: CVB_OPTSUM of an equation block
+ * takes no objective; CVB_CMPLXR of a block the host has no record of,
+ * without variables or constraints, prints its parameter and status lines
+ * and reads nothing it was not given. */
+static void opt_report_case(void) {
+  const int64_t status = 9, mclass = 0, c1 = 1, c2 = 2, c3 = 3, c4 = 4, block = 0;
+  int64_t ident[32] = {0};
+  CVB_OPTSUM(&status, ident, U, &c1, &c2, &c3, &c4, &mclass, NULL, &block);
+  check(cvbhost_summary_count() > 0, "CVB_OPTSUM stores its data set without an objective");
+
+  int64_t ires[20] = {0}, iconv[64] = {0}, iparam[20] = {0}, header[32] = {0}, zero = 0, flags[1] = {0};
+  const int64_t n = 0, ncon = 0, ndec = 0, m = 0, nvar = 0, lcids = 4;
+  double rparam[8] = {0}, v[1] = {0}, obj = 2.5;
+  ires[4] = 1;
+  iconv[15] = 4;
+  iconv[27] = 1;
+  iconv[37] = 3;
+  iparam[0] = 50;
+  iparam[1] = 4;
+  memcpy(&ident[16], "COMP    LEX             ", 24);
+  cvbhost_clear_output(CVBHOST_REPORT);
+  CVB_CMPLXR(&block, ires, U, ident, U, iconv, U, iparam, U, &zero, &nvar, &zero, &ncon, &zero, flags, &n, U, U,
+             rparam, U, v, v, v, v, v, v, v, v, U, &zero, &zero, &zero, &zero, &zero, &zero, &zero, &zero, &zero,
+             &zero, &zero, U, header, &obj, U, U, &ndec, &m, U, &lcids, U, &zero, &zero);
+  const char *rep = cvbhost_output(CVBHOST_REPORT);
+  check(strstr(rep, "MAXIT=   50 NPOINT =    4") != NULL, "CVB_CMPLXR prints its parameters");
+  check(strstr(rep, "METHOD: COMPLEX       STATUS: CONVERGED") != NULL, "CVB_CMPLXR prints its status");
+  check(strstr(rep, "OBJECTIVE FUNCTION VALUE =    2.5000") != NULL, "CVB_CMPLXR prints the objective");
+  check(cvbhost_live_scratch() == 0, "CVB_CMPLXR gives its scratch records back");
+}
+
+/* (x1 - 1)^2 + (x2 - 2)^2 with x1 + x2 <= 2, no tears, by the SQP block:
+ * the work lengths from the formula of docs/api.md; the first passes are
+ * the base again and one perturbed point a variable. */
+static void optiph_case(void) {
+  enum { n = 2, m = 1, p = 40, nt = 0 };
+  enum { llib = 37 + 12 * n + 9 * m + 2 * m * n + (n + 1) * (n + 1) + nt };
+  enum { lrwork = llib - 1 + 3 * n + 3 * m + 25, kiw = 2 * n + 20, ldesc = 10 };
+  enum { liwork = kiw + n + 2 * nt, lrparam = 13 + 3 * n + m + p + (n + 4 + m) * (p + 1) };
+  const int64_t N = n, NDEC = n, M = m, NEQ = 0, NINEQ = 1, NCON = 1, KIW = kiw, KIW31 = 0, NUNCV = 0;
+  const int64_t LRWORK = lrwork, LDESC = ldesc;
+  double X[n] = {0.5, 0.5}, XOLD[n], F[m], FOLD[m], TOL[m] = {1e-6}, XMIN[n] = {-4, -4}, XMAX[n] = {4, 4};
+  double FOBJ = 0, RSCR[n + m];
+  static double RWORK[lrwork], RPARAM[lrparam];
+  int64_t IWORK[liwork] = {0}, IPARAM[25] = {0}, INFO[20] = {0}, IVDESC[ldesc * (n + m)] = {0};
+  int64_t IGO = 1, ISTAT = 0, KFLAG = 0, IC;
+  for (int k = 0; k < lrparam; ++k) RPARAM[k] = RMISS;
+  RPARAM[0] = 1.0;                    /* feasibility tolerance of the library */
+  RPARAM[2] = 1e-6;                   /* objective tolerance */
+  RPARAM[12] = RPARAM[13] = 1e-6;     /* relative steps */
+  IPARAM[2] = p;
+  IPARAM[16] = 10;
+  IPARAM[17] = 1;
+  IPARAM[18] = 2;
+  IPARAM[19] = 1;                     /* KALG */
+  IPARAM[24] = 1;
+  int64_t perturbed[4] = {-1, -1, -1, -1};
+  for (IC = 1; IC <= 400; ++IC) {
+    FOBJ = (X[0] - 1) * (X[0] - 1) + (X[1] - 2) * (X[1] - 2);
+    F[0] = 2.0 - X[0] - X[1];
+    CVB_OPTIPH(X, XOLD, &N, F, FOLD, &NDEC, TOL, &IGO, &ISTAT, INFO, U, &IC, RWORK, &LRWORK, IWORK, &KIW,
+               RSCR, U, IVDESC, U, RPARAM, U, IPARAM, U, XMIN, XMAX, &FOBJ, &NEQ, &NINEQ, &NCON, &KIW31,
+               &NUNCV, &M, &KFLAG, &LDESC);
+    if (IC <= 3) perturbed[IC] = HDM_PERTB[0];
+    if (ISTAT != 2) break;
+  }
+  check(perturbed[1] == 0 && perturbed[2] == 1 && perturbed[3] == 2, "CVB_OPTIPH: base again, then x1, x2");
+  check(ISTAT == 1 && IGO == 1 && KFLAG == 1, "CVB_OPTIPH converges (ISTAT 1, KFLAG 1)");
+  check(near(X[0], 0.5, 1e-4) && near(X[1], 1.5, 1e-4), "CVB_OPTIPH ends at (0.5, 1.5)");
+  check(XMIN[0] == -4.0 && XMAX[1] == 4.0, "CVB_OPTIPH gives the bounds back");
+  double A = 0, B = 0;
+  const int64_t ID0 = 0, ID2 = CVBHOST_UNIT_PRESSURE;
+  CVB_GETRAB(&ID0, &A, &B);
+  check(A == 1.0 && B == 0.0, "CVB_GETRAB of code 0");
+  CVB_GETRAB(&ID2, &A, &B);
+  check(A == 1.0E5 && B == 0.0, "CVB_GETRAB of the pressure code");
+}
+
 int main(void) {
   cvbhost_reset();
   mltvar_case();
@@ -215,6 +293,10 @@ int main(void) {
   optcpx_case();
   cvbhost_reset();
   optbqa_case();
+  cvbhost_reset();
+  opt_report_case();
+  cvbhost_reset();
+  optiph_case();
   if (failures == 0) printf("c kernels: ok\n");
   return failures;
 }

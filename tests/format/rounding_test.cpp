@@ -83,8 +83,6 @@ std::string exponent(int e, char letter) {
   return b;
 }
 
-bool is_zero(const std::string& digits) { return digits.find_first_not_of('0') == std::string::npos; }
-
 // Dw.d / Ew.d text (no padding) under scale factor 0 or 1.
 std::string expected_exponent(double v, int d, int k, char letter) {
   if (v == 0) return "0." + std::string(static_cast<std::size_t>(d), '0') + exponent(0, letter);
@@ -114,7 +112,9 @@ std::string expected_fixed(double v, int d) {
     fp = std::string(static_cast<std::size_t>(d), '0');
   }
   if (ip.empty()) ip.assign(1, '0');
-  const std::string sign = v < 0 && !(is_zero(ip) && is_zero(fp)) ? "-" : "";
+  // A negative value keeps its minus even where it rounds to zero; -0.0
+  // (not below 0) has none.
+  const std::string sign = v < 0 ? "-" : "";
   return sign + ip + "." + fp;
 }
 

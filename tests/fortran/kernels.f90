@@ -33,6 +33,7 @@ program kernels_client
   call brynew_case()
   call optcpx_case()
   call optbqa_case()
+  call optiph_case()
 
   if (failures /= 0) then
     print *, 'fortran kernels client: FAILED', failures
@@ -334,6 +335,109 @@ contains
     ! The history: the start point and its value are the first entries.
     call check(rparam(lhist) == 0.0_c_double .and. rparam(lhist + 1) == 0.0_c_double .and. &
                rparam(lhist + (maxfun + 1) * n) == 4.25_c_double, 'CVB_OPTBQA history of call 1')
+    call bobyqar_case(rparam, iparam, rwork, x, iwork(2))
   end subroutine optbqa_case
+
+  ! The BOBYQA report of that run through the 52-position interface, for a
+  ! block the host keeps no record of: parameters, status and the table of
+  ! the calls the kernel kept.
+  subroutine bobyqar_case(rparam, iparam, rwork, x, nit)
+    real(c_double), intent(inout) :: rparam(:)
+    integer(c_int64_t), intent(in) :: iparam(:), nit
+    real(c_double), intent(in) :: rwork(:), x(:)
+    integer(c_int64_t) :: ires(20), ident(32), iconv(64), header(32), flags(2), codes(2), entry(2)
+    integer(c_int64_t) :: ip(20), zero, n, ncon, ndec, m, nvar, lcids, block
+    real(c_double) :: v(2), obj
+    ires = 0
+    ires(5) = 1
+    ident = 0
+    iconv = 0
+    iconv(16) = nit + 1
+    iconv(28) = 1
+    iconv(38) = nit
+    header = 0
+    flags = 0
+    codes = 0
+    entry = 0
+    ip = 0
+    ip(1:5) = iparam(1:5)
+    zero = 0
+    block = 0
+    n = 2
+    ndec = 2
+    nvar = 2
+    ncon = 0
+    m = 0
+    lcids = 4
+    v = x
+    obj = 0.0_c_double
+    call CVB_BOBYQAR(block, ires, u, ident, u, iconv, u, ip, u, entry, nvar, u, ncon, codes, flags, n, u, zero, &
+                     rparam, u, v, v, v, v, v, v, v, rwork, u, [zero], zero, [zero], [zero], zero, &
+                     [zero], [zero], zero, zero, [zero], zero, u, header, obj, u, u, ndec, m, u, lcids, u, &
+                     [zero], zero)
+    call check(output_has(2, 'NO. OF INTERPOLATION CONDITIONS =    5'), 'CVB_BOBYQAR parameters')
+    call check(output_has(2, 'FINAL TRUST REGION RADIUS =   0.10000E-06'), 'CVB_BOBYQAR final radius')
+    call check(output_has(2, 'ITER-'), 'CVB_BOBYQAR history table')
+  end subroutine bobyqar_case
+
+  ! (x1 - 1)^2 + (x2 - 2)^2 with x1 + x2 <= 2 by the SQP block, the work
+  ! lengths from the formula of docs/api.md.
+  subroutine optiph_case()
+    integer(c_int64_t), parameter :: n = 2, m = 1, p = 40, nt = 0, ldesc = 10
+    integer(c_int64_t), parameter :: llib = 37 + 12 * n + 9 * m + 2 * m * n + (n + 1)**2 + nt
+    integer(c_int64_t), parameter :: lrwork = llib - 1 + 3 * n + 3 * m + 25, kiw = 2 * n + 20
+    integer(c_int64_t), parameter :: lrparam = 13 + 3 * n + m + p + (n + 4 + m) * (p + 1)
+    real(c_double) :: x(n), xold(n), f(m), fold(m), tol(m), xmin(n), xmax(n), fobj, rscr(n + m)
+    real(c_double) :: rwork(lrwork), rparam(lrparam), a, b
+    integer(c_int64_t) :: iwork(kiw + n + 1), iparam(25), info(20), ivdesc(ldesc * (n + m))
+    integer(c_int64_t) :: igo, istat, ic, kflag, ndec, neq, nineq, ncon, kiw31, nuncv, id
+    call cvbhost_reset()
+    x = [0.5_c_double, 0.5_c_double]
+    xmin = -4.0_c_double
+    xmax = 4.0_c_double
+    tol = 1.0e-6_c_double
+    rwork = 0
+    rparam = rmiss()
+    rparam(1) = 1.0_c_double
+    rparam(3) = 1.0e-6_c_double
+    rparam(13:14) = 1.0e-6_c_double
+    iparam = 0
+    iparam(3) = p
+    iparam(17) = 10
+    iparam(18) = 1
+    iparam(19) = 2
+    iparam(20) = 1
+    iparam(25) = 1
+    iwork = 0
+    info = 0
+    ivdesc = 0
+    ndec = n
+    neq = 0
+    nineq = 1
+    ncon = 1
+    kiw31 = 0
+    nuncv = 0
+    igo = 1
+    istat = 0
+    kflag = 0
+    do ic = 1, 400
+      fobj = (x(1) - 1)**2 + (x(2) - 2)**2
+      f(1) = 2.0_c_double - x(1) - x(2)
+      call CVB_OPTIPH(x, xold, n, f, fold, ndec, tol, igo, istat, info, u, ic, rwork, lrwork, iwork, kiw, &
+                      rscr, u, ivdesc, u, rparam, u, iparam, u, xmin, xmax, fobj, neq, nineq, ncon, kiw31, &
+                      nuncv, m, kflag, ldesc)
+      if (istat /= 2) exit
+    end do
+    call check(istat == 1 .and. kflag == 1, 'CVB_OPTIPH converges (ISTAT 1, KFLAG 1)')
+    call check(near(x(1), 0.5_c_double, 1.0e-4_c_double) .and. near(x(2), 1.5_c_double, 1.0e-4_c_double), &
+               'CVB_OPTIPH ends at (0.5, 1.5)')
+    call check(xmin(1) == -4.0_c_double .and. xmax(2) == 4.0_c_double, 'CVB_OPTIPH gives the bounds back')
+    id = 0
+    call CVB_GETRAB(id, a, b)
+    call check(a == 1.0_c_double .and. b == 0.0_c_double, 'CVB_GETRAB of code 0')
+    id = 2
+    call CVB_GETRAB(id, a, b)
+    call check(a == 1.0e5_c_double .and. b == 0.0_c_double, 'CVB_GETRAB of the pressure code')
+  end subroutine optiph_case
 
 end program kernels_client

@@ -167,8 +167,12 @@ struct Checker {
   }
 
   // After a call: X is the next point; lo/hi the box as the host set it.
+  // The first `lower_only` variables are held to their lower bound alone:
+  // the tear variables of a block with tear streams and specs, whose new
+  // point is max(X + DX, XMIN) by the method's rules (their upper bound is
+  // the host's business; only the spec variables are stepped within both).
   void check(const double* x, Int n, const std::vector<double>& lo, const std::vector<double>& hi,
-             Int igo, Int istat, bool going_on) {
+             Int igo, Int istat, bool going_on, Int lower_only = 0) {
     for (Int i = 0; i < n; ++i) {
       uint64_t bits;
       std::memcpy(&bits, &x[i], sizeof bits);
@@ -181,7 +185,7 @@ struct Checker {
                        std::fabs(lo[i]) < rmiss() && std::fabs(hi[i]) < rmiss();
       if (box) {
         const double slack = 1e-9 * std::max(hi[i] - lo[i], std::max(std::fabs(lo[i]), std::fabs(hi[i])) * 1e-6);
-        if (x[i] < lo[i] - slack || x[i] > hi[i] + slack) {
+        if (x[i] < lo[i] - slack || (i >= lower_only && x[i] > hi[i] + slack)) {
           char buf[160];
           std::snprintf(buf, sizeof buf, "X(%lld) = %.17g outside [%.17g, %.17g]", (long long)(i + 1), x[i], lo[i],
                         hi[i]);
@@ -359,7 +363,7 @@ Checker run_broyden(int mode, uint64_t seed, const Options& o) {
       for (double v : X) std::printf(" %.10g", v);
       std::printf("\n");
     }
-    c.check(X.data(), N, lo, hi, IGO, ISTAT, !stop);
+    c.check(X.data(), N, lo, hi, IGO, ISTAT, !stop, mode == 1 ? N - NSPEC : 0);
     if (stop) break;
   }
   return c;

@@ -74,6 +74,44 @@ TEST_F(BroydenMath, NewtdxHoldsAVariableOnItsBoundAndSolvesTheRest) {
   EXPECT_NEAR(dx[1], 1.0, 1e-12);
 }
 
+// The inverse kept between Broyden iterations: every step solves the
+// matrix handed, also one changed behind the routine's back.
+TEST_F(BroydenMath, NewtdxStepsAfterBroydenUpdatesSolveTheMatrixHanded) {
+  const std::int64_t n = 6;
+  const auto un = static_cast<std::size_t>(n);
+  std::vector<double> J(un * un), x(un, 0.0), f(un), fb(un), dx(un), lo(un), hi(un), w(un), r(64);
+  for (std::size_t j = 0; j < un; ++j)
+    for (std::size_t i = 0; i < un; ++i) J[j * un + i] = (i == j ? 3.0 : 0.0) + 0.3 / double(1 + i + 2 * j);
+  for (std::size_t i = 0; i < un; ++i) fb[i] = 0.5 - 0.1 * double(i);
+  std::int64_t nn = n, nfree = 0, nbnd = 0, flag = 0, iscr[16];
+  auto step = [&](const std::vector<double>& fx) {
+    for (std::size_t i = 0; i < un; ++i) {
+      lo[i] = -100.0;
+      hi[i] = 100.0;
+    }
+    HMT_NEWTDX(&nn, x.data(), fx.data(), dx.data(), lo.data(), hi.data(), w.data(), w.data(), J.data(), r.data(),
+               r.data(), iscr, &nfree, r.data(), &nbnd, &flag);
+    // |F + J DX| at rounding level, whatever path gave DX.
+    for (std::size_t i = 0; i < un; ++i) {
+      double s = fx[i];
+      for (std::size_t j = 0; j < un; ++j) s += J[j * un + i] * dx[j];
+      EXPECT_NEAR(s, 0.0, 1.0E-13) << "row " << i;
+    }
+  };
+  step(fb);
+  for (int k = 0; k < 5; ++k) {
+    for (std::size_t i = 0; i < un; ++i) {
+      dx[i] *= 0.5;
+      f[i] = fb[i] * 0.6 + 0.01 * double((i + k) % 3);
+    }
+    HMT_FBROYD(&nn, dx.data(), f.data(), fb.data(), J.data());
+    if (k == 3) J[7] += 0.25;  // changed after the update was told
+    step(f);
+    EXPECT_EQ(flag, 0);
+    EXPECT_EQ(nfree, n);
+  }
+}
+
 TEST_F(BroydenMath, BroydenUpdatesMeetTheSecantCondition) {
   std::int64_t n = 2;
   // Direct form: J DX = F - FB after the update, then FB = F.

@@ -247,4 +247,45 @@ TEST_F(UnitsTest, FactorsInThePoolAgreeWithTheConversion) {
   EXPECT_EQ(HDM_POOL[e].r, 0.0);
 }
 
+// The English set, asked for before a reset: every class's factor and
+// label, in the conversions and in the pool's copies; an unknown set is
+// refused and the metric set comes back after the next reset.
+TEST_F(UnitsTest, EnglishSetFromTheNextResetOn) {
+  const int64_t t = CVBHOST_UNIT_TEMPERATURE, opt = 0, key = 0;
+  const double boiling = 373.15;
+  double out;
+  int64_t label[3], cell[3];
+  ASSERT_EQ(cvbhost_set_units(CVBHOST_UNITS_ENGLISH), 0);
+  HRP_RCONV1(&t, &boiling, &out, label, &opt, &key, cell);
+  EXPECT_NEAR(out, 100.0, 1e-9) << "in force before the reset";
+  cvbhost_reset();
+  struct Case {
+    int64_t cls;
+    double internal, report;
+    const char* label;
+  } cases[] = {
+      {CVBHOST_UNIT_TEMPERATURE, 373.15, 212.0, "F           "},
+      {CVBHOST_UNIT_PRESSURE, 101325.0, 14.69594877551, "PSIA        "},
+      {CVBHOST_UNIT_MOLE_FLOW, 0.45359237 / 3600.0, 1.0, "LBMOL/HR    "},
+      {CVBHOST_UNIT_MASS_FLOW, 1.0, 3600.0 / 0.45359237, "LB/HR       "},
+      {CVBHOST_UNIT_ENTHALPY, 2326.0, 1.0, "BTU/LBMOL   "},
+      {CVBHOST_UNIT_DUTY, 1000.0, 3412.141633, "BTU/HR      "},
+      {CVBHOST_UNIT_MOLE_FRACTION, 0.25, 0.25, "MOLEFRAC    "},
+  };
+  for (const auto& c : cases) {
+    HRP_RCONV1(&c.cls, &c.internal, &out, label, &opt, &key, cell);
+    EXPECT_NEAR(out, c.report, 1e-6 * std::fabs(c.report)) << c.cls;
+    EXPECT_EQ(text_of_words(label, 3), c.label) << c.cls;
+  }
+  const int64_t one = 1, two = 2, table = HRP_HEAD[24];
+  EXPECT_NEAR(HDM_POOL[HDM_IKWTXY(&table, &t, &one) - 1].r, 5.0 / 9.0, 1e-15);
+  EXPECT_NEAR(HDM_POOL[HDM_IKWTXY(&table, &t, &two) - 1].r, 255.3722222222, 1e-9);
+  EXPECT_EQ(cvbhost_set_units(7), -1);
+  ASSERT_EQ(cvbhost_set_units(CVBHOST_UNITS_METRIC), 0);
+  cvbhost_reset();
+  HRP_RCONV1(&t, &boiling, &out, label, &opt, &key, cell);
+  EXPECT_NEAR(out, 100.0, 1e-9);
+  EXPECT_EQ(text_of_words(label, 3), "C           ");
+}
+
 }  // namespace

@@ -335,6 +335,59 @@ TEST_F(Requests, SummaryGetsTheHistoriesOfPrintedAndLastRequests) {
   EXPECT_TRUE(titles(cvbtest::report_lines()).empty());
 }
 
+// Issue 22: an 8-character identifier of a hierarchical name kept its
+// first characters, so every spec of one level got the same label.
+TEST_F(Requests, LongHierarchicalNamesKeepTheirEndInEightCharacterIds) {
+  HDM_RPTGLB[11] = 2;
+  cvbhost::FlowsheetDesc d = cvbtest::example_flowsheet(true);
+  d.specs[0].level = "H1.H2";  // "H1.H2.DS1": nine characters
+  d.convergence[0].plots = {{2, false, false, {}, {}, {}}, {3, false, false, {}, {}, {}}};
+  cvbhost::build(d);
+  cvbhost::BlockRunDesc r;
+  r.rparam.assign(60, cvbtest::rmiss());
+  r.iterations = 2;
+  for (int j = 1; j <= 2; ++j) {
+    cvbhost::IterationDesc it;
+    it.spec_value = {1.0E6 * j};
+    it.spec_error = {1.0 / j};
+    it.spec_ratio = {10.0 / j};
+    r.history.push_back(it);
+  }
+  cvbhost::writer_call("C-1", r).call(CVB_BRYDER);
+  std::string all;
+  for (const auto& line : cvbtest::summary_lines()) all += line + "\n";
+  EXPECT_NE(all.find("\"~.H2.DS1\""), std::string::npos) << all;
+  EXPECT_EQ(all.find("\"H1.H2.DS\""), std::string::npos) << all;
+}
+
+// Issue 22: defined-variable values were shown as the host holds them
+// (internal units) under their report-unit heading.
+TEST_F(Requests, DefinedVariablesAreShownInReportUnits) {
+  cvbhost::FlowsheetDesc d = cvbtest::example_flowsheet();
+  for (auto& v : d.variables) {
+    if (v.name == "CALC1 Y") v.unit_class = CVBHOST_UNIT_MASS_FLOW;  // held in kg/s
+  }
+  d.convergence[0].plots = {{2, false, false, {}, {}, {}}, {1, false, false, {}, {}, {}}};
+  cvbhost::build(d);
+  cvbhost::BlockRunDesc r;
+  r.table_option = true;  // the block's table of defined variables
+  r.rparam.assign(60, cvbtest::rmiss());
+  r.iterations = 2;
+  r.history.resize(2);
+  for (auto& it : r.history) {
+    it.spec_value = {1.0E6};
+    it.spec_error = {0.1};
+    it.spec_ratio = {1.0};
+  }
+  cvbhost::writer_call("C-1", r).call(CVB_BRYDER);
+  const Lines l = cvbtest::report_lines();
+  const auto heading = std::find(l.begin(), l.end(), "     DEFINED VARIABLE VALUES IN VARIABLE GROUPS");
+  ASSERT_NE(heading, l.end());
+  // 1.5 and 2.5 kg/s are 5400 and 9000 KG/HR.
+  EXPECT_NE(std::find(heading, l.end(), "            1    0.54000E+04"), l.end());
+  EXPECT_NE(std::find(heading, l.end(), "            2    0.90000E+04"), l.end());
+}
+
 TEST_F(Requests, ASingleRequestIsPrintedWhenTheModeSaysSo) {
   cvbhost::WriterCall w = requested({{2, true, false, {}, {}, {}}}, 0);
   w.call(CVB_BRYDER);

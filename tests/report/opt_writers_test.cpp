@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <functional>
 #include <string>
@@ -21,6 +22,7 @@
 #include "report/optimization/opt_writer.h"
 #include "report/optimization/sqp_history.h"
 #include "report_support.h"
+#include "sqp_loop.h"
 #include "words.h"
 
 namespace {
@@ -33,7 +35,8 @@ using Writer = decltype(&CVB_CMPLXR);
 // variable), a calculator tear CALC1 X, two decision variables and
 // `ncon` constraints; `long_names` puts everything two levels down and
 // gives the constraints long IDs, so that the name lines wrap.
-cvbhost::FlowsheetDesc opt_flowsheet(const std::string& method, int ncon, bool long_names = false) {
+cvbhost::FlowsheetDesc opt_flowsheet(const std::string& method, int ncon, bool long_names = false,
+                                     bool tears = true) {
   using cvbhost::VarKind;
   const std::string lv = long_names ? "REACTION-SECTION.COOLING-TRAIN" : "";
   cvbhost::FlowsheetDesc d;
@@ -90,6 +93,11 @@ cvbhost::FlowsheetDesc opt_flowsheet(const std::string& method, int ncon, bool l
   c.tears = {{"S1", 1.0E-3, {1.0E-5}}};
   c.calc_tears = {"CALC1 X"};
   c.variables = {"S1 WATER", "CALC1 X", "FEED RATIO", "SPLIT FRAC"};
+  if (!tears) {
+    c.tears.clear();
+    c.calc_tears.clear();
+    c.variables = {"FEED RATIO", "SPLIT FRAC"};
+  }
   c.defined = {"CALC1 Y"};
   c.defined_values = {{1.5}, {2.5}};
   d.convergence.push_back(c);
@@ -100,15 +108,16 @@ cvbhost::FlowsheetDesc opt_flowsheet(const std::string& method, int ncon, bool l
 // tear equations in ERR.
 void set_final(cvbtest::OptWriterCall& w, const std::vector<double>& x, const std::vector<double>& f,
                double obj) {
+  const auto ntear = static_cast<std::size_t>(w.n - w.ndec);
   for (std::size_t j = 0; j < x.size(); ++j) {
-    w.x[2 + j] = x[j];
-    w.newx[2 + j] = x[j];
+    w.x[ntear + j] = x[j];
+    w.newx[ntear + j] = x[j];
   }
   // The host's constraint status words: active on the bound, inactive
   // inside, anything else (a violated constraint) left blank.
   for (std::size_t k = 0; k < f.size(); ++k) {
-    w.err[2 + k] = f[k];
-    w.flags[2 + k] = cvbtest::w4(std::abs(f[k]) < 1.0E-6 ? "ACT" : f[k] > 0.0 ? "INAC" : "");
+    w.err[ntear + k] = f[k];
+    w.flags[ntear + k] = cvbtest::w4(std::abs(f[k]) < 1.0E-6 ? "ACT" : f[k] > 0.0 ? "INAC" : "");
   }
   w.obj = obj;
 }
@@ -227,7 +236,7 @@ cvbtest::OptWriterCall bobyqa_call(std::int64_t maxfun, std::int64_t npt_given, 
   w.set_status(status);
   w.set_total(static_cast<std::int64_t>(run.calls.size()));
   w.set_lastloop(nit);
-  w.tol[2] = 1.0E-4;  // the constraint's tolerance
+  w.tol[static_cast<std::size_t>(w.n - w.ndec)] = 1.0E-4;  // the constraint's tolerance
   return w;
 }
 
@@ -235,9 +244,9 @@ cvbtest::OptWriterCall bobyqa_call(std::int64_t maxfun, std::int64_t npt_given, 
 
 // D = 2 decision variables, C = 3 constraints, room for P + 1 = 11
 // iterations, K recorded. NTEAR = 2 (S1 WATER and CALC1 X), F = 1.
-cvbtest::OptWriterCall sqp_call(std::int64_t K, bool long_names = false) {
-  cvbhost::build(opt_flowsheet("SQP", 3, long_names));
-  cvbtest::OptWriterCall w = cvbtest::opt_writer_call("OPT-1", 5);
+cvbtest::OptWriterCall sqp_call(std::int64_t K, bool long_names = false, bool tears = true) {
+  cvbhost::build(opt_flowsheet("SQP", 3, long_names, tears));
+  cvbtest::OptWriterCall w = cvbtest::opt_writer_call("OPT-1", tears ? 5 : 3);
   const cvb::SqpHistory h = cvb::sqp_history(2, 10, 3);
   w.rparam.assign(static_cast<std::size_t>(h.last() + 4), 0.0);
   w.iparam[0] = 200;
@@ -269,11 +278,63 @@ cvbtest::OptWriterCall sqp_call(std::int64_t K, bool long_names = false) {
   w.iwork[static_cast<std::size_t>(w.kiw + w.n + 1 - 1)] = 1;
   w.iwork[static_cast<std::size_t>(w.kiw + w.n + 2 - 1)] = 2;
   set_final(w, {0.9, 1.9}, {-0.01, 0.0, -0.02}, 1.25);
-  w.tol[2] = 1.0E-3;
-  w.tol[3] = 0.1;
-  w.tol[4] = 2.5E-4;
-  w.flags[2] = cvbtest::w4("ACT");
-  w.flags[3] = cvbtest::w4("INAC");
+  const auto t0 = static_cast<std::size_t>(w.n - w.ndec);
+  w.tol[t0] = 1.0E-3;
+  w.tol[t0 + 1] = 0.1;
+  w.tol[t0 + 2] = 2.5E-4;
+  w.flags[t0] = cvbtest::w4("ACT");
+  w.flags[t0 + 1] = cvbtest::w4("INAC");
+  return w;
+}
+
+// --- SQP: a real run of the driver --------------------------------------
+
+// min (x1 - 1)^2 + (x2 - 2)^2 with x1 + x2 <= 2 by the SQP block (library
+// KALG), at most `passes` flowsheet passes; its history (P = 20) as the
+// driver left it.
+cvbtest::OptWriterCall sqp_run(std::int64_t kalg, std::int64_t passes, std::int64_t P = 20) {
+  cvbtest::SqpProblem p;
+  p.name = "quadratic";
+  p.N = 2;
+  p.NDEC = 2;
+  p.M = 1;
+  p.NINEQ = 1;
+  p.x0 = {0.5, 0.5};
+  p.xmin = {-4.0, -4.0};
+  p.xmax = {4.0, 4.0};
+  p.tol = {1.0E-6};
+  p.eval = [](const std::vector<double>& x, double& fobj, std::vector<double>& f, std::int64_t& nuncv) {
+    fobj = (x[0] - 1) * (x[0] - 1) + (x[1] - 2) * (x[1] - 2);
+    f[0] = 2.0 - x[0] - x[1];
+    nuncv = 0;
+  };
+  cvbtest::SqpLoop b(p, kalg, P);
+  b.IPARAM[0] = passes;
+  const std::int64_t calls = b.run(500);
+  // The defined variable has a value at every pass the driver counted.
+  cvbhost::FlowsheetDesc d = opt_flowsheet("SQP", 1, false, false);
+  d.convergence[0].defined_values.clear();
+  for (int k = 1; k <= 40; ++k) d.convergence[0].defined_values.push_back({0.5 * k});
+  cvbhost::build(d);
+  cvbtest::OptWriterCall w = cvbtest::opt_writer_call("OPT-1", 1);
+  w.iparam.assign(b.IPARAM.begin(), b.IPARAM.end());
+  w.iparam.resize(20, 0);
+  w.rparam = b.RPARAM;
+  w.iwork = b.IWORK;
+  w.kiw = b.KIW;
+  for (int j = 0; j < 2; ++j) {
+    w.xmin[static_cast<std::size_t>(j)] = b.XMIN[static_cast<std::size_t>(j)];
+    w.xmax[static_cast<std::size_t>(j)] = b.XMAX[static_cast<std::size_t>(j)];
+  }
+  set_final(w, b.X, b.F, b.FOBJ);
+  w.tol[0] = 1.0E-6;
+  // The iteration count of the library (IWORK(6), IWORK(8) for KALG 2).
+  const std::int64_t K = kalg == 2 ? b.IWORK[7] : b.IWORK[5];
+  w.iconv[32] = 1;
+  w.iconv[35] = K;
+  w.set_total(calls);
+  w.set_lastloop(calls);
+  w.set_status(b.ISTAT);
   return w;
 }
 
@@ -304,6 +365,15 @@ const std::vector<GoldenCase>& golden_cases() {
        },
        CVB_IPHR},
       {"iphr", "long_names", [] { return sqp_call(2, true); }, CVB_IPHR},
+      {"iphr", "real_run", [] { return sqp_run(1, 200); }, CVB_IPHR},
+      {"iphr", "real_run_iteration_limit", [] { return sqp_run(3, 200, 2); }, CVB_IPHR},
+      {"iphr", "plots",
+       [] {
+         auto w = sqp_call(4);
+         w.iparam[8] = 1;  // IPARAM(9): plots wanted
+         return w;
+       },
+       CVB_IPHR},
       {"iphr", "missing_values",
        [] {
          auto w = sqp_call(3);
@@ -429,7 +499,15 @@ const std::vector<BadCase>& bad_cases() {
          w.nvar = 0;
          return w;
        },
-       CVB_BOBYQAR, {"METHOD: BOBYQA"}, {"VAR#  TEAR", "VARY1"}, 1},
+       // The kernel keeps no history for a problem without variables.
+       CVB_BOBYQAR, {"METHOD: BOBYQA"}, {"VAR#  TEAR", "ITER-", "OPT_FUNC"}, 0},
+      {"bobyqa_npt_outside_its_range",
+       [] {
+         auto w = bobyqa_call(200, 5, 1);
+         w.iparam[1] = 40;  // above (n + 1)(n + 2)/2 = 6: the kernel refused it
+         return w;
+       },
+       CVB_BOBYQAR, {"NO. OF INTERPOLATION CONDITIONS =   40"}, {"ITER-", "OPT_FUNC"}, 0},
       {"sqp_no_variables",
        [] {
          auto w = sqp_call(2);
@@ -529,6 +607,287 @@ TEST(CompactTolerance, KeepsThePointFourCharactersAndTheExponent) {
     cvb::compact_tolerance(c.text, w);
     EXPECT_EQ(cvbtest::text_of_words(w, 2), c.expected) << c.text;
   }
+}
+
+}  // namespace
+
+namespace {
+
+// --- names ------------------------------------------------------------------
+
+// OPTNMS through its export for the block of `d`, in the report (mode
+// -2) or as the progress lines of pass mode + 1.
+Lines names(const cvbhost::FlowsheetDesc& d, std::int64_t mode) {
+  cvbhost::build(d);
+  const cvbhost::BuiltBlock& b = cvbhost::convergence_block("OPT-1");
+  const cvbhost::Tables& t = cvbhost::tables();
+  std::vector<std::int64_t> tears(4 * b.entries.size() + 4), cons(2 * b.spec_rows.size() + 2),
+      calcs(4 * b.entries.size() + 4);
+  const std::int64_t nv = static_cast<std::int64_t>(b.entries.size());
+  const std::int64_t nc = static_cast<std::int64_t>(b.spec_rows.size());
+  const std::int64_t unit = HDM_FILES[13], nt = b.n_tear_streams + static_cast<std::int64_t>(d.convergence[0].calc_tears.size());
+  const std::int64_t z = 0;
+  cvbhost_clear_output(CVBHOST_REPORT);
+  CVB_OPTNMS(&b.id, &z, &mode, &nv, b.entries.data(), &nc, b.spec_rows.data(), cvbhost::word(t.t1), &t.lt1, &z,
+             cvbhost::word(t.t2), &t.lt2, &z, &z, &z, &z, cvbhost::word(t.spec), &t.lspec, &z, &z, tears.data(), &z,
+             cons.data(), &unit, &z, &nt, &z, calcs.data());
+  return cvbtest::report_lines();
+}
+
+cvbhost::FlowsheetDesc with_calc_tears(int n) {
+  cvbhost::FlowsheetDesc d = opt_flowsheet("SQP", 2);
+  cvbhost::ConvergenceDesc& c = d.convergence[0];
+  c.calc_tears.clear();
+  c.variables = {"S1 WATER"};
+  const char* names[] = {"CALC1 X", "CALC1 U", "CALC1 V"};
+  for (int k = 0; k < n; ++k) {
+    if (k > 0) {
+      cvbhost::VariableDesc v;
+      v.kind = cvbhost::VarKind::kCalculator;
+      v.name = names[k];
+      v.short_name = std::string(names[k]).substr(6);
+      v.owner = "CALC1";
+      d.variables.push_back(v);
+    }
+    c.calc_tears.push_back(names[k]);
+    c.variables.push_back(names[k]);
+  }
+  c.variables.push_back("FEED RATIO");
+  c.variables.push_back("SPLIT FRAC");
+  return d;
+}
+
+TEST_F(ReportTest, OptimizationNamesInTheReportAndAsProgressLines) {
+  EXPECT_EQ(names(with_calc_tears(2), -2),
+            (Lines{"     OPTIMIZATION: OPT-1", "     TEAR STREAMS: S1",
+                   "     FORTRAN TEARS: (CALC1    X       )    (CALC1    U       )",
+                   "     CONSTRAINTS: CON1      CON2"}));
+  // Three items take the FORMAT with the continuation group; the record
+  // ends where the items run out.
+  EXPECT_EQ(names(with_calc_tears(3), -2),
+            (Lines{"     OPTIMIZATION: OPT-1", "     TEAR STREAMS: S1",
+                   "     FORTRAN TEARS: (CALC1    X       )    (CALC1    U       )",
+                   "                    (CALC1    V       )    (", "     CONSTRAINTS: CON1      CON2"}));
+  // The progress lines of pass 3 list no constraints.
+  EXPECT_EQ(names(with_calc_tears(1), 2),
+            (Lines{"      ITER   3 FOR OPTIMIZATION: OPT-1", "      ITER   3 FOR TEAR STREAMS: S1",
+                   "      ITER   3 FOR FORTRAN TEARS: (CALC1    X       )    ("}));
+}
+
+// --- status and final values ------------------------------------------------
+
+struct BoxCase {
+  std::int64_t status;
+  const char* method;
+  Lines reasons;
+};
+
+const std::string kStars = "     " + std::string(71, '*');
+std::string boxed(const std::string& s) {
+  std::string l = "     *     " + s;
+  l.resize(std::max<std::size_t>(l.size(), 75), ' ');
+  return l + "*";
+}
+
+class OptStatusBox : public ReportTest, public ::testing::WithParamInterface<BoxCase> {};
+
+TEST_P(OptStatusBox, ShowsTheReasonOfTheStatus) {
+  const BoxCase& c = GetParam();
+  cvbtest::OptWriterCall w = std::string(c.method) == "SQP" ? sqp_call(2) : complex_call({"c", 500, 4});
+  w.set_status(c.status);
+  cvbhost_clear_output(CVBHOST_REPORT);
+  w.call(std::string(c.method) == "SQP" ? CVB_IPHR : CVB_CMPLXR);
+  const Lines l = cvbtest::report_lines();
+  const std::string empty = "     *" + std::string(69, ' ') + "*";
+  Lines expected{"", kStars, empty, boxed("BLOCK NOT CONVERGED"), empty};
+  for (const auto& r : c.reasons) expected.push_back(boxed(r));
+  expected.push_back(empty);
+  expected.push_back(kStars);
+  const auto at = std::find(l.begin(), l.end(), kStars);
+  ASSERT_NE(at, l.end());
+  EXPECT_EQ(Lines(at - 1, at - 1 + static_cast<std::ptrdiff_t>(expected.size())), expected);
+  EXPECT_TRUE(has(l, "STATUS: NOT CONVERGED"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    OptWriters, OptStatusBox,
+    ::testing::Values(
+        BoxCase{3, "SQP", {"EXCEEDED MAXIMUM NUMBER OF FLOWSHEET PASSES"}},
+        BoxCase{3, "COMPLEX", {"EXCEEDED MAXIMUM NUMBER OF ITERATIONS"}},
+        BoxCase{8, "SQP", {"ZERO TOL-SPEC FOR CONSTRAINT(S)"}},
+        BoxCase{12, "SQP", {"LINE SEARCH FAILED ON FINAL ITERATION", "SOLUTION MAY NOT BE OPTIMAL"}},
+        // Its FORMAT puts the closing star one column further out.
+        BoxCase{14, "SQP", {"AN UPHILL SEARCH DIRECTION PREDICTED" + std::string(29, ' ')}},
+        BoxCase{15, "SQP",
+                {"NO FEASIBLE POINT FOUND TO QUADRATIC SUBPROBLEM", "CONSTRAINTS MAY BE INCONSISTENT OR VARIABLE BOUNDS",
+                 "AND/OR NLIMIT/MAX-STEP SETTINGS MAY BE TOO RESTRICTIVE"}},
+        BoxCase{16, "SQP", {"CONSTRAINTS MAY BE INCONSISTENT"}}, BoxCase{17, "SQP", {"WORKSPACE TOO SMALL"}},
+        BoxCase{18, "SQP", {"INTERNAL ERROR, N, AND M INCONSISTENT WITH MEQ"}},
+        BoxCase{19, "SQP", {"QUADRATIC SUBPROBLEM NOT CONVERGED"}},
+        BoxCase{20, "SQP",
+                {"QUADRATIC SUBPROBLEM INFEASIBLE", "CONSTRAINTS MAY BE INCONSISTENT OR VARIABLE BOUNDS",
+                 "AND/OR NLIMIT/MAX-STEP SETTINGS MAY BE TOO RESTRICTIVE"}},
+        BoxCase{21, "SQP", {"INTERNAL ERROR. ERROR IN INPUT TO QPSOL"}},
+        BoxCase{22, "SQP", {"EXCEEDED MAXIMUM NUMBER OF OPTIMIZATION ITERATIONS"}},
+        BoxCase{98, "COMPLEX", {"STREAMS CROSSING THE CONVERGENCE LOOP NOT IN MASS BALANCE"}},
+        BoxCase{99, "SQP", {"OPTIMIZATION SATISFIED BUT CONSTRAINTS STILL VIOLATED"}},
+        BoxCase{42, "COMPLEX", {}}),
+    [](const auto& p) { return std::string(p.param.method) + "_" + std::to_string(p.param.status); });
+
+TEST_F(ReportTest, SqpWithEqualCountsPrintsIterationsThenPasses) {
+  cvbtest::OptWriterCall w = sqp_call(2);
+  w.set_total(9);
+  w.set_lastloop(9);
+  w.call(CVB_IPHR);
+  const Lines l = cvbtest::report_lines();
+  const auto at = std::find(l.begin(), l.end(), "     METHOD: SQP           STATUS: CONVERGED");
+  ASSERT_NE(at, l.end());
+  EXPECT_EQ(*(at + 1), "     TOTAL NUMBER OF ITERATIONS:     2");
+  EXPECT_EQ(*(at + 2), "     NUMBER OF FLOWSHEET PASSES:     9");
+}
+
+// The compact style: rows only when M exceeds NCON; level 5 every varied
+// variable and the flagged tear variables, level 6 everything; the
+// terminal gets the same variables at terminal level 5.
+struct CompactCase {
+  const char* name;
+  std::int64_t level, m, term;
+  Lines rows;       // the first columns of the rows printed
+  bool objective;
+  std::size_t terminal_rows;
+};
+
+class OptCompactStyle : public ReportTest, public ::testing::WithParamInterface<CompactCase> {};
+
+TEST_P(OptCompactStyle, PrintsTheRowsOfItsLevel) {
+  const CompactCase& c = GetParam();
+  cvbtest::OptWriterCall w = complex_call({"c", 500, 4});
+  w.m = c.m;
+  w.ires[0] = c.level;
+  w.ires[17] = c.term;
+  w.flags[0] = cvbtest::w4("*");  // S1 WATER still off
+  HDM_RPTGLB[0] = 0;
+  cvbhost_clear_output(CVBHOST_REPORT);
+  cvbhost_clear_output(CVBHOST_TERMINAL);
+  w.call(CVB_CMPLXR);
+  Lines rows;
+  for (const auto& l : cvbtest::report_lines()) {
+    if (l.size() > 6 && l[3] >= '1' && l[3] <= '9' && l.substr(0, 3) == "   ") rows.push_back(l.substr(0, 22));
+  }
+  EXPECT_EQ(rows, c.rows);
+  EXPECT_EQ(has(cvbtest::report_lines(), "OBJECTIVE FUNCTION VALUE"), c.objective);
+  const Lines t = cvbtest::lines(CVBHOST_TERMINAL);
+  EXPECT_EQ(t.size(), c.terminal_rows == 0 ? 0 : c.terminal_rows + 2) << (t.empty() ? "" : t[0]);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    OptWriters, OptCompactStyle,
+    ::testing::Values(
+        CompactCase{"level4", 4, 4, 0, {}, false, 0},
+        CompactCase{"level5", 5, 4, 0, {"   1  S1 WATER        ", "   3  FEED RATIO      ", "   4  SPLIT FRAC      "},
+                    true, 0},
+        CompactCase{"level6", 6, 4, 5,
+                    {"   1  S1 WATER        ", "   2  CALC1 X         ", "   3  FEED RATIO      ",
+                     "   4  SPLIT FRAC      ", "   5  CALC1 Y         "},
+                    true, 3},
+        CompactCase{"m_equal_ncon", 6, 3, 5, {"   5  CALC1 Y         "}, true, 0}),
+    [](const auto& p) { return std::string(p.param.name); });
+
+// A varied variable on its upper bound is marked so in its summary row.
+TEST_F(ReportTest, VariedVariableAtItsUpperBoundGetsBoundCode5) {
+  cvbtest::OptWriterCall w = complex_call({"c", 500, 4});
+  w.newx[2] = 99.9999995;
+  w.xmax[2] = 100.0;
+  HDM_RPTGLB[11] = 2;
+  cvbhost_clear_output(CVBHOST_SUMMARY);
+  w.call(CVB_CMPLXR);
+  const Lines s = cvbtest::summary_lines();
+  const auto vary = std::find_if(s.begin(), s.end(), [](const std::string& l) { return l.find("OPT_VARY") != std::string::npos; });
+  ASSERT_NE(vary, s.end());
+  EXPECT_NE(vary->find("5:\"FEED RATIO      \" 5:\"            \" 0:~9.99999995e+01 0:~3.000000000800494e+00 0:~0e+00 0:~1e+02 5:\"UB  \""),
+            std::string::npos)
+      << *vary;
+}
+
+}  // namespace
+
+namespace {
+
+// --- edge cases of the history tables --------------------------------------
+
+Lines table_rows(const Lines& l) {
+  Lines out;
+  for (const auto& s : l) {
+    if (s.rfind("     ", 0) == 0 && s.size() > 14 && (std::isdigit(static_cast<unsigned char>(s[9])) || s.find("SHADOW") != std::string::npos))
+      out.push_back(s);
+  }
+  return out;
+}
+
+TEST_F(ReportTest, SqpWithOneRecordedIterationShowsItsFinalValuesAndTheShadowPrices) {
+  cvbtest::OptWriterCall w = sqp_call(0);
+  w.call(CVB_IPHR);
+  const Lines rows = table_rows(cvbtest::report_lines());
+  ASSERT_EQ(rows.size(), 4u);  // two groups of columns, two rows each
+  EXPECT_EQ(rows[0], "         0                          0.30000E+01    0.12500E+01    0.10000E-01    0.10500E+02");
+  EXPECT_EQ(rows[1].substr(0, 16), "      SHADOW PR.");
+  EXPECT_EQ(rows[2], "         0          -0.10000E-01    0.00000E+00   -0.20000E-01    0.90000E+00    0.19000E+01");
+}
+
+TEST_F(ReportTest, SqpWithoutTearStreamsPrintsNoWaitAndNamesOnlyConstraints) {
+  cvbtest::OptWriterCall w = sqp_call(2, false, false);
+  w.call(CVB_IPHR);
+  const Lines l = cvbtest::report_lines();
+  EXPECT_FALSE(has(l, "WAIT ="));
+  EXPECT_FALSE(has(l, "TEAR STREAMS:"));
+  // Column 2: "CONSTRA-", "INT", a blank piece, "FOR CMAX".
+  const auto at = std::find_if(l.begin(), l.end(), [](const std::string& s) { return s.rfind("     ITER-", 0) == 0; });
+  ASSERT_NE(at, l.end());
+  EXPECT_EQ(at->substr(0, 28), "     ITER-          CONSTRA-");
+  EXPECT_EQ((at + 1)->substr(0, 23), "     ATION          INT");
+  EXPECT_EQ((at + 2)->substr(0, 8), "     NO.");
+  EXPECT_EQ((at + 3)->substr(0, 28), "                    FOR CMAX");
+}
+
+TEST_F(ReportTest, BobyqaWithoutConstraintsHasTheObjectiveAndTheVariablesOnly) {
+  cvbtest::OptWriterCall w = bobyqa_call(200, 5, 1);
+  w.m = 0;
+  w.ncon = 0;
+  w.ncent = 0;
+  HDM_RPTGLB[11] = 2;
+  cvbhost_clear_output(CVBHOST_SUMMARY);
+  w.call(CVB_BOBYQAR);
+  const Lines l = cvbtest::report_lines();
+  const auto at = std::find_if(l.begin(), l.end(), [](const std::string& s) { return s.rfind("     ITER-", 0) == 0; });
+  ASSERT_NE(at, l.end());
+  EXPECT_EQ(*at, "     ITER-          OBJECT-        VARY1          VARY2");
+  const Lines s = cvbtest::summary_lines();
+  const auto ds = std::find_if(s.begin(), s.end(), [](const std::string& x) { return x.find("OPT_FUNC") != std::string::npos; });
+  ASSERT_NE(ds, s.end());
+  EXPECT_EQ(ds->find("CONSTR-"), std::string::npos);
+  EXPECT_NE(ds->find("5:\"OBJECT- \" 5:\"IVE     \" 5:\"FUNCTION\""), std::string::npos);
+  EXPECT_TRUE(has(s, "3:\"NCOL\" 7:\"(\" 7:\"#\" 2:#3"));  // NCOLS - 1: objective and two variables
+}
+
+TEST_F(ReportTest, BobyqaMaximisedShowsObjectivePenaltyAndLagrangianNegated) {
+  cvbtest::OptWriterCall w = bobyqa_call(200, 5, 1);
+  w.iconv[27] = 0;
+  const cvb::BobyqaHistory h = cvb::bobyqa_history(2, 5, 200, 1);
+  w.rparam[static_cast<std::size_t>(h.values(1) - 1)] = 5.0;
+  w.rparam[static_cast<std::size_t>(h.values(1))] = 2.0;
+  w.rparam[static_cast<std::size_t>(h.values(1) + 1)] = 3.0;
+  w.rparam[static_cast<std::size_t>(h.constraints(1) - 1)] = 0.25;
+  HDM_RPTGLB[11] = 2;
+  w.call(CVB_BOBYQAR);
+  const Lines rows = table_rows(cvbtest::report_lines());
+  ASSERT_FALSE(rows.empty());
+  EXPECT_EQ(rows[0], "         1          -0.50000E+01   -0.20000E+01    0.30000E+01   -0.70000E+01    0.25000E+00");
+  const Lines s = cvbtest::summary_lines();
+  const auto ds = std::find_if(s.begin(), s.end(), [](const std::string& x) { return x.find("OPT_FUNC") != std::string::npos; });
+  ASSERT_NE(ds, s.end());
+  EXPECT_NE(ds->find("5:\"FUNCTION\" 0:~1e+35 0:~1e+35 0:~1e+35 0:~-5e+00"), std::string::npos);
+  EXPECT_NE(ds->find("5:\"FUNCTION\" 0:~1e+35 0:~1e+35 0:~1e+35 0:~-7e+00"), std::string::npos);
+  EXPECT_NE(ds->find("5:\"FACTOR  \" 0:~1e+35 0:~1e+35 0:~1e+35 0:~3e+00"), std::string::npos);
 }
 
 }  // namespace

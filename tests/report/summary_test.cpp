@@ -237,7 +237,9 @@ TEST_F(SummaryTest, OptsumReadsNoObjectiveForEquationClassesRegressionIssue16) {
   };
   const Case cases[] = {{9, 0, "5:\"NOT CONVERGED \" 0:#1 0:#2"},
                         {1, 3, "5:\"OK\" 0:#1 0:#2 0:#3"},
-                        {9, 7, "5:\"NOT CONVERGED \" 0:#1 0:#2"}};
+                        {9, 7, "5:\"NOT CONVERGED \" 0:#1 0:#2"},
+                        // An optimizer's objective not passed is stored as missing.
+                        {1, 2, "5:\"OK\" 0:#1 0:#2 0:~1e+35"}};
   for (const Case& c : cases) {
     const std::int64_t c1 = 1, c2 = 2, c3 = 3, c4 = 4;
     CVB_OPTSUM(&c.status, b().identity.data(), nullptr, &c1, &c2, &c3, &c4, &c.mclass, nullptr, &b().id);

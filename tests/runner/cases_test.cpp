@@ -37,6 +37,12 @@ TEST_F(RunnerTest, IterationLimitIsReportedAsNotConverged) {
   EXPECT_FALSE(out.converged);
   EXPECT_EQ(out.passes, 3);
   EXPECT_GT(out.max_err_tol, 1.0);
+  // x and f are of one evaluation; the point proposed after it is apart.
+  ASSERT_EQ(out.history.size(), 3u);
+  EXPECT_EQ(out.x, out.history.back().x);
+  EXPECT_EQ(out.f, out.history.back().f);
+  ASSERT_EQ(out.next_x.size(), out.x.size());
+  EXPECT_NE(out.next_x, out.x);
 }
 
 TEST(ToleranceTest, NegativeToleranceIsRelativeWithAUnitFloor) {
@@ -80,13 +86,15 @@ TEST(CavettTest, DirectSubstitutionReachesThePublishedProductsAndClosesTheBalanc
   };
   const Published pub[] = {{"P1", 4, 2378.28}, {"P1", 5, 1876.66}, {"P2", 5, 414.34},  {"P2", 6, 406.37},
                            {"P2", 7, 1228.04}, {"P2", 9, 1088.49}, {"P2", 10, 1753.56}, {"P2", 11, 2602.66}};
+  // The results are in the report's units, kmol/h, like every number of a run.
+  constexpr double kKmolPerLbmol = 0.45359237;
   for (const auto& p : pub) {
     const auto r = row(p.component);
     const double got = std::string(p.product) == "P1" ? r[0] : r[1];
-    EXPECT_NEAR(got, p.flow, 0.10 * p.flow) << p.product << " component " << p.component;
+    EXPECT_NEAR(got, kKmolPerLbmol * p.flow, 0.10 * kKmolPerLbmol * p.flow) << p.product << " component " << p.component;
   }
-  EXPECT_LT(row(6)[0], 197.73);  // P1 iC4 lower than published
-  EXPECT_LT(row(7)[0], 311.86);  // P1 nC4 lower than published
+  EXPECT_LT(row(6)[0], kKmolPerLbmol * 197.73);  // P1 iC4 lower than published
+  EXPECT_LT(row(7)[0], kKmolPerLbmol * 311.86);  // P1 nC4 lower than published
   for (std::size_t k = 0; k < 16; ++k) {
     const auto r = row(k);
     EXPECT_LT(std::abs(r[3]), 1.0E-7 * r[2]) << "component " << k;

@@ -116,6 +116,26 @@ TEST(ConvergeTest, BadBlocksAreRefusedWithAReason) {
   }
 }
 
+// A spec function without a root: every spec method must end the pass
+// itself, well before the host's pass limit, and say why (issue 16: the
+// multivariable solver's failures and the statuses on which IGO stays 1
+// ran the loop to its limit or for ever).
+TEST(ConvergeTest, EveryMethodEndsOnASpecWithoutARoot) {
+  const cvb::Method methods[] = {cvb::Method::kSecant, cvb::Method::kBracket, cvb::Method::kHalving,
+                                 cvb::Method::kBroydenSpecs, cvb::Method::kMultivar, cvb::Method::kNewton};
+  for (cvb::Method m : methods) {
+    cvbhost_reset();
+    cvb::Block b;
+    b.method = m;
+    b.max_passes = 1000;
+    b.vars = {{"DS1", "", 1.0, 1e-6, -3.0, 3.0, true}};
+    const auto out = cvb::converge(b, [](std::span<const double> x, std::span<double> f) { f[0] = x[0] * x[0] + 2.0; });
+    EXPECT_FALSE(out.converged) << cvb::to_string(m);
+    EXPECT_LT(out.passes, 300) << cvb::to_string(m) << ": " << out.reason;
+    EXPECT_NE(out.reason, "pass limit reached") << cvb::to_string(m);
+  }
+}
+
 // The Broyden driver put a block's largest step one slot low and once per
 // variable: a tears-only block got it as QMIN, a spec block as the last
 // spec's perturbation. Issue 24: each spec variable's own slot, nothing

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "equations/secani.h"
+
 namespace cvbtest {
 
 enum class SpecMethod { kSecant, kBracketing, kHalving };
@@ -47,7 +49,10 @@ struct SpecSetup {
   int64_t diag = 4;
   int max_passes = 200;
   // Statuses on which the host stops iterating (IGO = 0 always stops).
-  std::set<int64_t> stop_on = {3, 4, 7, 11, 12, 13};
+  std::set<int64_t> stop_on = {
+      cvb::status(cvb::SpecStatus::kMaxIterations), cvb::status(cvb::SpecStatus::kOutsideBounds),
+      cvb::status(cvb::SpecStatus::kInfeasible),    cvb::status(cvb::SpecStatus::kNotChanging),
+      cvb::status(cvb::SpecStatus::kFlatOrBounds),  cvb::status(cvb::SpecStatus::kNoSignChange)};
 };
 
 struct SpecStep {

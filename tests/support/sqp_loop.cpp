@@ -11,12 +11,13 @@ namespace cvbtest {
 namespace sqp = cvb::sqp;
 
 std::int64_t sqp_rwork_length(std::int64_t N, std::int64_t M, std::int64_t NTEAR, std::int64_t KALG) {
+  // Exactly what docs/api.md tells a host to allocate.
   const sqp::RworkLayout l = sqp::rwork_layout(N, M, NTEAR);
-  // Room for the library: generous for the small problems of the tests.
-  return l.LLIB - 1 + sqp::library_reserve(KALG, N, M) + 40 * (N + M + 2) * (N + M + 2);
+  const std::int64_t library = KALG == 1 ? 3 * N + 3 * M + 25 : KALG == 2 ? 10 * N + 7 * M + 26 : 5 * N + 8 * M + 25;
+  return l.LLIB - 1 + library;
 }
 
-std::int64_t sqp_kiw(std::int64_t N) { return 2 * N + 20 + 20 * (N + 10); }
+std::int64_t sqp_kiw(std::int64_t N) { return 2 * N + 20; }
 
 SqpLoop::SqpLoop(const SqpProblem& p, std::int64_t KALG, std::int64_t P)
     : problem(p), N(p.N), NDEC(p.NDEC), M(p.M), NEQ(p.NEQ), NINEQ(p.NINEQ), NCON(p.M - (p.N - p.NDEC)) {
@@ -62,9 +63,9 @@ SqpLoop::SqpLoop(const SqpProblem& p, std::int64_t KALG, std::int64_t P)
   ip(sqp::kIpRestartOnSearch) = 0;
   ip(sqp::kIpLibInt25) = 1;
   auto rp = [&](std::int64_t slot) -> double& { return RPARAM[slot - 1]; };
-  rp(sqp::kRpLibReal) = 1.0E-6;
+  rp(sqp::kRpLibReal) = 1.0;
   rp(sqp::kRpTearBox) = 1.0;
-  rp(sqp::kRpObjTol) = 1.0E-8;
+  rp(sqp::kRpObjTol) = 1.0E-7;
   rp(sqp::kRpWegMin) = -5.0;
   rp(sqp::kRpWegMax) = 0.0;
   rp(sqp::kRpPertClass20) = 1.0E-5;

@@ -187,6 +187,20 @@ TEST_F(SqpDriverTest, ImproperStepIsReplacedWithAMessageAMissingOneSilently) {
   }
 }
 
+TEST_F(SqpDriverTest, AbsoluteStepIsInTheVariablesUserUnits) {
+  SqpLoop b(quadratic());
+  b.IPARAM[sqp::kIpStepMethod - 1] = 3;
+  const sqp::HistoryLayout h = sqp::history_layout(b.NDEC, ip(b, sqp::kIpHistory), b.NCON);
+  b.RPARAM[h.STEP - 1] = 0.7;          // 0.7 bar: no limit on an absolute step
+  b.RPARAM[h.STEP] = 1.0E35;           // not given: the relative default instead
+  b.IVDESC[8] = CVBHOST_UNIT_PRESSURE;  // word 9 of variable 1
+  b.evaluate();
+  b.call();
+  const sqp::RworkLayout l = layout(b);
+  EXPECT_NEAR(b.RWORK[l.LFOBJ + 1], 0.7 * 1.0E5 / 4.0, 1e-9);  // in scaled units
+  EXPECT_NEAR(b.RWORK[l.LFOBJ + 2], 0.01 * 2.0, 1e-15);
+}
+
 TEST_F(SqpDriverTest, KindTwoTearAtRmissIsScaledToZero) {
   SqpLoop b(recycle(2));
   b.evaluate();
@@ -243,12 +257,15 @@ TEST_F(SqpDriverTest, NoiseEstimateTakesThirteenReturnsSixPairsThenTheBase) {
 
 TEST_F(SqpDriverTest, ForwardDifferencesCostOneEvaluationEachAndMatchTheGradient) {
   SqpLoop b(quadratic());
-  std::vector<std::int64_t> perturbed;
+  std::vector<std::int64_t> perturbed, affnod;
   for (int k = 0; k < 4 && (k == 0 || b.ISTAT == 2); ++k) {
     b.evaluate();
     b.call();
     perturbed.push_back(b.perturbed.back());
+    affnod.push_back(HIT_AFFNOD[0]);
   }
+  // The host's recalculation flag is held at 0 while the base is evaluated again.
+  EXPECT_EQ(affnod, (std::vector<std::int64_t>{0, 1, 1, 1}));
   // Base again, variable 1, variable 2, then the library.
   EXPECT_EQ(perturbed, (std::vector<std::int64_t>{0, 1, 2, 0}));
   const sqp::RworkLayout l = layout(b);
@@ -267,7 +284,7 @@ TEST_F(SqpDriverTest, LibraryFailureIssuesItsMessageThenAFurtherCallStops) {
   b.LRWORK = layout(b).LLIB - 1;  // no library workspace at all: MODE 7
   b.run(20);
   EXPECT_EQ(b.ISTAT, 17);
-  EXPECT_EQ(b.IGO, 1);  // left as it was
+  EXPECT_EQ(b.IGO, 0);  // the block gave up
   EXPECT_EQ(b.IWORK[0], 6);
   EXPECT_EQ(cvbtest::msgbuf_record(1), cvbtest::record80("      WORKSPACE TOO SMALL."));
   EXPECT_EQ(cvbtest::msgbuf_record(2),
@@ -286,12 +303,44 @@ TEST_F(SqpDriverTest, LibraryFailureIssuesItsMessageThenAFurtherCallStops) {
         std::fprintf(stderr, "returned\n");
         std::exit(3);
       },
-      ::testing::ExitedWithCode(0), "");
+      ::testing::ExitedWithCode(1), "");
   std::ifstream in(path);
   std::stringstream text;
   text << in.rdbuf();
   EXPECT_NE(text.str().find("      INCORRECT ITRTYP OF     6 IN OPTIPH.\n      PROGRAM TERMINATED"), std::string::npos)
       << text.str();
+}
+
+// A flowsheet that is worse at every line-search point than anywhere
+// else: the line search cannot succeed.
+void spoil_searches(SqpLoop& b) {
+  const cvbtest::SqpEval good = b.problem.eval;
+  b.problem.eval = [good, &b](const std::vector<double>& x, double& fobj, std::vector<double>& f,
+                              std::int64_t& nuncv) {
+    good(x, fobj, f, nuncv);
+    if (!b.pass_kinds.empty() && b.pass_kinds.back() % 10 == 4) fobj += 100.0;
+  };
+}
+
+TEST_F(SqpDriverTest, FailedLineSearchEndsTheBlockWithItsMessage) {
+  struct Case {
+    SqpProblem problem;
+  };
+  const Case cases[] = {{quadratic()}, {recycle()}};
+  for (const Case& c : cases) {
+    cvbhost_reset();
+    SqpLoop b(c.problem);
+    b.INFO[0] = 4;
+    spoil_searches(b);
+    b.run(3000);
+    EXPECT_EQ(b.ISTAT, 12) << c.problem.name;
+    EXPECT_EQ(b.IGO, 0) << c.problem.name;
+    EXPECT_EQ(b.KFLAG, 2) << c.problem.name;
+    EXPECT_TRUE(has(CVBHOST_MESSAGES, "(MESSAGE 2, LEVEL 3)")) << c.problem.name;
+    EXPECT_TRUE(has(CVBHOST_MESSAGES, "      LINE SEARCH NOT CONVERGED IN \"          10\" ITERATIONS.\n"
+                                      "      FINAL STEP = \""))
+        << cvbtest::output(CVBHOST_MESSAGES);
+  }
 }
 
 // -------------------------------------------------------------- bad input
@@ -329,6 +378,7 @@ TEST_F(SqpDriverTest, BadInputIsRefusedWithAMessageAndNoWrite) {
       {"N below 1", [](SqpLoop& b) { b.N = 0; }, "      INVALID PROBLEM SIZES: N =       0"},
       {"NDEC above N", [](SqpLoop& b) { b.NDEC = 3; }, "      INVALID PROBLEM SIZES"},
       {"M below NTEAR", [](SqpLoop& b) { b.NDEC = 0; b.NCON = 0; b.NINEQ = 0; }, "      INVALID PROBLEM SIZES"},
+      {"P not given", [](SqpLoop& b) { b.IPARAM[sqp::kIpHistory - 1] = cvbtest::imiss(); }, "      INVALID PROBLEM SIZES"},
       {"LRWORK short", [](SqpLoop& b) { b.LRWORK = 30; }, "      WORK VECTORS TOO SHORT: LRWORK =        30"},
       {"KIW short", [](SqpLoop& b) { b.KIW = 10; }, "      WORK VECTORS TOO SHORT"},
       {"bounds inverted", [](SqpLoop& b) { b.XMIN[1] = 5.0; }, "      BOUNDS OF VARIABLE     2 ARE INVALID"},

@@ -1,0 +1,105 @@
+// The SQP step engine behind HSQ_VF02AA and HSQ_DGOPT1: one iteration step
+// per call in reverse communication (host.h tells the MODE protocol). All
+// that must survive a return lives in the caller's state vector, laid out
+// by EngineLayout, so that one engine serves any number of blocks.
+#ifndef CVBHOST_SQP_SQP_ENGINE_H
+#define CVBHOST_SQP_SQP_ENGINE_H
+
+#include <cstdint>
+
+namespace cvbhost::sqp {
+
+// MODE values of the protocol.
+enum Mode : std::int64_t {
+  kModeStart = 0,
+  kModeBase = -10,
+  kModeTrial = -20,
+  kModeTrialNoTear = -30,
+  kModeConverged = 1,
+  kModeIterationLimit = 2,
+  kModeLineSearch = 3,
+  kModeUphill = 4,
+  kModeQpInfeasibleBounds = 5,
+  kModeArtificialBound = 6,
+  kModeWorkspace = 7,
+  kModeSizes = 8,
+  kModeQpNotConverged = 9,
+  kModeQpInfeasible = 10,
+  kModeBadInput = 11,
+};
+
+// Where the engine keeps its state in the real vector (0-based offsets).
+struct EngineLayout {
+  std::int64_t xk, ck, mu, lam, dk, gl, sc, total;
+};
+inline constexpr std::int64_t kEngineScalars = 25;
+inline EngineLayout engine_layout(std::int64_t n, std::int64_t m) {
+  return {0, n, n + m, n + 2 * m, n + 3 * m, 2 * n + 3 * m, 3 * n + 3 * m,
+          3 * n + 3 * m + kEngineScalars};
+}
+
+// Counters the wrappers place in their integer areas.
+struct EngineCounts {
+  bool written = true;             // false: a MODE out of sequence, nothing to place
+  std::int64_t iter = 0;           // completed iterations
+  std::int64_t trials = 0;         // trial points handed out in all
+  std::int64_t ls_start = 0;       // `trials` when the current line search began
+  std::int64_t ls_steps = 0;       // trial points of the current line search handed out
+  std::int64_t ls_eval = 0;        // ... and evaluated (0 right after a new direction)
+  std::int64_t not_completed = 0;  // 1: a failed line search was restarted at this base
+  std::int64_t warn = 0;           // iteration of the "optimal but infeasible" warning
+  std::int64_t phase = 0;
+  std::int64_t restarts = 0;
+  std::int64_t worst = 0;  // function with the largest constraint error (1-based, 0 none)
+};
+
+struct EngineArgs {
+  std::int64_t n = 0, m = 0, meq = 0;
+  double* x = nullptr;  // n
+  double* f = nullptr;
+  const double* g = nullptr;  // n
+  double* c = nullptr;        // m
+  const double* a = nullptr;  // m x n, leading dimension ia
+  std::int64_t ia = 1;
+  double acc = 0.0;
+  std::int64_t* mode = nullptr;
+  double* h = nullptr;  // Hessian approximation, leading dimension ldh
+  std::int64_t ldh = 0;
+  const double* xl = nullptr;  // n step bounds
+  const double* xu = nullptr;
+  const double* eps = nullptr;  // n widths below which a variable is fixed, or nullptr
+  double* d = nullptr;          // n search direction out
+  double* lam = nullptr;        // m multipliers out, or nullptr
+  double* w1 = nullptr;         // n + 2 + m: Lagrangian gradient, -, multipliers, best objective
+  double* state = nullptr;
+  std::int64_t lstate = 0;
+  std::int64_t* lsflag = nullptr;  // HSQ_DGOPT1's accepted-end flag, or nullptr
+  double* res = nullptr;           // results slots 10..24
+  int err_slot = 19;               // results slot of the largest constraint error
+  int quality_slot = 20;           // results slot of the line-search quality
+  // Trace: at diagnostic level kTraceLevel and above, one line per
+  // subproblem and per line-search decision on unit `unit`.
+  const char* label = "HSQ";
+  std::int64_t level = 0, unit = 0;
+  // Options (already defaulted by the wrapper).
+  std::int64_t maxls = 10, maxit = 100, maxqp = 0, restarts = 1, imiss = 2147483647;
+  double infbound = 1.0E10, feastol = 1.0;
+};
+
+inline constexpr std::int64_t kTraceLevel = 8;
+
+// A trace line of the SQP services on `unit` (the text as given).
+void trace_line(std::int64_t unit, const char* text);
+
+// One call. Sizes and lengths are checked by the wrapper (MODE 7, 8).
+EngineCounts run_engine(const EngineArgs& a);
+
+// Powell's (1978) damped BFGS update of the n x n matrix B (leading dimension
+// ld) from the step s and the change y of the Lagrangian gradient; keeps B
+// positive definite. Returns false when the step was too small to use.
+bool damped_bfgs(std::int64_t n, double* B, std::int64_t ld, const double* s, const double* y,
+                 bool scale_first);
+
+}  // namespace cvbhost::sqp
+
+#endif  // CVBHOST_SQP_SQP_ENGINE_H

@@ -1,0 +1,99 @@
+// The SQP step services behind the SQP block: CVB_OPTIPH with each library
+// routine (KALG 1, 2, 3) converges problems with and without tear streams,
+// derivatives by the block's own finite differences.
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "host_fixture.h"
+#include "sqp_loop.h"
+
+namespace cvbtest {
+namespace {
+
+// HS35 with its bounds: 9 - 8x1 - 6x2 - 4x3 + 2x1^2 + 2x2^2 + x3^2 + 2x1x2 +
+// 2x1x3, 3 - x1 - x2 - 2x3 >= 0, x >= 0; minimum 1/9 at (4/3, 7/9, 4/9).
+SqpProblem hs35() {
+  SqpProblem p;
+  p.name = "hs35";
+  p.N = 3;
+  p.NDEC = 3;
+  p.M = 1;
+  p.NINEQ = 1;
+  p.x0 = {0.5, 0.5, 0.5};
+  p.xmin = {0.0, 0.0, 0.0};
+  p.xmax = {3.0, 3.0, 3.0};
+  p.tol = {1.0E-6};
+  p.eval = [](const std::vector<double>& x, double& fobj, std::vector<double>& f, std::int64_t& nuncv) {
+    fobj = 9 - 8 * x[0] - 6 * x[1] - 4 * x[2] + 2 * x[0] * x[0] + 2 * x[1] * x[1] + x[2] * x[2] +
+           2 * x[0] * x[1] + 2 * x[0] * x[2];
+    f[0] = 3 - x[0] - x[1] - 2 * x[2];
+    nuncv = 0;
+  };
+  return p;
+}
+
+// One tear t = 0.5 t + 0.5 y, a decision variable y with y = 2.5 as an
+// equality; minimise (t - 2)^2. The optimum has t = y = 2.5, objective 0.25.
+SqpProblem recycle() {
+  SqpProblem p;
+  p.name = "recycle";
+  p.N = 2;
+  p.NDEC = 1;
+  p.M = 2;
+  p.NEQ = 1;
+  p.NINEQ = 0;
+  p.x0 = {0.0, 1.0};
+  p.xmin = {-10.0, 0.0};
+  p.xmax = {10.0, 3.0};
+  p.tol = {1.0E-6, 1.0E-6};
+  p.kind = {9};
+  p.group = {1};
+  p.eval = [](const std::vector<double>& x, double& fobj, std::vector<double>& f, std::int64_t& nuncv) {
+    f[0] = 0.5 * x[0] + 0.5 * x[1] - x[0];
+    f[1] = 2.5 - x[1];
+    fobj = (x[0] - 2.0) * (x[0] - 2.0);
+    nuncv = std::abs(f[0]) > 1.0E-6 ? 1 : 0;
+  };
+  return p;
+}
+
+struct BlockCase {
+  std::string name;
+  SqpProblem (*problem)();
+  std::int64_t KALG;
+  double fstar;
+  double tol;
+};
+void PrintTo(const BlockCase& c, std::ostream* os) { *os << c.name; }
+
+class SqpBlock : public HostTest, public ::testing::WithParamInterface<BlockCase> {};
+
+TEST_P(SqpBlock, ConvergesThroughTheDriver) {
+  const BlockCase& c = GetParam();
+  SqpLoop b(c.problem(), c.KALG);
+  b.run(3000);
+  EXPECT_EQ(b.ISTAT, 1) << "after " << b.IC << " calls";
+  double fobj = 0.0;
+  std::vector<double> f(b.M);
+  std::int64_t nuncv = 0;
+  b.problem.eval(b.X, fobj, f, nuncv);
+  EXPECT_NEAR(fobj, c.fstar, c.tol * std::max(1.0, std::fabs(c.fstar)));
+  for (double v : f) EXPECT_GE(v, -1.0E-5);
+  RecordProperty("evaluations", static_cast<int>(b.evaluations));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kalg, SqpBlock,
+    ::testing::Values(BlockCase{"hs35_VF02AA", hs35, 1, 1.0 / 9.0, 1e-6},
+                      BlockCase{"hs35_DGOPT1", hs35, 2, 1.0 / 9.0, 1e-6},
+                      BlockCase{"hs35_PSLP1", hs35, 3, 1.0 / 9.0, 1e-5},
+                      BlockCase{"recycle_VF02AA", recycle, 1, 0.25, 1e-5},
+                      BlockCase{"recycle_DGOPT1", recycle, 2, 0.25, 1e-5},
+                      BlockCase{"recycle_PSLP1", recycle, 3, 0.25, 1e-5}),
+    [](const ::testing::TestParamInfo<BlockCase>& i) { return i.param.name; });
+
+}  // namespace
+}  // namespace cvbtest

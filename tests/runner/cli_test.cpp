@@ -1,0 +1,109 @@
+// The runner's screen and its outputs: one line per pass, --quiet, the
+// detail from --diag 5, the loop's trace lines for every method, and
+// output files checked, with the system's reason, before the run starts.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "runner/cli.h"
+
+namespace {
+
+struct RunResult {
+  int rc = 0;
+  std::string out, err;
+};
+
+RunResult run(std::vector<std::string> args) {
+  args.insert(args.begin(), "cvbrun");
+  std::vector<char*> argv;
+  for (auto& a : args) argv.push_back(a.data());
+  testing::internal::CaptureStdout();
+  testing::internal::CaptureStderr();
+  RunResult r;
+  r.rc = cvbrun::main(static_cast<int>(argv.size()), argv.data());
+  r.out = testing::internal::GetCapturedStdout();
+  r.err = testing::internal::GetCapturedStderr();
+  return r;
+}
+
+int count(const std::string& text, const std::string& what) {
+  int n = 0;
+  for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+  return n;
+}
+
+std::string slurp(const std::string& path) {
+  std::ifstream in(path);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+std::string temp(const std::string& name) { return testing::TempDir() + "/" + name; }
+
+TEST(RunnerScreenTest, OneLinePerPassAndTheLibrarysPassLinesFromLevelFive) {
+  const RunResult plain = run({"recycle", "--report", temp("s.rpt")});
+  EXPECT_EQ(plain.rc, 0);
+  EXPECT_EQ(count(plain.out, "  pass "), 19);
+  EXPECT_EQ(count(plain.out, "For Tear Streams"), 0) << plain.out;
+  const RunResult detail = run({"recycle", "--report", temp("s.rpt"), "--diag", "5"});
+  EXPECT_EQ(count(detail.out, "  pass "), 19);
+  EXPECT_EQ(count(detail.out, "For Tear Streams: R"), 19) << detail.out;
+}
+
+TEST(RunnerScreenTest, QuietPrintsTheClosingLineAlone) {
+  const RunResult quiet = run({"recycle", "--quiet", "--report", temp("q.rpt")});
+  EXPECT_EQ(quiet.rc, 0);
+  EXPECT_EQ(quiet.out, "block R-LOOP CONVERGED in 19 passes, max err/tol 7.2826e-01\n");
+  EXPECT_NE(slurp(temp("q.rpt")).find("*** FINAL VALUES ***"), std::string::npos);  // the report as ever
+}
+
+// Wegstein, Newton, direct substitution and the tear-stream Broyden step
+// trace nothing of their own: the loop's lines are in every trace.
+TEST(RunnerScreenTest, TraceHoldsEveryMethodsPasses) {
+  const std::pair<const char*, const char*> runs[] = {{"recycle", "direct"}, {"recycle", "wegstein"},
+                                                      {"recycle", "newton"}, {"recycle", "broyden"},
+                                                      {"purity", "secant"},  {"two-specs", "multivar"}};
+  for (const auto& [c, m] : runs) {
+    const std::string trace = temp("t.trc");
+    const RunResult r = run({c, "--method", m, "--report", temp("t.rpt"), "--trace", trace});
+    const std::string t = slurp(trace);
+    const std::size_t closing = r.out.find(" in ");
+    ASSERT_NE(closing, std::string::npos) << r.out;
+    const int passes = std::stoi(r.out.substr(closing + 4));
+    EXPECT_EQ(count(t, " LOOP "), passes) << c << " " << m << "\n" << t;
+  }
+  const std::string trace = temp("t6.trc");
+  run({"recycle", "--method", "wegstein", "--diag", "6", "--report", temp("t.rpt"), "--trace", trace});
+  EXPECT_EQ(count(slurp(trace), "      R A  "), 5) << "X, F and TOL of every variable at level 6";
+}
+
+TEST(RunnerScreenTest, OutputsAreCheckedBeforeTheRunWithTheSystemsReason) {
+  const std::string report = temp("never.rpt");
+  std::filesystem::remove(report);
+  struct Row {
+    std::vector<std::string> args;
+    std::string error;
+  } rows[] = {
+      {{"--streams", "/nonexistent/s.csv"}, "cvbrun: cannot write /nonexistent/s.csv: No such file or directory\n"},
+      {{"--summary", testing::TempDir()}, "cvbrun: cannot write " + testing::TempDir() + ": Is a directory\n"},
+      {{"--trace", report}, "cvbrun: --report and --trace name the same file " + report + "\n"},
+  };
+  for (auto& row : rows) {
+    std::vector<std::string> args = {"recycle", "--report", report};
+    args.insert(args.end(), row.args.begin(), row.args.end());
+    const RunResult r = run(args);
+    EXPECT_EQ(r.rc, 2);
+    EXPECT_EQ(r.err, row.error);
+    EXPECT_EQ(r.out, "") << "the run started";
+    EXPECT_EQ(slurp(report), "") << "the report was written";
+  }
+}
+
+}  // namespace
