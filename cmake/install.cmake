@@ -8,7 +8,7 @@ set_target_properties(cvb_fortran_module PROPERTIES
   Fortran_MODULE_DIRECTORY ${PROJECT_BINARY_DIR}/fortran_modules)
 
 install(FILES include/cvb/cvb.h include/cvb/host.h include/cvb/block_layout.h include/cvb/refhost.h include/cvb/cvb.f90
-              include/cvb/converge.hpp
+              include/cvb/converge.hpp include/cvb/optimize.hpp
         DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/cvb)
 # The compiled module goes in a folder of its own, which the pkg-config
 # flags and the CMake targets put on the include path: gfortran looks for
