@@ -190,6 +190,9 @@ OptOutcome run_sqp(const OptBlock& b, Loop& loop) {
   ip(sqp::kIpStepMethod) = 1;
   ip(sqp::kIpStepSign) = 2;
   ip(sqp::kIpKalg) = KALG;
+  // The successive-LP step counts its own iterations against slot 13 (and
+  // the history's room); the others stop by their own tests.
+  if (KALG == 3) ip(sqp::kIpLibInt13) = b.max_iterations;
   ip(sqp::kIpLibInt25) = 1;
   const auto rp = slots_of(RPARAM);
   rp(sqp::kRpLibReal) = 1.0;
@@ -298,7 +301,7 @@ OptOutcome run_complex(const OptBlock& b, Loop& loop) {
   p.BETA() = 0.5;
   p.RELTOL() = b.objective_tol;
   p.ABSTOL() = 0.0;
-  for (std::int64_t i = 1; i <= N; ++i) p.SPREAD(i) = 1.0;
+  for (std::int64_t i = 1; i <= N; ++i) p.SPREAD(i) = b.spread;
   p.MAXIT() = b.max_iterations;
   p.NPOINT() = imiss();
   p.IPRINT() = 0;
@@ -371,7 +374,7 @@ OptOutcome run_bobyqa(const OptBlock& b, Loop& loop) {
   RPARAM[1] = b.objective_tol;   // RHOEND
   // The penalty on the constraints in their own units: divided by tight
   // tolerances and squared it would swamp the objective from the start.
-  RPARAM[2] = 1.0;               // initial penalty prefactor
+  RPARAM[2] = b.penalty;         // initial penalty prefactor
   RPARAM[3] = 10.0;              // its first increase
   RPARAM[4] = 10.0;              // and the later ones
   RPARAM[5] = rmiss();           // sharp inequality penalty
@@ -511,6 +514,8 @@ void check(const OptBlock& b) {
   if (b.max_iterations < 1) refuse("max_iterations below 1");
   if (is_sqp(b.method) && b.history < 1) refuse("history below 1");
   if (!(b.objective_tol > 0.0) || !std::isfinite(b.objective_tol)) refuse("objective_tol not above 0");
+  if (!(b.spread > 0.0 && b.spread <= 1.0)) refuse("spread outside (0, 1]");
+  if (!(b.penalty > 0.0) || !std::isfinite(b.penalty)) refuse("penalty not above 0");
   if (b.initial_tear_passes < 0 || b.initial_tear_passes > 49) refuse("initial_tear_passes outside 0..49");
 }
 
