@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "cvb/host.h"
+#include "equations/bad_input.h"
 #include "equations/diagnostics.h"
 #include "equations/mltvar_layout.h"
 #include "frame/output.h"
@@ -139,7 +140,8 @@ const char* to_string(MltvarStatus s) {
 void CVB_MLTVAR(const MltvarArgs& a) {
   const Int N = a.N;
   const Int n = N < 0 ? 0 : N;
-  if (!size_storage(n)) return storage_failed(a);
+  // Beyond this the count of the inverse, N * N, overflows.
+  if (n > kMaxBlockVariables || !size_storage(n)) return storage_failed(a);
 
   if (a.IC == 1) first_call(a);
 

@@ -71,9 +71,11 @@ void HPF_RANDOM(double* R) {
 
 void cvbhost_set_random_seed(uint64_t seed) { cvbhost::g_random.seed(seed); }
 
+// The one stop of the system ends a run that cannot go on: the process
+// exits with status 1, so that a script running the host sees it failed.
 void HPF_STOP(void) {
   std::fflush(nullptr);
-  std::exit(0);
+  std::exit(1);
 }
 
 }  // extern "C"

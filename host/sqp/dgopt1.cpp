@@ -12,7 +12,16 @@ namespace {
 
 constexpr std::int64_t kNone = 2147483647;
 
-std::int64_t limit_or(std::int64_t v, std::int64_t dflt) { return v > 0 && v < kNone ? v : dflt; }
+// Words of KW this list places itself (host.h).
+constexpr int kKwNotCompleted = 1;  // the last line search ended without its descent test met
+constexpr int kKwBacktracks = 2;    // backtracking steps of the current line search
+constexpr int kKwIter = 3;          // ITER
+constexpr int kKwUnused4 = 4;
+constexpr int kKwUnused5 = 5;
+constexpr int kKwWarning = 6;       // the warning iteration
+// Elements of RB (1-based).
+constexpr int kRbBest = 1;          // the best objective
+constexpr int kRbDivisor = 13;      // max(1, |F|) at the base point: makes slot 10 relative
 
 }  // namespace
 
@@ -37,54 +46,31 @@ extern "C" void HSQ_DGOPT1(const int64_t* N, const int64_t* N1, const int64_t* M
     *MODE = kModeWorkspace;
     return;
   }
-  EngineArgs a;
-  a.n = n;
-  a.m = m;
-  a.meq = meq;
-  a.x = X;
-  a.f = F;
-  a.g = G;
-  a.c = C;
-  a.a = A;
-  a.ia = *IA;
-  a.acc = *ACC > 0.0 && std::isfinite(*ACC) ? *ACC : 1.0E-8;
-  a.mode = MODE;
-  a.h = H;
-  a.ldh = *LDH;
-  a.xl = XL;
-  a.xu = XU;
+  EngineArgs a = bind_common({.n = n, .m = m, .meq = meq, .X = X, .F = F, .G = G, .C = C, .A = A, .ia = *IA,
+                               .ACC = ACC, .MODE = MODE, .H = H, .XL = XL, .XU = XU, .D = D, .W1 = W1,
+                               .RES = RES, .level = *IPRINT, .unit = IBLK[0], .RBLK = RBLK});
   a.eps = nullptr;
-  a.d = D;
   a.lam = LAM;
-  a.w1 = W1;
   a.state = WB;
   a.lstate = *LW2;
   a.lsflag = LSFLAG;
-  a.res = RES;
   a.label = "HSQ_DGOPT1";
-  a.level = *IPRINT;
-  a.unit = IBLK[0];
-  a.err_slot = 22;
-  a.quality_slot = 23;
+  a.err_slot = kResErrorDgopt;
+  a.quality_slot = kResQualityDgopt;
   a.imiss = kNone;
-  a.maxit = limit_or(IBLK[1], 100);
-  a.maxls = limit_or(IBLK[2], 10);
-  a.restarts = IBLK[5] >= 1 && IBLK[5] <= 5 ? IBLK[5] : 1;
-  a.infbound = RBLK[0] > 0.0 && std::isfinite(RBLK[0]) ? RBLK[0] : 1.0E10;
-  a.feastol = RBLK[1] > 0.0 && RBLK[1] < 1.0E10 ? RBLK[1] : 1.0;
+  a.maxit = limit_or(IBLK[1], kNone, 100);
+  a.maxls = limit_or(IBLK[2], kNone, 10);
+  a.restarts = restarts_or(IBLK[5]);
   const EngineCounts k = run_engine(a);
   if (!k.written) return;
-  KW[0] = k.not_completed;
-  KW[1] = k.ls_eval;
-  KW[2] = k.iter;
-  KW[3] = 0;
-  KW[4] = 0;
-  KW[5] = k.warn;
-  KW[6] = k.phase;
-  KW[7] = k.restarts;
-  KW[8] = k.worst;
-  *ITER = k.iter;
-  const double fb = W1[n + 1 + m];
-  RB[0] = fb;
-  RB[12] = std::max(1.0, std::fabs(fb));
+  kw_word(KW, kKwNotCompleted) = k.not_completed;
+  kw_word(KW, kKwBacktracks) = k.ls_eval;
+  kw_word(KW, kKwIter) = k.iter;
+  kw_word(KW, kKwUnused4) = 0;
+  kw_word(KW, kKwUnused5) = 0;
+  kw_word(KW, kKwWarning) = k.warn;
+  place_common(k, KW, ITER);
+  const double fb = W1[n + 1 + m];  // W1(N+2+M): the best objective
+  RB[kRbBest - 1] = fb;
+  RB[kRbDivisor - 1] = std::max(1.0, std::fabs(fb));
 }

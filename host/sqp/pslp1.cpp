@@ -75,8 +75,13 @@ Options read_options(const int64_t* ib, const double* rb) {
   return o;
 }
 
+// CLP's status of an LP.
+constexpr int kLpOptimal = 0;
+constexpr int kLpLimit = 3;
+constexpr int kLpError = 4;
+
 struct LpResult {
-  int status = 4;  // CLP's: 0 optimal, 1 primal infeasible, 2 dual infeasible, 3 limit, 4 error
+  int status = kLpError;  // CLP's: 0 optimal, 1 primal infeasible, 2 dual infeasible, 3 limit, 4 error
   std::vector<double> d, duals;
   double objective = 0.0;
   bool slack_priced = false;  // some row dual at the penalty weight with its slack in use
@@ -166,7 +171,7 @@ class Slp {
     }
     Clp_deleteModel(model);
     for (double v : r.d)
-      if (!std::isfinite(v)) r.status = 4;
+      if (!std::isfinite(v)) r.status = kLpError;
     return r;
   }
 
@@ -177,6 +182,302 @@ class Slp {
   double* sc_;
   const Options& o_;
 };
+
+// Phases of the state (scalar kPhase).
+enum Phase : int {
+  kTrialOut = 1,          // a trial point is out
+  kDerivativesAwaited = 2,  // an accepted point: the base's derivatives are awaited
+  kFinished = 4,          // a MODE above 0 has been given
+};
+
+// Words of KW this routine places (host.h); 9 is the engine's.
+constexpr int kKwIter = 1;
+constexpr int kKwTrials = 6;   // trials since the last base point
+
+// One call: the arguments and the steps of the protocol.
+class Call {
+ public:
+  struct Args {
+    int64_t* MODE;
+    std::int64_t n, m, meq;
+    const int64_t* IPRINT;
+    const int64_t* IUNIT;
+    double* X;
+    const double* XL;
+    const double* XU;
+    double* F;
+    double* C;
+    const double* G;
+    const double* A;
+    std::int64_t IA;
+    int64_t* KW;
+    double* RES;
+    double* W;
+    double* W2;
+    double* D;
+    double* LAM;
+    int64_t* ITER;
+    std::int64_t SCOPE;
+    std::int64_t trial_mode;
+  };
+
+  Call(const Args& a, const Options& o) : a_(a), o_(o), s_(a.n, a.m, a.meq, a.W, a.W2, o), sc_(s_.sc()) {}
+
+  std::int64_t phase() const { return geti(kPhase); }
+  void start();
+  void base_back();
+  void trial_back();
+  void write_out();
+
+ private:
+  // An unstarted state may hold anything: a word that is no small integer reads as -1.
+  std::int64_t geti(int k) const {
+    const double v = sc_[k];
+    return v >= -1.0E15 && v <= 1.0E15 ? static_cast<std::int64_t>(v) : -1;
+  }
+  void seti(int k, std::int64_t v) { sc_[k] = static_cast<double>(v); }
+  bool finite_values() const;
+  bool finite_derivatives() const;
+  void restore();
+  void trace(const char* text) const {
+    if (*a_.IPRINT >= sq::kTraceLevel) sq::trace_line(*a_.IUNIT, text);
+  }
+  void finish(std::int64_t mode, bool back);
+  void take_base();
+  bool step_box(std::vector<double>& lo, std::vector<double>& hi);
+  LpResult solve_with_weight(const std::vector<double>& lo, const std::vector<double>& hi);
+  void step();
+
+  const Args& a_;
+  const Options& o_;
+  Slp s_;
+  double* sc_;
+  char line_[160] = {};
+  static constexpr double kRmax = 1.0E10;
+};
+
+bool Call::finite_values() const {
+  bool ok = std::isfinite(*a_.F);
+  for (std::int64_t i = 0; i < a_.m; ++i) ok = ok && std::isfinite(a_.C[i]);
+  for (std::int64_t j = 0; j < a_.n; ++j) ok = ok && std::isfinite(a_.X[j]);
+  return ok;
+}
+
+bool Call::finite_derivatives() const {
+  bool ok = true;
+  for (std::int64_t j = 0; j < a_.n; ++j) {
+    ok = ok && std::isfinite(a_.G[j]);
+    for (std::int64_t i = 0; i < a_.m; ++i) ok = ok && std::isfinite(a_.A[i + j * a_.IA]);
+  }
+  return ok;
+}
+
+void Call::restore() {
+  for (std::int64_t j = 0; j < a_.n; ++j) a_.X[j] = s_.xk()[j];
+  *a_.F = sc_[kF];
+  for (std::int64_t i = 0; i < a_.m; ++i) a_.C[i] = s_.ck()[i];
+}
+
+void Call::finish(std::int64_t mode, bool back) {
+  std::snprintf(line_, sizeof line_, " HSQ_PSLP1 MODE %3lld", static_cast<long long>(mode));
+  trace(line_);
+  if (back) restore();
+  seti(kPhase, kFinished);
+  *a_.MODE = mode;
+}
+
+void Call::take_base() {
+  for (std::int64_t j = 0; j < a_.n; ++j) s_.xk()[j] = a_.X[j];
+  sc_[kF] = *a_.F;
+  for (std::int64_t i = 0; i < a_.m; ++i) s_.ck()[i] = a_.C[i];
+  double worst = 0.0;
+  std::int64_t iw = 0;
+  for (std::int64_t i = 0; i < a_.m; ++i) {
+    const double v = Slp::viol(a_.C[i], i < a_.meq);
+    if (v > worst) {
+      worst = v;
+      iw = i + 1;
+    }
+  }
+  sc_[kErr] = worst;
+  seti(kWorst, iw);
+  seti(kTrials, 0);
+}
+
+// The step bounds within the radii. False (and the call finished) when
+// the bounds are not usable.
+bool Call::step_box(std::vector<double>& lo, std::vector<double>& hi) {
+  for (std::int64_t j = 0; j < a_.n; ++j) {
+    double l = a_.XL[j], u = a_.XU[j];
+    if (std::isnan(l) || std::isnan(u)) {
+      finish(sq::kModeBadInput, true);
+      return false;
+    }
+    if (l > u) {
+      finish(sq::kModeQpInfeasibleBounds, true);
+      return false;
+    }
+    const double r = s_.rad()[j];
+    l = l <= -kRmax ? -r : std::max(l, -r);
+    u = u >= kRmax ? r : std::min(u, r);
+    // A base point farther outside its bounds than the radius steps onto them.
+    if (l > u) {
+      if (a_.XL[j] > r) u = l;
+      else l = u;
+    }
+    lo[j] = l;
+    hi[j] = u;
+  }
+  return true;
+}
+
+// The LP at the current penalty weight. Prices at the weight with slack in
+// use: the weight may be too low to be exact. It rises only while that
+// buys a clearly smaller linearised error, so that an inconsistent
+// linearisation does not send it soaring.
+LpResult Call::solve_with_weight(const std::vector<double>& lo, const std::vector<double>& hi) {
+  LpResult lp = s_.solve_lp(a_.G, a_.A, a_.IA, lo.data(), hi.data(), sc_[kMu]);
+  for (int k = 0; k < 8 && lp.status == 0 && lp.slack_priced && sc_[kMu] < 1.0E12; ++k) {
+    LpResult up = s_.solve_lp(a_.G, a_.A, a_.IA, lo.data(), hi.data(), 10.0 * sc_[kMu]);
+    if (up.status != 0 || !(up.infeasibility < 0.9 * lp.infeasibility - 1.0E-12)) break;
+    sc_[kMu] *= 10.0;
+    lp = std::move(up);
+  }
+  return lp;
+}
+
+// LP at the base point within the current radius; hands out the trial
+// point or ends.
+void Call::step() {
+  const std::int64_t n = a_.n, m = a_.m;
+  double radius = 0.0;
+  for (std::int64_t j = 0; j < n; ++j) radius = std::max(radius, s_.rad()[j]);
+  sc_[kRadius] = radius;
+  double xnorm = 0.0;
+  for (std::int64_t j = 0; j < n; ++j) xnorm = std::max(xnorm, std::fabs(s_.xk()[j]));
+  const bool feasible = sc_[kErr] <= o_.feastol;
+  if (radius <= o_.radius_tol * (1.0 + xnorm))
+    return finish(feasible ? sq::kModeConverged : sq::kModeArtificialBound, true);
+  if (geti(kDone) >= o_.max_iter) return finish(sq::kModeIterationLimit, true);
+  std::vector<double> lo(n), hi(n);
+  if (!step_box(lo, hi)) return;
+  const LpResult lp = solve_with_weight(lo, hi);
+  if (lp.status == kLpLimit) return finish(sq::kModeQpNotConverged, true);
+  if (lp.status != kLpOptimal) return finish(sq::kModeQpInfeasible, true);
+  for (std::int64_t j = 0; j < n; ++j) s_.dk()[j] = lp.d[j];
+  for (std::int64_t i = 0; i < m; ++i) s_.lam()[i] = lp.duals[i];
+  sc_[kPhi0] = s_.merit(sc_[kF], s_.ck(), sc_[kMu]);
+  const double pred = sc_[kPhi0] - (sc_[kF] + lp.objective);
+  sc_[kPred] = pred;
+  std::snprintf(line_, sizeof line_, " HSQ_PSLP1 ITER %4lld  PRED %11.4E  RADIUS %11.4E  MAX ERR %11.4E  MU %10.3E",
+                static_cast<long long>(geti(kDone)), pred, radius, sc_[kErr], sc_[kMu]);
+  trace(line_);
+  if (pred <= o_.pred_tol * (1.0 + std::fabs(sc_[kF]))) {
+    if (feasible) return finish(sq::kModeConverged, true);
+    // Infeasible: go on while the linearisation can still cut the errors.
+    double base_inf = 0.0;
+    for (std::int64_t i = 0; i < m; ++i) base_inf += Slp::viol(s_.ck()[i], i < a_.meq);
+    if (!(lp.infeasibility < 0.99 * base_inf)) return finish(sq::kModeArtificialBound, true);
+  }
+  sc_[kTrialRadius] = radius;
+  for (std::int64_t j = 0; j < n; ++j) a_.X[j] = s_.xk()[j] + s_.dk()[j];
+  seti(kTrials, geti(kTrials) + 1);
+  seti(kPhase, kTrialOut);
+  *a_.MODE = a_.trial_mode;
+}
+
+// MODE 0: the radii (kept from the last run when SCOPE asks), the weight,
+// the first base point.
+void Call::start() {
+  const std::int64_t n = a_.n, m = a_.m;
+  bool keep = a_.SCOPE >= 2;
+  for (std::int64_t j = 0; j < n; ++j) keep = keep && s_.rad()[j] > 0.0 && s_.rad()[j] < kRmax;
+  std::vector<double> kept(s_.rad(), s_.rad() + n);
+  for (std::int64_t k = 0; k < 2 * n + 2 * m + kScalars; ++k) a_.W[k] = 0.0;
+  for (std::int64_t k = 0; k < 2 * n; ++k) a_.W2[k] = 0.0;
+  // A kept radius is floored at a thousandth of the first one, so that a
+  // pass that ended with its radius collapsed does not end the next at once.
+  for (std::int64_t j = 0; j < n; ++j) s_.rad()[j] = keep ? std::max(kept[j], 1.0E-3 * o_.radius0) : o_.radius0;
+  sc_[kMu] = o_.mu0;
+  if (!finite_values() || !finite_derivatives()) {
+    for (std::int64_t j = 0; j < n; ++j)
+      if (!std::isfinite(a_.X[j])) a_.X[j] = 0.0;
+    finish(sq::kModeBadInput, false);
+    return;
+  }
+  take_base();
+  step();
+}
+
+// -10 after an accepted trial: the derivatives of the new base point.
+void Call::base_back() {
+  if (!finite_values() || !finite_derivatives()) {
+    finish(sq::kModeBadInput, true);
+    return;
+  }
+  take_base();
+  step();
+}
+
+// A trial point came back: accept it and adapt the radii, or shrink them
+// and try again.
+void Call::trial_back() {
+  const std::int64_t n = a_.n;
+  const double phit = finite_values() ? s_.merit(*a_.F, a_.C, sc_[kMu]) : std::numeric_limits<double>::infinity();
+  sc_[kPhiT] = phit;
+  const double ratio = (sc_[kPhi0] - phit) / sc_[kPred];
+  std::snprintf(line_, sizeof line_, " HSQ_PSLP1 TRIAL MERIT %14.6E  BASE %14.6E  RATIO %11.4E  %s", phit,
+                sc_[kPhi0], ratio, ratio >= o_.eta_accept ? "ACCEPTED" : "REJECTED");
+  trace(line_);
+  double dmax = 0.0;
+  for (std::int64_t j = 0; j < n; ++j) dmax = std::max(dmax, std::fabs(s_.dk()[j]));
+  if (ratio >= o_.eta_accept) {
+    // Per variable: a step that reverses the last one cuts its radius
+    // (the zig-zag of LP steps around an optimum off the vertices); a good
+    // step that used the whole radius widens it; a poor one shrinks all.
+    for (std::int64_t j = 0; j < n; ++j) {
+      double& r = s_.rad()[j];
+      const double dj = s_.dk()[j];
+      if (ratio < o_.eta_shrink) r *= o_.shrink;
+      else if (dj * s_.dprev()[j] < 0.0) r *= kReversal;
+      else if (ratio >= o_.eta_expand && std::fabs(dj) >= 0.99 * r) r = std::min(o_.expand * r, kRmax);
+      s_.dprev()[j] = dj;
+    }
+    sc_[kStep] = dmax;
+    seti(kDone, geti(kDone) + 1);
+    seti(kPhase, kDerivativesAwaited);
+    *a_.MODE = sq::kModeBase;
+    return;
+  }
+  for (std::int64_t j = 0; j < n; ++j) s_.rad()[j] = o_.shrink * std::min(s_.rad()[j], dmax);
+  if (geti(kTrials) > o_.max_fail) finish(sq::kModeLineSearch, true);
+  else step();
+}
+
+// The step, multipliers, best objective, results and counters out.
+void Call::write_out() {
+  const std::int64_t n = a_.n, m = a_.m;
+  for (std::int64_t j = 0; j < n; ++j) a_.D[j] = s_.dk()[j];
+  for (std::int64_t i = 0; i < m; ++i) a_.LAM[i] = s_.lam()[i];
+  a_.LAM[m] = sc_[kF];
+  const double fb = std::fabs(sc_[kF]);
+  auto res = [&](int k) -> double& { return sq::result_slot(a_.RES, k); };
+  res(sq::kResKtError) = sc_[kPred] / (1.0 + fb);
+  res(sq::kResTrialStep) = sc_[kTrialRadius];
+  res(sq::kResSearchStep) = sc_[kStep];
+  res(sq::kResPredicted) = sc_[kPred];
+  res(sq::kResPenalty) = sc_[kMu];
+  res(sq::kResMeritTrial) = sc_[kPhiT];
+  res(sq::kResMeritBase) = sc_[kPhi0];
+  res(sq::kResErrorPslp) = sc_[kErr];
+  const std::int64_t out = *a_.MODE;
+  const std::int64_t iter = geti(kDone) + (out <= sq::kModeBase ? 1 : 0);
+  sq::kw_word(a_.KW, kKwIter) = iter;
+  sq::kw_word(a_.KW, kKwTrials) = geti(kTrials);
+  sq::kw_word(a_.KW, sq::kKwPhase) = geti(kPhase);
+  sq::kw_word(a_.KW, sq::kKwWorst) = geti(kWorst);
+  *a_.ITER = iter;
+}
 
 }  // namespace
 
@@ -199,209 +500,22 @@ extern "C" void HSQ_PSLP1(int64_t* MODE, const int64_t* N, const int64_t* M,
     return;
   }
   const Options o = read_options(IBLK, RBLK);
-  Slp s(n, m, meq, W, W2, o);
-  double* sc = s.sc();
-  // An unstarted state may hold anything: a word that is no small integer reads as -1.
-  auto geti = [&](int k) -> std::int64_t {
-    const double v = sc[k];
-    return v >= -1.0E15 && v <= 1.0E15 ? static_cast<std::int64_t>(v) : -1;
-  };
-  auto seti = [&](int k, std::int64_t v) { sc[k] = static_cast<double>(v); };
-  const std::int64_t trial_mode =
-      *NTEAR == 0 || *MAXTEAR < 1 ? sq::kModeTrialNoTear : sq::kModeTrial;
-  const double rmax = 1.0E10;
-
-  auto finite_values = [&] {
-    bool ok = std::isfinite(*F);
-    for (std::int64_t i = 0; i < m; ++i) ok = ok && std::isfinite(C[i]);
-    for (std::int64_t j = 0; j < n; ++j) ok = ok && std::isfinite(X[j]);
-    return ok;
-  };
-  auto finite_derivatives = [&] {
-    bool ok = true;
-    for (std::int64_t j = 0; j < n; ++j) {
-      ok = ok && std::isfinite(G[j]);
-      for (std::int64_t i = 0; i < m; ++i) ok = ok && std::isfinite(A[i + j * *IA]);
-    }
-    return ok;
-  };
-  auto restore = [&] {
-    for (std::int64_t j = 0; j < n; ++j) X[j] = s.xk()[j];
-    *F = sc[kF];
-    for (std::int64_t i = 0; i < m; ++i) C[i] = s.ck()[i];
-  };
-  auto trace = [&](const char* text) {
-    if (*IPRINT >= sq::kTraceLevel) sq::trace_line(*IUNIT, text);
-  };
-  char line[160];
-  auto finish = [&](std::int64_t mode, bool back) {
-    std::snprintf(line, sizeof line, " HSQ_PSLP1 MODE %3lld", static_cast<long long>(mode));
-    trace(line);
-    if (back) restore();
-    seti(kPhase, 4);
-    *MODE = mode;
-  };
-  auto take_base = [&] {
-    for (std::int64_t j = 0; j < n; ++j) s.xk()[j] = X[j];
-    sc[kF] = *F;
-    for (std::int64_t i = 0; i < m; ++i) s.ck()[i] = C[i];
-    double worst = 0.0;
-    std::int64_t iw = 0;
-    for (std::int64_t i = 0; i < m; ++i) {
-      const double v = Slp::viol(C[i], i < meq);
-      if (v > worst) {
-        worst = v;
-        iw = i + 1;
-      }
-    }
-    sc[kErr] = worst;
-    seti(kWorst, iw);
-    seti(kTrials, 0);
-  };
-
-  // LP at the base point within the current radius; hands out the trial
-  // point or ends.
-  auto step = [&]() {
-    double radius = 0.0;
-    for (std::int64_t j = 0; j < n; ++j) radius = std::max(radius, s.rad()[j]);
-    sc[kRadius] = radius;
-    double xnorm = 0.0;
-    for (std::int64_t j = 0; j < n; ++j) xnorm = std::max(xnorm, std::fabs(s.xk()[j]));
-    const bool feasible = sc[kErr] <= o.feastol;
-    if (radius <= o.radius_tol * (1.0 + xnorm))
-      return finish(feasible ? sq::kModeConverged : sq::kModeArtificialBound, true);
-    if (geti(kDone) >= o.max_iter) return finish(sq::kModeIterationLimit, true);
-    std::vector<double> lo(n), hi(n);
-    for (std::int64_t j = 0; j < n; ++j) {
-      double l = XL[j], u = XU[j];
-      if (std::isnan(l) || std::isnan(u)) return finish(sq::kModeBadInput, true);
-      if (l > u) return finish(sq::kModeQpInfeasibleBounds, true);
-      const double r = s.rad()[j];
-      l = l <= -rmax ? -r : std::max(l, -r);
-      u = u >= rmax ? r : std::min(u, r);
-      // A base point farther outside its bounds than the radius steps onto them.
-      if (l > u) {
-        if (XL[j] > r) u = l;
-        else l = u;
-      }
-      lo[j] = l;
-      hi[j] = u;
-    }
-    LpResult lp;
-    lp = s.solve_lp(G, A, *IA, lo.data(), hi.data(), sc[kMu]);
-    // Prices at the penalty weight with slack in use: the weight may be too
-    // low to be exact. It rises only while that buys a clearly smaller
-    // linearised error, so that an inconsistent linearisation does not send
-    // it soaring.
-    for (int k = 0; k < 8 && lp.status == 0 && lp.slack_priced && sc[kMu] < 1.0E12; ++k) {
-      LpResult up = s.solve_lp(G, A, *IA, lo.data(), hi.data(), 10.0 * sc[kMu]);
-      if (up.status != 0 || !(up.infeasibility < 0.9 * lp.infeasibility - 1.0E-12)) break;
-      sc[kMu] *= 10.0;
-      lp = std::move(up);
-    }
-    if (lp.status == 3) return finish(sq::kModeQpNotConverged, true);
-    if (lp.status != 0) return finish(sq::kModeQpInfeasible, true);
-    for (std::int64_t j = 0; j < n; ++j) s.dk()[j] = lp.d[j];
-    for (std::int64_t i = 0; i < m; ++i) s.lam()[i] = lp.duals[i];
-    sc[kPhi0] = s.merit(sc[kF], s.ck(), sc[kMu]);
-    const double pred = sc[kPhi0] - (sc[kF] + lp.objective);
-    sc[kPred] = pred;
-    std::snprintf(line, sizeof line, " HSQ_PSLP1 ITER %4lld  PRED %11.4E  RADIUS %11.4E  MAX ERR %11.4E  MU %10.3E",
-                  static_cast<long long>(geti(kDone)), pred, radius, sc[kErr], sc[kMu]);
-    trace(line);
-    if (pred <= o.pred_tol * (1.0 + std::fabs(sc[kF]))) {
-      if (feasible) return finish(sq::kModeConverged, true);
-      // Infeasible: go on while the linearisation can still cut the errors.
-      double base_inf = 0.0;
-      for (std::int64_t i = 0; i < m; ++i) base_inf += Slp::viol(s.ck()[i], i < meq);
-      if (!(lp.infeasibility < 0.99 * base_inf)) return finish(sq::kModeArtificialBound, true);
-    }
-    sc[kTrialRadius] = radius;
-    for (std::int64_t j = 0; j < n; ++j) X[j] = s.xk()[j] + s.dk()[j];
-    seti(kTrials, geti(kTrials) + 1);
-    seti(kPhase, 1);
-    *MODE = trial_mode;
-  };
-
+  const Call::Args args{.MODE = MODE, .n = n, .m = m, .meq = meq, .IPRINT = IPRINT, .IUNIT = IUNIT, .X = X,
+                        .XL = XL, .XU = XU, .F = F, .C = C, .G = G, .A = A, .IA = *IA, .KW = KW, .RES = RES,
+                        .W = W, .W2 = W2, .D = D, .LAM = LAM, .ITER = ITER, .SCOPE = *SCOPE,
+                        .trial_mode = *NTEAR == 0 || *MAXTEAR < 1 ? sq::kModeTrialNoTear : sq::kModeTrial};
+  Call call(args, o);
   const std::int64_t mode = *MODE;
-  const std::int64_t phase = geti(kPhase);
+  const std::int64_t phase = call.phase();
   if (mode == sq::kModeStart) {
-    bool keep = *SCOPE >= 2;
-    for (std::int64_t j = 0; j < n; ++j) keep = keep && s.rad()[j] > 0.0 && s.rad()[j] < rmax;
-    std::vector<double> kept(s.rad(), s.rad() + n);
-    for (std::int64_t k = 0; k < 2 * n + 2 * m + kScalars; ++k) W[k] = 0.0;
-    for (std::int64_t k = 0; k < 2 * n; ++k) W2[k] = 0.0;
-    // A kept radius is floored at a thousandth of the first one, so that a
-    // pass that ended with its radius collapsed does not end the next at once.
-    for (std::int64_t j = 0; j < n; ++j) s.rad()[j] = keep ? std::max(kept[j], 1.0E-3 * o.radius0) : o.radius0;
-    sc[kMu] = o.mu0;
-    if (!finite_values() || !finite_derivatives()) {
-      for (std::int64_t j = 0; j < n; ++j)
-        if (!std::isfinite(X[j])) X[j] = 0.0;
-      finish(sq::kModeBadInput, false);
-    } else {
-      take_base();
-      step();
-    }
-  } else if (mode == sq::kModeBase && phase == 2) {
-    if (!finite_values() || !finite_derivatives()) {
-      finish(sq::kModeBadInput, true);
-    } else {
-      take_base();
-      step();
-    }
-  } else if ((mode == sq::kModeTrial || mode == sq::kModeTrialNoTear) && phase == 1) {
-    const double phit = finite_values() ? s.merit(*F, C, sc[kMu]) : std::numeric_limits<double>::infinity();
-    sc[kPhiT] = phit;
-    const double ratio = (sc[kPhi0] - phit) / sc[kPred];
-    std::snprintf(line, sizeof line, " HSQ_PSLP1 TRIAL MERIT %14.6E  BASE %14.6E  RATIO %11.4E  %s", phit, sc[kPhi0],
-                  ratio, ratio >= o.eta_accept ? "ACCEPTED" : "REJECTED");
-    trace(line);
-    double dmax = 0.0;
-    for (std::int64_t j = 0; j < n; ++j) dmax = std::max(dmax, std::fabs(s.dk()[j]));
-    if (ratio >= o.eta_accept) {
-      // Per variable: a step that reverses the last one cuts its radius
-      // (the zig-zag of LP steps around an optimum off the vertices); a good
-      // step that used the whole radius widens it; a poor one shrinks all.
-      for (std::int64_t j = 0; j < n; ++j) {
-        double& r = s.rad()[j];
-        const double dj = s.dk()[j];
-        if (ratio < o.eta_shrink) r *= o.shrink;
-        else if (dj * s.dprev()[j] < 0.0) r *= kReversal;
-        else if (ratio >= o.eta_expand && std::fabs(dj) >= 0.99 * r) r = std::min(o.expand * r, rmax);
-        s.dprev()[j] = dj;
-      }
-      sc[kStep] = dmax;
-      seti(kDone, geti(kDone) + 1);
-      seti(kPhase, 2);
-      *MODE = sq::kModeBase;
-    } else {
-      for (std::int64_t j = 0; j < n; ++j) s.rad()[j] = o.shrink * std::min(s.rad()[j], dmax);
-      if (geti(kTrials) > o.max_fail) finish(sq::kModeLineSearch, true);
-      else step();
-    }
+    call.start();
+  } else if (mode == sq::kModeBase && phase == kDerivativesAwaited) {
+    call.base_back();
+  } else if ((mode == sq::kModeTrial || mode == sq::kModeTrialNoTear) && phase == kTrialOut) {
+    call.trial_back();
   } else {
     *MODE = sq::kModeBadInput;  // out of sequence: nothing else is written
     return;
   }
-
-  for (std::int64_t j = 0; j < n; ++j) D[j] = s.dk()[j];
-  for (std::int64_t i = 0; i < m; ++i) LAM[i] = s.lam()[i];
-  LAM[m] = sc[kF];
-  const double fb = std::fabs(sc[kF]);
-  RES[0] = sc[kPred] / (1.0 + fb);
-  RES[1] = sc[kTrialRadius];
-  RES[2] = sc[kStep];
-  RES[3] = sc[kPred];
-  RES[4] = sc[kMu];
-  RES[5] = sc[kPhiT];
-  RES[6] = sc[kPhi0];
-  RES[7] = sc[kErr];
-  const std::int64_t out = *MODE;
-  const std::int64_t iter = geti(kDone) + (out <= sq::kModeBase ? 1 : 0);
-  KW[0] = iter;
-  KW[5] = geti(kTrials);
-  KW[6] = geti(kPhase);
-  KW[8] = geti(kWorst);
-  *ITER = iter;
+  call.write_out();
 }

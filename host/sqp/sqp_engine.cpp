@@ -146,14 +146,14 @@ struct Engine {
   void write_results() {
     double* r = a.res;
     if (r == nullptr) return;
-    auto slot = [&](int k) -> double& { return r[k - 10]; };
-    slot(10) = sc[kKkt];
-    slot(11) = sc[kAlpha];
-    slot(12) = sc[kAlphaAcc];
-    slot(13) = sc[kPred];
-    slot(14) = sc[kMuMax];
-    slot(15) = sc[kPhiT];
-    slot(16) = sc[kPhi0];
+    auto slot = [&](int k) -> double& { return result_slot(r, k); };
+    slot(kResKtError) = sc[kKkt];
+    slot(kResTrialStep) = sc[kAlpha];
+    slot(kResSearchStep) = sc[kAlphaAcc];
+    slot(kResPredicted) = sc[kPred];
+    slot(kResPenalty) = sc[kMuMax];
+    slot(kResMeritTrial) = sc[kPhiT];
+    slot(kResMeritBase) = sc[kPhi0];
     slot(a.err_slot) = sc[kErr];
     if (a.quality_slot > 0) slot(a.quality_slot) = 1.0 - sc[kZeta];
   }
@@ -531,6 +531,40 @@ EngineCounts run_engine(const EngineArgs& a) {
   }
   e.write_outputs();
   return e.counts();
+}
+
+EngineArgs bind_common(const CommonArgs& c) {
+  EngineArgs a;
+  a.n = c.n;
+  a.m = c.m;
+  a.meq = c.meq;
+  a.x = c.X;
+  a.f = c.F;
+  a.g = c.G;
+  a.c = c.C;
+  a.a = c.A;
+  a.ia = c.ia;
+  a.acc = *c.ACC > 0.0 && std::isfinite(*c.ACC) ? *c.ACC : 1.0E-8;
+  a.mode = c.MODE;
+  a.h = c.H;
+  a.ldh = c.n + 1;
+  a.xl = c.XL;
+  a.xu = c.XU;
+  a.d = c.D;
+  a.w1 = c.W1;
+  a.res = c.RES;
+  a.level = c.level;
+  a.unit = c.unit;
+  a.infbound = c.RBLK[0] > 0.0 && std::isfinite(c.RBLK[0]) ? c.RBLK[0] : 1.0E10;
+  a.feastol = c.RBLK[1] > 0.0 && c.RBLK[1] < 1.0E10 ? c.RBLK[1] : 1.0;
+  return a;
+}
+
+void place_common(const EngineCounts& k, std::int64_t* KW, std::int64_t* ITER) {
+  kw_word(KW, kKwPhase) = k.phase;
+  kw_word(KW, kKwRestarts) = k.restarts;
+  kw_word(KW, kKwWorst) = k.worst;
+  *ITER = k.iter;
 }
 
 }  // namespace cvbhost::sqp

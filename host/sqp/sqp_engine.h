@@ -28,6 +28,30 @@ enum Mode : std::int64_t {
   kModeBadInput = 11,
 };
 
+// Results slots (host.h): RES[k - kResFirst] is slot k.
+enum ResultSlot : int {
+  kResFirst = 10,
+  kResKtError = 10,      // Kuhn-Tucker error at the base point (PSLP1: predicted reduction over 1 + |F|)
+  kResTrialStep = 11,    // step length of the trial just returned (PSLP1: its radius)
+  kResSearchStep = 12,   // step length of the last completed line search
+  kResPredicted = 13,    // predicted reduction of the merit function
+  kResPenalty = 14,      // largest penalty weight
+  kResMeritTrial = 15,   // merit at the point last evaluated
+  kResMeritBase = 16,    // merit at the base point
+  kResErrorPslp = 17,    // largest constraint error at the base point: PSLP1,
+  kResErrorVf02 = 19,    //   HSQ_VF02AA,
+  kResErrorDgopt = 22,   //   HSQ_DGOPT1
+  kResQualityVf02 = 20,  // line-search quality: HSQ_VF02AA,
+  kResQualityDgopt = 23, //   HSQ_DGOPT1
+};
+inline double& result_slot(double* RES, int k) { return RES[k - kResFirst]; }
+
+// Words of the integer area KW (1-based, host.h), shared by the services.
+inline constexpr int kKwPhase = 7;     // the routine's own state
+inline constexpr int kKwRestarts = 8;
+inline constexpr int kKwWorst = 9;     // the function with the largest constraint error
+inline std::int64_t& kw_word(std::int64_t* KW, int k) { return KW[k - 1]; }
+
 // Where the engine keeps its state in the real vector (0-based offsets).
 struct EngineLayout {
   std::int64_t xk, ck, mu, lam, dk, gl, sc, total;
@@ -75,8 +99,8 @@ struct EngineArgs {
   std::int64_t lstate = 0;
   std::int64_t* lsflag = nullptr;  // HSQ_DGOPT1's accepted-end flag, or nullptr
   double* res = nullptr;           // results slots 10..24
-  int err_slot = 19;               // results slot of the largest constraint error
-  int quality_slot = 20;           // results slot of the line-search quality
+  int err_slot = kResErrorVf02;       // results slot of the largest constraint error
+  int quality_slot = kResQualityVf02; // results slot of the line-search quality
   // Trace: at diagnostic level kTraceLevel and above, one line per
   // subproblem and per line-search decision on unit `unit`.
   const char* label = "HSQ";
@@ -93,6 +117,41 @@ void trace_line(std::int64_t unit, const char* text);
 
 // One call. Sizes and lengths are checked by the wrapper (MODE 7, 8).
 EngineCounts run_engine(const EngineArgs& a);
+
+// The two argument lists over the one engine: what both give alike (the
+// sizes, point and functions, derivatives, the Hessian with leading
+// dimension N+1, step bounds, direction, W1, results, trace, the real
+// block's absent-bound magnitude and feasibility tolerance) ...
+struct CommonArgs {
+  std::int64_t n, m, meq;
+  double* X;
+  double* F;
+  const double* G;
+  double* C;
+  const double* A;
+  std::int64_t ia;
+  const double* ACC;
+  std::int64_t* MODE;
+  double* H;
+  const double* XL;
+  const double* XU;
+  double* D;
+  double* W1;
+  double* RES;
+  std::int64_t level, unit;
+  const double* RBLK;
+};
+EngineArgs bind_common(const CommonArgs& c);
+
+// ... an option of the integer block, `dflt` when not above 0 or at least
+// `imiss`; the restarts after a failed line search (1 to 5, default 1) ...
+inline std::int64_t limit_or(std::int64_t v, std::int64_t imiss, std::int64_t dflt) {
+  return v > 0 && v < imiss ? v : dflt;
+}
+inline std::int64_t restarts_or(std::int64_t v) { return v >= 1 && v <= 5 ? v : 1; }
+
+// ... and the words of KW both place alike (7 to 9) with ITER.
+void place_common(const EngineCounts& k, std::int64_t* KW, std::int64_t* ITER);
 
 // Powell's (1978) damped BFGS update of the n x n matrix B (leading dimension
 // ld) from the step s and the change y of the Lagrangian gradient; keeps B

@@ -2,16 +2,19 @@
 // arguments to the engine of sqp_engine.cpp and keeps its counters in the
 // integer area (host.h gives the words).
 #include <algorithm>
-#include <cmath>
 
 #include "cvb/host.h"
 #include "host/sqp/sqp_engine.h"
 
 namespace {
 
-std::int64_t limit_or(std::int64_t v, std::int64_t imiss, std::int64_t dflt) {
-  return v > 0 && v < imiss ? v : dflt;
-}
+// Words of KW this list places itself (host.h).
+constexpr int kKwIter = 1;          // ITER
+constexpr int kKwTrials = 2;        // trial points handed out in all
+constexpr int kKwSearchStart = 3;   // that count when the current line search began
+constexpr int kKwNotCompleted = 4;  // the last line search ended without its descent test met
+constexpr int kKwWarning = 5;       // the iteration from which the caller warns of violations
+constexpr int kKwUnused = 6;
 
 }  // namespace
 
@@ -34,52 +37,29 @@ extern "C" void HSQ_VF02AA(const int64_t* N, const int64_t* M, const int64_t* ME
     *MODE = kModeWorkspace;
     return;
   }
-  EngineArgs a;
-  a.n = n;
-  a.m = m;
-  a.meq = meq;
-  a.x = X;
-  a.f = F;
-  a.g = G;
-  a.c = C;
-  a.a = A;
-  a.ia = *IA;
-  a.acc = *ACC > 0.0 && std::isfinite(*ACC) ? *ACC : 1.0E-8;
-  a.mode = MODE;
-  a.h = H;
-  a.ldh = n + 1;
-  a.xl = XL;
-  a.xu = XU;
+  EngineArgs a = bind_common({.n = n, .m = m, .meq = meq, .X = X, .F = F, .G = G, .C = C, .A = A, .ia = *IA,
+                               .ACC = ACC, .MODE = MODE, .H = H, .XL = XL, .XU = XU, .D = D, .W1 = W1,
+                               .RES = RES, .level = *IPRINT, .unit = IBLK[0], .RBLK = RBLK});
   a.eps = EPS;
-  a.d = D;
   a.lam = nullptr;
-  a.w1 = W1;
   a.state = W;
   a.lstate = *LW;
-  a.res = RES;
   a.label = "HSQ_VF02AA";
-  a.level = *IPRINT;
-  a.unit = IBLK[0];
-  a.err_slot = 19;
-  a.quality_slot = 20;
+  a.err_slot = kResErrorVf02;
+  a.quality_slot = kResQualityVf02;
   const std::int64_t imiss = IBLK[1] > 0 ? IBLK[1] : 2147483647;
   a.imiss = imiss;
   a.maxls = limit_or(IBLK[2], imiss, 10);
   a.maxit = limit_or(IBLK[3], imiss, 100);
   a.maxqp = limit_or(IBLK[4], imiss, 0);
-  a.restarts = IBLK[6] >= 1 && IBLK[6] <= 5 ? IBLK[6] : 1;
-  a.infbound = RBLK[0] > 0.0 && std::isfinite(RBLK[0]) ? RBLK[0] : 1.0E10;
-  a.feastol = RBLK[1] > 0.0 && RBLK[1] < 1.0E10 ? RBLK[1] : 1.0;
+  a.restarts = restarts_or(IBLK[6]);
   const EngineCounts k = run_engine(a);
   if (!k.written) return;
-  KW[0] = k.iter;
-  KW[1] = k.trials;
-  KW[2] = k.trials - k.ls_steps;
-  KW[3] = k.not_completed;
-  KW[4] = k.warn;
-  KW[5] = 0;
-  KW[6] = k.phase;
-  KW[7] = k.restarts;
-  KW[8] = k.worst;
-  *ITER = k.iter;
+  kw_word(KW, kKwIter) = k.iter;
+  kw_word(KW, kKwTrials) = k.trials;
+  kw_word(KW, kKwSearchStart) = k.trials - k.ls_steps;
+  kw_word(KW, kKwNotCompleted) = k.not_completed;
+  kw_word(KW, kKwWarning) = k.warn;
+  kw_word(KW, kKwUnused) = 0;
+  place_common(k, KW, ITER);
 }

@@ -54,7 +54,8 @@ void HPF_WRITE(const int64_t *UNIT, const char *TEXT, const int64_t *LEN,
 /* A uniform random number in (0, 1). */
 void HPF_RANDOM(double *R);
 
-/* Stop the program (the one stop of the system). */
+/* Stop the program (the one stop of the system). The reference host
+ * flushes its outputs and exits with status 1: the run did not finish. */
 void HPF_STOP(void);
 
 /* ===================================================================== */

@@ -166,7 +166,7 @@ void CVB_DERTAB(const DertabArgs& a) {
   const std::string cap2 = weights ? "   WEIGHT   " : "   PRICE    ";
   for (int pass = 0; pass < 2; ++pass) {
     const bool user = pass == 0;
-    if (!tracing(&a.LEVEL, user ? 7 : 8)) continue;
+    if (!tracing(&a.LEVEL, user ? sqp::kTracePoints : sqp::kTraceDetail)) continue;
     for (Int first = 1; first <= N; first += kDerColumns) {
       const Int last = std::min(N, first + kDerColumns - 1);
       List head;

@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "cvb/host.h"
+#include "frame/info.h"
 #include "frame/output.h"
 #include "frame/values.h"
 #include "optimize/sqp/sqp.h"
@@ -41,14 +42,41 @@ constexpr Int kPassSearch = 4;
 constexpr Int kPassFinalTear = 5;
 constexpr Int kPassCompletedIteration = 10;
 
-// Library MODEs.
+// Library MODEs: 0 and below ask for a point, 1 is the optimum, 2 and up
+// are failures.
 constexpr Int kModeStart = 0;
 constexpr Int kModeDerivatives = -10;
+constexpr Int kModeSearchEntry = -19;  // the MODEs below it ask for line-search points
 constexpr Int kModeSearch = -20;
 constexpr Int kModeSearchNoTears = -30;
 constexpr Int kModeConverged = 1;
+constexpr Int kModeIterationLimit = 2;
 constexpr Int kModeSearchFailed = 3;
+constexpr Int kModeUphill = 4;
+constexpr Int kModeNoFeasiblePoint = 5;
+constexpr Int kModeArtificialBound = 6;
+constexpr Int kModeWorkspace = 7;
+constexpr Int kModeSizes = 8;
+constexpr Int kModeQpNotConverged = 9;
+constexpr Int kModeQpInfeasible = 10;
+constexpr Int kModeQpInput = 11;
 constexpr Int kModeLastFailure = 11;
+// ISTAT of library failure MODE 4 and up (OptiphStatus::kLibraryFirst on).
+constexpr Int library_status(Int mode) { return mode + 10; }
+static_assert(library_status(kModeUphill) == static_cast<Int>(OptiphStatus::kLibraryFirst));
+
+constexpr Int kLibraries = 4;           // KALG 1 to 4
+constexpr Int kOptionCodeBase = 50;     // IPARAM option codes from it pack the options
+constexpr Real kMinSearchQuality = 0.8; // a converged library below it found the subproblem infeasible
+
+// Levels of the block's messages.
+constexpr Int kMsgSevere = 1;
+constexpr Int kMsgError = 2;
+constexpr Int kMsgWarning = 3;
+
+// KFLAG values handed back.
+constexpr Int kKflagConverged = 1;
+constexpr Int kKflagSearchFailed = 2;
 
 constexpr Int kUserFlagSmallSteps = 7;  // HUM_IUSRFL(7)
 constexpr Int kResultBlock = 16;        // saved result block of HSQ_DGOPT1
@@ -227,7 +255,7 @@ struct Driver {
   }
 
   void tear_line() const {
-    if (!tracing(level(), 6)) return;
+    if (!tracing(level(), kTraceTears)) return;
     if (a.NUNCV < 1) {
       trace_write(kTearsConverged, List{s.NTEARIT});
     } else {
@@ -453,7 +481,7 @@ struct Driver {
                  &s.MODE, &s.LSFLAG, rw.XB.data(), rw.DIR.data(), rw.LAM.data(), rw.HLIB.data(), iblk.data(),
                  rblk.data(), iw.LIBAREA.data(), &rw.res(kResHistory), &s.LW1, rw.LIB.data(), &s.LW2, w2,
                  s.RESBLK.data());
-      if (s.MODE == 9) s.MODE = 10;
+      if (s.MODE == kModeQpNotConverged) s.MODE = kModeQpInfeasible;
     } else {
       std::array<Int, 10> iblk{};
       iblk.fill(-1);
@@ -482,25 +510,419 @@ struct Driver {
     if (!w) return;
     const Int mark = message_marker();
     switch (mode) {
-      case 2: w.write(kFail2); break;
-      case 3:
+      case kModeIterationLimit: w.write(kFail2); break;
+      case kModeSearchFailed:
         w.write(kFail3, List{mark, a.IPARAM(kIpMaxSearch), mark, mark, rw.res(kResStep), mark});
         break;
-      case 4: w.write(kFail4); break;
-      case 5: w.write(kFail5).write(kInconsistent); break;
-      case 6: w.write(kFail6); break;
-      case 7: w.write(kFail7); break;
-      case 8:
+      case kModeUphill: w.write(kFail4); break;
+      case kModeNoFeasiblePoint: w.write(kFail5).write(kInconsistent); break;
+      case kModeArtificialBound: w.write(kFail6); break;
+      case kModeWorkspace: w.write(kFail7); break;
+      case kModeSizes:
         w.write(kFail8, List{mark, static_cast<Real>(N), mark, mark, static_cast<Real>(M), mark, mark,
                              static_cast<Real>(s.MEQ), mark});
         break;
-      case 9: w.write(kFail9); break;
-      case 10: w.write(kFail10).write(kInconsistent); break;
-      case 11: w.write(kFail11); break;
+      case kModeQpNotConverged: w.write(kFail9); break;
+      case kModeQpInfeasible: w.write(kFail10).write(kInconsistent); break;
+      case kModeQpInput: w.write(kFail11); break;
       default: w.write(kFailUnknown, List{mode}); break;
     }
     w.write(kTerminated);
   }
+
+  // ---- the steps of one call
+
+  // Entry: the entry trace, a fresh pass's IWORK, the stage from IWORK and
+  // the step it resumes at.
+  Step enter() {
+    if (tracing(level(), kTraceEntry)) {
+      trace_write(kEntering);
+      print_x_f();
+    }
+    if (a.IC < 2) {
+      for (Int k = 1; k <= kIwCleared; ++k) a.IWORK(k) = 0;
+      a.IWORK(kIwItrtyp) = static_cast<Int>(Itrtyp::kStart);
+      s.LSFLAG = 0;
+      a.IWORK(kIwInfo6) = a.INFO(info::kPass);
+    }
+    s.ITRTYP = a.IWORK(kIwItrtyp);
+    s.NTEARIT = a.IWORK(kIwTearCount);
+    s.MODE = a.IWORK(kIwMode);
+    s.ITER = a.IWORK(iteration_slot(s.KALG));
+    ipert = a.IWORK(kIwPertK);
+    if (iw.MAP(1) > 0 && ipert > 0 && ipert <= N) ipert = iw.MAP(ipert);
+
+    for (Int i = 1; i <= N; ++i) a.XOLD(i) = a.X(i);
+    for (Int i = 1; i <= M; ++i) a.FOLD(i) = a.F(i);
+
+    if (tracing(level(), kTraceTears)) variable_trace(1, false);
+
+    const Int t = s.ITRTYP;
+    if (t > static_cast<Int>(Itrtyp::kStart)) scale_in();
+    if (t == static_cast<Int>(Itrtyp::kDerivative)) return Step::kDerivative;
+    if (t >= static_cast<Int>(Itrtyp::kSearch) && t <= static_cast<Int>(Itrtyp::kFinal)) return Step::kTears;
+    if (t == static_cast<Int>(Itrtyp::kTerminated)) return Step::kStop;
+    return Step::kStart;
+  }
+
+  void variable_trace(Int mode, bool scaled) const {
+    CVB_OPTTRC({.MODE = mode, .N = N, .M = M, .NTEAR = NTEAR, .LD = s.LD, .X = a.X, .FOBJ = a.FOBJ, .F = a.F,
+                .XS = rw.XS, .OBJSCALE = rw.OBJSCALE, .FS = rw.FS, .DXL = rw.DXL, .DXU = rw.DXU, .DIR = rw.DIR,
+                .RSCR = a.RSCR, .IUNIT = trace_unit(), .LDESC = a.LDESC, .IVDESC = ivdesc, .LEVEL = s.LEVEL,
+                .ITER = s.ITER, .IC = a.IC, .ITRTYP = s.ITRTYP, .IPERT = ipert, .KIND = iw.KIND,
+                .scaled = scaled});
+  }
+
+  // Hands X back for one more pass.
+  Step evaluate(Int kind, Step next) const {
+    a.IGO = 1;
+    a.ISTAT = static_cast<Int>(OptiphStatus::kEvaluate);
+    pass_kind() = kind;
+    return next;
+  }
+
+  // ITRTYP 1: the initial tear iterations, then scales, steps and the
+  // first derivatives.
+  Step start() {
+    ++s.NTEARIT;
+    if (NTEAR > 0) {
+      tear_line();
+      const Int initial = a.IPARAM(kIpOptionCode) % kOptionCodeBase;
+      if (a.NUNCV != 0 && s.NTEARIT <= initial) {
+        for (Int i = 1; i <= NTEAR; ++i) {
+          const Real sum = a.X(i) + a.F(i);
+          a.X(i) = sum < RMISS ? sum : a.F(i);
+        }
+        if (tracing(level(), kTracePoints)) print_x_f();
+        // Nothing is scaled yet: the exit leaves X and F alone.
+        return evaluate(kPassTear, Step::kExitRaw);
+      }
+    }
+    initialise();
+    step_bounds();
+    s.ITRTYP = static_cast<Int>(Itrtyp::kDerivative);
+    a.IWORK(kIwPertState) = 0;
+    return Step::kDerivative;
+  }
+
+  // ITRTYP 2: the derivative routine places a point or has finished.
+  Step derivative() const {
+    if (derivatives()) return evaluate(kPassDerivative, Step::kExit);
+    return Step::kLibrary;
+  }
+
+  // What one library call says of the iteration and its line search.
+  struct Search {
+    Int entry = 0;                 // MODE before the call
+    Int mode = 0;                  // MODE after it
+    Int steps = 0;                 // line-search steps taken
+    bool new_direction = true;     // the call set out a new search direction
+    Int warn_iter = std::numeric_limits<Int>::max();  // iteration from which violations are reported
+    bool entered_search = false;   // the call was entered from a line-search point
+    bool completed = false;        // an iteration has completed
+    bool not_done = false;         // the line search did not complete in its steps
+    Real ratio = 0.0;              // largest constraint error over its tolerance
+  };
+
+  // The library step: one call, its traces and history, then what the
+  // block does with its MODE.
+  Step library() {
+    if (++chained > kMaxChainedCalls) {
+      // The library never asks for a point: stop as for a failure.
+      failure_message(0, kMsgSevere);
+      s.ITRTYP = static_cast<Int>(Itrtyp::kTerminated);
+      a.ISTAT = static_cast<Int>(OptiphStatus::kUnknownLibraryCode);
+      a.IGO = 0;
+      take_library_f();
+      return Step::kExit;
+    }
+    s.NTEARIT = 0;
+    if (tracing(level(), kTraceIteration) && s.MODE == kModeDerivatives) print(rw.GRAD, N, "GRADIENT");
+    const Int u7 = kUserFlagSmallSteps;
+    const Real floor = HUM_IUSRFL(&u7) == 1 ? RTINY : a.RPARAM(kRpObjTol);
+    s.ACC = std::max(std::abs(rw.FOBJS * a.RPARAM(kRpObjTol)), floor);
+    rw.FOBJS = a.FOBJ;
+    for (Int i = 1; i <= N; ++i) rw.XB(i) = a.X(i);
+    for (Int i = 1; i <= M; ++i) rw.FC(i) = a.F(i);
+    const Int entry = s.MODE;
+    call_library();
+    Search o = search_after(entry);
+    direction_report(o);
+    search_trace(o);
+    o.ratio = rw.res(result_error_ratio(s.KALG));
+    if (o.completed) record_iteration(o);
+    return act_on(o);
+  }
+
+  // The line-search counters of the library that was called.
+  Search search_after(Int entry) const {
+    Search o;
+    o.entry = entry;
+    o.mode = s.MODE;
+    o.entered_search = entry < kModeSearchEntry;
+    o.completed = ((o.entered_search && s.LSFLAG == 0) || o.mode == kModeConverged) &&
+                  (s.KALG == 1 ? o.mode >= kModeSearchEntry : o.mode != kModeSearchNoTears);
+    if (s.KALG == 1) {
+      o.steps = a.IWORK(kIwLs7) - a.IWORK(kIwLs8);
+      o.not_done = o.completed && a.IWORK(kIwLs9) > 0;
+      o.new_direction = o.steps == 1;
+      o.warn_iter = a.IWORK(kIwLs10);
+    } else if (s.KALG == 2) {
+      o.steps = a.IWORK(kIwLs7);
+      o.not_done = a.IWORK(kIwLibrary) != 0 &&
+                   (a.IWORK(kIwLs7) == 0 || a.IWORK(kIwLs7) > a.IPARAM(kIpMaxSearch));
+      if (o.not_done) o.steps = a.IPARAM(kIpMaxSearch);
+      o.new_direction = a.IWORK(kIwLs7) == 0;
+      o.warn_iter = a.IWORK(kIwLs11);
+    } else {
+      o.steps = a.IWORK(kIwLs11);
+      o.not_done = a.IWORK(kIwLs11) > a.IPARAM(kIpMaxSearch);
+    }
+    return o;
+  }
+
+  // A new direction: the derivative tables, the shadow prices, the
+  // restart flag, the variable table; then the iteration the host sees.
+  void direction_report(const Search& o) const {
+    if (tracing(level(), kTraceTears) && o.new_direction) {
+      const Matrix<const Real> jac(rw.JAC.data(), rw.JAC.ld(), M, N + 1);
+      const Matrix<const Real> fpt(rw.FPT.data(), rw.FPT.ld(), M, N);
+      CVB_DERTAB({.ITER = s.ITER, .N = N, .M = M, .NTEAR = NTEAR, .LD = s.LD, .X = a.X, .FOBJ = rw.FOBJS,
+                  .F = a.F, .XS = rw.XS, .OBJSCALE = rw.OBJSCALE, .FS = rw.FS, .DXL = rw.DXL, .DXU = rw.DXU,
+                  .JAC = jac, .FPT = fpt, .GRAD = rw.GRAD, .OBJP = rw.OBJP, .XPT = rw.XPT, .LAM = rw.LAM,
+                  .IUNIT = trace_unit(), .LDESC = a.LDESC, .IVDESC = ivdesc, .RSCR = a.RSCR,
+                  .NINEQ = a.NINEQ, .KALG = s.KALG, .LEVEL = s.LEVEL, .KIND = iw.KIND});
+    }
+    for (Int c = 1; c <= a.NCON; ++c) {
+      Real A = 1.0, B = 0.0;
+      CVB_GETRAB(desc(N + c, kDescUnits), A, B);
+      hv.PRICE(c) = A * rw.OBJSCALE * rw.LAM(NTEAR + c) / rw.FS(NTEAR + c);
+    }
+    if (a.IPARAM(kIpRestartOnSearch) == 1 && o.not_done && a.IWORK(kIwRestart) == 0) a.IWORK(kIwRestart) = 1;
+    if (tracing(level(), kTraceTears) && o.new_direction && !o.completed) variable_trace(2, true);
+    optimizer_iteration() = s.ITER;
+    if (o.mode == kModeConverged) a.FOBJ = rw.FOBJS;
+  }
+
+  void search_trace(const Search& o) const {
+    if (!(o.entered_search || o.mode == kModeConverged) || !tracing(level(), kTraceIteration)) return;
+    const Real ls_fn = rw.res(kResSearchFn);
+    if (o.mode == kModeSearchNoTears) {
+      trace_write(kSearchStep, List{s.ITER, o.steps, rw.res(kResSearchStep), ls_fn, a.FOBJ});
+    } else if (!o.not_done && o.mode != kModeSearchFailed) {
+      trace_write(kSearchDone, List{s.ITER, o.steps, rw.res(kResStep), ls_fn, a.FOBJ});
+    } else {
+      trace_write(kSearchNotDone, List{s.ITER, o.steps, rw.res(kResStep), ls_fn, a.FOBJ});
+    }
+  }
+
+  // A completed iteration: the step magnitude and the history of
+  // iteration ITER.
+  void record_iteration(const Search& o) const {
+    if (tracing(level(), kTraceIteration)) {
+      Real sum = 0.0;
+      for (Int i = 1; i <= N; ++i) sum += rw.DIR(i) * rw.DIR(i);
+      trace_write(kMagnitude, List{std::sqrt(sum) / static_cast<Real>(N)});
+    }
+    const Int k = s.ITER;
+    // Iterations beyond the P the host gave room for are not recorded.
+    if (k >= 0 && k <= P) {
+      hv.OBJ(k) = rw.FOBJS * rw.OBJSCALE;
+      Real lag = rw.FOBJS;
+      for (Int i = 1; i <= M; ++i) lag += rw.FC(i) * rw.LAM(i);
+      hv.LAGR(k) = rw.OBJSCALE * lag;
+      Real h3 = rw.res(kResHistory);
+      if (s.KALG == 2) {
+        const Real div = s.RESBLK[kResultBlockDivisor - 1];
+        h3 = div != 0.0 ? h3 / div : h3;
+      }
+      hv.LIB10(k) = h3;
+      hv.ERR(k) = o.ratio;
+      hv.COUNT(k) = static_cast<Real>(static_cast<float>(a.IWORK(kIwCount14)) + 0.01F);
+      for (Int c = 1; c <= a.NCON; ++c) hv.CHIST(c, k + 1) = a.FOLD(NTEAR + c);
+      for (Int j = 1; j <= NDEC; ++j) hv.XHIST(j, k + 1) = a.XOLD(NTEAR + j);
+    }
+    s.completed = true;
+  }
+
+  // What the block does with the library's MODE: the final point, the next
+  // point of the library, or a failure.
+  Step act_on(const Search& o) {
+    Int act = o.mode;
+    Int fail_istat = 0;
+    if (o.mode == kModeConverged && s.KALG <= 2 && rw.res(result_quality(s.KALG)) < kMinSearchQuality) {
+      act = kModeQpInfeasible;
+      fail_istat = static_cast<Int>(OptiphStatus::kInfeasibleQp);
+    }
+    if (act == kModeConverged) {
+      s.ITRTYP = static_cast<Int>(Itrtyp::kFinal);
+      pass_kind() = 0;
+      a.ISTAT = static_cast<Int>(OptiphStatus::kEvaluate);
+      take_library_f();
+      // The library's optimum, whose values F and FOBJ now hold, is the
+      // point the host evaluates once more (the point just evaluated
+      // may be a rejected trial).
+      for (Int i = 1; i <= N; ++i) a.X(i) = rw.XB(i);
+      if (tracing(level(), kTraceNewX)) print(a.X, N, "NEW X");
+      return Step::kExit;
+    }
+    if (act > 0) return failure(act, fail_istat);
+    a.ISTAT = static_cast<Int>(OptiphStatus::kEvaluate);
+    for (Int i = 1; i <= N; ++i) a.X(i) = rw.XB(i);
+    if (act == kModeDerivatives) {
+      s.ITRTYP = static_cast<Int>(Itrtyp::kDerivative);
+      pass_kind() = kPassDerivative;
+      step_bounds();
+      a.IWORK(kIwPertState) = 0;
+      return Step::kDerivative;
+    }
+    if (o.entry == kModeDerivatives && s.ITER >= o.warn_iter) issue(kViolatedContinues, level(), List{o.ratio});
+    if (s.LSFLAG == 1 && act == kModeSearch) {
+      s.ITRTYP = static_cast<Int>(Itrtyp::kAfterSearch);
+      ++s.NTEARIT;
+      return Step::kTearBody;
+    }
+    s.ITRTYP = static_cast<Int>(Itrtyp::kSearch);
+    pass_kind() = kPassSearch;
+    a.IGO = 1;
+    return Step::kExit;
+  }
+
+  // A library failure. MODE 2 and codes above 11 are not documented by
+  // the library; they get a message of their own, so that no path
+  // reaches the terminated state unannounced.
+  Step failure(Int act, Int fail_istat) {
+    const bool known = act >= kModeSearchFailed && act <= kModeLastFailure;
+    Int msglevel = act == kModeSearchFailed ? kMsgWarning : (act <= kModeArtificialBound ? kMsgError : kMsgSevere);
+    if (!known) msglevel = kMsgSevere;
+    if (fail_istat != 0) {
+      a.ISTAT = fail_istat;
+      msglevel = kMsgSevere;
+    } else if (!known) {
+      a.ISTAT = static_cast<Int>(OptiphStatus::kUnknownLibraryCode);
+    } else if (act >= kModeUphill) {
+      a.ISTAT = library_status(act);
+    }
+    if (act == kModeSearchFailed) a.KFLAG = kKflagSearchFailed;
+    failure_message(act, msglevel);
+    if (act == kModeUphill || act == kModeNoFeasiblePoint || act == kModeArtificialBound ||
+        act == kModeQpNotConverged || act == kModeQpInfeasible) {
+      rw.FOBJS = rw.res(kResBaseObjective);
+    }
+    if (act == kModeQpNotConverged) {
+      const Int col = iw.MAP(N);
+      // Only a column that exists is restored.
+      if (col >= 1 && col <= N) {
+        for (Int i = 1; i <= M; ++i) rw.FC(i) = rw.FPT(i, col);
+      }
+    }
+    if (act == kModeSearchFailed) {
+      s.ITRTYP = static_cast<Int>(Itrtyp::kFinal);
+      ++s.NTEARIT;
+      if (NTEAR > 0) {
+        a.ISTAT = static_cast<Int>(OptiphStatus::kEvaluate);
+        return Step::kTearBody;
+      }
+      a.IGO = 0;
+      a.ISTAT = static_cast<Int>(OptiphStatus::kSearchFailed);
+      return Step::kExit;
+    }
+    // The block has given up: IGO 0, so that a host that trusts IGO
+    // stops here instead of calling into the terminated state.
+    s.ITRTYP = static_cast<Int>(Itrtyp::kTerminated);
+    pass_kind() = 0;
+    a.IGO = 0;
+    take_library_f();
+    return Step::kExit;
+  }
+
+  // ITRTYP 3, 4, 5 with the count increased: a bounded Wegstein step while
+  // tears are open, else back to the library or the block's end.
+  Step tear_body() {
+    const bool tears = NTEAR > 0 && s.MODE != kModeSearchNoTears;
+    if (tears) {
+      const Int limit = s.MODE <= 0 ? a.IPARAM(kIpSearchTears) : a.IPARAM(kIpFinalTears);
+      tear_line();
+      if (a.NUNCV > 0 && s.NTEARIT <= limit) {
+        wegstein_step();
+        return evaluate(s.MODE < kModeConverged ? kPassTear : kPassFinalTear, Step::kExit);
+      }
+    }
+    if (s.MODE <= 0) {
+      if (tracing(level(), kTraceEntry)) {
+        trace_write(kEntering);
+        print_x_f();
+      }
+      return Step::kLibrary;
+    }
+    return block_end();
+  }
+
+  void wegstein_step() const {
+    const Int first = s.NTEARIT == 1 ? -1 : 0;
+    if (s.NTEARIT == 1 && s.ITRTYP == static_cast<Int>(Itrtyp::kFinal) && s.MODE == kModeConverged) {
+      issue(kTearsNotConverged, level());
+    }
+    for (Int i = 1; i <= NTEAR; ++i) a.F(i) = a.F(i) * rw.FS(i) / rw.XS(i);
+    Int nt = NTEAR;
+    const Int one = 1;
+    HMT_BNDWG2(&s.NTEARIT, &first, &nt, a.X.data(), rw.WEG.data(), a.F.data(), rw.WEG2.data(), &s.QAVG, &one,
+               &a.RPARAM(kRpWegMin), &a.RPARAM(kRpWegMax), a.XMIN.data(), a.XMAX.data());
+    for (Int i = 1; i <= NTEAR; ++i) a.F(i) = a.F(i) * rw.XS(i) / rw.FS(i);
+    if (tracing(level(), kTracePoints)) print_x_f();
+  }
+
+  // The tears are done after the library's last word: the block's result.
+  Step block_end() const {
+    Int result = 0;
+    if (s.MODE == kModeConverged) {
+      result = static_cast<Int>(OptiphStatus::kConverged);
+      a.IGO = 1;
+      if (a.NUNCV == 0) a.KFLAG = kKflagConverged;
+    } else if (s.MODE == kModeSearchFailed) {
+      result = static_cast<Int>(OptiphStatus::kSearchFailed);
+      a.IGO = 0;
+    } else {
+      result = library_status(s.MODE);
+      a.IGO = 0;
+    }
+    pass_kind() = 0;
+    a.ISTAT = result;
+    const Real ratio = rw.res(result_error_ratio(s.KALG));
+    if (result == static_cast<Int>(OptiphStatus::kConverged) && ratio > 1.0) {
+      a.ISTAT = static_cast<Int>(OptiphStatus::kViolated);
+      issue(kViolatedTerminates, level(), List{ratio});
+    }
+    return Step::kExit;
+  }
+
+  Step stop() const {
+    trace_write(kIncorrect, List{s.ITRTYP});
+    HPF_STOP();
+    // A host whose stop returns gets the block stopped instead.
+    a.IGO = 0;
+    return Step::kExit;
+  }
+
+  Step exit() const {
+    unscale();
+    return Step::kExitRaw;
+  }
+
+  // The leaving trace and the stage written back to IWORK.
+  void exit_raw() const {
+    if (tracing(level(), kTraceEntry)) {
+      trace_write(kLeaving);
+      print_x_f();
+    }
+    a.IWORK(kIwItrtyp) = s.ITRTYP;
+    a.IWORK(kIwTearCount) = s.NTEARIT;
+    a.IWORK(kIwMode) = s.MODE;
+    if (s.completed) pass_kind() += kPassCompletedIteration;
+  }
+
+  Int ipert = 0;    // the variable being perturbed, for the traces
+  Int chained = 0;  // library calls chained in this call
 };
 
 // Refusal of input the block cannot work with: nothing of the block's
@@ -508,6 +930,25 @@ struct Driver {
 void refuse(const OptiphArgs& a) {
   a.ISTAT = static_cast<Int>(OptiphStatus::kRefused);
   a.IGO = 0;
+}
+
+// The library and the derivative options: IPARAM's own slots, or the
+// packed option code when it is 50 or more.
+struct Options {
+  Int KALG = 0;
+  Int two_point = 0;
+  Int noise = 0;
+};
+
+Options options(const OptiphArgs& a) {
+  Options o{a.IPARAM(kIpKalg), a.IPARAM(kIpTwoPoint), a.IPARAM(kIpNoise)};
+  const Int code = a.IPARAM(kIpOptionCode);
+  if (code >= kOptionCodeBase) {
+    o.KALG = (code / 100) % 4 + 1;
+    o.two_point = (code / 50) % 2;
+    o.noise = (code / 400) % 2;
+  }
+  return o;
 }
 
 // Checks of the sizes and work lengths (every call). True when usable.
@@ -523,7 +964,7 @@ bool sizes_usable(const OptiphArgs& a, Int KALG, const Int* LEVEL) {
     issue(kBadSizes, LEVEL, List{N, NDEC, M, a.NEQ, a.NINEQ, a.NCON, a.LDESC, P});
     return false;
   }
-  if (KALG < 1 || KALG > 4) {
+  if (KALG < 1 || KALG > kLibraries) {
     refuse(a);
     issue(kBadKalg, LEVEL, List{KALG});
     return false;
@@ -539,6 +980,77 @@ bool sizes_usable(const OptiphArgs& a, Int KALG, const Int* LEVEL) {
   return true;
 }
 
+// Checks of the values the block cannot scale or step from (every call).
+// True when usable.
+bool values_usable(const OptiphArgs& a, const Int* LEVEL) {
+  const Int N = a.N, M = a.M;
+  const Int NTEAR = N - a.NDEC;
+  const Real RMISS = rmiss();
+  for (Int i = 1; i <= N; ++i) {
+    const Real lo = a.XMIN(i), hi = a.XMAX(i);
+    const bool decision = i > NTEAR;
+    const bool bad = std::isnan(lo) || std::isnan(hi) || hi < lo ||
+                     (decision && !(std::abs(lo) < RMISS && std::abs(hi) < RMISS));
+    if (bad) {
+      refuse(a);
+      issue(kBadBounds, LEVEL, List{i, lo, hi});
+      return false;
+    }
+  }
+  for (Int i = 1; i <= M; ++i) {
+    if (a.TOL(i) == 0.0 || !finite(a.TOL(i))) {
+      refuse(a);
+      issue(kBadTol, LEVEL, List{i, a.TOL(i)});
+      return false;
+    }
+  }
+  std::string_view what;
+  Int where = 0;
+  Real value = 0.0;
+  for (Int i = N; i >= 1; --i) {
+    if (!finite(a.X(i))) what = "X", where = i, value = a.X(i);
+  }
+  if (what.empty()) {
+    for (Int i = M; i >= 1; --i) {
+      if (!finite(a.F(i))) what = "F", where = i, value = a.F(i);
+    }
+  }
+  if (what.empty() && !finite(a.FOBJ)) what = "FOBJ", where = 0, value = a.FOBJ;
+  if (what.empty()) return true;
+  refuse(a);
+  // The point handed back holds no value that is not finite: each such
+  // entry takes the one entered on the last call, or the nearest bound
+  // to 0.
+  for (Int i = 1; i <= N; ++i) {
+    if (finite(a.X(i))) continue;
+    Real x = a.XOLD(i);
+    if (!finite(x)) x = std::min(std::max(0.0, a.XMIN(i)), a.XMAX(i));
+    a.X(i) = x;
+  }
+  issue(kNotFinite, LEVEL, List{what, where, value});
+  return false;
+}
+
+// The saved sizes and library workspace lengths, re-derived each call.
+void derive_sizes(const OptiphArgs& a, const Options& o, OptiphSaved& s) {
+  const Int N = a.N, M = a.M;
+  const Int NTEAR = N - a.NDEC;
+  s.KALG = o.KALG;
+  s.OPTCOD = o.two_point + 10 + 100 * o.noise;
+  s.NTEAR = NTEAR;
+  s.MEQ = a.NEQ + NTEAR;
+  s.LD = leading_dim(M);
+  s.N1 = N + 1;
+  s.N1M = N + 1 + M;
+  // Library workspace lengths: the whole rest of RWORK, or its reserve
+  // and the tail after it.
+  const Slots<Real> rwork_checked(a.RWORK.data(), a.LRWORK);
+  s.LWLIB = rwork_views(rwork_checked, a.LRWORK, N, M, NTEAR).LIBN;
+  s.LW1 = library_reserve(o.KALG, N, M);
+  s.LW2 = library_tail(rwork_checked, a.LRWORK, N, M, NTEAR, o.KALG).size();
+  s.completed = false;
+}
+
 }  // namespace
 
 namespace for_testing::optiph {
@@ -550,86 +1062,15 @@ void CVB_OPTIPH(const OptiphArgs& a) {
   perturbed_variable() = 0;
   pass_kind() = 0;
 
-  s.LEVEL = a.INFO(1);
-  Int KALG = a.IPARAM(kIpKalg);
-  Int two_point = a.IPARAM(kIpTwoPoint);
-  Int noise = a.IPARAM(kIpNoise);
-  const Int code = a.IPARAM(kIpOptionCode);
-  if (code >= 50) {
-    KALG = (code / 100) % 4 + 1;
-    two_point = (code / 50) % 2;
-    noise = (code / 400) % 2;
-  }
-  if (!sizes_usable(a, KALG, &s.LEVEL)) return;
+  s.LEVEL = a.INFO(info::kDiagnosticLevel);
+  const Options o = options(a);
+  if (!sizes_usable(a, o.KALG, &s.LEVEL)) return;
+  if (!values_usable(a, &s.LEVEL)) return;
+  derive_sizes(a, o, s);
 
   const Int N = a.N, M = a.M, NDEC = a.NDEC;
   const Int NTEAR = N - NDEC;
   const Int P = a.IPARAM(kIpHistory);
-  const Real RMISS = rmiss();
-
-  // Values the block cannot scale or step from.
-  for (Int i = 1; i <= N; ++i) {
-    const Real lo = a.XMIN(i), hi = a.XMAX(i);
-    const bool decision = i > NTEAR;
-    const bool bad = std::isnan(lo) || std::isnan(hi) || hi < lo ||
-                     (decision && !(std::abs(lo) < RMISS && std::abs(hi) < RMISS));
-    if (bad) {
-      refuse(a);
-      issue(kBadBounds, &s.LEVEL, List{i, lo, hi});
-      return;
-    }
-  }
-  for (Int i = 1; i <= M; ++i) {
-    if (a.TOL(i) == 0.0 || !finite(a.TOL(i))) {
-      refuse(a);
-      issue(kBadTol, &s.LEVEL, List{i, a.TOL(i)});
-      return;
-    }
-  }
-  {
-    std::string_view what;
-    Int where = 0;
-    Real value = 0.0;
-    for (Int i = N; i >= 1; --i) {
-      if (!finite(a.X(i))) what = "X", where = i, value = a.X(i);
-    }
-    if (what.empty()) {
-      for (Int i = M; i >= 1; --i) {
-        if (!finite(a.F(i))) what = "F", where = i, value = a.F(i);
-      }
-    }
-    if (what.empty() && !finite(a.FOBJ)) what = "FOBJ", where = 0, value = a.FOBJ;
-    if (!what.empty()) {
-      refuse(a);
-      // The point handed back holds no value that is not finite: each
-      // such entry takes the one entered on the last call, or the
-      // nearest bound to 0.
-      for (Int i = 1; i <= N; ++i) {
-        if (finite(a.X(i))) continue;
-        Real x = a.XOLD(i);
-        if (!finite(x)) x = std::min(std::max(0.0, a.XMIN(i)), a.XMAX(i));
-        a.X(i) = x;
-      }
-      issue(kNotFinite, &s.LEVEL, List{what, where, value});
-      return;
-    }
-  }
-
-  s.KALG = KALG;
-  s.OPTCOD = two_point + 10 + 100 * noise;
-  s.NTEAR = NTEAR;
-  s.MEQ = a.NEQ + NTEAR;
-  s.LD = leading_dim(M);
-  s.N1 = N + 1;
-  s.N1M = N + 1 + M;
-  // Library workspace lengths: the whole rest of RWORK, or its reserve
-  // and the tail after it.
-  const Slots<Real> rwork_checked(a.RWORK.data(), a.LRWORK);
-  s.LWLIB = rwork_views(rwork_checked, a.LRWORK, N, M, NTEAR).LIBN;
-  s.LW1 = library_reserve(KALG, N, M);
-  s.LW2 = library_tail(rwork_checked, a.LRWORK, N, M, NTEAR, KALG).size();
-  s.completed = false;
-
   Driver d{.a = a,
            .s = s,
            .N = N,
@@ -640,378 +1081,25 @@ void CVB_OPTIPH(const OptiphArgs& a) {
            .iw = iwork_views(a.IWORK, N, NTEAR, a.KIW, a.KIW31),
            .hv = history_views(a.RPARAM, NDEC, P, a.NCON),
            .P = P,
-           .RMISS = RMISS,
+           .RMISS = rmiss(),
            .RTINY = rtiny(),
            .sign = a.IPARAM(kIpStepSign) == 2 ? 1.0 : -1.0,
            .ivdesc = Slots<const Int>(a.IVDESC.data(), a.LDESC * (N + a.NCON))};
-  const Int* LEVEL = &s.LEVEL;
 
-  if (tracing(LEVEL, 9)) {
-    trace_write(kEntering);
-    d.print_x_f();
-  }
-  if (a.IC < 2) {
-    for (Int k = 1; k <= kIwCleared; ++k) a.IWORK(k) = 0;
-    a.IWORK(kIwItrtyp) = static_cast<Int>(Itrtyp::kStart);
-    s.LSFLAG = 0;
-    a.IWORK(kIwInfo6) = a.INFO(6);
-  }
-  s.ITRTYP = a.IWORK(kIwItrtyp);
-  s.NTEARIT = a.IWORK(kIwTearCount);
-  s.MODE = a.IWORK(kIwMode);
-  s.ITER = a.IWORK(iteration_slot(KALG));
-  Int ipert = a.IWORK(kIwPertK);
-  if (d.iw.MAP(1) > 0 && ipert > 0 && ipert <= N) ipert = d.iw.MAP(ipert);
-
-  for (Int i = 1; i <= N; ++i) a.XOLD(i) = a.X(i);
-  for (Int i = 1; i <= M; ++i) a.FOLD(i) = a.F(i);
-
-  if (tracing(LEVEL, 6)) {
-    CVB_OPTTRC({.MODE = 1, .N = N, .M = M, .NTEAR = NTEAR, .LD = s.LD, .X = a.X, .FOBJ = a.FOBJ, .F = a.F,
-                .XS = d.rw.XS, .OBJSCALE = d.rw.OBJSCALE, .FS = d.rw.FS, .DXL = d.rw.DXL, .DXU = d.rw.DXU,
-                .DIR = d.rw.DIR, .RSCR = a.RSCR, .IUNIT = trace_unit(), .LDESC = a.LDESC, .IVDESC = d.ivdesc,
-                .LEVEL = s.LEVEL, .ITER = s.ITER, .IC = a.IC, .ITRTYP = s.ITRTYP, .IPERT = ipert,
-                .KIND = d.iw.KIND, .scaled = false});
-  }
-
-  const Int t = s.ITRTYP;
-  if (t > 1) d.scale_in();
-  Step step = Step::kStart;
-  if (t == static_cast<Int>(Itrtyp::kDerivative)) {
-    step = Step::kDerivative;
-  } else if (t >= 3 && t <= 5) {
-    step = Step::kTears;
-  } else if (t == static_cast<Int>(Itrtyp::kTerminated)) {
-    step = Step::kStop;
-  }
-
-  Int chained = 0;
-  bool finished = false;
-  while (!finished) {
+  Step step = d.enter();
+  for (;;) {
     switch (step) {
-      case Step::kStart: {
-        ++s.NTEARIT;
-        if (NTEAR > 0) {
-          d.tear_line();
-          const Int initial = a.IPARAM(kIpOptionCode) % 50;
-          if (a.NUNCV != 0 && s.NTEARIT <= initial) {
-            for (Int i = 1; i <= NTEAR; ++i) {
-              const Real sum = a.X(i) + a.F(i);
-              a.X(i) = sum < RMISS ? sum : a.F(i);
-            }
-            if (tracing(LEVEL, 7)) d.print_x_f();
-            a.IGO = 1;
-            a.ISTAT = static_cast<Int>(OptiphStatus::kEvaluate);
-            pass_kind() = kPassTear;
-            step = Step::kExitRaw;
-            break;
-          }
-        }
-        d.initialise();
-        d.step_bounds();
-        s.ITRTYP = static_cast<Int>(Itrtyp::kDerivative);
-        a.IWORK(kIwPertState) = 0;
-        step = Step::kDerivative;
-        break;
-      }
-
-      case Step::kDerivative:
-        if (d.derivatives()) {
-          a.IGO = 1;
-          a.ISTAT = static_cast<Int>(OptiphStatus::kEvaluate);
-          pass_kind() = kPassDerivative;
-          step = Step::kExit;
-        } else {
-          step = Step::kLibrary;
-        }
-        break;
-
-      case Step::kLibrary: {
-        if (++chained > kMaxChainedCalls) {
-          // The library never asks for a point: stop as for a failure.
-          d.failure_message(0, 1);
-          s.ITRTYP = static_cast<Int>(Itrtyp::kTerminated);
-          a.ISTAT = static_cast<Int>(OptiphStatus::kUnknownLibraryCode);
-          a.IGO = 0;
-          d.take_library_f();
-          step = Step::kExit;
-          break;
-        }
-        s.NTEARIT = 0;
-        if (tracing(LEVEL, 4) && s.MODE == kModeDerivatives) d.print(d.rw.GRAD, N, "GRADIENT");
-        const Int u7 = kUserFlagSmallSteps;
-        const Real floor = HUM_IUSRFL(&u7) == 1 ? d.RTINY : a.RPARAM(kRpObjTol);
-        s.ACC = std::max(std::abs(d.rw.FOBJS * a.RPARAM(kRpObjTol)), floor);
-        d.rw.FOBJS = a.FOBJ;
-        for (Int i = 1; i <= N; ++i) d.rw.XB(i) = a.X(i);
-        for (Int i = 1; i <= M; ++i) d.rw.FC(i) = a.F(i);
-        const Int entry = s.MODE;
-        d.call_library();
-        const Int mode = s.MODE;
-
-        Int steps = 0;
-        bool new_direction = true;
-        Int warn_iter = std::numeric_limits<Int>::max();
-        const bool entered_search = entry < -19;
-        const bool completed = ((entered_search && s.LSFLAG == 0) || mode == kModeConverged) &&
-                               (KALG == 1 ? mode >= -19 : mode != kModeSearchNoTears);
-        bool not_done = false;
-        if (KALG == 1) {
-          steps = a.IWORK(kIwLs7) - a.IWORK(kIwLs8);
-          not_done = completed && a.IWORK(kIwLs9) > 0;
-          new_direction = steps == 1;
-          warn_iter = a.IWORK(kIwLs10);
-        } else if (KALG == 2) {
-          steps = a.IWORK(kIwLs7);
-          not_done = a.IWORK(kIwLibrary) != 0 &&
-                     (a.IWORK(kIwLs7) == 0 || a.IWORK(kIwLs7) > a.IPARAM(kIpMaxSearch));
-          if (not_done) steps = a.IPARAM(kIpMaxSearch);
-          new_direction = a.IWORK(kIwLs7) == 0;
-          warn_iter = a.IWORK(kIwLs11);
-        } else {
-          steps = a.IWORK(kIwLs11);
-          not_done = a.IWORK(kIwLs11) > a.IPARAM(kIpMaxSearch);
-        }
-
-        if (tracing(LEVEL, 6) && new_direction) {
-          const Matrix<const Real> jac(d.rw.JAC.data(), d.rw.JAC.ld(), M, N + 1);
-          const Matrix<const Real> fpt(d.rw.FPT.data(), d.rw.FPT.ld(), M, N);
-          CVB_DERTAB({.ITER = s.ITER, .N = N, .M = M, .NTEAR = NTEAR, .LD = s.LD, .X = a.X,
-                      .FOBJ = d.rw.FOBJS, .F = a.F, .XS = d.rw.XS, .OBJSCALE = d.rw.OBJSCALE, .FS = d.rw.FS,
-                      .DXL = d.rw.DXL, .DXU = d.rw.DXU, .JAC = jac, .FPT = fpt, .GRAD = d.rw.GRAD,
-                      .OBJP = d.rw.OBJP, .XPT = d.rw.XPT, .LAM = d.rw.LAM, .IUNIT = trace_unit(),
-                      .LDESC = a.LDESC, .IVDESC = d.ivdesc, .RSCR = a.RSCR, .NINEQ = a.NINEQ, .KALG = KALG,
-                      .LEVEL = s.LEVEL, .KIND = d.iw.KIND});
-        }
-        for (Int c = 1; c <= a.NCON; ++c) {
-          Real A = 1.0, B = 0.0;
-          CVB_GETRAB(d.desc(N + c, kDescUnits), A, B);
-          d.hv.PRICE(c) = A * d.rw.OBJSCALE * d.rw.LAM(NTEAR + c) / d.rw.FS(NTEAR + c);
-        }
-        if (a.IPARAM(kIpRestartOnSearch) == 1 && not_done && a.IWORK(kIwRestart) == 0) a.IWORK(kIwRestart) = 1;
-        if (tracing(LEVEL, 6) && new_direction && !completed) {
-          CVB_OPTTRC({.MODE = 2, .N = N, .M = M, .NTEAR = NTEAR, .LD = s.LD, .X = a.X, .FOBJ = a.FOBJ,
-                      .F = a.F, .XS = d.rw.XS, .OBJSCALE = d.rw.OBJSCALE, .FS = d.rw.FS, .DXL = d.rw.DXL,
-                      .DXU = d.rw.DXU, .DIR = d.rw.DIR, .RSCR = a.RSCR, .IUNIT = trace_unit(),
-                      .LDESC = a.LDESC, .IVDESC = d.ivdesc, .LEVEL = s.LEVEL, .ITER = s.ITER, .IC = a.IC,
-                      .ITRTYP = s.ITRTYP, .IPERT = ipert, .KIND = d.iw.KIND, .scaled = true});
-        }
-        optimizer_iteration() = s.ITER;
-        if (mode == kModeConverged) a.FOBJ = d.rw.FOBJS;
-
-        if ((entered_search || mode == kModeConverged) && tracing(LEVEL, 4)) {
-          const Real ls_fn = d.rw.res(kResSearchFn);
-          if (mode == kModeSearchNoTears) {
-            trace_write(kSearchStep, List{s.ITER, steps, d.rw.res(kResSearchStep), ls_fn, a.FOBJ});
-          } else if (!not_done && mode != kModeSearchFailed) {
-            trace_write(kSearchDone, List{s.ITER, steps, d.rw.res(kResStep), ls_fn, a.FOBJ});
-          } else {
-            trace_write(kSearchNotDone, List{s.ITER, steps, d.rw.res(kResStep), ls_fn, a.FOBJ});
-          }
-        }
-        const Real ratio = d.rw.res(result_error_ratio(KALG));
-        if (completed) {
-          if (tracing(LEVEL, 4)) {
-            Real sum = 0.0;
-            for (Int i = 1; i <= N; ++i) sum += d.rw.DIR(i) * d.rw.DIR(i);
-            trace_write(kMagnitude, List{std::sqrt(sum) / static_cast<Real>(N)});
-          }
-          const Int k = s.ITER;
-          // Iterations beyond the P the host gave room for are not recorded.
-          if (k >= 0 && k <= P) {
-            d.hv.OBJ(k) = d.rw.FOBJS * d.rw.OBJSCALE;
-            Real lag = d.rw.FOBJS;
-            for (Int i = 1; i <= M; ++i) lag += d.rw.FC(i) * d.rw.LAM(i);
-            d.hv.LAGR(k) = d.rw.OBJSCALE * lag;
-            Real h3 = d.rw.res(kResHistory);
-            if (KALG == 2) {
-              const Real div = s.RESBLK[kResultBlockDivisor - 1];
-              h3 = div != 0.0 ? h3 / div : h3;
-            }
-            d.hv.LIB10(k) = h3;
-            d.hv.ERR(k) = ratio;
-            d.hv.COUNT(k) = static_cast<Real>(static_cast<float>(a.IWORK(kIwCount14)) + 0.01F);
-            for (Int c = 1; c <= a.NCON; ++c) d.hv.CHIST(c, k + 1) = a.FOLD(NTEAR + c);
-            for (Int j = 1; j <= NDEC; ++j) d.hv.XHIST(j, k + 1) = a.XOLD(NTEAR + j);
-          }
-          s.completed = true;
-        }
-
-        Int act = mode;
-        Int fail_istat = 0;
-        if (mode == kModeConverged && KALG <= 2 && d.rw.res(result_quality(KALG)) < 0.8) {
-          act = 10;
-          fail_istat = static_cast<Int>(OptiphStatus::kInfeasibleQp);
-        }
-        if (act == kModeConverged) {
-          s.ITRTYP = static_cast<Int>(Itrtyp::kFinal);
-          pass_kind() = 0;
-          a.ISTAT = static_cast<Int>(OptiphStatus::kEvaluate);
-          d.take_library_f();
-          // The library's optimum, whose values F and FOBJ now hold, is the
-          // point the host evaluates once more (the point just evaluated
-          // may be a rejected trial).
-          for (Int i = 1; i <= N; ++i) a.X(i) = d.rw.XB(i);
-          if (tracing(LEVEL, 10)) d.print(a.X, N, "NEW X");
-          step = Step::kExit;
-          break;
-        }
-        if (act <= 0) {
-          a.ISTAT = static_cast<Int>(OptiphStatus::kEvaluate);
-          for (Int i = 1; i <= N; ++i) a.X(i) = d.rw.XB(i);
-          if (act == kModeDerivatives) {
-            s.ITRTYP = static_cast<Int>(Itrtyp::kDerivative);
-            pass_kind() = kPassDerivative;
-            d.step_bounds();
-            a.IWORK(kIwPertState) = 0;
-            step = Step::kDerivative;
-            break;
-          }
-          if (entry == kModeDerivatives && s.ITER >= warn_iter) issue(kViolatedContinues, LEVEL, List{ratio});
-          if (s.LSFLAG == 1 && act == kModeSearch) {
-            s.ITRTYP = static_cast<Int>(Itrtyp::kAfterSearch);
-            ++s.NTEARIT;
-            step = Step::kTearBody;
-          } else {
-            s.ITRTYP = static_cast<Int>(Itrtyp::kSearch);
-            pass_kind() = kPassSearch;
-            a.IGO = 1;
-            step = Step::kExit;
-          }
-          break;
-        }
-        // Failures. MODE 2 and codes above 11 are not documented by the
-        // library; they get a message of their own, so that no path
-        // reaches the terminated state unannounced.
-        const bool known = act >= kModeSearchFailed && act <= kModeLastFailure;
-        Int msglevel = act == kModeSearchFailed ? 3 : (act <= 6 ? 2 : 1);
-        if (!known) msglevel = 1;
-        if (fail_istat != 0) {
-          a.ISTAT = fail_istat;
-          msglevel = 1;
-        } else if (!known) {
-          a.ISTAT = static_cast<Int>(OptiphStatus::kUnknownLibraryCode);
-        } else if (act >= 4) {
-          a.ISTAT = act + 10;
-        }
-        if (act == kModeSearchFailed) a.KFLAG = 2;
-        d.failure_message(act, msglevel);
-        if (act == 4 || act == 5 || act == 6 || act == 9 || act == 10) d.rw.FOBJS = d.rw.res(0);
-        if (act == 9) {
-          const Int col = d.iw.MAP(N);
-          // Only a column that exists is restored.
-          if (col >= 1 && col <= N) {
-            for (Int i = 1; i <= M; ++i) d.rw.FC(i) = d.rw.FPT(i, col);
-          }
-        }
-        if (act == kModeSearchFailed) {
-          s.ITRTYP = static_cast<Int>(Itrtyp::kFinal);
-          ++s.NTEARIT;
-          if (NTEAR > 0) {
-            a.ISTAT = static_cast<Int>(OptiphStatus::kEvaluate);
-            step = Step::kTearBody;
-          } else {
-            a.IGO = 0;
-            a.ISTAT = static_cast<Int>(OptiphStatus::kSearchFailed);
-            step = Step::kExit;
-          }
-          break;
-        }
-        // The block has given up: IGO 0, so that a host that trusts IGO
-        // stops here instead of calling into the terminated state.
-        s.ITRTYP = static_cast<Int>(Itrtyp::kTerminated);
-        pass_kind() = 0;
-        a.IGO = 0;
-        d.take_library_f();
-        step = Step::kExit;
-        break;
-      }
-
+      case Step::kStart: step = d.start(); break;
+      case Step::kDerivative: step = d.derivative(); break;
+      case Step::kLibrary: step = d.library(); break;
       case Step::kTears:
         ++s.NTEARIT;
         step = Step::kTearBody;
         break;
-
-      case Step::kTearBody: {
-        const bool tears = NTEAR > 0 && s.MODE != kModeSearchNoTears;
-        if (tears) {
-          const Int limit = s.MODE <= 0 ? a.IPARAM(kIpSearchTears) : a.IPARAM(kIpFinalTears);
-          d.tear_line();
-          if (a.NUNCV > 0 && s.NTEARIT <= limit) {
-            const Int first = s.NTEARIT == 1 ? -1 : 0;
-            if (s.NTEARIT == 1 && s.ITRTYP == static_cast<Int>(Itrtyp::kFinal) && s.MODE == kModeConverged) {
-              issue(kTearsNotConverged, LEVEL);
-            }
-            for (Int i = 1; i <= NTEAR; ++i) a.F(i) = a.F(i) * d.rw.FS(i) / d.rw.XS(i);
-            Int nt = NTEAR;
-            const Int one = 1;
-            HMT_BNDWG2(&s.NTEARIT, &first, &nt, a.X.data(), d.rw.WEG.data(), a.F.data(), d.rw.WEG2.data(),
-                       &s.QAVG, &one, &a.RPARAM(kRpWegMin), &a.RPARAM(kRpWegMax), a.XMIN.data(),
-                       a.XMAX.data());
-            for (Int i = 1; i <= NTEAR; ++i) a.F(i) = a.F(i) * d.rw.XS(i) / d.rw.FS(i);
-            if (tracing(LEVEL, 7)) d.print_x_f();
-            a.IGO = 1;
-            a.ISTAT = static_cast<Int>(OptiphStatus::kEvaluate);
-            pass_kind() = s.MODE < 1 ? kPassTear : kPassFinalTear;
-            step = Step::kExit;
-            break;
-          }
-        }
-        if (s.MODE <= 0) {
-          if (tracing(LEVEL, 9)) {
-            trace_write(kEntering);
-            d.print_x_f();
-          }
-          step = Step::kLibrary;
-          break;
-        }
-        Int result = 0;
-        if (s.MODE == kModeConverged) {
-          result = static_cast<Int>(OptiphStatus::kConverged);
-          a.IGO = 1;
-          if (a.NUNCV == 0) a.KFLAG = 1;
-        } else if (s.MODE == kModeSearchFailed) {
-          result = static_cast<Int>(OptiphStatus::kSearchFailed);
-          a.IGO = 0;
-        } else {
-          result = s.MODE + 10;
-          a.IGO = 0;
-        }
-        pass_kind() = 0;
-        a.ISTAT = result;
-        const Real ratio = d.rw.res(result_error_ratio(KALG));
-        if (result == static_cast<Int>(OptiphStatus::kConverged) && ratio > 1.0) {
-          a.ISTAT = static_cast<Int>(OptiphStatus::kViolated);
-          issue(kViolatedTerminates, LEVEL, List{ratio});
-        }
-        step = Step::kExit;
-        break;
-      }
-
-      case Step::kStop:
-        trace_write(kIncorrect, List{s.ITRTYP});
-        HPF_STOP();
-        // A host whose stop returns gets the block stopped instead.
-        a.IGO = 0;
-        step = Step::kExit;
-        break;
-
-      case Step::kExit:
-        d.unscale();
-        step = Step::kExitRaw;
-        break;
-
-      case Step::kExitRaw:
-        if (tracing(LEVEL, 9)) {
-          trace_write(kLeaving);
-          d.print_x_f();
-        }
-        a.IWORK(kIwItrtyp) = s.ITRTYP;
-        a.IWORK(kIwTearCount) = s.NTEARIT;
-        a.IWORK(kIwMode) = s.MODE;
-        if (s.completed) pass_kind() += kPassCompletedIteration;
-        finished = true;
-        break;
+      case Step::kTearBody: step = d.tear_body(); break;
+      case Step::kStop: step = d.stop(); break;
+      case Step::kExit: step = d.exit(); break;
+      case Step::kExitRaw: d.exit_raw(); return;
     }
   }
 }

@@ -109,7 +109,7 @@ void CVB_OPTTRC(const OpttrcArgs& a) {
   trace_write_both(kUnscaledF, List{}.add(a.RSCR.span(1, M)));
   for (Int i = 1; i <= N; ++i) a.RSCR(i) = var_user(i, a.X(i), false);
   trace_write_both(kUnscaledX, List{}.add(a.RSCR.span(1, N)));
-  if (!tracing(&a.LEVEL, 8)) return;
+  if (!tracing(&a.LEVEL, sqp::kTraceDetail)) return;
   trace_write_both(kScaledObj, List{a.FOBJ});
   for (Int i = 1; i <= M; ++i) a.RSCR(i) = a.F(i) * kind_factor(a, i);
   trace_write_both(kScaledF, List{}.add(a.RSCR.span(1, M)));

@@ -12,6 +12,16 @@ namespace cvb {
 
 inline const Label kOptiphLabel{"OPTIPH"};
 
+// Diagnostic levels (INFO(1)) from which the block and its helpers trace.
+namespace sqp {
+inline constexpr Int kTraceIteration = 4;  // the gradient, each line search, the step magnitude
+inline constexpr Int kTraceTears = 6;      // tear iterations, variable and derivative tables, step tuning
+inline constexpr Int kTracePoints = 7;     // X and F of each tear step; derivatives in user units
+inline constexpr Int kTraceDetail = 8;     // noise points; scaled values and derivatives
+inline constexpr Int kTraceEntry = 9;      // X and F on entering and leaving
+inline constexpr Int kTraceNewX = 10;      // the library's optimum
+}  // namespace sqp
+
 // ----------------------------------------------------------- CVB_OPTIPH
 struct OptiphArgs {
   Slots<Real> X;
@@ -102,6 +112,15 @@ struct FdpertArgs {
   Int NINEQ;
   Int KALG;
 };
+
+// Slots of ICTL and ISAVE.
+inline constexpr Int kCtlTrials = 1;       // T
+inline constexpr Int kCtlOption = 2;       // option word: units two-point, tens base again, hundreds noise
+inline constexpr Int kCtlBox = 3;          // box mode
+inline constexpr Int kSaveK = 1;           // the variable in order
+inline constexpr Int kSaveTrials = 2;      // its step trials (noise evaluations)
+inline constexpr Int kSaveSettled = 3;     // 1: its step is settled
+inline constexpr Int kSaveNoiseCount = 4;  // derivative evaluations that estimated the noise
 
 // The state word IWORK(2).
 enum class FdpertState : Int {

@@ -152,6 +152,7 @@ constexpr Int library_reserve(Int KALG, Int N, Int M) {
 }
 
 // Results slots of the library (RWORK(LRES + k)).
+inline constexpr Int kResBaseObjective = 0;  // objective at the base point
 inline constexpr Int kResHistory = 10;     // history H3
 inline constexpr Int kResSearchStep = 11;  // line-search step of a step report
 inline constexpr Int kResStep = 12;        // step size

@@ -7,6 +7,24 @@
 
 namespace cvb {
 
+// Kinds of summary table; a negative kind is the other table of a pair.
+enum SummaryKind : Int {
+  kSumSpecs = 1,        // CNV_SPEC
+  kSumTears = 2,        // CNV_TEAR; -2 CNV_TVAR
+  kSumNone = 3,         // writes nothing
+  kSumFinalValues = 4,  // CONV_PLT; -4 DSGN_PLT
+  kSumTearHistory = 5,  // CONV_HIS_TS
+  kSumSpecHistory = 6,  // CONV_HIS_DS
+  kSumConstraints = 7,  // OPT_CONST
+  kSumOptTears = 8,     // OPT_TEAR; -8 OPT_TEAV
+  kSumVaried = 9,       // OPT_VARY
+};
+
+// IPOS of a row.
+inline constexpr Int kPosFirst = 0;
+inline constexpr Int kPosLast = -1;
+inline constexpr Int kPosOnly = -2;
+
 // One row of a summary table. The row's descriptor (pool words from
 // LDESC): word 1 the row's number, then
 //   kind 4:  words 2-8 the 25-character stream name, 9-16 substream,

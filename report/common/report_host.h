@@ -79,6 +79,22 @@ class Scratch {
   Int loc_ = 0;
 };
 
+// Words of a row of the variable tables (host.h, HVA_TABLE_WIDTH words a row).
+namespace vt1 {
+inline constexpr Int kStream = 1;      // the stream number
+inline constexpr Int kCode = 2;        // the variable code
+inline constexpr Int kUnlisted = 4;    // -1: a variable that is not listed
+inline constexpr Int kUnitClass = 10;  // the unit class
+inline constexpr Int kOwner = 16;      // minus the number of the block owning a calculator variable
+}  // namespace vt1
+namespace vt2 {
+inline constexpr Int kOwnerId = 1;     // the owning block's id
+inline constexpr Int kShortName = 2;   // words 2-3 the 8-character short name
+inline constexpr Int kName = 4;        // words 4-7 the 16-character name
+inline constexpr Int kComponent = 8;   // the component number (for HSS_MOLMAS)
+inline constexpr Int kUnitLabel = 13;  // words 13-16 the unit label of a defined variable
+}  // namespace vt2
+
 // Slots of the identity vector (writers' argument of that name, and the
 // identity area of the block record).
 inline constexpr Int kIdBlock = 1;   // slots 1-2 the block ID

@@ -100,7 +100,7 @@ void CVB_CMPLXR(const OptWriterArgs& a) {
     varied_data_set(a);
   }
   if (HDM_RPTGLB[11] == 1 || rpt::summary_written()) opt_results_library(a, 1, 3);
-  CVB_DEFHIS(a.BLOCK, a.HEADER);
+  CVB_DEFHIS(a.BLOCK, a.HEADER, a.table(30), a.table(31));
 }
 
 }  // namespace cvb

@@ -181,7 +181,7 @@ void CVB_IPHR(const OptWriterArgs& a) {
     if (HDM_RPTGLB[11] == 1 || rpt::summary_written()) opt_results_library(a, 3, 1);
     t.print(a.HEADER);
   }
-  CVB_DEFHIS(a.BLOCK, a.HEADER);
+  CVB_DEFHIS(a.BLOCK, a.HEADER, a.table(30), a.table(31));
   if (a.IPARAM(9) != 0) plots(a, h, K);
 }
 

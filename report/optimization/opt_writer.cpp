@@ -134,7 +134,7 @@ const Int* t2(const OptWriterArgs& a, Int row, Int word) {
 
 }  // namespace
 
-Int varied_unit_class(const OptWriterArgs& a, Int j) { return std::abs(t1(a, std::abs(varied(a, j).row), 10)); }
+Int varied_unit_class(const OptWriterArgs& a, Int j) { return std::abs(t1(a, std::abs(varied(a, j).row), rpt::vt1::kUnitClass)); }
 
 Real varied_report_value(const OptWriterArgs& a, Int j, Real v, Int* cell) {
   const Varied var = varied(a, j);
@@ -149,10 +149,10 @@ Real varied_report_value(const OptWriterArgs& a, Int j, Real v, Int* cell) {
   Int iatt = 0, isub = 0;
   HVA_IVTDEC(&code, &r, &iatt, &isub);
   if (component_flow(code, iatt, isub)) {
-    Int stream = t1(a, row, 1);
+    Int stream = t1(a, row, rpt::vt1::kStream);
     const Int dir = 1;
     Real work = 0.0;
-    HSS_MOLMAS(&out, &code, &stream, t2(a, row, 8), &dir, &iatt, &isub, &work);
+    HSS_MOLMAS(&out, &code, &stream, t2(a, row, rpt::vt2::kComponent), &dir, &iatt, &isub, &work);
     if (cell != nullptr) {
       const Int opt = kFmtOption;
       HDM_FMTCNV(&out, &opt, rpt::initv_int(), cell);
@@ -176,10 +176,10 @@ Real varied_plot_value(const OptWriterArgs& a, Int j, Real v, bool history) {
   Int iatt = 0, isub = 0;
   HVA_IVTDEC(&code, &r, &iatt, &isub);
   if (history && component_flow(code, iatt, isub)) {
-    Int stream = t1(a, row, 1);
+    Int stream = t1(a, row, rpt::vt1::kStream);
     const Int dir = 1;
     Real work = 0.0;
-    HSS_MOLMAS(&out, &code, &stream, t2(a, row, 8), &dir, &iatt, &isub, &work);
+    HSS_MOLMAS(&out, &code, &stream, t2(a, row, rpt::vt2::kComponent), &dir, &iatt, &isub, &work);
   }
   return out;
 }

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "frame/output.h"
+#include "cvb/block_layout.h"
 #include "report/common/consum.h"
 #include "report/convergence/cbk.h"
 #include "report/common/report_host.h"
@@ -102,6 +103,28 @@ constexpr std::size_t kDescChars = 44;    // printed part of a description
 constexpr std::size_t kSumDescChars = 40; // stored part
 constexpr Int kSumWords = 11;
 constexpr Int kFourthRealCode = 10;       // w16: constraint rows keep a fourth real
+
+// Report levels (results slot 1) of the compact style.
+constexpr Int kLevelKeyRows = 5;  // the objective, the varied and the flagged rows
+constexpr Int kLevelAllRows = 6;  // every row, and the defined variables
+// Terminal level from which the compact style echoes its key rows.
+constexpr Int kTerminalEcho = 5;
+
+// Variable kinds (HVA_IVTDEC).
+constexpr Int kKindComponent = 1;  // tear-stream component variable
+constexpr Int kKindState = 2;      // tear-stream state variable
+constexpr Int kKindVaried = 3;
+constexpr Int kKindCalcTear = 4;
+bool is_tear(Int kind) { return kind == kKindComponent || kind == kKindState; }
+
+// Summary flag codes of a varied variable (CVB_CONSUM kind 9).
+constexpr Int kFlagFree = 1;
+constexpr Int kFlagLowerBound = 4;
+constexpr Int kFlagUpperBound = 5;
+
+// Lines the method block keeps together.
+constexpr Int kMethodLines = 3;      // method and counts, counts equal
+constexpr Int kBoxLines = 9;         // the box of a block not converged
 
 enum class Status : Int {
   kConverged = 1,
@@ -206,7 +229,7 @@ struct Context {
   }
   Words4 name_of(Int row) const {
     Words4 w{};
-    std::memcpy(w.data(), t2(row, 4), sizeof w);
+    std::memcpy(w.data(), t2(row, rpt::vt2::kName), sizeof w);
     for (auto& v : w) if (v == 0) v = kBlank;
     return w;
   }
@@ -221,18 +244,17 @@ struct Context {
   }
 };
 
-void fill_tear(const Context& c, const rpt::BlockRecord& br, Int T, Row& r) {
+void fill_tear(const Context& c, Int T, Row& r) {
   const OpthisArgs& a = c.a;
   Int entry = 0, subnum = c.IMISS, group = 0;
   if (T > 0) {
-    entry = rpt::pool_i(T + 3 * r.i - 3);
-    subnum = rpt::pool_i(T + 3 * r.i - 2);
-    const Int off = rpt::pool_i(T + 3 * r.i - 1);
-    if (off != 0) group = T + 3 * a.N + off;
+    entry = rpt::pool_i(T + cvb_descriptor_word(r.i, HDM_DSC_ENTRY));
+    subnum = rpt::pool_i(T + cvb_descriptor_word(r.i, HDM_DSC_SUBSTREAM));
+    const Int off = rpt::pool_i(T + cvb_descriptor_word(r.i, HDM_DSC_GROUP));
+    if (off != 0) group = T + cvb_group_word(a.N, off, 1);
   }
-  (void)br;
   const Int row = entry >= 1 && entry <= a.nent ? a.entries(entry) : 0;
-  Int stream = c.t1(row, 1);
+  Int stream = c.t1(row, rpt::vt1::kStream);
   Int w1 = 0, w2 = 0;
   HSS_GETSID(&stream, r.sid.data(), &w1, &w2);
   if (subnum < c.IMISS) {
@@ -242,10 +264,11 @@ void fill_tear(const Context& c, const rpt::BlockRecord& br, Int T, Row& r) {
   }
   Int gclass = 0;
   if (group > 0) {
-    r.comp = {rpt::pool_i(group), rpt::pool_i(group + 1)};
-    r.attr = {rpt::pool_i(group + 2), rpt::pool_i(group + 3)};
-    r.elem = {rpt::pool_i(group + 4), rpt::pool_i(group + 5)};
-    gclass = rpt::pool_i(group + 6);
+    auto word = [&](Int k) { return rpt::pool_i(group + k - 1); };
+    r.comp = {word(HDM_GRP_COMPONENT), word(HDM_GRP_COMPONENT + 1)};
+    r.attr = {word(HDM_GRP_ATTRIBUTE), word(HDM_GRP_ATTRIBUTE + 1)};
+    r.elem = {word(HDM_GRP_ELEMENT), word(HDM_GRP_ELEMENT + 1)};
+    gclass = word(HDM_GRP_UCLASS);
   }
   Words4 sids = blank4(), aids = blank4();
   Words2 cid = blank2();
@@ -268,301 +291,376 @@ Real converted(Int uclass, Real v, Real RMISS, Words3& label) {
   return out;
 }
 
-}  // namespace
+// One call of the writer, one member per part of the report.
+class Opthis {
+ public:
+  explicit Opthis(const OpthisArgs& a)
+      : a_(a), N_(a.N), NTEAR_(a.N - a.NDEC), RMISS_(rmiss()), IMISS_(imiss()), full_(rpt::full_style()),
+        summary_(rpt::summary_written()), level_(a.results(1)), method_(a.ident + (rpt::kIdMethod - 1)),
+        mclass_(method_class(method_)), sqp_(mclass_ == MethodClass::kSqp), br_(a.block),
+        c_{.a = a, .RMISS = RMISS_, .IMISS = IMISS_, .context = 0} {}
 
-void CVB_OPTHIS(const OpthisArgs& a) {
-  const Int N = a.N;
-  const Real RMISS = rmiss();
-  const Int IMISS = imiss();
-  const bool full = rpt::full_style();
-  const bool summary = rpt::summary_written();
-  const Int level = a.results(1);
-  const Int* method = a.ident + (rpt::kIdMethod - 1);
-  const MethodClass mclass = method_class(method);
-  const bool sqp = mclass == MethodClass::kSqp;
-  const rpt::BlockRecord br(a.block);
-  const Int NTEAR = N - a.NDEC;
-  const Int STAR = pack_word("*");
+  bool method_block();
+  void objective() const;
+  void constraints() const;
+  void variables();
+  void defined_variables() const;
 
-  // 2. Method block.
-  if (full) {
-    const bool equal = a.total == a.lastloop;
-    Int count = (equal ? 3 : 4) + (sqp ? 1 : 0);
-    if (a.status != 1) count += 9;
-    if (a.status == 7 || a.status == 12) count += 1;
-    if (a.status == 15 || a.status == 20) count += 2;
-    rpt::keep(count, a.header);
-    std::array<Int, 4> text{};
-    pack_words(a.status == 1 ? "CONVERGED" : "NOT CONVERGED", text.data(), 4);
-    put(a.unit, kMethodLine, List{}.add(method[0]).add(method[1]).add(method[2]).add(std::span<const Int>(text)));
-    if (sqp && !equal) {
-      put(a.unit, kSqpUnequal, List{}.add(a.total).add(a.count2).add(a.lastloop));
-    } else if (sqp) {
-      put(a.unit, kSqpEqual, List{}.add(a.count2).add(a.total));
-    } else if (!equal) {
-      put(a.unit, kOtherUnequal, List{}.add(a.total).add(a.lastloop));
-    } else {
-      put(a.unit, kOtherEqual, List{}.add(a.total));
-    }
-    if (summary) {
-      OptsumArgs o{.ISTAT = a.status, .IDENT = a.ident, .C1 = a.total, .C2 = a.lastloop, .C3 = IMISS,
-                   .C4 = IMISS, .MCLASS = static_cast<Int>(mclass), .OBJ = &a.objective,
-                   .BLOCK = a.block};
-      if (sqp) {
-        o.C1 = equal ? a.count2 : IMISS;
-        o.C2 = a.count2;
-        o.C3 = a.total;
-        o.C4 = a.lastloop;
-      }
-      CVB_OPTSUM(o);
-    }
-    if (a.status != 1) {
-      put(a.unit, kBoxHead);
-      for (const Format* f : reasons(a.status, sqp)) put(a.unit, *f);
-      put(a.unit, kBoxFoot);
-      if (a.status == static_cast<Int>(Status::kBoundsInverted)) return;
-    }
+ private:
+  bool converged() const { return a_.status == static_cast<Int>(Status::kConverged); }
+  Int method_lines() const;
+  void method_summary(bool equal) const;
+  std::vector<Row> collect_rows() const;
+  void full_row(const Row& r, int pass, Int nrows, Int& position, Int& table_status, Int& vposition,
+                Int& vstatus, rpt::Scratch& area) const;
+  void compact_row(const Row& r) const;
+  void terminal_row(const Row& r, bool& head) const;
+
+  const OpthisArgs& a_;
+  const Int N_, NTEAR_;
+  const Real RMISS_;
+  const Int IMISS_;
+  const bool full_, summary_;
+  const Int level_;
+  const Int* method_;
+  const MethodClass mclass_;
+  const bool sqp_;
+  const rpt::BlockRecord br_;
+  Context c_;
+};
+
+// The lines the method block keeps on one page.
+Int Opthis::method_lines() const {
+  const bool equal = a_.total == a_.lastloop;
+  Int count = (equal ? kMethodLines : kMethodLines + 1) + (sqp_ ? 1 : 0);
+  if (!converged()) count += kBoxLines;
+  if (a_.status == static_cast<Int>(Status::kInfeasible) || a_.status == static_cast<Int>(Status::kLineSearch)) {
+    count += 1;
   }
-
-  // 3. Objective.
-  if (full || level >= 5) put(a.unit, kObjective, List{}.add(a.objective));
-
-  // 4. Constraints.
-  if (full) {
-    Int position = 0;
-    Int table_status = 0;
-    const Int w7 = br.w(7);
-    for (Int k = 1; k <= a.NCON; ++k) {
-      Int& word = a.flags(NTEAR + k);
-      if (word != pack_word("CVGD") && word != pack_word("INAC") && word != pack_word("ACT")) word = pack_word("VIOL");
-      Words3 name = blank3();
-      const Int row = N - w7 + k;
-      if (row >= 1 && a.names != nullptr) std::memcpy(name.data(), a.names + (row - 1) * a.lnames, sizeof name);
-      for (auto& w : name) if (w == 0) w = kBlank;
-      const Real err = a.ERR(NTEAR + k);
-      rpt::keep(1, a.header);
-      if (summary) {
-        Real fourth = RMISS;
-        if (br.found() && br.w(16) == kFourthRealCode) {
-          const Int w = rpt::pool_i(br.S() + br.w(22) + 2);
-          const Int Y = (w + 4) * a.NDEC + a.NCON * (w + 1) + 17 + 4 * w;
-          fourth = rpt::pool_r(br.Q() + Y + k - 2);
-        }
-        if (k == a.NCON) position = -1;
-        if (a.NCON == 1) position = -2;
-        CVB_CONSUM({.KIND = 7, .NROWS = a.NCON, .NAME = name.data(), .NNAME = 3, .R5 = err,
-                    .R6 = *rpt::initv_real(), .R7 = *rpt::initv_real(), .R8 = fourth, .TEXT = rpt::initv_int(),
-                    .FLAG = word, .TEXT8 = rpt::initv_int(), .IPOS = position, .IDENT = a.ident, .NIDENT = 0,
-                    .LDESC = *rpt::initv_int(), .ISTAT = &table_status, .BLOCK = a.block});
-        position += 1;
-      }
-      put(a.unit, kConstraint, List{}.add(k).add(std::span<const Int>(name)).add(err).add(word));
-    }
-    rpt::keep(1, a.header);
-    put(a.unit, kFinalValues);
+  if (a_.status == static_cast<Int>(Status::kNoFeasiblePoint) ||
+      a_.status == static_cast<Int>(Status::kQpInfeasible)) {
+    count += 2;
   }
+  return count;
+}
 
-  // 5. The variables of the two passes.
-  Context c{.a = a, .RMISS = RMISS, .IMISS = IMISS, .context = HHI_STKPEEK()};
-  const Int T = br.found() ? br.descriptor_table(a.nent, a.NDEC, N, a.NCON) : 0;
-  const Int w44 = br.w(44);
+void Opthis::method_summary(bool equal) const {
+  OptsumArgs o{.ISTAT = a_.status, .IDENT = a_.ident, .C1 = a_.total, .C2 = a_.lastloop, .C3 = IMISS_,
+               .C4 = IMISS_, .MCLASS = static_cast<Int>(mclass_), .OBJ = &a_.objective, .BLOCK = a_.block};
+  if (sqp_) {
+    o.C1 = equal ? a_.count2 : IMISS_;
+    o.C2 = a_.count2;
+    o.C3 = a_.total;
+    o.C4 = a_.lastloop;
+  }
+  CVB_OPTSUM(o);
+}
+
+// 2. Method, status and counts, the summary, the box of a block not
+// converged. False when nothing else is to be written (bounds inverted).
+bool Opthis::method_block() {
+  if (!full_) return true;
+  const bool equal = a_.total == a_.lastloop;
+  rpt::keep(method_lines(), a_.header);
+  std::array<Int, 4> text{};
+  pack_words(converged() ? "CONVERGED" : "NOT CONVERGED", text.data(), 4);
+  put(a_.unit, kMethodLine,
+      List{}.add(method_[0]).add(method_[1]).add(method_[2]).add(std::span<const Int>(text)));
+  if (sqp_ && !equal) {
+    put(a_.unit, kSqpUnequal, List{}.add(a_.total).add(a_.count2).add(a_.lastloop));
+  } else if (sqp_) {
+    put(a_.unit, kSqpEqual, List{}.add(a_.count2).add(a_.total));
+  } else if (!equal) {
+    put(a_.unit, kOtherUnequal, List{}.add(a_.total).add(a_.lastloop));
+  } else {
+    put(a_.unit, kOtherEqual, List{}.add(a_.total));
+  }
+  if (summary_) method_summary(equal);
+  if (!converged()) {
+    put(a_.unit, kBoxHead);
+    for (const Format* f : reasons(a_.status, sqp_)) put(a_.unit, *f);
+    put(a_.unit, kBoxFoot);
+    if (a_.status == static_cast<Int>(Status::kBoundsInverted)) return false;
+  }
+  return true;
+}
+
+// 3. Objective.
+void Opthis::objective() const {
+  if (full_ || level_ >= kLevelKeyRows) put(a_.unit, kObjective, List{}.add(a_.objective));
+}
+
+// 4. Constraints, with their summary rows.
+void Opthis::constraints() const {
+  if (!full_) return;
+  Int position = kPosFirst;
+  Int table_status = 0;
+  const Int w7 = br_.w(HDM_CNV_NTEAR);
+  for (Int k = 1; k <= a_.NCON; ++k) {
+    Int& word = a_.flags(NTEAR_ + k);
+    if (word != pack_word("CVGD") && word != pack_word("INAC") && word != pack_word("ACT")) word = pack_word("VIOL");
+    Words3 name = blank3();
+    const Int row = N_ - w7 + k;
+    if (row >= 1 && a_.names != nullptr) std::memcpy(name.data(), a_.names + (row - 1) * a_.lnames, sizeof name);
+    for (auto& w : name) if (w == 0) w = kBlank;
+    const Real err = a_.ERR(NTEAR_ + k);
+    rpt::keep(1, a_.header);
+    if (summary_) {
+      Real fourth = RMISS_;
+      if (br_.found() && br_.w(HDM_CNV_NOREAL4) == kFourthRealCode) {
+        const Int w = rpt::pool_i(br_.S() + br_.w(HDM_CNV_W22) + 2);
+        const Int Y = (w + 4) * a_.NDEC + a_.NCON * (w + 1) + 17 + 4 * w;
+        fourth = rpt::pool_r(br_.Q() + Y + k - 2);
+      }
+      if (k == a_.NCON) position = kPosLast;
+      if (a_.NCON == 1) position = kPosOnly;
+      CVB_CONSUM({.KIND = kSumConstraints, .NROWS = a_.NCON, .NAME = name.data(), .NNAME = 3, .R5 = err,
+                  .R6 = *rpt::initv_real(), .R7 = *rpt::initv_real(), .R8 = fourth, .TEXT = rpt::initv_int(),
+                  .FLAG = word, .TEXT8 = rpt::initv_int(), .IPOS = position, .IDENT = a_.ident, .NIDENT = 0,
+                  .LDESC = *rpt::initv_int(), .ISTAT = &table_status, .BLOCK = a_.block});
+      position += 1;
+    }
+    put(a_.unit, kConstraint, List{}.add(k).add(std::span<const Int>(name)).add(err).add(word));
+  }
+  rpt::keep(1, a_.header);
+  put(a_.unit, kFinalValues);
+}
+
+// Every variable's row: its identifiers, values and ERR/TOL.
+std::vector<Row> Opthis::collect_rows() const {
+  const Int T = br_.found() ? br_.descriptor_table(a_.nent, a_.NDEC, N_, a_.NCON) : 0;
+  const Int w44 = br_.w(HDM_CNV_NCALC);
   std::vector<Row> rows;
   Int nvaried = 0, ncalc = 0;
-  for (Int i = 1; i <= N; ++i) {
+  for (Int i = 1; i <= N_; ++i) {
     Row r;
     r.i = i;
-    r.code = a.codes(i);
+    r.code = a_.codes(i);
     Int absc = std::abs(r.code);
     Real rr = 0.0;
     r.kind = HVA_IVTDEC(&absc, &rr, &r.iatt, &r.isub);
-    r.newx = a.NEWX(i);
-    r.x = a.X(i);
-    if (r.kind == 1 || r.kind == 2 || r.kind == 4) {
-      const Real err = i <= NTEAR ? a.ERR(i) : 0.0;
-      r.gx = r.x == RMISS ? err : err + r.x;
-      r.errtol = err_over_tol(err, r.x, a.TOL(i), RMISS);
-      r.flag = i <= NTEAR ? a.flags(i) : kBlank;
+    r.newx = a_.NEWX(i);
+    r.x = a_.X(i);
+    if (is_tear(r.kind) || r.kind == kKindCalcTear) {
+      const Real err = i <= NTEAR_ ? a_.ERR(i) : 0.0;
+      r.gx = r.x == RMISS_ ? err : err + r.x;
+      r.errtol = err_over_tol(err, r.x, a_.TOL(i), RMISS_);
+      r.flag = i <= NTEAR_ ? a_.flags(i) : kBlank;
     }
-    if (r.kind == 1 || r.kind == 2) {
-      fill_tear(c, br, T, r);
-    } else if (r.kind == 3) {
+    if (is_tear(r.kind)) {
+      fill_tear(c_, T, r);
+    } else if (r.kind == kKindVaried) {
       ++nvaried;
-      const Int at = a.kind > 2 ? a.nent - a.NDEC + nvaried : i;
-      r.row = at >= 1 && at <= a.nent ? a.entries(at) : 0;
-      r.gx = full ? r.newx : 0.0;
-    } else if (r.kind == 4) {
+      const Int at = a_.kind > 2 ? a_.nent - a_.NDEC + nvaried : i;
+      r.row = at >= 1 && at <= a_.nent ? a_.entries(at) : 0;
+      r.gx = full_ ? r.newx : 0.0;
+    } else if (r.kind == kKindCalcTear) {
       ++ncalc;
-      const Int at = a.nent - a.NDEC - w44 + ncalc;
-      r.row = at >= 1 && at <= a.nent ? std::abs(a.entries(at)) : 0;
+      const Int at = a_.nent - a_.NDEC - w44 + ncalc;
+      r.row = at >= 1 && at <= a_.nent ? std::abs(a_.entries(at)) : 0;
     } else {
       continue;  // no such kind in an optimization block
     }
-    if (r.kind >= 3) {
-      r.desc = c.description(r.row);
-      r.name = c.name_of(r.row);
-      r.uclass = c.t1(r.row, 10);
+    if (!is_tear(r.kind)) {
+      r.desc = c_.description(r.row);
+      r.name = c_.name_of(r.row);
+      r.uclass = c_.t1(r.row, rpt::vt1::kUnitClass);
     }
     rows.push_back(r);
   }
+  return rows;
+}
 
+// A row of the full style in report units, and its summary row.
+void Opthis::full_row(const Row& r, int pass, Int nrows, Int& position, Int& table_status, Int& vposition,
+                      Int& vstatus, rpt::Scratch& area) const {
+  rpt::keep(1, a_.header);
+  Words3 label = blank3();
+  Real value = converted(r.uclass, r.kind == kKindVaried ? r.newx : r.gx, RMISS_, label);
+  Real x = converted(r.uclass, r.x, RMISS_, label);
+  Words3 ignore = blank3();
+  const Real lo = converted(r.uclass, a_.XMIN(r.i), RMISS_, ignore);
+  const Real hi = converted(r.uclass, a_.XMAX(r.i), RMISS_, ignore);
+  const Real s = a_.scale(r.i) == RMISS_ ? 1.0 : a_.scale(r.i);
+  if (value != RMISS_) value *= s;
+  if (x != RMISS_) x *= s;
+  if (r.kind == kKindVaried && (r.code < 0 || r.iatt == 31 || (r.iatt == 3 && r.isub == 15))) {
+    Int stream = c_.t1(r.row, rpt::vt1::kStream);
+    const Int dir = 1;
+    Real work = 0.0;
+    const Int* comp = c_.t2(r.row, rpt::vt2::kComponent);
+    if (value != RMISS_) HSS_MOLMAS(&value, &r.code, &stream, comp, &dir, &r.iatt, &r.isub, &work);
+    if (x != RMISS_) HSS_MOLMAS(&x, &r.code, &stream, comp, &dir, &r.iatt, &r.isub, &work);
+  }
+  const std::string desc = rpt::pad(r.desc.substr(0, std::min(r.desc.size(), kDescChars)), kDescChars);
+  if (is_tear(r.kind)) {
+    put(a_.unit, kTearRow,
+        List{}.add(r.i).add(std::span<const Int>(r.name)).add(std::span<const Int>(r.sid))
+            .add(std::span<const Int>(r.sub)).add(std::span<const Int>(r.comp))
+            .add(std::span<const Int>(r.attr)).add(std::span<const Int>(r.elem))
+            .add(std::span<const Int>(label)).add(value).add(x).add(r.errtol).add(r.flag));
+  } else if (r.kind == kKindVaried) {
+    put(a_.unit, kVariedRow, List{}.add(r.i).add(std::span<const Int>(r.name)).add(std::string_view(desc))
+                                 .add(std::span<const Int>(label)).add(value).add(x));
+  } else {
+    put(a_.unit, kCalcRow, List{}.add(r.i).add(std::span<const Int>(r.name)).add(std::string_view(desc))
+                               .add(std::span<const Int>(label)).add(value).add(x).add(r.errtol).add(r.flag));
+  }
+
+  if (!summary_ || !area.taken()) return;
+  const Int d = area.loc();
+  rpt::pool_i(d) = r.i;
+  for (Int w = 1; w < kSumWords; ++w) rpt::pool_i(d + w) = IMISS_;
+  if (is_tear(r.kind)) {
+    const std::array<const Words2*, 5> ids{&r.sid, &r.sub, &r.comp, &r.attr, &r.elem};
+    for (std::size_t j = 0; j < ids.size(); ++j) {
+      rpt::pool_i(d + 1 + 2 * static_cast<Int>(j)) = (*ids[j])[0];
+      rpt::pool_i(d + 2 + 2 * static_cast<Int>(j)) = (*ids[j])[1];
+    }
+  } else {
+    pack_words(rpt::pad(r.desc.substr(0, std::min(r.desc.size(), kSumDescChars)), kSumDescChars),
+               rpt::pool_ptr(d + 1), 10);
+  }
+  if (r.kind == kKindVaried) {
+    Int pos = vposition;
+    if (a_.NDEC == vposition + 1) pos = kPosLast;
+    if (a_.NDEC == 1) pos = kPosOnly;
+    // A bound that is not given marks nothing (RMISS - 1.0E-6 would
+    // put every value below it "on" a missing lower bound).
+    const bool at_hi = hi != RMISS_ && value > hi - kBoundMargin;
+    const bool at_lo = lo != RMISS_ && value < lo + kBoundMargin;
+    const Int bound = at_hi ? kFlagUpperBound : at_lo ? kFlagLowerBound : kFlagFree;
+    CVB_CONSUM({.KIND = kSumVaried, .NROWS = a_.NDEC, .NAME = r.name.data(), .NNAME = 4, .R5 = value, .R6 = x,
+                .R7 = lo, .R8 = hi, .TEXT = label.data(), .FLAG = bound, .TEXT8 = rpt::initv_int(),
+                .IPOS = pos, .IDENT = a_.ident, .NIDENT = 0, .LDESC = *rpt::initv_int(),
+                .ISTAT = &vstatus, .BLOCK = a_.block});
+    vposition = pos + 1;
+  } else {
+    Int pos = position;
+    if (nrows == 1) {
+      pos = kPosOnly;
+    } else if (position + 1 == nrows) {
+      pos = kPosLast;
+    }
+    CVB_CONSUM({.KIND = pass == 1 ? kSumOptTears : -kSumOptTears, .NROWS = nrows, .NAME = r.name.data(),
+                .NNAME = 4, .R5 = value, .R6 = x, .R7 = r.errtol, .R8 = *rpt::initv_real(),
+                .TEXT = label.data(), .FLAG = r.flag, .TEXT8 = rpt::initv_int(), .IPOS = pos,
+                .IDENT = a_.ident, .NIDENT = 0, .LDESC = d, .ISTAT = &table_status, .BLOCK = a_.block});
+    position = pos + 1;
+  }
+}
+
+// A row of the compact style, in internal units.
+void Opthis::compact_row(const Row& r) const {
+  const std::string desc = rpt::pad(r.desc.substr(0, std::min(r.desc.size(), kDescChars)), kDescChars);
+  if (is_tear(r.kind)) {
+    put(a_.unit, kCompactTearRow,
+        List{}.add(r.i).add(std::span<const Int>(r.name)).add(r.kind).add(std::span<const Int>(r.sid))
+            .add(std::span<const Int>(r.sub)).add(std::span<const Int>(r.comp))
+            .add(std::span<const Int>(r.attr)).add(std::span<const Int>(r.elem))
+            .add(r.newx).add(r.gx).add(r.x).add(r.errtol).add(r.flag));
+  } else if (r.kind == kKindCalcTear) {
+    put(a_.unit, kCompactCalcRow, List{}.add(r.i).add(std::span<const Int>(r.name)).add(kKindCalcTear)
+                                      .add(std::string_view(desc)).add(r.newx).add(r.gx).add(r.x)
+                                      .add(r.errtol).add(r.flag));
+  } else {
+    put(a_.unit, kCompactVariedRow, List{}.add(r.i).add(std::span<const Int>(r.name)).add(kKindVaried)
+                                        .add(std::string_view(desc)).add(r.newx).add(r.x));
+  }
+}
+
+// The terminal echo of a varied variable or one still off.
+void Opthis::terminal_row(const Row& r, bool& head) const {
+  if (!head) {
+    head = true;
+    terminal(kTermHead);
+  }
+  if (r.kind == kKindVaried) {
+    terminal(kTermVaried, List{}.add(std::span<const Int>(r.name)).add(kKindVaried).add(r.newx).add(r.x));
+  } else {
+    terminal(kTermRow, List{}.add(std::span<const Int>(r.name)).add(r.kind).add(r.newx).add(r.gx)
+                           .add(r.x).add(r.errtol));
+  }
+}
+
+// 5. The variables of the two passes: the tear-stream variables, then the
+// varied and calculator-tear variables.
+void Opthis::variables() {
+  c_.context = HHI_STKPEEK();
+  const std::vector<Row> rows = collect_rows();
   rpt::Scratch area;
-  if (summary && full) area.take(kSumWords);
-  const bool compact_rows = !full && a.M > a.NCON;
-  const Int term = a.termlevel;
-  const bool echo = compact_rows && ((term != IMISS && term >= 5) || (term == IMISS && default_print_level() >= 5));
+  if (summary_ && full_) area.take(kSumWords);
+  const bool compact_rows = !full_ && a_.M > a_.NCON;
+  const Int term = a_.termlevel;
+  const bool echo = compact_rows && ((term != IMISS_ && term >= kTerminalEcho) ||
+                                     (term == IMISS_ && default_print_level() >= kTerminalEcho));
   bool term_head = false;
-  const Int w7 = br.w(7), w8 = br.w(8);
+  const Int w7 = br_.w(HDM_CNV_NTEAR), w8 = br_.w(HDM_CNV_W8), w44 = br_.w(HDM_CNV_NCALC);
 
   for (int pass = 1; pass <= 2; ++pass) {
     bool headed = false;
-    Int position = 0, table_status = 0;
-    Int vposition = 0, vstatus = 0;
+    Int position = kPosFirst, table_status = 0;
+    Int vposition = kPosFirst, vstatus = 0;
     const Int nrows = pass == 1 ? w7 + w8 - w44 : w44;
     for (const Row& r : rows) {
-      if ((pass == 1) != (r.kind <= 2)) continue;
-      const bool flagged = r.flag == STAR;
-      if (full) {
+      if ((pass == 1) != is_tear(r.kind)) continue;
+      const bool flagged = r.flag == pack_word("*");
+      if (full_) {
         if (!headed) {
           headed = true;
-          put(a.unit, pass == 1 ? kTearHead : kVariedHead);
-          position = 0;
+          put(a_.unit, pass == 1 ? kTearHead : kVariedHead);
+          position = kPosFirst;
         }
-        rpt::keep(1, a.header);
-        Words3 label = blank3();
-        Real value = converted(r.uclass, r.kind == 3 ? r.newx : r.gx, RMISS, label);
-        Real x = converted(r.uclass, r.x, RMISS, label);
-        Words3 ignore = blank3();
-        const Real lo = converted(r.uclass, a.XMIN(r.i), RMISS, ignore);
-        const Real hi = converted(r.uclass, a.XMAX(r.i), RMISS, ignore);
-        const Real s = a.scale(r.i) == RMISS ? 1.0 : a.scale(r.i);
-        if (value != RMISS) value *= s;
-        if (x != RMISS) x *= s;
-        if (r.kind == 3 && (r.code < 0 || r.iatt == 31 || (r.iatt == 3 && r.isub == 15))) {
-          Int stream = c.t1(r.row, 1);
-          const Int dir = 1;
-          Real work = 0.0;
-          if (value != RMISS) HSS_MOLMAS(&value, &r.code, &stream, c.t2(r.row, 8), &dir, &r.iatt, &r.isub, &work);
-          if (x != RMISS) HSS_MOLMAS(&x, &r.code, &stream, c.t2(r.row, 8), &dir, &r.iatt, &r.isub, &work);
-        }
-        const std::string desc = rpt::pad(r.desc.substr(0, std::min(r.desc.size(), kDescChars)), kDescChars);
-        if (r.kind <= 2) {
-          put(a.unit, kTearRow,
-              List{}.add(r.i).add(std::span<const Int>(r.name)).add(std::span<const Int>(r.sid))
-                  .add(std::span<const Int>(r.sub)).add(std::span<const Int>(r.comp))
-                  .add(std::span<const Int>(r.attr)).add(std::span<const Int>(r.elem))
-                  .add(std::span<const Int>(label)).add(value).add(x).add(r.errtol).add(r.flag));
-        } else if (r.kind == 3) {
-          put(a.unit, kVariedRow, List{}.add(r.i).add(std::span<const Int>(r.name)).add(std::string_view(desc))
-                                      .add(std::span<const Int>(label)).add(value).add(x));
-        } else {
-          put(a.unit, kCalcRow, List{}.add(r.i).add(std::span<const Int>(r.name)).add(std::string_view(desc))
-                                    .add(std::span<const Int>(label)).add(value).add(x).add(r.errtol).add(r.flag));
-        }
-
-        // The summary row.
-        if (summary && area.taken()) {
-          const Int d = area.loc();
-          rpt::pool_i(d) = r.i;
-          for (Int w = 1; w < kSumWords; ++w) rpt::pool_i(d + w) = IMISS;
-          if (r.kind <= 2) {
-            const std::array<const Words2*, 5> ids{&r.sid, &r.sub, &r.comp, &r.attr, &r.elem};
-            for (std::size_t j = 0; j < ids.size(); ++j) {
-              rpt::pool_i(d + 1 + 2 * static_cast<Int>(j)) = (*ids[j])[0];
-              rpt::pool_i(d + 2 + 2 * static_cast<Int>(j)) = (*ids[j])[1];
-            }
-          } else {
-            pack_words(rpt::pad(r.desc.substr(0, std::min(r.desc.size(), kSumDescChars)), kSumDescChars),
-                       rpt::pool_ptr(d + 1), 10);
-          }
-          if (r.kind == 3) {
-            Int pos = vposition;
-            if (a.NDEC == vposition + 1) pos = -1;
-            if (a.NDEC == 1) pos = -2;
-            // A bound that is not given marks nothing (RMISS - 1.0E-6 would
-            // put every value below it "on" a missing lower bound).
-            const bool at_hi = hi != RMISS && value > hi - kBoundMargin;
-            const bool at_lo = lo != RMISS && value < lo + kBoundMargin;
-            const Int bound = at_hi ? 5 : at_lo ? 4 : 1;
-            CVB_CONSUM({.KIND = 9, .NROWS = a.NDEC, .NAME = r.name.data(), .NNAME = 4, .R5 = value, .R6 = x,
-                        .R7 = lo, .R8 = hi, .TEXT = label.data(), .FLAG = bound, .TEXT8 = rpt::initv_int(),
-                        .IPOS = pos, .IDENT = a.ident, .NIDENT = 0, .LDESC = *rpt::initv_int(),
-                        .ISTAT = &vstatus, .BLOCK = a.block});
-            vposition = pos + 1;
-          } else {
-            Int pos = position;
-            if (nrows == 1) {
-              pos = -2;
-            } else if (position + 1 == nrows) {
-              pos = -1;
-            }
-            CVB_CONSUM({.KIND = pass == 1 ? 8 : -8, .NROWS = nrows, .NAME = r.name.data(), .NNAME = 4,
-                        .R5 = value, .R6 = x, .R7 = r.errtol, .R8 = *rpt::initv_real(), .TEXT = label.data(),
-                        .FLAG = r.flag, .TEXT8 = rpt::initv_int(), .IPOS = pos, .IDENT = a.ident, .NIDENT = 0,
-                        .LDESC = d, .ISTAT = &table_status, .BLOCK = a.block});
-            position = pos + 1;
-          }
-        }
-      } else if (compact_rows && (level >= 6 || (level == 5 && (r.kind == 3 || flagged)))) {
+        full_row(r, pass, nrows, position, table_status, vposition, vstatus, area);
+      } else if (compact_rows &&
+                 (level_ >= kLevelAllRows || (level_ == kLevelKeyRows && (r.kind == kKindVaried || flagged)))) {
         if (!headed) {
           headed = true;
-          put(a.unit, pass == 1 ? kCompactTearHead : kCompactVariedHead);
+          put(a_.unit, pass == 1 ? kCompactTearHead : kCompactVariedHead);
         }
-        const std::string desc = rpt::pad(r.desc.substr(0, std::min(r.desc.size(), kDescChars)), kDescChars);
-        if (r.kind <= 2) {
-          put(a.unit, kCompactTearRow,
-              List{}.add(r.i).add(std::span<const Int>(r.name)).add(r.kind).add(std::span<const Int>(r.sid))
-                  .add(std::span<const Int>(r.sub)).add(std::span<const Int>(r.comp))
-                  .add(std::span<const Int>(r.attr)).add(std::span<const Int>(r.elem))
-                  .add(r.newx).add(r.gx).add(r.x).add(r.errtol).add(r.flag));
-        } else if (r.kind == 4) {
-          put(a.unit, kCompactCalcRow, List{}.add(r.i).add(std::span<const Int>(r.name)).add(Int{4})
-                                           .add(std::string_view(desc)).add(r.newx).add(r.gx).add(r.x)
-                                           .add(r.errtol).add(r.flag));
-        } else {
-          put(a.unit, kCompactVariedRow, List{}.add(r.i).add(std::span<const Int>(r.name)).add(Int{3})
-                                             .add(std::string_view(desc)).add(r.newx).add(r.x));
-        }
+        compact_row(r);
       }
-
-      // The terminal echo of the varied variables and those still off.
-      if (echo && (r.kind == 3 || flagged)) {
-        if (!term_head) {
-          term_head = true;
-          terminal(kTermHead);
-        }
-        if (r.kind == 3) {
-          terminal(kTermVaried, List{}.add(std::span<const Int>(r.name)).add(Int{3}).add(r.newx).add(r.x));
-        } else {
-          terminal(kTermRow, List{}.add(std::span<const Int>(r.name)).add(r.kind).add(r.newx).add(r.gx)
-                                 .add(r.x).add(r.errtol));
-        }
-      }
+      if (echo && (r.kind == kKindVaried || flagged)) terminal_row(r, term_head);
     }
   }
+}
 
-  // 8. Defined variables.
-  const Int D = br.found() ? br.defined_count() : 0;
-  if (D > 0 && (full || level >= 6)) {
-    put(a.unit, full ? kDefHead : kCompactDefHead);
-    for (Int j = 1; j <= D; ++j) {
-      const Int row = br.defined_row(j);
-      const Words4 name = c.name_of(row);
-      Words4 unit = blank4();
-      if (row > 0 && c.t1(row, 10) != 0) std::memcpy(unit.data(), c.t2(row, 13), sizeof unit);
-      for (auto& w : unit) if (w == 0) w = kBlank;
-      const std::string d0 = c.description(row);
-      const std::string desc = rpt::pad(d0.substr(0, std::min(d0.size(), kDescChars)), kDescChars);
-      const Real v = br.defined_value(j);
-      if (full) {
-        rpt::keep(1, a.header);
-        put(a.unit, kDefRow, List{}.add(N + j).add(std::span<const Int>(name)).add(std::string_view(desc))
-                                 .add(std::span<const Int>(unit).subspan(0, 3)).add(v));
-      } else {
-        put(a.unit, kCompactDefRow, List{}.add(N + j).add(std::span<const Int>(name)).add(std::string_view(desc))
-                                        .add(std::span<const Int>(unit)).add(v));
-      }
+// 8. Defined variables.
+void Opthis::defined_variables() const {
+  const Int D = br_.found() ? br_.defined_count() : 0;
+  if (D <= 0 || !(full_ || level_ >= kLevelAllRows)) return;
+  put(a_.unit, full_ ? kDefHead : kCompactDefHead);
+  for (Int j = 1; j <= D; ++j) {
+    const Int row = br_.defined_row(j);
+    const Words4 name = c_.name_of(row);
+    Words4 unit = blank4();
+    if (row > 0 && c_.t1(row, rpt::vt1::kUnitClass) != 0) {
+      std::memcpy(unit.data(), c_.t2(row, rpt::vt2::kUnitLabel), sizeof unit);
+    }
+    for (auto& w : unit) if (w == 0) w = kBlank;
+    const std::string d0 = c_.description(row);
+    const std::string desc = rpt::pad(d0.substr(0, std::min(d0.size(), kDescChars)), kDescChars);
+    const Real v = br_.defined_value(j);
+    if (full_) {
+      rpt::keep(1, a_.header);
+      put(a_.unit, kDefRow, List{}.add(N_ + j).add(std::span<const Int>(name)).add(std::string_view(desc))
+                                .add(std::span<const Int>(unit).subspan(0, 3)).add(v));
+    } else {
+      put(a_.unit, kCompactDefRow, List{}.add(N_ + j).add(std::span<const Int>(name)).add(std::string_view(desc))
+                                       .add(std::span<const Int>(unit)).add(v));
     }
   }
+}
+
+}  // namespace
+
+void CVB_OPTHIS(const OpthisArgs& a) {
+  Opthis w(a);
+  if (!w.method_block()) return;
+  w.objective();
+  w.constraints();
+  w.variables();
+  w.defined_variables();
 }
 
 }  // namespace cvb

@@ -105,10 +105,10 @@ void CVB_OPTNMS(const OptnmsArgs& a) {
       const Int r = a.entries(k);
       if (r <= 0) {
         ++others;
-      } else if (vt1(r, 4) >= 0 && vt1(r, 1) != 0) {
+      } else if (vt1(r, rpt::vt1::kUnlisted) >= 0 && vt1(r, rpt::vt1::kStream) != 0) {
         // The entries scanned include the varied variables', whose rows
         // name no stream: they are no tear stream and get no (blank) name.
-        a.tear_items[2 * ntear] = vt1(r, 1);
+        a.tear_items[2 * ntear] = vt1(r, rpt::vt1::kStream);
         a.tear_items[2 * ntear + 1] = context;
         ++ntear;
       }
@@ -126,13 +126,13 @@ void CVB_OPTNMS(const OptnmsArgs& a) {
       for (Int k = 1; k <= a.nvar; ++k) {
         const Int r = -a.entries(k);
         if (r <= 0) continue;
-        Int number = std::abs(vt1(r, 16));
+        Int number = std::abs(vt1(r, rpt::vt1::kOwner));
         const Int at = HDM_BLKID(&number);
         Int* item = a.calc_items + 4 * ncalc;
         item[0] = at > 0 ? rpt::pool_i(at) : pack_word("");
         item[1] = at > 0 ? rpt::pool_i(at + 1) : pack_word("");
-        item[2] = vt2(r, 2);
-        item[3] = vt2(r, 3);
+        item[2] = vt2(r, rpt::vt2::kShortName);
+        item[3] = vt2(r, rpt::vt2::kShortName + 1);
         ++ncalc;
       }
       if (ncalc > 0) {

@@ -303,7 +303,7 @@ TEST_F(SqpDriverTest, LibraryFailureIssuesItsMessageThenAFurtherCallStops) {
         std::fprintf(stderr, "returned\n");
         std::exit(3);
       },
-      ::testing::ExitedWithCode(0), "");
+      ::testing::ExitedWithCode(1), "");
   std::ifstream in(path);
   std::stringstream text;
   text << in.rdbuf();
