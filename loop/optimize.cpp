@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstring>
 #include <map>
+#include <mutex>
 #include <stdexcept>
 
 #include "cvb/cvb.h"
@@ -72,6 +73,24 @@ class Loop {
     return worst;
   }
 
+  // A callback asked to stop (cvb::StopRun): the run ends at once.
+  bool stop_requested() const { return stop_requested_; }
+  void request_stop(const char* why) {
+    stop_requested_ = true;
+    stop_reason_ = why;
+  }
+
+  // Evaluates, or notes a request to stop; false when the run must end.
+  bool try_eval(std::span<const double> x, std::span<double> f, double* fobj) {
+    try {
+      *fobj = eval(x, f);
+      return true;
+    } catch (const StopRun&) {
+      request_stop("the evaluation asked to stop");
+      return false;
+    }
+  }
+
   void iteration(int k, double fobj, std::span<const double> x, double viol) {
     OptIteration it;
     it.iteration = k;
@@ -80,7 +99,12 @@ class Loop {
     it.max_err_tol = viol;
     it.x.assign(x.begin(), x.end());
     history_.push_back(it);
-    if (progress_) progress_(history_.back());
+    if (!progress_) return;
+    try {
+      progress_(history_.back());
+    } catch (const StopRun&) {
+      request_stop("the progress callback asked to stop");
+    }
   }
 
   // The outcome at x: evaluated once more unless it is the last point
@@ -89,11 +113,11 @@ class Loop {
                     const std::string& reason) {
     OptOutcome out;
     Point at = last_;
-    if (!std::equal(x.begin(), x.end(), last_.x.begin(), last_.x.end()) && !out_of_passes() &&
+    if (!stop_requested_ && !std::equal(x.begin(), x.end(), last_.x.begin(), last_.x.end()) && !out_of_passes() &&
         std::all_of(x.begin(), x.end(), [](double v) { return std::isfinite(v); })) {
       std::vector<double> f(ntear_ + ncon_);
-      eval(x, f);
-      at = last_;
+      double fobj = 0.0;
+      if (try_eval(x, f, &fobj)) at = last_;
     }
     out.x = at.x;
     out.f = at.f;
@@ -106,8 +130,15 @@ class Loop {
     out.igo = igo;
     const char* text = opt_status_text(b_.method, istat);
     out.status = text != nullptr ? text : "ISTAT " + std::to_string(istat);
-    out.reason = reason;
-    if (method_done && !out.converged) out.reason += "; not every constraint within its tolerance";
+    out.reason = stop_requested_ ? stop_reason_ : reason;
+    if (method_done && !out.converged && !stop_requested_) {
+      out.reason += "; not every constraint within its tolerance";
+    }
+    out.converged = out.converged && !stop_requested_;
+    out.stop = out.converged        ? Stop::kConverged
+               : stop_requested_    ? Stop::kStopRequested
+               : out_of_passes() && !method_done ? Stop::kPassLimit
+                                    : Stop::kMethodStopped;
     out.history = history_;
     return out;
   }
@@ -119,6 +150,8 @@ class Loop {
   int passes_ = 0;
   Point last_;
   std::vector<OptIteration> history_;
+  bool stop_requested_ = false;
+  std::string stop_reason_;
 };
 
 std::int64_t neq_of(const OptBlock& b) {
@@ -219,11 +252,12 @@ OptOutcome run_sqp(const OptBlock& b, Loop& loop) {
   double FOBJ = 0.0;
   std::int64_t IGO = 1, ISTAT = 0, IC = 0, KFLAG = 0, NUNCV = 0;
   auto evaluate = [&] {
-    FOBJ = loop.eval(X, std::span<double>(F.data(), M));
+    if (!loop.try_eval(X, std::span<double>(F.data(), M), &FOBJ)) return false;
     NUNCV = 0;
     for (std::int64_t i = 0; i < NTEAR; ++i) {
       if (!(std::abs(F[i]) <= absolute_tolerance(b.tears[i], X[i]))) ++NUNCV;
     }
+    return true;
   };
   const std::int64_t iter_slot = sqp::iteration_slot(KALG);
   std::int64_t seen = 0;
@@ -244,9 +278,8 @@ OptOutcome run_sqp(const OptBlock& b, Loop& loop) {
     }
   };
 
-  evaluate();
   std::string reason = "pass limit reached";
-  for (;;) {
+  for (bool go = evaluate(); go;) {
     IGO = 1;
     ++IC;
     CVB_OPTIPH(X.data(), XOLD.data(), &N, F.data(), FOLD.data(), &NDEC, TOL.data(), &IGO, &ISTAT, INFO.data(),
@@ -254,6 +287,7 @@ OptOutcome run_sqp(const OptBlock& b, Loop& loop) {
                nullptr, RPARAM.data(), nullptr, IPARAM.data(), nullptr, XMIN.data(), XMAX.data(), &FOBJ, &NEQ,
                &NINEQ, &NCON, &KIW31, &NUNCV, &M, &KFLAG, &LDESC);
     report_iterations();
+    if (loop.stop_requested()) break;
     if (ISTAT != 2) {
       const char* text = opt_status_text(b.method, ISTAT);
       reason = text != nullptr ? text : "the block stopped with ISTAT " + std::to_string(ISTAT);
@@ -265,7 +299,7 @@ OptOutcome run_sqp(const OptBlock& b, Loop& loop) {
       break;
     }
     if (loop.out_of_passes()) break;
-    evaluate();
+    go = evaluate();
   }
   const bool done = ISTAT == 1;
   OptOutcome out = loop.finish(X, done, ISTAT, IGO, reason);
@@ -310,11 +344,10 @@ OptOutcome run_complex(const OptBlock& b, Loop& loop) {
   const CpxIwork<std::int64_t> iw{slots_of(IWORK)};
   double FOBJ = 0.0;
   std::int64_t IGO = 1, ISTAT = 0, IC = 0, KFLAG = 1;
-  auto evaluate = [&] { FOBJ = loop.eval(X, std::span<double>(F.data(), M)); };
+  auto evaluate = [&] { return loop.try_eval(X, std::span<double>(F.data(), M), &FOBJ); };
   std::int64_t seen = 0;
-  evaluate();
   std::string reason = "pass limit reached";
-  for (;;) {
+  for (bool go = evaluate(); go;) {
     ++IC;
     CVB_OPTCPX(X.data(), XOLD.data(), &N, F.data(), FOLD.data(), nullptr, nullptr, &IGO, &ISTAT, INFO.data(),
                nullptr, &IC, RWORK.data(), nullptr, IWORK.data(), nullptr, nullptr, nullptr, nullptr, nullptr,
@@ -324,10 +357,11 @@ OptOutcome run_complex(const OptBlock& b, Loop& loop) {
       seen = CVB_OPCPX1.ITER;
       loop.iteration(static_cast<int>(seen), CVB_OPCPX1.FMIN, X, 0.0);
     }
+    if (loop.stop_requested()) break;
     const std::int64_t state = iw.state();
     if (state >= 1 && state <= 4 && IGO != 0) {
       if (loop.out_of_passes()) break;
-      evaluate();
+      go = evaluate();
       continue;
     }
     if (state == -1) {
@@ -387,8 +421,7 @@ OptOutcome run_bobyqa(const OptBlock& b, Loop& loop) {
   double best = HUGE_VAL;
   int improved = 0;
   std::int64_t cycle = 0;
-  for (;;) {
-    FOBJ = loop.eval(X, std::span<double>(F.data(), M));
+  while (loop.try_eval(X, std::span<double>(F.data(), M), &FOBJ)) {
     ++IC;
     CVB_OPTBQA(X.data(), XOLD.data(), &n, F.data(), FOLD.data(), &n, TOL.data(), &IGO, &ISTAT, INFO.data(),
                nullptr, &IC, RWORK.data(), nullptr, IWORK.data(), nullptr, nullptr, nullptr, nullptr, nullptr,
@@ -407,6 +440,7 @@ OptOutcome run_bobyqa(const OptBlock& b, Loop& loop) {
       loop.iteration(++improved, loop.last_.fobj, loop.last_.x,
                      loop.violation(loop.last_.x, std::span<const double>(loop.last_.f.data(), M)));
     }
+    if (loop.stop_requested()) break;
     if (ISTAT != 2) {
       const char* text = opt_status_text(b.method, ISTAT);
       reason = text != nullptr ? text : "the method stopped with ISTAT " + std::to_string(ISTAT);
@@ -520,6 +554,7 @@ void check(const OptBlock& b) {
 }
 
 OptOutcome optimize(const OptBlock& b, const OptEvaluate& evaluate, const OptProgress& progress) {
+  const std::lock_guard<std::recursive_mutex> serialised(run_lock());
   check(b);
   if (!evaluate) refuse("no evaluation callback");
   Loop loop(b, evaluate, progress);

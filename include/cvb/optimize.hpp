@@ -92,6 +92,10 @@ struct OptIteration {
 
 struct OptOutcome {
   bool converged = false;     // the method says optimal, every constraint and tear within tolerance
+  // kConverged, kPassLimit, kMethodStopped (the method ended without an
+  // optimum, or its optimum violates a tolerance) or kStopRequested (a
+  // callback threw cvb::StopRun).
+  Stop stop = Stop::kMethodStopped;
   int passes = 0;             // evaluations of the callback
   int iterations = 0;
   std::vector<double> x;      // the optimum (the last point the method settled on): tears, then decisions
@@ -126,7 +130,11 @@ using OptProgress = std::function<void(const OptIteration&)>;
 void check(const OptBlock& b);
 
 // Runs the block. Throws std::invalid_argument for a bad block (check) or
-// an empty callback; the loop always ends (max_passes).
+// an empty callback; the loop always ends (max_passes). The evaluation or
+// the progress callback may throw cvb::StopRun to end the run at once: the
+// outcome then holds the last point evaluated. Runs are serialised with
+// cvb::converge's (cvb::run_lock()); an inner cvb::converge in the
+// evaluation goes ahead on the same thread.
 OptOutcome optimize(const OptBlock& b, const OptEvaluate& evaluate, const OptProgress& progress = {});
 
 // What an optimization kernel's ISTAT means, in one line; null when the

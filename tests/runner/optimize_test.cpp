@@ -224,3 +224,44 @@ TEST(Optimize, RefusesAnEmptyCallback) {
 }
 
 }  // namespace
+
+namespace {
+
+// cvb::StopRun from either callback ends the run at once, for every
+// method, with the last point evaluated; the pass limit and an optimum say
+// so in `stop`.
+TEST(Optimize, StopRunEndsTheRunWithTheLastPointEvaluated) {
+  for (OptMethod m : {OptMethod::kSqp, OptMethod::kSlp, OptMethod::kBobyqa, OptMethod::kComplex}) {
+    cvbhost_reset();
+    Problem p = hs035();
+    p.block.method = m;
+    int calls = 0;
+    std::vector<double> last;
+    const cvb::OptOutcome out = cvb::optimize(p.block, [&](std::span<const double> x, std::span<double> c) {
+      if (++calls == 5) throw cvb::StopRun{};
+      last.assign(x.begin(), x.end());
+      return p.evaluate(x, c);
+    });
+    EXPECT_EQ(out.stop, cvb::Stop::kStopRequested) << cvb::to_string(m);
+    EXPECT_FALSE(out.converged) << cvb::to_string(m);
+    EXPECT_EQ(calls, 5) << cvb::to_string(m);
+    EXPECT_EQ(out.x, last) << cvb::to_string(m);
+    EXPECT_EQ(out.reason, "the evaluation asked to stop") << cvb::to_string(m);
+
+    cvbhost_reset();
+    int seen = 0;
+    const cvb::OptOutcome by_progress = cvb::optimize(p.block, p.evaluate, [&](const cvb::OptIteration&) {
+      if (++seen == 2) throw cvb::StopRun{};
+    });
+    EXPECT_EQ(by_progress.stop, cvb::Stop::kStopRequested) << cvb::to_string(m);
+    EXPECT_EQ(by_progress.reason, "the progress callback asked to stop") << cvb::to_string(m);
+    EXPECT_EQ(seen, 2) << cvb::to_string(m);
+  }
+  cvbhost_reset();
+  Problem p = hs035();
+  EXPECT_EQ(cvb::optimize(p.block, p.evaluate).stop, cvb::Stop::kConverged);
+  p.block.max_passes = 3;
+  EXPECT_EQ(cvb::optimize(p.block, p.evaluate).stop, cvb::Stop::kPassLimit);
+}
+
+}  // namespace
