@@ -389,6 +389,46 @@ def callcost(path, lines, summary):
                            "met" if worst <= 1.0 else "missed: up to %.2fx the peer's cost" % worst))
 
 
+def plant(rows, lines, summary):
+    """The Williams-Otto plant: flowsheet passes to the optimum, inner ones
+    included; the peer's best run that ends within 0.05 % ROI of ours."""
+    g = [r for r in rows if r["group"] == "plant"]
+    if not g:
+        return
+    ours = {r["method"]: r for r in g if r["method"] != "scipy-slsqp"}
+    peers = [r for r in g if r["method"] == "scipy-slsqp"]
+    lines += ["## A plant with a recycle: Williams-Otto (flowsheet passes to the optimum, inner ones included)", "",
+              "Maximum ROI at FP = 4763 lb/h from the same start (FA 6500, FB 14700 lb/h, T 655 R, V 60 ft3, "
+              "eta 0.1). Our SQP converges the six recycle flows with the optimization (infeasible path) or "
+              "converges them inside (feasible path, the runner's inner Broyden block, 1e-10 relative); SciPy's "
+              "SLSQP is run feasible-path through the same inner block, with forward differences at the step "
+              "shown (on variables scaled to about 1).", "",
+              "| method | step | passes | points | ROI (%) | converged |", "|---|---|---|---|---|---|"]
+    for name in ("sqp", "sqp-feasible"):
+        if name in ours:
+            r = ours[name]
+            lines.append("| cvb %s (%s path) | 1e-6 of the range | %d | | %.6f | %s |" % (
+                name, "infeasible" if name == "sqp" else "feasible", r["passes"], r["roi"],
+                "yes" if r["converged"] else "no"))
+    for r in peers:
+        lines.append("| scipy-slsqp (feasible path) | %.2g | %d | %d | %.6f | %s |" % (
+            r["eps"], r["passes"], r["evaluations"], r["roi"], "yes" if r["converged"] else "no"))
+    lines.append("")
+    if "sqp" not in ours:
+        return
+    best = ours["sqp"]
+    good = [r for r in peers if r["converged"] and abs(r["roi"] - best["roi"]) <= 0.05]
+    if good:
+        peer = min(good, key=lambda r: r["passes"])
+        ratio = best["passes"] / peer["passes"]
+        lines += ["Infeasible-path SQP takes %.2f of the passes of the peer's best run (%d against %d). "
+                  "Target: at most a third." % (ratio, best["passes"], peer["passes"]), ""]
+        summary.append("| plant (Williams-Otto) | sqp, infeasible path | %d | scipy-slsqp, feasible path (step %.2g) | "
+                       "%d | 1 | %s |" % (best["passes"], peer["eps"], peer["passes"],
+                                          "met (%.2f of the peer's passes)" % ratio if ratio <= 1.0 / 3.0
+                                          else "missed (%.2f of the peer's passes)" % ratio))
+
+
 def main():
     out, machine, cost, paths = sys.argv[1], sys.argv[2], sys.argv[3], sys.argv[4:]
     rows = load(paths)
@@ -398,6 +438,7 @@ def main():
         TARGETS["bounds"] = ["powell-bobyqa"]
     lines, summary, findings = [], [], []
     convergence(rows, lines, summary, findings)
+    plant(rows, lines, summary)
     callcost(cost, lines, summary)
     head = [HEADER, "Machine: " + machine + ".", "",
             "## Summary", "",

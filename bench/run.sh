@@ -23,7 +23,7 @@ if ! dpkg-query -W -f='${Status}' r-cran-minqa 2>/dev/null | grep -q 'install ok
 fi
 
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DCVB_BUILD_BENCH=ON -DCVB_BUILD_TESTS=OFF -DCVB_WERROR=OFF >/dev/null
-targets=(cvbb_problems bench_ours bench_peers bench_callcost)
+targets=(cvbb_problems cvbb_plant bench_ours bench_peers bench_callcost)
 for f in "$root"/bench/*_bench.cpp; do [ -f "$f" ] && targets+=("$(basename "$f" .cpp)"); done
 cmake --build "$build" -j4 --target "${targets[@]}"
 
@@ -37,6 +37,8 @@ echo "running the SciPy peers"
 "$py" "$root/bench/peers/scipy_peers.py" "$build/bench/libcvbb_problems.so" >"$out/scipy.jsonl"
 echo "running Powell's BOBYQA (R's minqa)"
 Rscript "$root/bench/peers/r_peers.R" "$build/bench/libcvbb_problems.so" >"$out/powell.jsonl"
+echo "running the plant (ours and SciPy's SLSQP)"
+"$py" "$root/bench/peers/plant_peers.py" "$build/bench/libcvbb_plant.so" >"$out/plant.jsonl"
 echo "measuring the call cost"
 # Single-threaded, as the kernels' own work is.
 export OPENBLAS_NUM_THREADS=1
@@ -60,4 +62,4 @@ mkdir -p "$root/docs"
 cpu=$(lscpu | sed -n 's/^Model name: *//p' | head -1)
 machine="$cpu, $(nproc) logical CPUs, $(. /etc/os-release && echo "$PRETTY_NAME"), $(${CXX:-c++} --version | head -1), load average $(cut -d' ' -f1-3 /proc/loadavg) at the start of the report, commit $(git -C "$root" rev-parse --short HEAD)$(git -C "$root" diff --quiet -- . ':!docs/benchmarks.md' || echo ' (with local changes)')"
 "$py" "$root/bench/report.py" "$root/docs/benchmarks.md" "$machine" "$out/callcost.jsonl" \
-  "$out/ours.jsonl" "$out/peers.jsonl" "$out/scipy.jsonl" "$out/powell.jsonl"
+  "$out/ours.jsonl" "$out/peers.jsonl" "$out/scipy.jsonl" "$out/plant.jsonl" "$out/powell.jsonl"

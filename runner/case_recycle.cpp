@@ -192,7 +192,7 @@ class RecycleSpecNestedCase final : public Case {
     v.emplace_back(line);
     return v;
   }
-  int inner_passes() const { return inner_passes_; }
+  int inner_passes() const override { return inner_passes_; }
   std::vector<StreamFlow> streams(std::span<const double> X) override {
     return stream_table(converge_recycle(X[0]), X[0]);
   }

@@ -82,6 +82,8 @@ class Case {
   virtual std::string spec_description(std::size_t) const { return ""; }
   // The blocks converged inside a flowsheet pass, each with its last run.
   virtual std::vector<InnerBlock> inner_blocks() const { return {}; }
+  // The flowsheet passes the inner blocks ran so far (0: no inner block).
+  virtual int inner_passes() const { return 0; }
   // The exact solution where one is known (empty otherwise), and how close
   // a converged block must come to it.
   virtual std::vector<double> known_solution() const { return {}; }

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -13,6 +14,8 @@
 #include "cvb/host.h"
 #include "cvb/refhost.h"
 #include "runner/cases.h"
+#include "runner/opt_cases.h"
+#include "runner/opt_run.h"
 #include "runner/report.h"
 
 namespace cvbrun {
@@ -24,16 +27,21 @@ constexpr const char* kUsage =
     "       cvbrun --list | --help\n"
     "\n"
     "Converges a built-in flowsheet with the cvb library: one progress line per\n"
-    "flowsheet pass, a closing line per block, the run report in a file.\n"
+    "flowsheet pass, a closing line per block, the run report in a file. An\n"
+    "optimization case prints one line per iteration of its method instead.\n"
     "Without CASE it runs `recycle`.\n"
     "\n"
     "options:\n"
     "  --method NAME    direct, wegstein, broyden, newton (tear streams; broyden also\n"
     "                   for specs and tears with specs), secant, bracket, halving,\n"
-    "                   broyden-specs, multivar (design specs); default: the case's\n"
+    "                   broyden-specs, multivar (design specs); optimization cases:\n"
+    "                   sqp, sqp-dgopt, slp, sqp-feasible, bobyqa, complex, as the\n"
+    "                   case lists them; default: the case's\n"
     "  --report FILE    the run report (default CASE.rpt)\n"
     "  --summary FILE   the results summary, one record a line\n"
     "  --streams FILE   every stream as CSV: stream,component,flow,unit\n"
+    "  --json FILE      the outcome for programs: case, method, converged, status,\n"
+    "                   passes, objective, the variables by name\n"
     "  --trace FILE     the kernels' diagnostic trace and the loop's pass lines\n"
     "  --diag N         the block's diagnostic level (default 4): messages up to N\n"
     "                   on the screen and in the report, traces from 4, the\n"
@@ -56,7 +64,7 @@ int fail(const std::string& what, bool usage = true) {
 struct Options {
   std::string case_name = "recycle";
   bool case_given = false;
-  std::string method, report, summary, streams, trace;
+  std::string method, report, summary, streams, trace, json;
   int units = CVBHOST_UNITS_METRIC;
   int diag = 4;
   int max_passes = 0;  // 0: the case's own
@@ -81,6 +89,7 @@ int parse(int argc, char** argv, Options* o) {
     }
     if (a == "--list") {
       for (const auto& c : all_cases()) std::printf("%-20s %s\n", c->name().c_str(), c->description().c_str());
+      for (const auto& c : all_opt_cases()) std::printf("%-20s %s\n", c->name().c_str(), c->description().c_str());
       return 1;
     }
     if (a == "--compact") {
@@ -90,7 +99,7 @@ int parse(int argc, char** argv, Options* o) {
     } else if (a == "--history") {
       o->history = true;
     } else if (a == "--method" || a == "--report" || a == "--summary" || a == "--streams" || a == "--trace" ||
-               a == "--diag" || a == "--max-passes" || a == "--units") {
+               a == "--json" || a == "--diag" || a == "--max-passes" || a == "--units") {
       std::string v;
       if (!value(&v)) return fail(a + " needs a value");
       if (a == "--method") o->method = v;
@@ -98,6 +107,7 @@ int parse(int argc, char** argv, Options* o) {
       if (a == "--summary") o->summary = v;
       if (a == "--streams") o->streams = v;
       if (a == "--trace") o->trace = v;
+      if (a == "--json") o->json = v;
       if (a == "--units") {
         if (v == "metric") {
           o->units = CVBHOST_UNITS_METRIC;
@@ -143,7 +153,8 @@ std::string cannot_write(const std::string& path) {
 // writable, and no two may be the same file.
 std::string check_outputs(const Options& o) {
   const std::pair<const char*, const std::string*> outputs[] = {
-      {"--report", &o.report}, {"--summary", &o.summary}, {"--streams", &o.streams}, {"--trace", &o.trace}};
+      {"--report", &o.report}, {"--summary", &o.summary}, {"--streams", &o.streams}, {"--trace", &o.trace},
+      {"--json", &o.json}};
   std::vector<std::pair<const char*, std::filesystem::path>> seen;
   for (const auto& [option, path] : outputs) {
     if (path->empty()) continue;
@@ -180,6 +191,52 @@ std::string copy_channel(int channel, const std::string& path) {
   return "cannot write " + path + (errno != 0 ? std::string(": ") + std::strerror(errno) : std::string());
 }
 
+// Opens the run's channels; the reason when one cannot be opened.
+std::string open_channels(const Options& o) {
+  cvbhost_set_units(o.units);
+  cvbhost_reset();
+  for (const auto& [channel, path] : {std::pair<int, const std::string*>{CVBHOST_REPORT, &o.report},
+                                      {CVBHOST_TRACE, &o.trace}, {CVBHOST_SUMMARY, &o.summary}}) {
+    if (path->empty()) continue;
+    if (std::string why = copy_channel(channel, *path); !why.empty()) return why;
+  }
+  return {};
+}
+
+void close_channels() {
+  cvbhost_output_to_file(CVBHOST_REPORT, nullptr);
+  cvbhost_output_to_file(CVBHOST_TRACE, nullptr);
+  cvbhost_output_to_file(CVBHOST_SUMMARY, nullptr);
+}
+
+int optimize_case(OptCase& c, Options& o) {
+  if (!o.method.empty()) {
+    const auto ms = c.methods();
+    if (std::find(ms.begin(), ms.end(), o.method) == ms.end()) {
+      cvb::OptMethod m;
+      Method em;
+      const bool known = cvb::opt_method_from_string(o.method, &m) || cvb::method_from_string(o.method, &em) ||
+                         o.method == "sqp-feasible";
+      if (!known) return fail("unknown method " + o.method);
+      return fail("method " + o.method + " does not fit case " + o.case_name);
+    }
+  }
+  if (o.report.empty()) o.report = o.case_name + ".rpt";
+  if (std::string why = check_outputs(o); !why.empty()) return fail(why, false);
+  if (std::string why = open_channels(o); !why.empty()) return fail(why, false);
+  OptRunOptions r;
+  r.method = o.method;
+  r.diag = o.diag;
+  r.max_passes = o.max_passes;
+  r.report = {o.compact, o.history, !o.summary.empty(), o.quiet};
+  r.streams = o.streams;
+  r.json = o.json;
+  const int rc = run_optimization(c, r);
+  if (!o.quiet && rc != 2) std::printf("report: %s\n", o.report.c_str());
+  close_channels();
+  return rc;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -187,7 +244,10 @@ int main(int argc, char** argv) {
   if (const int rc = parse(argc, argv, &o); rc != 0) return rc == 1 ? 0 : rc;
 
   auto c = find_case(o.case_name);
-  if (!c) return fail("unknown case " + o.case_name);
+  if (!c) {
+    if (auto oc = find_opt_case(o.case_name)) return optimize_case(*oc, o);
+    return fail("unknown case " + o.case_name);
+  }
   Block b = c->block();
   b.method = c->methods().front();
   b.diag_level = o.diag;
@@ -223,6 +283,7 @@ int main(int argc, char** argv) {
       b, [&](std::span<const double> X, std::span<double> F) { c->evaluate(X, F); },
       [&](const cvb::Pass& p) { report.progress(p); });
   report.finish(out);
+  const int unit_passes = c->inner_passes();
 
   const Variable& w = b.vars[static_cast<std::size_t>(out.worst)];
   if (out.converged) {
@@ -238,6 +299,22 @@ int main(int argc, char** argv) {
   }
   if (!o.streams.empty()) {
     if (std::string why = write_streams(o.streams, c->streams(out.x)); !why.empty()) return fail(why, false);
+  }
+  if (!o.json.empty()) {
+    JsonOutcome j;
+    j.case_name = c->name();
+    j.method = cvb::to_string(b.method);
+    j.converged = out.converged;
+    j.status = out.istat;
+    const char* text = cvb::status_text(b.method, out.istat);
+    j.status_text = text != nullptr ? text : "";
+    j.reason = out.reason;
+    // A nested case's passes through its units are the inner block's.
+    j.passes = unit_passes > 0 ? unit_passes : out.passes;
+    for (std::size_t i = 0; i < b.vars.size(); ++i) {
+      j.variables.emplace_back(b.vars[i].stream + " " + b.vars[i].component, out.x[i]);
+    }
+    if (std::string why = write_text(o.json, to_json(j)); !why.empty()) return fail(why, false);
   }
   if (!o.quiet) std::printf("report: %s\n", o.report.c_str());
   cvbhost_output_to_file(CVBHOST_REPORT, nullptr);

@@ -22,12 +22,16 @@ namespace {
 
 using cvb::Method;
 
-// One record of the runner's own on a unit: the report's by default.
-void report_line(const std::string& text, std::int64_t unit = static_cast<std::int32_t>(HDM_FILES[13])) {
+}  // namespace
+
+void report_line(const std::string& text, std::int64_t unit) {
+  if (unit < 0) unit = static_cast<std::int32_t>(HDM_FILES[13]);
   const std::int64_t len = static_cast<std::int64_t>(text.size());
   const std::int64_t advance = 1;
   HPF_WRITE(&unit, text.c_str(), &len, &advance);
 }
+
+namespace {
 
 // The level from which the loop traces each pass, and from which it adds
 // every variable's X, F and tolerance: as the kernels' own thresholds.
@@ -150,6 +154,13 @@ void RunReport::describe_flowsheet() {
 }
 
 void RunReport::add_block(cvbhost::FlowsheetDesc* dp, const Block& b, const UnitsOf& units, bool main) {
+  describe_equation_block(dp, b, units, options_.history, [&](std::size_t i) {
+    return main ? case_.spec_description(i) : std::string();
+  });
+}
+
+void describe_equation_block(cvbhost::FlowsheetDesc* dp, const Block& b, const UnitsOf& units, bool history,
+                             const std::function<std::string(std::size_t)>& spec_description) {
   cvbhost::FlowsheetDesc& d = *dp;
   cvbhost::ConvergenceDesc conv;
   conv.id = b.id;
@@ -174,7 +185,7 @@ void RunReport::add_block(cvbhost::FlowsheetDesc* dp, const Block& b, const Unit
       vd.owner = v.stream;
       vd.label = v.component;
       vd.short_name = v.component.substr(0, 8);
-      if (main) vd.description = case_.spec_description(i);
+      vd.description = spec_description(i);
     } else {
       vd.kind = cvbhost::VarKind::kTearComponent;
       vd.stream = v.stream;
@@ -203,7 +214,7 @@ void RunReport::add_block(cvbhost::FlowsheetDesc* dp, const Block& b, const Unit
     }
     conv.tears.push_back({s, tol, {}});
   }
-  if (options_.history) {
+  if (history) {
     // Every history as a table and a plot, which also go to the results
     // summary. The last request is never drawn, only summarised: it asks
     // for nothing, so that no history data set is stored twice.
@@ -288,7 +299,9 @@ void RunReport::finish(const cvb::Outcome& out) {
   for (const auto& r : case_.results(out.x)) report_line(r);
 }
 
-void RunReport::block_lines(const Block& b, const cvb::Outcome& out) {
+void RunReport::block_lines(const Block& b, const cvb::Outcome& out) { equation_block_lines(b, out); }
+
+void equation_block_lines(const Block& b, const cvb::Outcome& out) {
   char line[200];
   std::snprintf(line, sizeof line, " BLOCK %s %s IN %d PASSES, MAX ERR/TOL %.4E", b.id.c_str(),
                 out.converged ? "CONVERGED" : "NOT CONVERGED", out.passes, out.max_err_tol);
@@ -307,6 +320,11 @@ void RunReport::block_lines(const Block& b, const cvb::Outcome& out) {
 }
 
 void RunReport::write_block_section(const Block& b, const cvb::Outcome& out, const UnitsOf& units) {
+  write_equation_section(b, out, units);
+  flush_screen_channels();
+}
+
+void write_equation_section(const Block& b, const cvb::Outcome& out, const UnitsOf& units) {
   const std::size_t n = b.vars.size();
   const double RMISS = HDM_RGLOB[0];
   cvbhost::BlockRunDesc r;
@@ -390,7 +408,6 @@ void RunReport::write_block_section(const Block& b, const cvb::Outcome& out, con
   cvbhost::WriterCall call = cvbhost::writer_call(b.id, r);
   call.ires[17] = b.diag_level;  // the terminal level: unconverged variables echoed from 5
   call.call(method_report(b).writer);
-  flush_screen_channels();
 }
 
 }  // namespace cvbrun

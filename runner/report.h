@@ -4,7 +4,9 @@
 #ifndef CVBRUN_REPORT_H
 #define CVBRUN_REPORT_H
 
+#include <cstdint>
 #include <functional>
+#include <string>
 
 #include "cvb/converge.hpp"
 #include "runner/cases.h"
@@ -22,6 +24,20 @@ struct ReportOptions {
   bool quiet = false;     // the closing lines alone on the screen
 };
 
+using UnitsOf = std::function<ReportUnits(std::size_t)>;
+
+// One record of the runner's own on a unit (below 0: the report's).
+void report_line(const std::string& text, std::int64_t unit = -1);
+
+// The pieces of an equation block's report, for every report that holds
+// one (the run's block, a block converged inside another): its variables,
+// tears and specs in the flowsheet description, its closing lines, its
+// section by its method's writer.
+void describe_equation_block(cvbhost::FlowsheetDesc* d, const Block& b, const UnitsOf& units, bool history,
+                             const std::function<std::string(std::size_t)>& spec_description);
+void equation_block_lines(const Block& b, const cvb::Outcome& out);
+void write_equation_section(const Block& b, const cvb::Outcome& out, const UnitsOf& units);
+
 class RunReport {
  public:
   RunReport(Case& c, const Block& b, ReportOptions o);
@@ -37,8 +53,6 @@ class RunReport {
   Block block_;
   ReportOptions options_;
   bool built_ = false;
-  // The units of a block's variable i.
-  using UnitsOf = std::function<ReportUnits(std::size_t)>;
   void describe_flowsheet();
   void add_block(cvbhost::FlowsheetDesc* d, const Block& b, const UnitsOf& units, bool main);
   void trace_pass(const cvb::Pass& p);

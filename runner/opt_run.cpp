@@ -1,0 +1,457 @@
+#include "runner/opt_run.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <stdexcept>
+
+#include "cvb/cvb.h"
+#include "cvb/host.h"
+#include "cvb/refhost.h"
+#include "host/data/text.h"
+#include "host/flowsheet/flowsheet.h"
+#include "optimize/sqp/work_areas.h"
+
+namespace cvbrun {
+
+namespace {
+
+std::string escaped(const std::string& s) {
+  std::string out;
+  for (char ch : s) {
+    if (ch == '"' || ch == '\\') {
+      out += '\\';
+      out += ch;
+    } else if (static_cast<unsigned char>(ch) < 0x20) {
+      char buf[8];
+      std::snprintf(buf, sizeof buf, "\\u%04x", ch);
+      out += buf;
+    } else {
+      out += ch;
+    }
+  }
+  return out;
+}
+
+// A number as JSON has it: 17 significant digits; null when not finite.
+std::string number(double v) {
+  if (!std::isfinite(v)) return "null";
+  char buf[40];
+  std::snprintf(buf, sizeof buf, "%.17g", v);
+  return buf;
+}
+
+std::int64_t blank_word() { return cvbhost::kBlankWord; }
+
+// The 52 arguments of an optimization block's report writer, owned here,
+// for the block of the flowsheet built last.
+struct OptWriterArgs {
+  std::int64_t block = 0, a0 = 0;
+  std::vector<std::int64_t> ires, ident, ident2, iconv, iparam, entries, conrw, codes, flags, iwork, header;
+  std::int64_t nvar = 0, ncon = 0, n = 0, kiw = 0, ndec = 0, m = 0, lcids = 4, ncent = 0;
+  std::vector<double> rparam, newx, x, err, tol, xmin, xmax, scale, rwork;
+  double obj = 0.0;
+  std::int64_t* table(std::int64_t pos) { return pos > 0 ? cvbhost::word(pos) : &a0; }
+  template <class F>
+  void call(F writer) {
+    const cvbhost::Tables& t = cvbhost::tables();
+    std::int64_t lt1 = t.lt1, lt2 = t.lt2, lspec = t.lspec, spec3 = t.spec3;
+    writer(&block, ires.data(), &a0, ident.data(), ident2.data(), iconv.data(), &a0, iparam.data(), &a0,
+           entries.data(), &nvar, conrw.data(), &ncon, codes.data(), flags.data(), &n, iwork.data(), &kiw,
+           rparam.data(), &a0, newx.data(), x.data(), err.data(), tol.data(), xmin.data(), xmax.data(),
+           scale.data(), rwork.data(), &a0, table(t.t1), &lt1, table(t.t3), table(t.t2), &lt2, table(t.t6),
+           table(t.spec), &lspec, &spec3, table(t.spec), &lspec, &a0, header.data(), &obj, &a0, &a0, &ndec, &m,
+           &a0, &lcids, &a0, table(cids), &ncent);
+  }
+  std::int64_t cids = 0;
+};
+
+const char* writer_method(cvb::OptMethod m) {
+  return m == cvb::OptMethod::kComplex ? "COMPLEX" : m == cvb::OptMethod::kBobyqa ? "BOBYQA" : "SQP";
+}
+
+class OptReport {
+ public:
+  OptReport(OptCase& c, const cvb::OptBlock& b, const std::string& method, const ReportOptions& o)
+      : case_(c), block_(b), options_(o) {
+    HDM_RPTGLB[0] = options_.compact ? 0 : 1;
+    HDM_RPTGLB[11] = options_.summary ? 2 : 0;
+    std::int64_t header[7];
+    std::fill(std::begin(header), std::end(header), cvbhost::kBlankWord);
+    cvbhost::pack(block_.id, &header[5], 2);
+    const std::int64_t count = 0, mode = 0;
+    HRP_RPTHDR(&count, &mode, nullptr, header);
+    report_line(" CVBRUN RUN REPORT");
+    report_line(" CASE " + case_.name() + ": " + case_.description());
+    report_line(" METHOD " + method);
+    report_line("");
+    describe();
+  }
+
+  void progress(const cvb::OptIteration& it) {
+    flush_screen();
+    if (block_.diag_level >= 4) {
+      char line[200];
+      std::snprintf(line, sizeof line, " LOOP %s ITERATION %5d  %s %16.8E  MAX ERR/TOL %12.5E  PASSES %d",
+                    block_.id.c_str(), it.iteration, case_.objective_name().c_str(), it.objective, it.max_err_tol,
+                    case_.passes());
+      report_line(line, static_cast<std::int32_t>(HDM_IGLOB[4]));
+    }
+    if (options_.quiet) return;
+    const std::string unit = case_.objective_unit().empty() ? "" : " " + case_.objective_unit();
+    std::printf("  iter %4d  %s %.8g%s  max err/tol %11.4e  passes %6d\n", it.iteration,
+                case_.objective_name().c_str(), it.objective, unit.c_str(), it.max_err_tol, case_.passes());
+  }
+
+  void finish(const cvb::OptOutcome& out) {
+    flush_screen();
+    char line[240];
+    std::snprintf(line, sizeof line, " BLOCK %s %s IN %d ITERATIONS, %d FLOWSHEET PASSES, %s %.8G%s",
+                  block_.id.c_str(), out.converged ? "CONVERGED" : "NOT CONVERGED", out.iterations, case_.passes(),
+                  case_.objective_name().c_str(), out.objective,
+                  case_.objective_unit().empty() ? "" : (" " + case_.objective_unit()).c_str());
+    report_line(line);
+    report_line(" STATUS: " + out.status);
+    if (!out.converged) report_line(" REASON: " + out.reason);
+    report_line("");
+    if (built_) write_section(out);
+    for (const InnerBlock& inner : case_.inner_blocks()) {
+      if (inner.last.passes == 0) continue;
+      report_line("");
+      report_line(" BLOCK " + inner.block.id + " IS CONVERGED INSIDE EVERY PASS OF BLOCK " + block_.id +
+                  "; ITS LAST CONVERGENCE:");
+      equation_block_lines(inner.block, inner.last);
+      if (built_) write_equation_section(inner.block, inner.last, [u = inner.units](std::size_t) { return u; });
+      flush_screen();
+    }
+    report_line("");
+    for (const auto& r : case_.results(out.x)) report_line(r);
+  }
+
+ private:
+  std::size_t ntear() const { return block_.tears.size(); }
+
+  void describe() {
+    cvbhost::FlowsheetDesc d;
+    d.blocks.push_back({"PLANT", ""});
+    cvbhost::ConvergenceDesc conv;
+    conv.id = block_.id;
+    conv.method = writer_method(block_.method);
+    conv.kind = 3;
+    conv.diagnostic_level = block_.diag_level;
+    if (!block_.tears.empty()) {
+      cvbhost::Substream sub;
+      std::vector<std::string> streams;
+      for (const auto& v : block_.tears) {
+        if (std::find(streams.begin(), streams.end(), v.stream) == streams.end()) streams.push_back(v.stream);
+      }
+      for (const std::string& s : streams) {
+        cvbhost::Substream ss;
+        double tol = 0.0;
+        for (const auto& v : block_.tears) {
+          if (v.stream != s) continue;
+          ss.components.push_back({v.component.substr(0, 8), 1.0});
+          if (tol == 0.0) tol = v.tol;
+        }
+        d.streams.push_back({s, "", {ss}});
+        conv.tears.push_back({s, tol, {}});
+      }
+    }
+    for (std::size_t i = 0; i < ntear(); ++i) {
+      const cvb::Variable& v = block_.tears[i];
+      cvbhost::VariableDesc vd;
+      vd.kind = cvbhost::VarKind::kTearComponent;
+      vd.name = (v.stream + " " + v.component).substr(0, 16);
+      vd.stream = v.stream;
+      vd.substream = "MIXED";
+      vd.component = v.component;
+      vd.attribute = "MASSFLOW";
+      vd.attr = 32;
+      vd.unit_class = case_.units(i).unit_class;
+      d.variables.push_back(vd);
+      conv.variables.push_back(vd.name);
+    }
+    for (std::size_t j = 0; j < block_.decisions.size(); ++j) {
+      cvbhost::VariableDesc vd;
+      vd.kind = cvbhost::VarKind::kVaried;
+      vd.name = block_.decisions[j].name.substr(0, 16);
+      vd.label = vd.name;
+      vd.owner = "PLANT";
+      vd.unit_class = case_.units(ntear() + j).unit_class;
+      d.variables.push_back(vd);
+      conv.variables.push_back(vd.name);
+    }
+    for (const auto& c : block_.constraints) {
+      d.specs.push_back({c.name, ""});
+      conv.specs.push_back(c.name);
+    }
+    d.convergence.push_back(conv);
+    for (const InnerBlock& inner : case_.inner_blocks()) {
+      describe_equation_block(&d, inner.block, [u = inner.units](std::size_t) { return u; }, options_.history,
+                              [](std::size_t) { return std::string(); });
+    }
+    try {
+      cvbhost::build(d);
+      built_ = true;
+    } catch (const std::exception& e) {
+      report_line(std::string(" (no block section: ") + e.what() + ")");
+    }
+  }
+
+  void write_section(const cvb::OptOutcome& out) {
+    const cvbhost::BuiltBlock& bb = cvbhost::convergence_block(block_.id);
+    const double RMISS = HDM_RGLOB[0];
+    OptWriterArgs w;
+    w.block = bb.id;
+    w.n = static_cast<std::int64_t>(bb.codes.size());
+    w.nvar = static_cast<std::int64_t>(bb.entries.size());
+    w.ncon = static_cast<std::int64_t>(bb.spec_rows.size());
+    w.ncent = w.ncon;
+    w.ndec = bb.n_dec;
+    w.m = static_cast<std::int64_t>(ntear() + block_.constraints.size());
+    w.ires.assign(20, 0);
+    w.ires[0] = block_.diag_level;
+    w.ires[4] = status_code(out);
+    w.ires[17] = HDM_IGLOB[7];
+    w.ident = bb.identity;
+    w.ident2.assign(32, blank_word());
+    w.iconv = bb.convergence;
+    w.iconv.resize(64, 0);
+    w.iconv[15] = out.passes + 1;
+    w.iconv[27] = block_.maximize ? 0 : 1;  // 0: the kernel minimised the negated objective
+    w.iconv[37] = out.passes;
+    w.iparam.assign(out.iparam.begin(), out.iparam.end());
+    w.iparam.resize(std::max<std::size_t>(w.iparam.size(), 32), 0);
+    w.rparam = out.rparam;
+    w.rparam.resize(std::max<std::size_t>(w.rparam.size(), 64), RMISS);
+    w.rwork = out.rwork;
+    w.rwork.resize(std::max<std::size_t>(w.rwork.size(), 8), 0.0);
+    w.iwork = out.iwork;
+    w.iwork.resize(std::max<std::size_t>(w.iwork.size(), 64), 0);
+    w.kiw = out.kiw;
+    if (block_.method == cvb::OptMethod::kSqp || block_.method == cvb::OptMethod::kSqpDgopt ||
+        block_.method == cvb::OptMethod::kSlp) {
+      const std::int64_t KALG = block_.method == cvb::OptMethod::kSqpDgopt ? 2 : block_.method == cvb::OptMethod::kSlp ? 3 : 1;
+      w.iconv[32] = 1;  // the history table
+      // The kernel keeps the decisions' history in the case's units; the
+      // writer shows internal values in the report's units.
+      const std::int64_t D = static_cast<std::int64_t>(block_.decisions.size());
+      const std::int64_t C = static_cast<std::int64_t>(block_.constraints.size());
+      const cvb::sqp::HistoryViews h = cvb::sqp::history_views(
+          cvb::Slots<double>(w.rparam.data(), static_cast<std::int64_t>(w.rparam.size())), D, block_.history, C);
+      for (std::int64_t j = 1; j <= D; ++j) {
+        const ReportUnits u = case_.units(ntear() + static_cast<std::size_t>(j) - 1);
+        for (std::int64_t k = 0; k <= block_.history; ++k) {
+          double& v = h.XHIST(j, k + 1);
+          if (v < RMISS) v = u.to_internal(v);
+        }
+      }
+      w.iparam[0] = block_.max_passes;  // what the writer prints as the pass limit
+      w.iconv[35] = std::min<std::int64_t>(out.iwork[static_cast<std::size_t>(cvb::sqp::iteration_slot(KALG) - 1)],
+                                           block_.history);
+    } else if (block_.method == cvb::OptMethod::kBobyqa) {
+      w.iconv[15] = out.passes + 1;
+      w.iconv[37] = out.iwork.size() > 1 ? out.iwork[1] : out.passes;  // the calls of the last penalty cycle
+    } else {
+      w.iconv[15] = out.iterations + 1;
+      w.iconv[37] = out.iterations;
+    }
+    w.entries = bb.entries;
+    w.entries.push_back(0);
+    w.conrw = bb.spec_rows;
+    w.conrw.push_back(0);
+    w.codes = bb.codes;
+    w.codes.push_back(0);
+    w.header.assign(32, blank_word());
+    w.cids = bb.names;
+    w.lcids = bb.lnames;
+    const std::size_t nt = ntear(), nd = block_.decisions.size(), nc = block_.constraints.size();
+    const std::size_t nf = std::max<std::size_t>(nt + nd, nt + nc) + 1;
+    w.x.assign(nf, 0.0);
+    w.newx.assign(nf, 0.0);
+    w.err.assign(nf, 0.0);
+    w.tol.assign(nf, RMISS);
+    w.xmin.assign(nf, -RMISS);
+    w.xmax.assign(nf, RMISS);
+    w.scale.assign(nf, RMISS);
+    w.flags.assign(nf, blank_word());
+    for (std::size_t i = 0; i < nt + nd; ++i) {
+      const ReportUnits u = case_.units(i);
+      w.x[i] = u.to_internal(out.x[i]);
+      w.newx[i] = w.x[i];
+      if (i < nt) {
+        const cvb::Variable& v = block_.tears[i];
+        w.xmin[i] = v.min > -1.0E35 ? u.to_internal(v.min) : -RMISS;
+        w.xmax[i] = v.max < 1.0E35 ? u.to_internal(v.max) : RMISS;
+      } else {
+        w.xmin[i] = u.to_internal(block_.decisions[i - nt].min);
+        w.xmax[i] = u.to_internal(block_.decisions[i - nt].max);
+      }
+    }
+    for (std::size_t i = 0; i < nt; ++i) {
+      const ReportUnits u = case_.units(i);
+      w.err[i] = u.factor * out.f[i];
+      w.tol[i] = u.factor * cvb::absolute_tolerance(block_.tears[i], out.x[i]);
+      w.newx[i] = u.to_internal(out.x[i] + out.f[i]);
+    }
+    for (std::size_t k = 0; k < nc; ++k) {
+      const cvb::Constraint& c = block_.constraints[k];
+      const double v = out.f[nt + k];
+      w.err[nt + k] = v;
+      w.tol[nt + k] = c.tol;
+      // Active within its tolerance, inactive inside, violated otherwise.
+      const char* word = std::abs(v) <= c.tol ? "ACT" : (!c.equality && v > 0.0) ? "INAC" : "VIOL";
+      std::int64_t packed = blank_word();
+      cvbhost::pack(word, &packed, 1);
+      w.flags[nt + k] = packed;
+    }
+    w.obj = block_.maximize ? -out.objective : out.objective;
+    const decltype(&CVB_IPHR) writer = block_.method == cvb::OptMethod::kComplex  ? CVB_CMPLXR
+                                       : block_.method == cvb::OptMethod::kBobyqa ? CVB_BOBYQAR
+                                                                                  : CVB_IPHR;
+    w.call(writer);
+    flush_screen();
+  }
+
+  // The writers' status: the kernel's ISTAT where it is one of theirs,
+  // else 3 (the limit) when the loop stopped it.
+  static std::int64_t status_code(const cvb::OptOutcome& out) {
+    if (out.converged) return 1;
+    if (out.istat == 2 || out.istat == 0) return 3;
+    return out.istat;
+  }
+
+  void flush_screen() {
+    for (int channel : {CVBHOST_MESSAGES, CVBHOST_TERMINAL, CVBHOST_STDOUT}) {
+      if (!options_.quiet && (channel == CVBHOST_MESSAGES || block_.diag_level >= 5)) {
+        std::fputs(cvbhost_output(channel), stdout);
+      }
+      cvbhost_clear_output(channel);
+    }
+  }
+
+  OptCase& case_;
+  const cvb::OptBlock& block_;
+  ReportOptions options_;
+  bool built_ = false;
+};
+
+std::string write_streams_csv(const std::string& path, const std::vector<StreamFlow>& rows) {
+  std::string text = "stream,component,flow,unit\n";
+  char flow[40];
+  for (const auto& r : rows) {
+    const Shown s = shown(r.units, r.flow);
+    std::snprintf(flow, sizeof flow, "%.10g", s.value);
+    text += r.stream + ',' + r.component + ',' + flow + ',' + s.label + '\n';
+  }
+  return write_text(path, text);
+}
+
+}  // namespace
+
+std::string to_json(const JsonOutcome& j) {
+  std::string s = "{\n";
+  s += "  \"case\": \"" + escaped(j.case_name) + "\",\n";
+  s += "  \"method\": \"" + escaped(j.method) + "\",\n";
+  s += std::string("  \"converged\": ") + (j.converged ? "true" : "false") + ",\n";
+  s += "  \"status\": " + std::to_string(j.status) + ",\n";
+  s += "  \"status_text\": \"" + escaped(j.status_text) + "\",\n";
+  s += "  \"reason\": \"" + escaped(j.reason) + "\",\n";
+  s += "  \"passes\": " + std::to_string(j.passes) + ",\n";
+  if (j.iterations >= 0) s += "  \"iterations\": " + std::to_string(j.iterations) + ",\n";
+  s += "  \"objective\": " + (j.has_objective ? number(j.objective) : std::string("null")) + ",\n";
+  s += "  \"variables\": {";
+  for (std::size_t k = 0; k < j.variables.size(); ++k) {
+    s += (k == 0 ? "\n" : ",\n");
+    s += "    \"" + escaped(j.variables[k].first) + "\": " + number(j.variables[k].second);
+  }
+  s += j.variables.empty() ? "}\n" : "\n  }\n";
+  s += "}\n";
+  return s;
+}
+
+std::string write_text(const std::string& path, const std::string& text) {
+  std::ofstream out(path);
+  if (!out) return "cannot write " + path + ": " + std::strerror(errno);
+  out << text;
+  out.close();
+  if (!out) return "cannot write " + path + ": " + std::strerror(errno);
+  return {};
+}
+
+int run_optimization(OptCase& c, const OptRunOptions& o) {
+  const std::vector<std::string> methods = c.methods();
+  const std::string method = o.method.empty() ? methods.front() : o.method;
+  if (std::find(methods.begin(), methods.end(), method) == methods.end()) {
+    std::fprintf(stderr, "cvbrun: method %s does not fit case %s (try --help)\n", method.c_str(), c.name().c_str());
+    return 2;
+  }
+  c.select(method);
+  cvb::OptBlock b = c.block();
+  b.diag_level = o.diag;
+  if (o.max_passes > 0) b.max_passes = o.max_passes;
+  if (!o.report.quiet) {
+    std::printf("case %s: block %s, %zu decision variables, %zu tear variables, %zu constraints, method %s\n",
+                c.name().c_str(), b.id.c_str(), b.decisions.size(), b.tears.size(), b.constraints.size(),
+                method.c_str());
+  }
+  OptReport report(c, b, method, o.report);
+  cvb::OptOutcome out;
+  try {
+    out = cvb::optimize(
+        b, [&](std::span<const double> x, std::span<double> f) { return c.evaluate(x, f); },
+        [&](const cvb::OptIteration& it) { report.progress(it); });
+  } catch (const std::invalid_argument& e) {
+    std::fprintf(stderr, "cvbrun: %s\n", e.what());
+    return 2;
+  }
+  report.finish(out);
+  const std::string unit = c.objective_unit().empty() ? "" : " " + c.objective_unit();
+  if (out.converged) {
+    std::printf("block %s CONVERGED in %d iterations, %d flowsheet passes, %s %.8g%s\n", b.id.c_str(),
+                out.iterations, c.passes(), c.objective_name().c_str(), out.objective, unit.c_str());
+  } else {
+    std::printf("block %s NOT CONVERGED after %d iterations, %d flowsheet passes (%s), %s %.8g%s, max err/tol %.4e\n",
+                b.id.c_str(), out.iterations, c.passes(), out.reason.c_str(), c.objective_name().c_str(),
+                out.objective, unit.c_str(), out.max_err_tol);
+  }
+  if (!o.report.quiet) {
+    for (const auto& line : c.results(out.x)) std::printf("%s\n", line.c_str());
+  }
+  if (!o.streams.empty()) {
+    if (std::string why = write_streams_csv(o.streams, c.streams(out.x)); !why.empty()) {
+      std::fprintf(stderr, "cvbrun: %s\n", why.c_str());
+      return 2;
+    }
+  }
+  if (!o.json.empty()) {
+    JsonOutcome j;
+    j.case_name = c.name();
+    j.method = method;
+    j.converged = out.converged;
+    j.status = out.istat;
+    j.status_text = out.status;
+    j.reason = out.reason;
+    j.passes = c.passes();
+    j.iterations = out.iterations;
+    j.has_objective = true;
+    j.objective = out.objective;
+    for (std::size_t i = 0; i < b.tears.size(); ++i) {
+      j.variables.emplace_back(b.tears[i].stream + " " + b.tears[i].component, out.x[i]);
+    }
+    for (std::size_t k = 0; k < b.decisions.size(); ++k) {
+      j.variables.emplace_back(b.decisions[k].name, out.x[b.tears.size() + k]);
+    }
+    for (const auto& extra : c.extra_values(out.x)) j.variables.push_back(extra);
+    if (std::string why = write_text(o.json, to_json(j)); !why.empty()) {
+      std::fprintf(stderr, "cvbrun: %s\n", why.c_str());
+      return 2;
+    }
+  }
+  return out.converged ? 0 : 1;
+}
+
+}  // namespace cvbrun
