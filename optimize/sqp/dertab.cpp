@@ -63,10 +63,7 @@ struct Tables {
   }
   Int fn_row(Int i) const { return i <= a.NTEAR ? i : a.N - a.NTEAR + i; }
   Real kind_factor(Int i) const {
-    if (i > a.NTEAR) return 1.0;
-    if (a.KIND(i) == 1) return rglob(8);
-    if (a.KIND(i) == 2) return rglob(6);
-    return 1.0;
+    return i > a.NTEAR ? 1.0 : sqp::tear_kind_factor(a.KIND(i));
   }
   void ab(Int row, Real& A, Real& B) const { CVB_GETRAB(desc(row, sqp::kDescUnits), A, B); }
   Real var_user(Int i, Real y) const {

@@ -332,7 +332,7 @@ Step Fdpert::next() {
   Real am = box_ == kBoxNone ? c2_ * 100.0 * std::abs(x) : c1_ * (hi - lo);
   if (j <= NTEAR_) am = c1_ * std::abs(x);
   W5_ = 0.25 * (hi - lo);
-  if (j <= NTEAR_ && (a_.KIND(j) == 0 || a_.KIND(j) == 1)) W5_ = std::min(W5_, 0.5 * (std::abs(x) + 0.001));
+  if (j <= NTEAR_ && (a_.KIND(j) == sqp::kComponentFlow || a_.KIND(j) == sqp::kMolarEnthalpy)) W5_ = std::min(W5_, 0.5 * (std::abs(x) + 0.001));
   W4_ = std::min(am, 0.1 * W5_);
   Real mag = std::abs(s);
   if (mag > G) mag = G;

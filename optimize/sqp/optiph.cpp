@@ -231,7 +231,7 @@ struct Driver {
 
   // Function i comes back missing for a kind-2 tear variable: it is scaled
   // to 0. Only tear equations have kind codes.
-  bool missing_kind2(Int i) const { return i <= NTEAR && iw.KIND(i) == 2 && a.F(i) >= RMISS; }
+  bool missing_kind2(Int i) const { return i <= NTEAR && iw.KIND(i) == kReferencePressure && a.F(i) >= RMISS; }
 
   void scale_in() const {
     a.FOBJ = a.FOBJ / rw.OBJSCALE;
@@ -371,8 +371,8 @@ struct Driver {
       iw.FIXED(i) = std::abs(a.X(i)) > RTINY ? 0 : 1;
       rw.DXL(i) = -10.0 * sc;
       rw.DXU(i) = 10.0 * sc;
-      if (iw.KIND(i) == 0) rw.DXL(i) = -0.9 * rw.XB(i);
-      if (iw.KIND(i) == 1) rw.DXL(i) = -0.8 * rw.XB(i);
+      if (iw.KIND(i) == kComponentFlow) rw.DXL(i) = -0.9 * rw.XB(i);
+      if (iw.KIND(i) == kMolarEnthalpy) rw.DXL(i) = -0.8 * rw.XB(i);
       if (s.ITER < a.IPARAM(kIpNlimit) && a.RPARAM(kRpTearBox) < 1.0) {
         rw.DXL(i) *= a.RPARAM(kRpTearBox);
         rw.DXU(i) *= a.RPARAM(kRpTearBox);

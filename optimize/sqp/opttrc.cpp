@@ -36,10 +36,7 @@ Int desc(const OpttrcArgs& a, Int row, Int word) { return sqp::descriptor_word(a
 
 // The kind factor of tear variable i (1 for other variables).
 Real kind_factor(const OpttrcArgs& a, Int i) {
-  if (i > a.NTEAR) return 1.0;
-  if (a.KIND(i) == 1) return rglob(8);
-  if (a.KIND(i) == 2) return rglob(6);
-  return 1.0;
+  return i > a.NTEAR ? 1.0 : sqp::tear_kind_factor(a.KIND(i));
 }
 
 void add_name(List& l, const OpttrcArgs& a, Int row) {

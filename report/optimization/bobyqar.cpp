@@ -28,13 +28,13 @@ void CVB_BOBYQAR(const OptWriterArgs& a) {
   opt_names(a, a.NCON);
 
   const Int NDEC = a.NDEC;
-  const Int NPT = a.IPARAM(2) == imiss() ? 2 * NDEC + 1 : a.IPARAM(2);
-  const Int MAXFUN = a.IPARAM(1);
+  const Int NPT = a.IPARAM(kBqaNpt) == imiss() ? 2 * NDEC + 1 : a.IPARAM(kBqaNpt);
+  const Int MAXFUN = a.IPARAM(kBqaMaxfun);
   rpt::keep(2, a.HEADER);
   report(kMaxfun, List{}.add(MAXFUN));
   report(kNpt, List{}.add(NPT));
-  report(kRhobeg, List{}.add(a.RWORK(1)));
-  report(kRhoend, List{}.add(a.RPARAM(2)));
+  report(kRhobeg, List{}.add(a.RWORK(kBqaRadius)));
+  report(kRhoend, List{}.add(a.RPARAM(kBqaRhoend)));
 
   const Int NIT_all = a.lastloop();
   opt_final_values(a, NIT_all, *rpt::initv_int());
@@ -119,7 +119,7 @@ void CVB_BOBYQAR(const OptWriterArgs& a) {
   if (rpt::summary_written()) CVB_BQHDST(a, t, h, NIT);
   if (HDM_RPTGLB[11] == 1 || rpt::summary_written()) opt_results_library(a, 3, 1);
   t.print(a.HEADER);
-  CVB_DEFHIS(a.BLOCK, a.HEADER, a.table(30), a.table(31));
+  CVB_DEFHIS(a.BLOCK, a.HEADER, a.table(kVTAB1), a.table(kLVTAB1));
 }
 
 }  // namespace cvb

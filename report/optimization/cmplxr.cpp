@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "frame/output.h"
+#include "optimize/optcpx_layout.h"
 #include "report/convergence/history.h"
 #include "report/common/report_host.h"
 #include "report/common/summary.h"
@@ -90,8 +91,8 @@ void CVB_CMPLXR(const OptWriterArgs& a) {
   opt_names(a, a.NCON);
 
   rpt::keep(2, a.HEADER);
-  const Int NPOINT = a.IPARAM(2) >= imiss() ? a.N + 2 : a.IPARAM(2);
-  report(kParams, List{}.add(a.IPARAM(1)).add(NPOINT));
+  const Int NPOINT = a.IPARAM(kCpxNpoint) >= imiss() ? a.N + 2 : a.IPARAM(kCpxNpoint);
+  report(kParams, List{}.add(a.IPARAM(kCpxMaxit)).add(NPOINT));
 
   opt_final_values(a, a.lastloop(), *rpt::initv_int());
 
@@ -100,7 +101,7 @@ void CVB_CMPLXR(const OptWriterArgs& a) {
     varied_data_set(a);
   }
   if (HDM_RPTGLB[11] == 1 || rpt::summary_written()) opt_results_library(a, 1, 3);
-  CVB_DEFHIS(a.BLOCK, a.HEADER, a.table(30), a.table(31));
+  CVB_DEFHIS(a.BLOCK, a.HEADER, a.table(kVTAB1), a.table(kLVTAB1));
 }
 
 }  // namespace cvb

@@ -27,6 +27,8 @@ constexpr Real kMissingShare = 0.9;  // a value at or above 0.9 RMISS names no f
 
 // Spec-table word 15 not 0: the entry covers words 16 to 17 of functions.
 constexpr Int kSpecRange = 15;
+constexpr Int kSpecFirst = 16;
+constexpr Int kSpecLast = 17;
 
 std::string words_text(const Int* w, Int n) { return unpack_words(w, n); }
 
@@ -40,16 +42,16 @@ bool largest_error_cell(const OptWriterArgs& a, Real v, Int* cell) {
   const Int NTEAR = a.M - a.NCON;
   std::string text;
   if (i > NTEAR) {
-    const Int* spec = a.table(36);
-    const Int lspec = a.width(37);
-    const Int* names = a.table(39);
-    const Int lnames = a.width(40);
+    const Int* spec = a.table(kSPCTAB);
+    const Int lspec = a.width(kLSPCTB);
+    const Int* names = a.table(kCONTAB);
+    const Int lnames = a.width(kLCONTB);
     Int covered = 0;
     for (Int e = 1; e <= a.NCENT; ++e) {
       const Int r = a.CONRW(e);
       if (r < 1 || spec == nullptr) break;
       const Int* row = spec + (r - 1) * lspec;
-      const Int n = row[kSpecRange - 1] != 0 ? 1 + (row[16] - row[15]) : 1;
+      const Int n = row[kSpecRange - 1] != 0 ? 1 + (row[kSpecLast - 1] - row[kSpecFirst - 1]) : 1;
       if (i - NTEAR > covered && i - NTEAR <= covered + n) {
         if (names != nullptr) text = words_text(names + (r - 1) * lnames, 2);
         break;
@@ -61,9 +63,11 @@ bool largest_error_cell(const OptWriterArgs& a, Real v, Int* cell) {
     const Int w = entry >= 1 && entry <= a.NVAR ? a.ENTRY(entry) : 0;
     if (w < 1) {
       const Int row = std::abs(w);
-      if (row >= 1 && a.table(33) != nullptr) text = "#" + words_text(a.table(33) + (row - 1) * a.width(34) + 1, 2);
-    } else if (a.table(30) != nullptr) {
-      Int stream = a.table(30)[(w - 1) * a.width(31)];
+      if (row >= 1 && a.table(kVTAB2) != nullptr) {
+        text = "#" + words_text(a.table(kVTAB2) + (row - 1) * a.width(kLVTAB2) + rpt::vt2::kShortName - 1, 2);
+      }
+    } else if (a.table(kVTAB1) != nullptr) {
+      Int stream = a.table(kVTAB1)[(w - 1) * a.width(kLVTAB1) + rpt::vt1::kStream - 1];
       const Int R = HDM_LOCATI(&stream);
       text = "*" + (R > 0 ? words_text(rpt::pool_ptr(R + 5), 2) : std::string(8, ' '));
     }
@@ -103,8 +107,8 @@ void CVB_IPHR(const OptWriterArgs& a) {
   opt_names(a, C);
 
   rpt::keep(T > 0 ? 3 : 2, a.HEADER);
-  report(kLimits, List{}.add(a.IPARAM(3)).add(a.IPARAM(1)));
-  if (T > 0) report(kWait, List{}.add(a.IPARAM(2)));
+  report(kLimits, List{}.add(a.IPARAM(sqp::kIpHistory)).add(a.IPARAM(sqp::kIpDgoptInt)));
+  if (T > 0) report(kWait, List{}.add(a.IPARAM(sqp::kIpOptionCode)));
 
   const Int K_all = a.last_iteration();
   opt_final_values(a, a.lastloop(), K_all);
@@ -113,7 +117,7 @@ void CVB_IPHR(const OptWriterArgs& a) {
 
   // The history has room for iterations 0 to P; a count beyond it, or a
   // history with no iteration recorded, shows what is stored.
-  const Int NDEC = std::max<Int>(a.NDEC, 0), P = a.IPARAM(3);
+  const Int NDEC = std::max<Int>(a.NDEC, 0), P = a.IPARAM(sqp::kIpHistory);
   if (K_all < 0 || P < 0 || C < 0) return;
   const Int K = std::min(K_all, P);
   const SqpHistory h = sqp_history(NDEC, P, C);
@@ -181,8 +185,8 @@ void CVB_IPHR(const OptWriterArgs& a) {
     if (HDM_RPTGLB[11] == 1 || rpt::summary_written()) opt_results_library(a, 3, 1);
     t.print(a.HEADER);
   }
-  CVB_DEFHIS(a.BLOCK, a.HEADER, a.table(30), a.table(31));
-  if (a.IPARAM(9) != 0) plots(a, h, K);
+  CVB_DEFHIS(a.BLOCK, a.HEADER, a.table(kVTAB1), a.table(kLVTAB1));
+  if (a.IPARAM(sqp::kIpPlots) != 0) plots(a, h, K);
 }
 
 namespace {

@@ -37,8 +37,8 @@ void opt_names(const OptWriterArgs& a, Int ncon) {
   rpt::keep(1 + (T > 0 ? 1 : 0) + (ncon > 0 ? 1 : 0) + (T - 1) / 5 + (ncon - 1) / 5, a.HEADER);
   const Int first = rpt::name_work_area();
   CVB_OPTNMS({.block = a.BLOCK, .mode = -2, .nvar = a.NVAR, .entries = a.ENTRY, .NCON = a.NCENT,
-              .conrows = a.CONRW, .vt1 = a.table(30), .lvt1 = a.width(31), .vt2 = a.table(33),
-              .lvt2 = a.width(34), .spectab = a.table(39), .lspec = a.width(40),
+              .conrows = a.CONRW, .vt1 = a.table(kVTAB1), .lvt1 = a.width(kLVTAB1), .vt2 = a.table(kVTAB2),
+              .lvt2 = a.width(kLVTAB2), .spectab = a.table(kCONTAB), .lspec = a.width(kLCONTB),
               .tear_items = rpt::pool_ptr(first), .con_items = rpt::pool_ptr(first + 2 * std::max<Int>(T, 0)),
               .unit = report_unit(), .ntear_streams = T, .calc_items = rpt::pool_ptr(first)});
 }
@@ -47,8 +47,8 @@ void opt_final_values(const OptWriterArgs& a, Int count38, Int count39) {
   CVB_OPTHIS({.NEWX = a.NEWX, .X = a.X, .XMIN = a.XMIN, .XMAX = a.XMAX, .ERR = a.ERR, .N = a.N,
               .unit = report_unit(), .codes = a.CODES, .ident = a.IDENT, .ident2 = a.IDENT2,
               .total = a.total(), .status = a.status(), .kind = a.kind(), .entries = a.ENTRY, .nent = a.NVAR,
-              .T1 = a.table(30), .LT1 = a.table(31), .T3 = a.table(32), .T2 = a.table(33), .LT2 = a.table(34),
-              .T6 = a.table(35), .NCON = a.NCON, .flags = a.FLAGS, .header = a.HEADER, .scale = a.SCALE,
+              .T1 = a.table(kVTAB1), .LT1 = a.table(kLVTAB1), .T3 = a.table(kVTAB3), .T2 = a.table(kVTAB2), .LT2 = a.table(kLVTAB2),
+              .T6 = a.table(kVTAB6), .NCON = a.NCON, .flags = a.FLAGS, .header = a.HEADER, .scale = a.SCALE,
               .results = a.IRES, .TOL = a.TOL, .objective = a.shown(a.OBJ), .NDEC = a.NDEC, .M = a.M,
               .lastloop = count38, .count2 = count39, .termlevel = a.IRES(18), .lnames = a.LCID,
               .names = a.CIDS, .block = a.BLOCK});
@@ -89,7 +89,7 @@ void opt_results_library(const OptWriterArgs& a, Int first, Int second) {
   const Int zeros[6] = {};
   const void* areal = RR > 0 ? static_cast<const void*>(&rpt::pool_r(RR)) : &kNoReal;
   const void* aunits = A > 0 ? static_cast<const void*>(rpt::pool_ptr(A)) : &kNoWord;
-  HDM_DOCALL30(&handle, &block, a.table(30), a.table(31), a.table(32), a.table(33), a.table(34), a.table(35), &Z1,
+  HDM_DOCALL30(&handle, &block, a.table(kVTAB1), a.table(kLVTAB1), a.table(kVTAB3), a.table(kVTAB2), a.table(kLVTAB2), a.table(kVTAB6), &Z1,
                &one, &one, rpt::pool_ptr(R + rpt::pool_i(R + 7)), rpt::pool_ptr(R + 6), &Z2, &Z1, &one, aunits, &U,
                &Z2, &six, rpt::pool_ptr(R + 6), rpt::pool_ptr(R + 17), areal, &LR, text.data(), &n24, &zeros[0],
                &zeros[1], &zeros[2], &zeros[3], &zeros[4], &zeros[5]);
@@ -102,7 +102,7 @@ VariedLabel varied_label(const OptWriterArgs& a, Int row) {
   if (row == 0) return l;
   Int nname = 0, ndesc = 0, kind = 0, w14 = 0, r = row;
   const Int iopt = 0, len = 1;
-  HVA_VARLBL(a.table(30), a.table(31), a.table(32), a.table(33), a.table(34), a.table(35), &r, l.words, l.desc,
+  HVA_VARLBL(a.table(kVTAB1), a.table(kLVTAB1), a.table(kVTAB3), a.table(kVTAB2), a.table(kLVTAB2), a.table(kVTAB6), &r, l.words, l.desc,
              &nname, &ndesc, &l.iflag, &kind, &w14, &iopt, &len);
   return l;
 }
@@ -124,12 +124,12 @@ Varied varied(const OptWriterArgs& a, Int j) {
 }
 
 Int t1(const OptWriterArgs& a, Int row, Int word) {
-  return row > 0 && a.table(30) != nullptr ? a.table(30)[(row - 1) * a.width(31) + word - 1] : 0;
+  return row > 0 && a.table(kVTAB1) != nullptr ? a.table(kVTAB1)[(row - 1) * a.width(kLVTAB1) + word - 1] : 0;
 }
 
 const Int* t2(const OptWriterArgs& a, Int row, Int word) {
   static const Int kZero[2] = {};
-  return row > 0 && a.table(33) != nullptr ? a.table(33) + (row - 1) * a.width(34) + word - 1 : kZero;
+  return row > 0 && a.table(kVTAB2) != nullptr ? a.table(kVTAB2) + (row - 1) * a.width(kLVTAB2) + word - 1 : kZero;
 }
 
 }  // namespace

@@ -60,11 +60,26 @@ struct OptWriterArgs {
   Int last_iteration() const { return ICONV(36); } // SQP: K
   Int lastloop() const { return ICONV(38); }
   Int calc_tears() const { return ICONV(45); }
-  // The tables by their writer position (30 to 41).
+  // The tables by their writer position (kVTAB1 .. kLCONTB, 30 to 40).
   const Int* table(Int pos) const { return T[pos - 30]; }
   Int width(Int pos) const { return T[pos - 30] != nullptr ? *T[pos - 30] : 0; }
   // The objective as shown: negated when the block maximises.
   Real shown(Real v) const { return sense() == 0 ? -v : v; }
+};
+
+// Writer positions of the tables.
+enum WriterTable : Int {
+  kVTAB1 = 30,  // variable table 1 and its row width
+  kLVTAB1 = 31,
+  kVTAB3 = 32,  // variable table 3
+  kVTAB2 = 33,  // variable table 2 and its row width
+  kLVTAB2 = 34,
+  kVTAB6 = 35,  // variable table 6
+  kSPCTAB = 36, // spec table and its row width
+  kLSPCTB = 37,
+  kSPCTB3 = 38,
+  kCONTAB = 39, // constraint table (words 1-3 the name) and its row width
+  kLCONTB = 40,
 };
 
 // Positions of the vectors indexed by function (ERR, FLAGS, TOL): the
