@@ -78,6 +78,15 @@ constexpr Int kMsgWarning = 3;
 constexpr Int kKflagConverged = 1;
 constexpr Int kKflagSearchFailed = 2;
 
+// Elements (1-based) of HSQ_PSLP1's control blocks the block sets; the
+// rest stay -1, the service's defaults.
+constexpr std::size_t kPslpFailures = 2;      // IBLK: trials in a row that may fail
+constexpr std::size_t kPslpIterations = 6;    // IBLK: iteration limit
+constexpr std::size_t kPslpHistoryLimit = 8;  // IBLK: the further limit, the history length
+constexpr std::size_t kPslpRadius = 1;        // RBLK: first radius
+constexpr std::size_t kPslpPredTol = 7;       // RBLK: tolerance of the predicted reduction
+constexpr std::size_t kPslpRadiusTol = 8;     // RBLK: smallest radius
+
 constexpr Int kUserFlagSmallSteps = 7;  // HUM_IUSRFL(7)
 constexpr Int kResultBlock = 16;        // saved result block of HSQ_DGOPT1
 constexpr Int kResultBlockDivisor = 13;
@@ -485,14 +494,14 @@ struct Driver {
     } else {
       std::array<Int, 10> iblk{};
       iblk.fill(-1);
-      iblk[1] = a.IPARAM(kIpMaxSearch);
-      iblk[5] = a.IPARAM(kIpLibInt13);
-      iblk[7] = a.IPARAM(kIpHistory);
+      iblk[kPslpFailures - 1] = a.IPARAM(kIpMaxSearch);
+      iblk[kPslpIterations - 1] = a.IPARAM(kIpLibInt13);
+      iblk[kPslpHistoryLimit - 1] = a.IPARAM(kIpHistory);
       std::array<Real, 15> rblk{};
       rblk.fill(-1.0);
-      rblk[0] = a.RPARAM(kRpTearBox);
-      rblk[6] = a.RPARAM(kRpObjTol);
-      rblk[7] = a.RPARAM(kRpObjTol);
+      rblk[kPslpRadius - 1] = a.RPARAM(kRpTearBox);
+      rblk[kPslpPredTol - 1] = a.RPARAM(kRpObjTol);
+      rblk[kPslpRadiusTol - 1] = a.RPARAM(kRpObjTol);
       Real* w = library_tail(a.RWORK, a.LRWORK, N, M, NTEAR, 3).data();
       const Int scope = s.ITER > 0 ? 2 : a.IWORK(kIwInfo6);
       const Int maxtear = a.IPARAM(kIpSearchTears);

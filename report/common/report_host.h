@@ -34,6 +34,8 @@ inline bool table_row_ok(Int row, Int width) { return row >= 1 && width >= 1 && 
 // Report options and summary counters.
 inline bool full_style() { return HDM_RPTGLB[0] != 0; }         // slot 1
 inline bool summary_written() { return HDM_RPTGLB[11] == 2; }    // slot 12
+// Slot 12 1 or 2: the results library is called.
+inline bool results_library_called() { return HDM_RPTGLB[11] == 1 || summary_written(); }
 inline Int& sum_current_list() { return HDM_SUMGLB[1]; }         // slot 2
 inline Int& sum_next_id() { return HDM_SUMGLB[2]; }              // slot 3
 inline Int& sum_next_list() { return HDM_SUMGLB[3]; }            // slot 4

@@ -100,7 +100,7 @@ void CVB_CMPLXR(const OptWriterArgs& a) {
     opt_status_records(a);
     varied_data_set(a);
   }
-  if (HDM_RPTGLB[11] == 1 || rpt::summary_written()) opt_results_library(a, 1, 3);
+  if (rpt::results_library_called()) opt_results_library(a, 1, 3);
   CVB_DEFHIS(a.BLOCK, a.HEADER, a.table(kVTAB1), a.table(kLVTAB1));
 }
 

@@ -182,7 +182,7 @@ void CVB_IPHR(const OptWriterArgs& a) {
     }
 
     if (rpt::summary_written()) CVB_SQHDST(a, t, h, K);
-    if (HDM_RPTGLB[11] == 1 || rpt::summary_written()) opt_results_library(a, 3, 1);
+    if (rpt::results_library_called()) opt_results_library(a, 3, 1);
     t.print(a.HEADER);
   }
   CVB_DEFHIS(a.BLOCK, a.HEADER, a.table(kVTAB1), a.table(kLVTAB1));
