@@ -79,24 +79,6 @@ bool largest_error_cell(const OptWriterArgs& a, Real v, Int* cell) {
   return true;
 }
 
-void tolerance_pieces(const OptWriterArgs& a, OptTable& t, Int c, Int k) {
-  t.set_piece(c, 1, "CONSTRA-");
-  t.set_piece_number(c, 2, "INT", k);
-  const Int row = a.N - a.cid_base() + k;
-  if (row >= 1 && a.CIDS != nullptr) std::memcpy(rpt::pool_ptr(t.piece(c, 3)), a.CIDS + (row - 1) * a.LCID, 3 * sizeof(Int));
-  t.set_piece(c, 5, "TOL=");
-  const Int e = a.N - a.NDEC + k;
-  Real tol = e >= 1 ? a.TOL(e) : rmiss();
-  Int cell[3];
-  const Int option = 11;
-  HDM_FMTCNV(&tol, &option, rpt::initv_int(), cell);
-  char text[12];
-  Int nw = 3, nchar = 0;
-  const Int len = 12;
-  HDM_INT2CS(&nw, cell, &nchar, text, &len);
-  compact_tolerance(text, rpt::pool_ptr(t.piece(c, 6)));
-}
-
 void plots(const OptWriterArgs& a, const SqpHistory& h, Int K);
 
 }  // namespace
@@ -173,13 +155,7 @@ void CVB_IPHR(const OptWriterArgs& a) {
     t.set_piece(6, 2, "IAN");
     t.set_piece(6, 3, "FUNCTION");
     for (Int c = 1; c <= C; ++c) tolerance_pieces(a, t, 6 + c, c);
-    for (Int j = 1; j <= NDEC; ++j) {
-      const Int c = 6 + C + j;
-      t.set_piece_number(c, 1, "VARY", j);
-      const Int at = a.NVAR - NDEC + j;
-      const VariedLabel l = varied_label(a, at >= 1 && at <= a.NVAR ? a.ENTRY(at) : 0);
-      std::copy(std::begin(l.words), std::end(l.words), rpt::pool_ptr(t.piece(c, 2)));
-    }
+    varied_pieces(a, t, 6 + C + 1, NDEC);
 
     if (rpt::summary_written()) CVB_SQHDST(a, t, h, K);
     if (rpt::results_library_called()) opt_results_library(a, 3, 1);
@@ -213,16 +189,10 @@ class RealArea {
   Int id_ = 0, loc_ = 0;
 };
 
-// The three plot flags of the run's option record.
+// The three plot flags of the run's option record, each 1 or 0.
 std::array<Int, 3> plot_flags() {
-  std::array<Int, 3> f{0, 0, 0};
-  Int options = HDM_OPTIONS_ID;
-  const Int at = HDM_LOCATI(&options);
-  if (at < 1 || HDM_LENTHI(&options) < HDM_OPT_PLOT) return f;
-  Int id = rpt::pool_i(at + HDM_OPT_PLOT - 1);
-  const Int p = id > 0 ? HDM_LOCATI(&id) : 0;
-  if (p < 1 || HDM_LENTHI(&id) < 3) return f;
-  for (std::size_t k = 0; k < 3; ++k) f[k] = rpt::pool_i(p + static_cast<Int>(k)) == 1 ? 1 : 0;
+  std::array<Int, 3> f = rpt::plot_flag_words();
+  for (Int& v : f) v = v == 1 ? 1 : 0;
   return f;
 }
 

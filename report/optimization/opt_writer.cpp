@@ -273,39 +273,40 @@ void OptTable::print(const Int* header) const {
              rpt::pool_ptr(piece(1, 1)), labels.data());
 }
 
-namespace {
-
-// 0:"IDSET" ... 3:keyword 7:"(" 7:"#" 2:#v END.
-Int count_set(std::string_view keyword, Int v) {
-  const Int id = sum::idset();
-  sum::text(sum::kKeyword, keyword);
-  sum::text(sum::kJoined, "(");
-  sum::text(sum::kJoined, "#");
-  sum::integer(sum::kClose, v);
-  sum::end();
-  return id;
+void tolerance_pieces(const OptWriterArgs& a, OptTable& t, Int c, Int k) {
+  t.set_piece(c, 1, "CONSTRA-");
+  t.set_piece_number(c, 2, "INT", k);
+  const Int row = a.N - a.cid_base() + k;
+  if (row >= 1 && a.CIDS != nullptr) std::memcpy(rpt::pool_ptr(t.piece(c, 3)), a.CIDS + (row - 1) * a.LCID, 3 * sizeof(Int));
+  t.set_piece(c, 5, "TOL=");
+  const Int e = a.N - a.NDEC + k;
+  Real tol = e >= 1 ? a.TOL(e) : rmiss();
+  Int cell[3];
+  const Int option = 11;
+  HDM_FMTCNV(&tol, &option, rpt::initv_int(), cell);
+  char text[12];
+  Int nw = 3, nchar = 0;
+  const Int len = 12;
+  HDM_INT2CS(&nw, cell, &nchar, text, &len);
+  compact_tolerance(text, rpt::pool_ptr(t.piece(c, 6)));
 }
 
-}  // namespace
+void varied_pieces(const OptWriterArgs& a, OptTable& t, Int first, Int NDEC) {
+  for (Int j = 1; j <= NDEC; ++j) {
+    const Int c = first + j - 1;
+    t.set_piece_number(c, 1, "VARY", j);
+    const Int at = a.NVAR - NDEC + j;
+    const VariedLabel l = varied_label(a, at >= 1 && at <= a.NVAR ? a.ENTRY(at) : 0);
+    std::copy(std::begin(l.words), std::end(l.words), rpt::pool_ptr(t.piece(c, 2)));
+  }
+}
 
 // Sets, list and data set; the heading pieces come from the table `t`.
 void history_sets(const OptWriterArgs& a, const OptTable& t, Int npoint, Int ncol_count, bool sqp, Int& L) {
-  const Int ida = count_set("NPOINT ", npoint);
-  const Int idb = count_set("NCOL", ncol_count);
-  const Int idc = sum::idset();
-  sum::text(sum::kKeyword, "PROPERTIES");
-  const Int np = std::min<Int>(6, OptTable::kPieces);
-  for (Int p = 1; p <= np; ++p) {
-    sum::integer(p == 1 ? sum::kFirst : sum::kPlain, 105 + p);
-    sum::text(sum::kPlain, "*6");
-  }
-  sum::text(sum::kPlain, ")");
-  sum::end();
-  const Int idd = sum::idset();
-  sum::text(sum::kKeyword, "PROPERTIES");
-  sum::integer(sum::kFirst, 260);
-  sum::text(sum::kClose, "*2");
-  sum::end();
+  const Int ida = sum::count_set("NPOINT ", npoint);
+  const Int idb = sum::count_set("NCOL", ncol_count);
+  const Int idc = sum::heading_properties_set(std::min<Int>(6, OptTable::kPieces));
+  const Int idd = sum::label_properties_set();
   const Int ide = sum::idset();
   sum::text(sum::kKeyword, "PROPERTIES");
   sum::integer(sum::kFirst, 131);
@@ -338,6 +339,11 @@ void history_sets(const OptWriterArgs& a, const OptTable& t, Int npoint, Int nco
   sum::text(sum::kPlain, ")");
   sum::end();
 
+  (void)t;
+  opt_data_set_head(a);
+}
+
+void opt_data_set_head(const OptWriterArgs& a) {
   sum::text(sum::kPlain, "DSET");
   sum::text(sum::kPlain, "CONVERGENCE");
   sum::method_path(a.IDENT + (rpt::kIdMethod - 1));
@@ -346,7 +352,6 @@ void history_sets(const OptWriterArgs& a, const OptTable& t, Int npoint, Int nco
   sum::text(sum::kPlain, "OPT_FUNC");
   sum::list_ref(rpt::sum_current_list());
   sum::text(sum::kPlain, "(");
-  (void)t;
 }
 
 // The six stored heading pieces of column c: 8-character texts, or the

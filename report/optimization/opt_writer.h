@@ -178,6 +178,15 @@ PackedName display_name(Int block);
 // properties), the list that joins them (L) and the data set's path, up
 // to its opening "(". `sqp` adds property 396 to the row-label set.
 void history_sets(const OptWriterArgs& a, const OptTable& t, Int npoint, Int ncol_count, bool sqp, Int& L);
+// The head of an optimization data set on the current list, up to its
+// opening "(".
+void opt_data_set_head(const OptWriterArgs& a);
+// The heading pieces of constraint k in column c: its name, "TOL=" and
+// its tolerance in compact form.
+void tolerance_pieces(const OptWriterArgs& a, OptTable& t, Int c, Int k);
+// The heading pieces of the NDEC varied variables from column `first`:
+// "VARY j" and the variable's label.
+void varied_pieces(const OptWriterArgs& a, OptTable& t, Int first, Int NDEC);
 // The six stored heading pieces of column c.
 void heading_pieces(const OptTable& t, Int c);
 
