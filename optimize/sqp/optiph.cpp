@@ -4,7 +4,9 @@
 // the problem, forms derivatives by finite differences (CVB_FDPERT), hands
 // each step to the host's SQP library and turns its requests into
 // flowsheet passes, tear iterations (bounded Wegstein), messages and the
-// history in RPARAM.
+// history in RPARAM. The steps are SQP steps (Han 1977; Powell 1978,
+// "A fast algorithm for nonlinearly constrained optimization
+// calculations") or successive LP steps, taken by the host's library.
 #include <algorithm>
 #include <array>
 #include <limits>
@@ -185,9 +187,9 @@ struct OptiphSaved {
   Int LD = 0;          // re-derived: max(M, 1)
   Int N1 = 0;          // re-derived: N + 1
   Int N1M = 0;         // re-derived: N + 1 + M
-  Int LWLIB = 0;       // re-derived: library workspace lengths
-  Int LW1 = 0;
-  Int LW2 = 0;
+  Int LWLIB = 0;       // re-derived: the library workspace past LLIB
+  Int LW1 = 0;         // re-derived: the part the driver reserves for the library
+  Int LW2 = 0;         // re-derived: the tail after that reserve
   Int ITER = 0;        // re-derived from IWORK at entry; the library updates it
   Real ACC = 0.0;      // re-derived before each library call
   Int ITRTYP = 0;      // re-derived from IWORK(1), written back at every return

@@ -1,3 +1,6 @@
+// The results-summary record language: each element one HDM_SUMOUT call,
+// the identifier and list sets and the references between them, and the
+// sets the history data sets share.
 #include "report/common/summary.h"
 
 #include <vector>

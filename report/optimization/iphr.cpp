@@ -13,6 +13,7 @@
 #include "frame/output.h"
 #include "report/convergence/history.h"
 #include "report/common/report_host.h"
+#include "report/optimization/opt.h"
 #include "report/optimization/opt_writer.h"
 #include "report/optimization/sqp_history.h"
 
@@ -22,7 +23,6 @@ namespace {
 
 constexpr Format kLimits{"(5X,'MAXIMUM NO. ITERATIONS = ',I4/5X,'MAXIMUM NO. OF FLOWSHEET PASSES = ',I7)"};
 constexpr Format kWait{"(5X,'WAIT = ',I2)"};
-constexpr Int kBoundsInverted = 23;
 constexpr Real kMissingShare = 0.9;  // a value at or above 0.9 RMISS names no function
 
 // Spec-table word 15 not 0: the entry covers words 16 to 17 of functions.
@@ -95,7 +95,7 @@ void CVB_IPHR(const OptWriterArgs& a) {
   const Int K_all = a.last_iteration();
   opt_final_values(a, a.lastloop(), K_all);
   opt_status_records(a);
-  if (a.status() == kBoundsInverted || a.history_wanted() != 1) return;
+  if (a.status() == static_cast<Int>(OptStatus::kBoundsInverted) || a.history_wanted() != 1) return;
 
   // The history has room for iterations 0 to P; a count beyond it, or a
   // history with no iteration recorded, shows what is stored.
