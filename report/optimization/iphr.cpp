@@ -59,7 +59,8 @@ bool largest_error_cell(const OptWriterArgs& a, Real v, Int* cell) {
       covered += n;
     }
   } else if (i >= 1 && a.KIW != nullptr) {
-    const Int entry = a.IWORK(*a.KIW + a.N + i);
+    // GROUP(i), the stream group of tear variable i, is its variable entry.
+    const Int entry = a.IWORK(sqp::iwork_layout(a.N, NTEAR, *a.KIW, 0).GROUP + i - 1);
     const Int w = entry >= 1 && entry <= a.NVAR ? a.ENTRY(entry) : 0;
     if (w < 1) {
       const Int row = std::abs(w);

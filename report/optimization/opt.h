@@ -8,6 +8,12 @@
 
 namespace cvb {
 
+// Slots of the writers' results vector.
+inline constexpr Int kResultsReportLevel = 1;
+inline constexpr Int kResultsStatus = 5;
+inline constexpr Int kResultsSlot16 = 16;  // handed to the status records as it is
+inline constexpr Int kResultsTerminalLevel = 18;
+
 // The status of an optimization block as its writers are given it (slot 5
 // of the results vector) and box it.
 enum class OptStatus : Int {

@@ -50,14 +50,14 @@ void opt_final_values(const OptWriterArgs& a, Int count38, Int count39) {
               .T1 = a.table(kVTAB1), .LT1 = a.table(kLVTAB1), .T3 = a.table(kVTAB3), .T2 = a.table(kVTAB2), .LT2 = a.table(kLVTAB2),
               .T6 = a.table(kVTAB6), .NCON = a.NCON, .flags = a.FLAGS, .header = a.HEADER, .scale = a.SCALE,
               .results = a.IRES, .TOL = a.TOL, .objective = a.shown(a.OBJ), .NDEC = a.NDEC, .M = a.M,
-              .lastloop = count38, .count2 = count39, .termlevel = a.IRES(18), .lnames = a.LCID,
+              .lastloop = count38, .count2 = count39, .termlevel = a.terminal_level(), .lnames = a.LCID,
               .names = a.CIDS, .block = a.BLOCK});
 }
 
 void opt_status_records(const OptWriterArgs& a) {
   if (!rpt::summary_written()) return;
   CVB_BLKSTS({.ident = a.IDENT, .method = a.IDENT + (rpt::kIdMethod - 1), .status = a.status(),
-              .slot16 = a.IRES(16), .ntear = a.ntear_streams(), .block = a.BLOCK});
+              .slot16 = a.IRES(kResultsSlot16), .ntear = a.ntear_streams(), .block = a.BLOCK});
 }
 
 void opt_results_library(const OptWriterArgs& a, Int first, Int second) {

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "frame/slots.h"
+#include "report/optimization/opt.h"
 
 namespace cvb {
 
@@ -50,7 +51,9 @@ struct OptWriterArgs {
   Int NCENT = 0;               // 52 constraint entries in CONRW
 
   // Named slots.
-  Int status() const { return IRES(5); }
+  Int report_level() const { return IRES(kResultsReportLevel); }
+  Int status() const { return IRES(kResultsStatus); }
+  Int terminal_level() const { return IRES(kResultsTerminalLevel); }
   Int ntear_streams() const { return ICONV(3); }
   Int cid_base() const { return ICONV(8); }       // identifier rows from N - this + 1
   Int total() const { return ICONV(16) - 1; }

@@ -276,7 +276,7 @@ class Opthis {
  public:
   explicit Opthis(const OpthisArgs& a)
       : a_(a), N_(a.N), NTEAR_(a.N - a.NDEC), RMISS_(rmiss()), IMISS_(imiss()), full_(rpt::full_style()),
-        summary_(rpt::summary_written()), level_(a.results(1)), method_(a.ident + (rpt::kIdMethod - 1)),
+        summary_(rpt::summary_written()), level_(a.results(kResultsReportLevel)), method_(a.ident + (rpt::kIdMethod - 1)),
         mclass_(method_class(method_)), sqp_(mclass_ == MethodClass::kSqp), br_(a.block),
         c_{.a = a, .RMISS = RMISS_, .IMISS = IMISS_, .context = 0} {}
 
