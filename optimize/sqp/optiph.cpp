@@ -576,10 +576,14 @@ struct Driver {
     return Step::kStart;
   }
 
+  // X, F and the scales for the traces, with the objective `fobj`.
+  TracePoint trace_point(Real fobj) const {
+    return {.N = N, .M = M, .NTEAR = NTEAR, .LD = s.LD, .X = a.X, .FOBJ = fobj, .F = a.F, .XS = rw.XS,
+            .OBJSCALE = rw.OBJSCALE, .FS = rw.FS, .DXL = rw.DXL, .DXU = rw.DXU};
+  }
+
   void variable_trace(Int mode, bool scaled) const {
-    CVB_OPTTRC({.MODE = mode, .N = N, .M = M, .NTEAR = NTEAR, .LD = s.LD, .X = a.X, .FOBJ = a.FOBJ, .F = a.F,
-                .XS = rw.XS, .OBJSCALE = rw.OBJSCALE, .FS = rw.FS, .DXL = rw.DXL, .DXU = rw.DXU, .DIR = rw.DIR,
-                .RSCR = a.RSCR, .IUNIT = trace_unit(), .LDESC = a.LDESC, .IVDESC = ivdesc, .LEVEL = s.LEVEL,
+    CVB_OPTTRC({.MODE = mode, .P = trace_point(a.FOBJ), .DIR = rw.DIR, .RSCR = a.RSCR, .IUNIT = trace_unit(), .LDESC = a.LDESC, .IVDESC = ivdesc, .LEVEL = s.LEVEL,
                 .ITER = s.ITER, .IC = a.IC, .ITRTYP = s.ITRTYP, .IPERT = ipert, .KIND = iw.KIND,
                 .scaled = scaled});
   }
@@ -698,9 +702,7 @@ struct Driver {
     if (tracing(level(), kTraceTears) && o.new_direction) {
       const Matrix<const Real> jac(rw.JAC.data(), rw.JAC.ld(), M, N + 1);
       const Matrix<const Real> fpt(rw.FPT.data(), rw.FPT.ld(), M, N);
-      CVB_DERTAB({.ITER = s.ITER, .N = N, .M = M, .NTEAR = NTEAR, .LD = s.LD, .X = a.X, .FOBJ = rw.FOBJS,
-                  .F = a.F, .XS = rw.XS, .OBJSCALE = rw.OBJSCALE, .FS = rw.FS, .DXL = rw.DXL, .DXU = rw.DXU,
-                  .JAC = jac, .FPT = fpt, .GRAD = rw.GRAD, .OBJP = rw.OBJP, .XPT = rw.XPT, .LAM = rw.LAM,
+      CVB_DERTAB({.ITER = s.ITER, .P = trace_point(rw.FOBJS), .JAC = jac, .FPT = fpt, .GRAD = rw.GRAD, .OBJP = rw.OBJP, .XPT = rw.XPT, .LAM = rw.LAM,
                   .IUNIT = trace_unit(), .LDESC = a.LDESC, .IVDESC = ivdesc, .RSCR = a.RSCR,
                   .NINEQ = a.NINEQ, .KALG = s.KALG, .LEVEL = s.LEVEL, .KIND = iw.KIND});
     }

@@ -176,8 +176,8 @@ void reset_saved_for_testing();
 }  // namespace for_testing::varucf
 
 // --------------------------------------------------------------- traces
-struct OpttrcArgs {
-  Int MODE;                // 1 iteration trace, 2 variable table
+// The point and its scales as the traces show them.
+struct TracePoint {
   Int N;
   Int M;
   Int NTEAR;
@@ -190,6 +190,11 @@ struct OpttrcArgs {
   Slots<const Real> FS;
   Slots<const Real> DXL;
   Slots<const Real> DXU;
+};
+
+struct OpttrcArgs {
+  Int MODE;                // 1 iteration trace, 2 variable table
+  TracePoint P;
   Slots<const Real> DIR;
   Slots<Real> RSCR;
   Int IUNIT;
@@ -208,18 +213,7 @@ void CVB_OPTTRC(const OpttrcArgs& a);
 
 struct DertabArgs {
   Int ITER;
-  Int N;
-  Int M;
-  Int NTEAR;
-  Int LD;
-  Slots<const Real> X;
-  Real FOBJ;
-  Slots<const Real> F;
-  Slots<const Real> XS;
-  Real OBJSCALE;
-  Slots<const Real> FS;
-  Slots<const Real> DXL;
-  Slots<const Real> DXU;
+  TracePoint P;
   Matrix<const Real> JAC;
   Matrix<const Real> FPT;
   Slots<const Real> GRAD;
