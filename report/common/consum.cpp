@@ -308,17 +308,17 @@ void CVB_CONSUM(const ConsumArgs& a) {
   // Step 1: the row's flag and the table's status flag.
   Int flag = a.FLAG;
   if (flag == pack_word("*")) {
-    *a.ISTAT = 1;
-  } else if ((flag == pack_word("* UB") || flag == pack_word("* LB")) && *a.ISTAT == 0) {
-    *a.ISTAT = 2;
+    *a.ISTAT = kTableNotConverged;
+  } else if ((flag == pack_word("* UB") || flag == pack_word("* LB")) && *a.ISTAT == kTableConverged) {
+    *a.ISTAT = kTableAtBound;
   }
   if (flag == 0 && ak < kSumTearHistory) {
     flag = pack_word("*");
-    *a.ISTAT = 1;
+    *a.ISTAT = kTableNotConverged;
   }
 
-  const bool first = a.IPOS == 0 || a.IPOS == -2;
-  const bool last = a.IPOS == -1 || a.IPOS == -2;
+  const bool first = a.IPOS == kPosFirst || a.IPOS == kPosOnly;
+  const bool last = a.IPOS == kPosLast || a.IPOS == kPosOnly;
   if (first) headers(a);
   row(a, flag);
   if (!last) return;
