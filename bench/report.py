@@ -18,13 +18,13 @@ OURS = {
 PEERS = {
     "roots": ["brentq", "toms748"],
     "systems": ["hybrd", "scipy-hybr", "broyden1"],
-    "bounds": ["nlopt-bobyqa"],
-    "constrained": ["nlopt-cobyla", "nlopt-slsqp", "scipy-slsqp"],
+    "bounds": ["powell-bobyqa", "nlopt-bobyqa"],
+    "constrained": ["nlopt-cobyla", "scipy-cobyla", "nlopt-slsqp", "scipy-slsqp"],
     "nlp": ["nlopt-slsqp", "scipy-slsqp"],
 }
 # The peers the targets are set against; the others are shown for reference
 # (SLSQP uses gradients, here by counted forward differences).
-TARGETS = dict(PEERS, constrained=["nlopt-cobyla"])
+TARGETS = dict(PEERS, constrained=["nlopt-cobyla", "scipy-cobyla"])
 TITLES = {
     "roots": "One variable (passes to the first evaluation with |f| <= tol)",
     "systems": "Systems of equations as design specs (passes to the first evaluation with every |f_i| <= tol)",
@@ -144,8 +144,12 @@ NOTES = """## Where we lose, and why
   HMT_YSOLVE row (the host's solver called alone) does not have. The
   first call after fresh differences factorizes (LAPACK): that is where
   OpenBLAS and the reference BLAS differ.
-- Bound-constrained: NLopt's BOBYQA takes no NPT, so its rows for the same
-  problem with different NPT are the same run with its own choice; our
+- Bound-constrained: the reference is Powell's own BOBYQA (his published
+  Fortran as Debian's r-cran-minqa builds it, driven from R by
+  `bench/peers/r_peers.R` on the variables scaled onto -1..+1, as our kernel
+  scales them), which runs every NPT as given. NLopt's BOBYQA takes no NPT,
+  so its rows for the same problem with different NPT are the same run with
+  its own choice (2n + 1), shown for reference; our
   kernel runs each NPT as given (NPT = 16 on points-10 ends at another
   first-order point, as the published results show). Our kernel ends, as
   the published method does, when RHO has reached RHOEND and the last steps
@@ -153,7 +157,12 @@ NOTES = """## Where we lose, and why
   which fires earlier, so it ends with less accuracy for fewer evaluations
   (compare the final values on rosenbrock-box). The gap closes with a larger
   RHOEND where that accuracy is not needed; it is not a fault of the kernel.
-- Constrained: the Complex method has no model of the functions; it moves
+- Constrained: the peers are NLopt's COBYLA and SciPy's (which takes no
+  bounds in SciPy 1.10, so they are passed as inequalities), with SLSQP
+  for reference; a run counts as solved when its constraints hold within
+  1e-6 and its objective is within 1e-6 (relative) of the best feasible
+  value any method found, and the table lists every failure, ours and the
+  peers'. The Complex method has no model of the functions; it moves
   one vertex of 2n..n+2 points per iteration and stops on the spread of the
   objective over the complex, so it needs several times COBYLA's passes,
   and on hs21 (an objective nearly flat in x1) the spread test fires before
@@ -207,7 +216,10 @@ def solved(r, group, best_f):
     another first-order point count as solved and are marked."""
     if r.get("not_built") or not r["converged"] or r["passes"] <= 0:
         return False
-    if group in ("constrained", "nlp") and best_f is not None:
+    if group == "constrained" and best_f is not None:
+        # Within 1e-6 (relative) of the best feasible value any method found.
+        return r["violation"] <= 1e-6 and r["f"] <= best_f + 1e-6 * max(1.0, abs(best_f))
+    if group == "nlp" and best_f is not None:
         return r["violation"] <= 1e-6 and r["f"] <= best_f + 1e-4 * max(1.0, abs(best_f))
     if group == "bounds":
         return r["violation"] <= 1e-6
@@ -380,6 +392,10 @@ def callcost(path, lines, summary):
 def main():
     out, machine, cost, paths = sys.argv[1], sys.argv[2], sys.argv[3], sys.argv[4:]
     rows = load(paths)
+    # Powell's own BOBYQA runs every NPT as given, NLopt's only 2n + 1:
+    # where Powell's ran, it is the reference of the bound-constrained group.
+    if any(r["method"] == "powell-bobyqa" for r in rows):
+        TARGETS["bounds"] = ["powell-bobyqa"]
     lines, summary, findings = [], [], []
     convergence(rows, lines, summary, findings)
     callcost(cost, lines, summary)

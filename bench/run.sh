@@ -10,6 +10,17 @@ py=/usr/bin/python3
 # The build's needs and the peers (SciPy, NLopt, cminpack, Google
 # Benchmark): installed as root, or the apt-get line to run otherwise.
 "$root/scripts/install-deps.sh" --bench
+# Powell's BOBYQA for the bound-constrained group, from R's minqa package
+# (its recommends are not needed).
+if ! dpkg-query -W -f='${Status}' r-cran-minqa 2>/dev/null | grep -q 'install ok installed'; then
+  if [ "$(id -u)" -eq 0 ]; then
+    apt-get update -qq
+    DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends r-cran-minqa
+  else
+    echo "bench/run.sh: Powell's BOBYQA needs r-cran-minqa; as root: apt-get install --no-install-recommends r-cran-minqa" >&2
+    exit 1
+  fi
+fi
 
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DCVB_BUILD_BENCH=ON -DCVB_BUILD_TESTS=OFF -DCVB_WERROR=OFF >/dev/null
 targets=(cvbb_problems bench_ours bench_peers bench_callcost)
@@ -24,6 +35,8 @@ echo "running the native peers (cminpack, NLopt)"
 "$build/bench/bench_peers" >"$out/peers.jsonl"
 echo "running the SciPy peers"
 "$py" "$root/bench/peers/scipy_peers.py" "$build/bench/libcvbb_problems.so" >"$out/scipy.jsonl"
+echo "running Powell's BOBYQA (R's minqa)"
+Rscript "$root/bench/peers/r_peers.R" "$build/bench/libcvbb_problems.so" >"$out/powell.jsonl"
 echo "measuring the call cost"
 # Single-threaded, as the kernels' own work is.
 export OPENBLAS_NUM_THREADS=1
@@ -47,4 +60,4 @@ mkdir -p "$root/docs"
 cpu=$(lscpu | sed -n 's/^Model name: *//p' | head -1)
 machine="$cpu, $(nproc) logical CPUs, $(. /etc/os-release && echo "$PRETTY_NAME"), $(${CXX:-c++} --version | head -1), load average $(cut -d' ' -f1-3 /proc/loadavg) at the start of the report, commit $(git -C "$root" rev-parse --short HEAD)$(git -C "$root" diff --quiet -- . ':!docs/benchmarks.md' || echo ' (with local changes)')"
 "$py" "$root/bench/report.py" "$root/docs/benchmarks.md" "$machine" "$out/callcost.jsonl" \
-  "$out/ours.jsonl" "$out/peers.jsonl" "$out/scipy.jsonl"
+  "$out/ours.jsonl" "$out/peers.jsonl" "$out/scipy.jsonl" "$out/powell.jsonl"

@@ -39,8 +39,11 @@ set(rules
   "include/cvb="
   "host=host/[^/]+/[^/]+|cvb/[^/]+"
   "loop=cvb/[^/]+|frame/(slots|types|info)\\.h|${layouts}"
-  "runner=loop/[^/]+|host/[^/]+/[^/]+|cvb/[^/]+|frame/(slots|types|info)\\.h|${layouts}")
-set(roots format frame equations optimize report exports include/cvb host loop runner)
+  "runner=loop/[^/]+|host/[^/]+/[^/]+|cvb/[^/]+|frame/(slots|types|info)\\.h|${layouts}"
+  # The Python bindings see what a user of libcvbloop and of the runner's
+  # cases sees: the public headers and the runner's own.
+  "python=cvb/[^/]+|runner/(cases|cli|report)\\.h")
+set(roots format frame equations optimize report exports include/cvb host loop runner python)
 
 function(rule_of folder out)
   # host/<anything> shares the host's rule.

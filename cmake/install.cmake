@@ -7,22 +7,32 @@ add_library(cvb_fortran_module OBJECT ${PROJECT_SOURCE_DIR}/include/cvb/cvb.f90)
 set_target_properties(cvb_fortran_module PROPERTIES
   Fortran_MODULE_DIRECTORY ${PROJECT_BINARY_DIR}/fortran_modules)
 
+# The loop's module (cvb_loop) has procedures of its own (the texts as
+# Fortran strings): a small library, libcvbloopf, that `pkg-config cvbloop`
+# names first so that Fortran programs link with the same line.
+add_library(cvbloopf STATIC ${PROJECT_SOURCE_DIR}/include/cvb/loop.f90)
+set_target_properties(cvbloopf PROPERTIES Fortran_MODULE_DIRECTORY ${PROJECT_BINARY_DIR}/fortran_modules)
+target_link_libraries(cvbloopf PUBLIC cvbloop)
+target_include_directories(cvbloopf PUBLIC $<BUILD_INTERFACE:${PROJECT_BINARY_DIR}/fortran_modules>
+                           $<INSTALL_INTERFACE:${CMAKE_INSTALL_INCLUDEDIR}/cvb/fortran>)
+add_library(cvb::cvbloopf ALIAS cvbloopf)
+
 install(FILES include/cvb/cvb.h include/cvb/host.h include/cvb/block_layout.h include/cvb/refhost.h include/cvb/cvb.f90
-              include/cvb/converge.hpp
+              include/cvb/converge.hpp include/cvb/loop.h include/cvb/loop.f90
         DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/cvb)
 # The compiled module goes in a folder of its own, which the pkg-config
 # flags and the CMake targets put on the include path: gfortran looks for
 # modules there, and nothing else in it can shadow a C header. A .mod file
 # fits only compilers that read its module format (its first line says
 # which); other compilers compile include/cvb/cvb.f90 themselves.
-install(FILES ${PROJECT_BINARY_DIR}/fortran_modules/cvb.mod DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/cvb/fortran
-        OPTIONAL)
+install(FILES ${PROJECT_BINARY_DIR}/fortran_modules/cvb.mod ${PROJECT_BINARY_DIR}/fortran_modules/cvb_loop.mod
+        DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/cvb/fortran OPTIONAL)
 target_include_directories(cvb INTERFACE
   $<INSTALL_INTERFACE:$<$<COMPILE_LANGUAGE:Fortran>:$<INSTALL_PREFIX>/${CMAKE_INSTALL_INCLUDEDIR}/cvb/fortran>>)
 # converge.hpp is C++20 (std::span): a consumer of the loop library needs it
 # too, whatever its own default.
 target_compile_features(cvbloop INTERFACE cxx_std_20)
-install(TARGETS cvb cvbhost cvbloop cvbrun EXPORT cvbTargets
+install(TARGETS cvb cvbhost cvbloop cvbloopf cvbrun EXPORT cvbTargets
         ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR}
         LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}
         RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR}

@@ -2,6 +2,7 @@
 
 #include "cvb/cvb.h"
 #include "cvb/host.h"
+#include "equations/bad_input.h"
 #include "equations/mltvar.h"
 
 extern "C" void CVB_MLTVAR(double* X, double* XOLD, const int64_t* N, const double* F,
@@ -13,8 +14,9 @@ extern "C" void CVB_MLTVAR(double* X, double* XOLD, const int64_t* N, const doub
                            const void* /*UNUSED20*/, double* RPARAM, const void* /*UNUSED22*/,
                            const int64_t* /*IPARAM*/, const void* /*UNUSED24*/, const double* XMIN,
                            const double* XMAX) noexcept {
-  // View lengths: a count below 1 binds empty vectors.
-  const cvb::Int n = std::max<cvb::Int>(*N, 0);
+  // View lengths: a count below 1 binds empty vectors, one the kernel
+  // refuses (its square would overflow) no more than it could count.
+  const cvb::Int n = std::clamp<cvb::Int>(*N, 0, cvb::kMaxBlockVariables);
   cvb::CVB_MLTVAR({.X = {X, n},
                    .XOLD = {XOLD, n},
                    .N = *N,
@@ -24,10 +26,10 @@ extern "C" void CVB_MLTVAR(double* X, double* XOLD, const int64_t* N, const doub
                    .ISTAT = ISTAT,
                    .INFO = INFO,
                    .IC = *IC,
-                   .RWORK = {RWORK, 6 + n},
+                   .RWORK = {RWORK, cvb::length_plus(6, n)},
                    .IWORK = {IWORK, HMT_YSOLVE_NSTATE},
-                   .RSCR = {RSCR, n * n},
-                   .RPARAM = {RPARAM, HMT_YSOLVE_NPARAM + n},
+                   .RSCR = {RSCR, cvb::length_squared(n)},
+                   .RPARAM = {RPARAM, cvb::length_plus(HMT_YSOLVE_NPARAM, n)},
                    .XMIN = {XMIN, n},
                    .XMAX = {XMAX, n}});
 }

@@ -6,6 +6,7 @@
 #define CVB_FRAME_SLOTS_H
 
 #include <iterator>
+#include <limits>
 #include <span>
 #include <type_traits>
 
@@ -14,6 +15,16 @@
 namespace cvb {
 
 inline constexpr Int kUnknownLength = -1;
+
+// View lengths computed from a host's counts, "not known" where the sum or
+// the square does not fit an Int: a huge N must not overflow the binding
+// (the routine itself refuses it).
+constexpr Int length_plus(Int a, Int n) {
+  return n < 0 ? a : (n <= std::numeric_limits<Int>::max() - a ? a + n : kUnknownLength);
+}
+constexpr Int length_squared(Int n) {
+  return n <= 0 ? 0 : (n <= 3037000499 ? n * n : kUnknownLength);  // 3037000499^2 < 2^63
+}
 
 template <class T>
 class Slots {

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <mutex>
 
 #include "cvb/cvb.h"
 #include "cvb/host.h"
@@ -61,19 +62,26 @@ double max_error_ratio(const Block& b, std::span<const double> x, std::span<cons
   return largest;
 }
 
+namespace {
+// A variable as the block's messages name it.
+std::string name_of(const Variable& v) { return v.component.empty() ? v.stream : v.stream + " " + v.component; }
+}  // namespace
+
 std::string check(const Block& b) {
   if (b.vars.empty()) return "block " + b.id + " has no variables";
+  if (b.max_passes < 1) return "the pass limit of block " + b.id + " must be at least 1";
   std::size_t nspec = 0;
   for (std::size_t i = 0; i < b.vars.size(); ++i) {
     const Variable& v = b.vars[i];
     if (v.spec) {
       ++nspec;
     } else if (nspec > 0) {
-      return "tear variable " + v.stream + " " + v.component + " after a spec variable";
+      return "tear variable " + name_of(v) + " after a spec variable";
     }
-    if (!(v.min < v.max)) return "bounds of " + v.stream + " " + v.component + " not in order";
-    if (!(v.start >= v.min && v.start <= v.max)) return "start of " + v.stream + " " + v.component + " outside its bounds";
-    if (v.tol == 0.0 || std::isnan(v.tol)) return "tolerance of " + v.stream + " " + v.component + " is zero";
+    if (!(v.min < v.max)) return "bounds of " + name_of(v) + " not in order";
+    if (std::isnan(v.start)) return "start of " + name_of(v) + " is NaN";
+    if (!(v.start >= v.min && v.start <= v.max)) return "start of " + name_of(v) + " outside its bounds";
+    if (v.tol == 0.0 || std::isnan(v.tol)) return "tolerance of " + name_of(v) + " is zero or NaN";
   }
   const std::size_t n = b.vars.size();
   switch (b.method) {
@@ -97,7 +105,13 @@ std::string check(const Block& b) {
   return {};
 }
 
+std::recursive_mutex& run_lock() {
+  static std::recursive_mutex m;
+  return m;
+}
+
 Outcome converge(const Block& b, const Evaluate& evaluate, const Progress& progress) {
+  const std::lock_guard<std::recursive_mutex> serialised(run_lock());
   Outcome out;
   const std::size_t n = b.vars.size();
   out.x.resize(n);
@@ -115,7 +129,8 @@ Outcome converge(const Block& b, const Evaluate& evaluate, const Progress& progr
     return out;
   }
 
-  auto finish = [&](const char* why) {
+  auto finish = [&](Stop stop, const char* why) {
+    out.stop = stop;
     out.reason = why;
     // A block that stops after the kernel's step holds the point it
     // proposed next in x; x and f must be of one evaluation.
@@ -135,8 +150,15 @@ Outcome converge(const Block& b, const Evaluate& evaluate, const Progress& progr
   int same_point = 0;
   std::vector<double> evaluated(n);
   for (int pass = 1; pass <= b.max_passes; ++pass) {
-    evaluate(out.x, out.f);
     out.passes = pass;
+    try {
+      evaluate(out.x, out.f);
+    } catch (const StopRun&) {
+      // The refused evaluation has no values: x and f go back to the last
+      // pass that has them (the refused point becomes next_x).
+      if (!out.history.empty()) out.f = out.history.back().f;
+      return finish(Stop::kStopRequested, "the evaluation asked to stop");
+    }
     Pass p;
     p.number = pass;
     p.x = out.x;
@@ -145,24 +167,32 @@ Outcome converge(const Block& b, const Evaluate& evaluate, const Progress& progr
     out.max_err_tol = p.max_err_tol;
     out.worst = p.worst;
     out.history.push_back(p);
-    if (progress) progress(out.history.back());
+    if (progress) {
+      try {
+        progress(out.history.back());
+      } catch (const StopRun&) {
+        return finish(Stop::kStopRequested, "the progress callback asked to stop");
+      }
+    }
     if (out.max_err_tol <= 1.0) {
       out.converged = true;
-      return finish("every error within its tolerance");
+      return finish(Stop::kConverged, "every error within its tolerance");
     }
     evaluated = out.x;
     driver->step(pass, out.x, out.f, out.igo, out.istat);
-    if (out.igo == 0) return finish(driver->why_stopped(out.istat).c_str());
+    if (out.igo == 0) return finish(Stop::kMethodStopped, driver->why_stopped(out.istat).c_str());
     same_point = out.x == evaluated ? same_point + 1 : 0;
     if (same_point >= kSamePointPasses) {
       const std::string why = "the method hands back the same point (" + driver->why_stopped(out.istat) + ")";
-      return finish(why.c_str());
+      return finish(Stop::kMethodStopped, why.c_str());
     }
     for (std::size_t i = 0; i < n; ++i) {
-      if (!std::isfinite(out.x[i])) return finish("the method proposed a point that is not finite");
+      if (!std::isfinite(out.x[i])) {
+        return finish(Stop::kMethodStopped, "the method proposed a point that is not finite");
+      }
     }
   }
-  return finish("pass limit reached");
+  return finish(Stop::kPassLimit, "pass limit reached");
 }
 
 }  // namespace cvb

@@ -7,7 +7,9 @@
 // state word IWORK(2) says which point X holds when the host comes back.
 #include "optimize/cpxstp.h"
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "cvb/cvb.h"
 #include "frame/output.h"
@@ -32,6 +34,8 @@ constexpr Format kNotConverged{"(/5X,'PROCEDURE HAS NOT CONVERGED IN',I5,' ITERA
 constexpr Format kTrial{"(5X,'THE CURRENT TRIAL SOLUTION AND SIMPLEX IS AS FOLLOWS:')"};
 
 constexpr Int kRestorationLimit = 50;
+// An iteration the count never reaches.
+constexpr Int kNever = std::numeric_limits<Int>::max();
 constexpr Int kBaseRestorationLimit = 1;
 
 // Levels at which the method writes: diagnostic level (trace unit) and
@@ -96,7 +100,7 @@ class Method {
         t_(a.INFO(kInfoTerminalLevel) == imiss() ? default_print_level() : a.INFO(kInfoTerminalLevel)),
         state_(a.STATE) {}
 
-  Step first() const;
+  Step first();
   Step start();
   Step base_check();
   Step store();
@@ -123,6 +127,8 @@ class Method {
   Step point_back(CpxState out, Int failure_type, Step next);
   void worst_and_best();
   void reflect(Int w);
+  bool in_bounds(Slots<const Real> x) const;
+  bool sound() const;
 
   const CpxstpArgs& a_;
   CpxstpSaved& s_;
@@ -180,7 +186,46 @@ Step Method::point_back(CpxState out, Int failure_type, Step next) {
   return next;
 }
 
-Step Method::first() const {
+// A point of the complex as the method stores it: finite and in the
+// bounds, with room for the rounding of the means and moves that made it.
+bool Method::in_bounds(Slots<const Real> x) const {
+  for (Int i = 1; i <= N_; ++i) {
+    const Real lo = a_.XMIN(i), hi = a_.XMAX(i);
+    const Real slack = 1.0e-6 * std::max({hi - lo, std::fabs(lo), std::fabs(hi)});
+    if (!(x(i) >= lo - slack && x(i) <= hi + slack)) return false;
+  }
+  return true;
+}
+
+// Whether RWORK and CVB_OPCPX1 hold what the method left there when it
+// sent out the point of `state_`: the centroid and the vertices built so
+// far in the bounds, and the counts and indices it resumes with in range.
+bool Method::sound() const {
+  const Int state = state_;
+  if (!in_bounds(a_.C)) return false;
+  if (blk_.NMOVE < 1 || blk_.NMOVE > kRestorationLimit) return false;
+  if (state == as_int(CpxState::kBase)) return true;
+  Int built = K_;
+  if (state == as_int(CpxState::kVertex)) {
+    if (blk_.IVERT < 2 || blk_.IVERT > K_ || blk_.ITER != 0) return false;
+    built = blk_.IVERT - 1;
+  } else if (blk_.IWORST < 1 || blk_.IWORST > K_ || blk_.ITER < 1 || blk_.ITER > a_.MAXIT) {
+    return false;
+  }
+  for (Int v = 1; v <= built; ++v) {
+    if (!in_bounds(a_.V.column(v))) return false;
+  }
+  return true;
+}
+
+Step Method::first() {
+  // Work that does not hold the method's own state (a host that did not
+  // pass RWORK back as it was, or another block's running values) starts
+  // the method again at X, as on the first call of a pass: X has just been
+  // evaluated.
+  if (state_ >= as_int(CpxState::kBase) && state_ <= as_int(CpxState::kContracted) && !sound()) {
+    state_ = as_int(CpxState::kStart);
+  }
   switch (static_cast<CpxState>(state_)) {
     case CpxState::kBase: return Step::kBaseCheck;
     case CpxState::kVertex: return Step::kVertexBack;
@@ -244,7 +289,8 @@ Step Method::complete() {
     trace_write(kIteration0);
     optpr(OptprMode::kComplex, true, false);
   }
-  s_.next_print = IPRINT >= 1 ? IPRINT : a_.MAXIT + 1;
+  // Without an interval the table is never due: the count stops at MAXIT + 1.
+  s_.next_print = IPRINT >= 1 ? IPRINT : kNever;
   return Step::kIterate;
 }
 
@@ -347,7 +393,7 @@ Step Method::replace() {
   }
   if (blk_.ITER >= s_.next_print) {
     if (LEVEL_ >= kTraceTable) optpr(OptprMode::kComplex, true, false);
-    s_.next_print = s_.next_print + a_.IPRINT;
+    if (__builtin_add_overflow(s_.next_print, a_.IPRINT, &s_.next_print)) s_.next_print = kNever;
   }
   return Step::kIterate;
 }

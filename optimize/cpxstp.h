@@ -16,6 +16,7 @@ enum class CpxState : Int {
   kFailed = 10,     // restoration failed; the next call restarts
   kConverged = -1,
   kLimit = -2,      // iteration limit reached; a further call restarts
+  kStopped = -4,    // stopped on the host's request (ISTAT 4); a further call without it restarts
 };
 
 struct CpxstpArgs {

@@ -82,6 +82,19 @@ constexpr CpxLayout cpx_layout(Int N, Int M, Int K) {
 constexpr Int cpx_max_vertices(Int N) { return 2 * N > N + 2 ? 2 * N : N + 2; }
 constexpr Int cpx_rwork_slots(Int N, Int M) { return cpx_layout(N, M, cpx_max_vertices(N)).length; }
 
+// Whether the layout of the largest complex for N >= 1 variables and
+// M >= 0 constraints has positions that fit in an Int; the formulas above
+// are only used once this holds.
+inline bool cpx_layout_fits(Int N, Int M) {
+  Int twice = 0, K = 0, per = 0, all = 0, limits = 0, t = 0;
+  if (__builtin_mul_overflow(N, 2, &twice) || __builtin_add_overflow(N, 2, &K)) return false;
+  if (twice > K) K = twice;
+  // N + K(N + M + 1) + 2M
+  return !__builtin_add_overflow(N, M, &per) && !__builtin_add_overflow(per, 1, &per) &&
+         !__builtin_mul_overflow(K, per, &all) && !__builtin_mul_overflow(M, 2, &limits) &&
+         !__builtin_add_overflow(all, limits, &t) && !__builtin_add_overflow(t, N, &t);
+}
+
 // The areas as views: V(i, v) is variable i of vertex v, G(i, v) constraint
 // i of vertex v.
 struct CpxWork {

@@ -4,6 +4,7 @@
 #include "optimize/optpr.h"
 
 #include <algorithm>
+#include <limits>
 
 #include "cvb/cvb.h"
 #include "frame/output.h"
@@ -90,7 +91,9 @@ void CVB_OPTPR(const OptprArgs& a) {
       solution(a, out);
       break;
     case OptprMode::kComplex:
-      if (a.ITRACE != 0) complex_table(a);
+      // No vectors hold that many vertices, and the column count K + 1
+      // and its blocks would overflow.
+      if (a.ITRACE != 0 && a.K < std::numeric_limits<Int>::max() - kColumnsPerBlock) complex_table(a);
       break;
     case OptprMode::kIteration:
       out(kIterLine, List{CVB_OPCPX1.ITER, CVB_OPCPX1.IWORST, CVB_OPCPX1.FDEV, CVB_OPCPX1.FMIN});

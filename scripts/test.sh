@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Builds everything and runs every test: the unit and integration tests
-# (CTest, the C and Fortran clients among them), then the examples built
-# against an installed prefix with pkg-config alone and with
-# CMake's find_package alone.
+# (CTest, the C, Fortran and Python clients among them), then the examples
+# built against an installed prefix with pkg-config alone and with
+# CMake's find_package alone, and the installed Python package.
 # Environment: BUILD_DIR (default build), CVB_WERROR (ON in CI), JOBS.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -29,11 +29,24 @@ if [ "${SKIP_INSTALL_CHECK:-0}" != 1 ]; then
     # The module's folder must come from the flags alone: build elsewhere.
     (cd "$ex" && gfortran -o secant_f "$OLDPWD/examples/fortran/secant.f90" $(pkg-config --cflags --libs cvbhost))
     c++ -std=c++20 -o "$ex/recycle_cpp" examples/cpp/recycle.cpp $(pkg-config --cflags --libs cvbloop)
+    cc -o "$ex/loop_c" examples/c/loop.c $(pkg-config --cflags --libs cvbloop)
+    (cd "$ex" && gfortran -o loop_f "$OLDPWD/examples/fortran/converge.f90" $(pkg-config --cflags --libs cvbloop))
   }
-  for p in secant_c secant_f recycle_cpp; do "$ex/$p" >/dev/null || { echo "example $p failed"; exit 1; }; done
+  for p in secant_c secant_f recycle_cpp loop_c loop_f; do "$ex/$p" >/dev/null || { echo "example $p failed"; exit 1; }; done
   echo "installed prefix: the examples build and run with pkg-config"
   cmake -S examples/cmake -B "$ex/cmake" -DCMAKE_PREFIX_PATH="$stage" >/dev/null
   cmake --build "$ex/cmake" >/dev/null
-  for p in secant_c secant_f recycle_cpp; do "$ex/cmake/$p" >/dev/null || { echo "example $p (CMake) failed"; exit 1; }; done
+  for p in secant_c secant_f recycle_cpp loop_c loop_f; do "$ex/cmake/$p" >/dev/null || { echo "example $p (CMake) failed"; exit 1; }; done
   echo "installed prefix: the examples build and run with find_package"
+  if [ -f "$BUILD_DIR/python/cvb/__init__.py" ]; then
+    # The package from the prefix's site-packages, with the interpreter it
+    # was built for, away from the build tree.
+    site=$(find "$stage/lib" -path '*/site-packages/cvb/__init__.py' | head -n 1)
+    [ -n "$site" ] || { echo "installed prefix: the cvb Python package is missing" >&2; exit 1; }
+    site=${site%/cvb/__init__.py}
+    py=$(sed -n 's/^Python_EXECUTABLE:[A-Z]*=//p' "$BUILD_DIR/CMakeCache.txt")
+    (cd "$ex" && PYTHONPATH="$site" "$py" -c 'import cvb, sys; sys.exit(0 if cvb.run("recycle").success else 1)')
+    (cd "$ex" && PYTHONPATH="$site" "$py" "$OLDPWD/examples/python/cavett_history.py" "$ex" >/dev/null)
+    echo "installed prefix: the Python package imports and its example runs"
+  fi
 fi

@@ -1,7 +1,7 @@
 #!/usr/bin/python3
 """SciPy's methods on the benchmark problems (loaded from the problems
 library through ctypes): brentq and toms748 on one variable, root with hybr
-and broyden1 on the systems, SLSQP on the constrained problems. Every
+and broyden1 on the systems, SLSQP and COBYLA on the constrained problems. Every
 evaluation is counted, finite-difference ones included. One JSON object per
 line on standard output."""
 import ctypes
@@ -121,6 +121,19 @@ def constrained():
         f, c = evaluate(res.x)
         emit(group="constrained", problem=name, method="scipy-slsqp", passes=count[0], f=f,
              violation=float(max(0.0, -float(np.min(c)))), converged=bool(res.success))
+
+        # COBYLA: SciPy's (1.10) takes no bounds, so they are two more
+        # inequalities each; the final radius 1e-6, as NLopt's x tolerance.
+        count[0] = 0
+        cache.clear()
+        res = optimize.minimize(lambda x: evaluate(x)[0], x0.copy(), method="COBYLA",
+                                constraints=[{"type": "ineq", "fun": lambda x: evaluate(x)[1]},
+                                             {"type": "ineq", "fun": lambda x: np.concatenate([x - lo, hi - x])}],
+                                options={"rhobeg": 1.0, "tol": 1e-6, "maxiter": 5000})
+        f, c = evaluate(res.x)
+        outside = float(np.max(np.concatenate([lo - res.x, res.x - hi])))
+        emit(group="constrained", problem=name, method="scipy-cobyla", passes=count[0], f=f,
+             violation=float(max(0.0, -float(np.min(c)), outside)), converged=bool(res.success))
 
 
 def nlp():

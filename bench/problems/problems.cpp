@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <vector>
 
 namespace {
@@ -291,6 +292,17 @@ void cvbb_box_setup(int k, double* x0, double* lo, double* hi, int* npt, double*
   *npt = b.npt; *rhobeg = b.rhobeg; *rhoend = b.rhoend;
 }
 double cvbb_box_eval(int k, const double* x) { return kBoxes[k].eval(kBoxes[k].n, x); }
+
+void cvbb_r_box_count(int* count) { *count = kBoxCount; }
+void cvbb_r_box_size(const int* k, int* n) { *n = ok(*k, kBoxCount) ? kBoxes[*k].n : 0; }
+void cvbb_r_box_setup(const int* k, int* n, char** name, double* x0, double* lo, double* hi, int* npt,
+                      double* rhobeg, double* rhoend) {
+  if (!ok(*k, kBoxCount)) return;
+  *n = kBoxes[*k].n;
+  std::snprintf(name[0], 64, "%s", kBoxes[*k].name);
+  cvbb_box_setup(*k, x0, lo, hi, npt, rhobeg, rhoend);
+}
+void cvbb_r_box_eval(const int* k, const double* x, double* f) { *f = cvbb_box_eval(*k, x); }
 
 int cvbb_con_count(void) { return kConCount; }
 const char* cvbb_con_name(int k) { return ok(k, kConCount) ? kCons[k].name : ""; }

@@ -50,6 +50,15 @@ int cvbb_nlp_equalities(int k);
 void cvbb_nlp_setup(int k, double *x0, double *lo, double *hi, double *fbest);
 double cvbb_nlp_eval(int k, const double *x, double *c);
 
+/* The bound-constrained problems for R's .C interface (every argument a
+ * pointer): the count, problem k's size, and its name (copied into a buffer
+ * of at least 64 characters), start, bounds and BOBYQA settings, value. */
+void cvbb_r_box_count(int *count);
+void cvbb_r_box_size(const int *k, int *n);
+void cvbb_r_box_setup(const int *k, int *n, char **name, double *x0, double *lo, double *hi, int *npt,
+                      double *rhobeg, double *rhoend);
+void cvbb_r_box_eval(const int *k, const double *x, double *f);
+
 #ifdef __cplusplus
 }
 #endif

@@ -16,6 +16,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <mutex>
 #include <span>
 #include <string>
 #include <vector>
@@ -66,8 +67,25 @@ struct Pass {
   int worst = 0;  // index of the variable with the largest |F| / tolerance
 };
 
+// Why a run ended.
+enum class Stop {
+  kConverged,      // every error within its tolerance
+  kPassLimit,      // max_passes evaluations without converging
+  kMethodStopped,  // the method gave up or cannot get further (reason says why)
+  kStopRequested,  // the evaluation threw StopRun
+  kBadBlock,       // check() refused the block; nothing was evaluated
+};
+
+// Thrown by an evaluation or the progress callback to end the run at once:
+// converge() returns an Outcome with stop kStopRequested; passes counts the
+// refused evaluation, x and f are those of the last pass evaluated (the
+// refused point in next_x). Any other exception leaves converge() as it
+// came.
+struct StopRun {};
+
 struct Outcome {
   bool converged = false;
+  Stop stop = Stop::kBadBlock;
   int passes = 0;
   std::vector<double> x;     // the last point evaluated
   std::vector<double> f;     // its function values
@@ -101,7 +119,15 @@ double max_error_ratio(const Block& b, std::span<const double> x, std::span<cons
 // starts inside them); an empty text when it is sound.
 std::string check(const Block& b);
 
+// Runs are serialised: the kernels keep their saved state in static
+// storage, so a run from another thread waits for the one under way. A run
+// nested in an evaluation (an inner block) goes ahead on the same thread.
 Outcome converge(const Block& b, const Evaluate& evaluate, const Progress& progress = {});
+
+// The lock that serialises runs. Hold it around any other use of the
+// kernels or the reference host (a reset, a report) that another thread's
+// run could overlap.
+std::recursive_mutex& run_lock();
 
 // What the ISTAT of m's kernel means, in one line; null when that kernel
 // gives ISTAT no meaning. One table holds every kernel family's values.

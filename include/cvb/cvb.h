@@ -241,9 +241,10 @@ extern CVB_API cvb_opcpx1 CVB_OPCPX1;
 
 /* Box's Complex method: minimises FOBJ over X within XMIN..XMAX subject to
  * F(i) >= 0, by reverse communication. IWORK(2) 1 to 4 asks for X to be
- * evaluated; -1 converged (ISTAT 1, KFLAG 0), -2 iteration limit, 10 a
- * restoration failure (the next call restarts). ISTAT 10: infeasible
- * start; ISTAT 4 with IGO 1: stopped on the host's request in IWORK(6).
+ * evaluated; -1 converged (ISTAT 1, KFLAG 0), -2 iteration limit (or a
+ * complex that cannot move), 10 a restoration failure (the next call
+ * restarts), -4 stopped on the host's request in IWORK(6) (ISTAT 4, IGO 1).
+ * ISTAT 10: infeasible start, or sizes, factors, bounds or X refused.
  */
 CVB_API void CVB_OPTCPX(double *X,
                         double *XOLD,
@@ -350,7 +351,8 @@ extern CVB_API cvb_bobyqa1_block CVB_BOBYQA1;
 
 /* One step of the BOBYQA optimizer under its penalty layer: the host
  * evaluates at X and calls again while ISTAT is 2 (or left as passed during
- * the initial set and rescues); 1 = finished at X; 100 = rejected. RPARAM
+ * the initial set and rescues); 1 = finished at X; 99 = constraints still
+ * violated after the last penalty cycle, at X; 100 = rejected. RPARAM
  * holds the parameters (slots 1 to 6), the workspace from slot 7 and the
  * history after it. */
 CVB_API void CVB_OPTBQA(double *X,

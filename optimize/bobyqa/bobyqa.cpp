@@ -21,6 +21,8 @@ const MessageDef kMsgNptRange{kBobyqaLabel, 2, 1, kNptRange};
 const MessageDef kMsgRangeSmall{kBobyqaLabel, 3, 2, kRangeSmall};
 constexpr Format kRhobegNotPositive{"(6X,'RETURN FROM BOBYQA BECAUSE RHOBEG IS NOT POSITIVE.')"};
 const MessageDef kMsgRhobeg{kBobyqaLabel, 2, 8, kRhobegNotPositive};
+constexpr Format kRhoendNotPositive{"(6X,'RETURN FROM BOBYQA BECAUSE RHOEND IS NOT POSITIVE.')"};
+const MessageDef kMsgRhoend{kBobyqaLabel, 2, 12, kRhoendNotPositive};
 
 struct BobyqaSaved {
   Int NDIM = 0;  // re-derived every call: NPT + n
@@ -59,6 +61,13 @@ void CVB_BOBYQA(const BobyqaArgs& a) {
     if (!(RHOBEG > 0.0)) {
       a.ISTAT = as_int(BobyqaStatus::kRejected);
       issue(kMsgRhobeg, a.INFO);
+      return;
+    }
+    // Nor does a final radius that is not positive: RHO would never reach
+    // it, and the run would ask for the same point until MAXFUN is spent.
+    if (!(a.RHOEND > 0.0)) {
+      a.ISTAT = as_int(BobyqaStatus::kRejected);
+      issue(kMsgRhoend, a.INFO);
       return;
     }
     for (Int j = 1; j <= n; ++j) {

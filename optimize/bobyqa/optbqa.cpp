@@ -20,6 +20,7 @@
 // instead, asking the host to evaluate it once more so that the final
 // point is, as always, the point evaluated last.
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <vector>
 
@@ -36,6 +37,30 @@ namespace {
 constexpr Format kBadBounds{
     "(6X,'RETURN FROM BOBYQA BECAUSE THE BOUNDS OF VARIABLE',I6/6X,' ARE MISSING OR SPAN NO RANGE.')"};
 const MessageDef kMsgBadBounds{kBobyqaLabel, 2, 7, kBadBounds};
+// Ours as well: counts that contradict each other, or a workspace and
+// history whose size does not fit in an integer.
+constexpr Format kBadSize{
+    "(6X,'RETURN FROM BOBYQA BECAUSE THE PROBLEM SIZE IS NOT VALID.'/6X,'N    =',I20,'  NDEC   =',I20/6X,"
+    "'M    =',I20,'  NEQ    =',I20/6X,'NPT  =',I20,'  MAXFUN =',I20)"};
+const MessageDef kMsgBadSize{kBobyqaLabel, 2, 9, kBadSize};
+// Ours: a penalty that cannot grow, or that rewards a violation.
+constexpr Format kBadPenalty{
+    "(6X,'RETURN FROM BOBYQA BECAUSE A PENALTY PARAMETER IS NOT VALID.'/6X,'PREFACTOR AND FACTORS =',3G13.5/6X,"
+    "'EXPONENT =',I20/6X,'THEY MUST BE GIVEN, POSITIVE AND FINITE; THE EXPONENT 1 TO',I4,'.')"};
+const MessageDef kMsgBadPenalty{kBobyqaLabel, 2, 10, kBadPenalty};
+// Ours: the pass ends with its constraints still violated.
+constexpr Format kCycleCap{
+    "(6X,'RETURN FROM BOBYQA BECAUSE THE CONSTRAINTS ARE STILL VIOLATED'/6X,'AFTER',I4,' PENALTY CYCLES.')"};
+const MessageDef kMsgCycleCap{kBobyqaLabel, 3, 11, kCycleCap};
+
+// The most optimizer runs of one pass. Each cycle multiplies the
+// prefactor, so a constraint that cannot be met would otherwise run for
+// ever while the penalty grows to Inf; the pass also ends when the next
+// prefactor would not be finite.
+constexpr Int kMaxPenaltyCycles = 30;
+// The largest penalty exponent: the power is taken by repeated
+// multiplication, which keeps the published rounding of small powers.
+constexpr Int kMaxPenaltyPower = 100;
 
 // Default initial radius in scaled units, where every range is 2: a fifth
 // of each variable's range.
@@ -65,14 +90,17 @@ Params params(const OptbqaArgs& a) {
   p.PFAC_LATER = q.PFAC_LATER();
   p.WIDTH = q.WIDTH();
   p.MAXFUN = q.MAXFUN();
-  p.NPT = q.NPT() == imiss() ? 2 * a.NDEC + 1 : q.NPT();
+  // The default only for a count whose default cannot overflow; the size
+  // check refuses the others.
+  const bool countable = a.NDEC >= 1 && a.NDEC <= kMaxDecisionCount;
+  p.NPT = q.NPT() == imiss() ? (countable ? 2 * a.NDEC + 1 : 0) : q.NPT();
   p.SCALE_BY_TOL = q.scale_by_tol() == 1;
   p.P = q.power();
   return p;
 }
 
+// p is 1 .. kMaxPenaltyPower (checked before any penalty is summed).
 Real int_power(Real x, Int p) {
-  if (p < 0) return 1.0 / int_power(x, -p);
   Real r = 1.0;
   for (Int k = 0; k < p; ++k) r *= x;
   return r;
@@ -99,7 +127,10 @@ Real penalty(const OptbqaArgs& a, const Params& p) {
 // The start point of the current run, when the run is a restart, and the
 // best point of the pass within every tolerance (passes with constraints).
 struct OptbqaSaved {
+  bool handed = false;      // carried: IWORK_out holds what a call handed back
+  std::array<Int, kBqaIworkSlots> IWORK_out{};  // carried: IWORK as the last call handed it back
   bool restart = false;     // carried: the run began after a penalty increase
+  Real RHOBEG = 0.0;        // carried: the initial radius of the current run
   Real FPEN = 0.0;          // carried: penalised value at the start, at the run's prefactor
   std::vector<Real> X;      // carried: the start point, host units, NDEC entries
   bool best_held = false;   // carried: some call of the pass brought values within every tolerance
@@ -108,6 +139,27 @@ struct OptbqaSaved {
   bool at_best = false;     // carried: the host is evaluating best_X as the pass's final point
 };
 OptbqaSaved g_saved{};
+
+// The counts agree with each other, and the workspace and the history of
+// an NPT in its interval have a size that fits in an Int. An NPT outside
+// its interval is left to the optimizer's own message.
+bool sizes_valid(const OptbqaArgs& a, const Params& p) {
+  const Int n = a.NDEC;
+  if (a.N < 1 || n < 1 || n > a.N || n > kMaxDecisionCount || a.M < 0 || a.NEQ < 0 || a.NEQ > a.M) return false;
+  if (p.NPT < n + 2 || p.NPT > (n + 1) * (n + 2) / 2) return true;
+  Int slots = 0;
+  return bobyqa_rparam_slots_fit(n, p.NPT, p.MAXFUN, a.M, slots);
+}
+
+// With constraints, the penalty must be able to grow and must not reward
+// a violation: a prefactor and factors that are given, positive and
+// finite, an exponent of at least 1 (and one that the repeated
+// multiplication can take). Without constraints they are not read.
+bool penalty_valid(const OptbqaArgs& a, const Params& p) {
+  if (a.M < 1) return true;
+  const auto usable = [](Real v) { return v > 0.0 && v < rmiss() && std::isfinite(v); };
+  return usable(p.PFAC0) && usable(p.PFAC_FIRST) && usable(p.PFAC_LATER) && p.P >= 1 && p.P <= kMaxPenaltyPower;
+}
 
 // Bounds that give a usable scaled variable: both given, a positive range.
 bool usable_bounds(Real lo, Real hi) {
@@ -142,6 +194,8 @@ class Layer {
   Layer(const OptbqaArgs& a, const Params& p) : a_(a), p_(p), s_(bobyqa1()), work_{a.IWORK, a.RWORK} {}
 
   void start_pass();
+  bool iwork_ours() const;
+  void refuse(const MessageDef& m, std::span<const Value> values) const;
   void prepare();
   // The optimizer's step; false when the call returns to the host, true
   // when the run has ended.
@@ -188,9 +242,31 @@ void Layer::start_pass() {
   work_.cycle() = 1;
   work_.radius() = rmiss();
   work_.passes() += 1.0;
+  // Every word of the block starts the pass afresh, so that a pass does
+  // not depend on what an earlier one (of this block or another) left.
+  s_ = cvb_bobyqa1_block{};
   s_.PFAC = p_.PFAC0;
-  g_saved.best_held = false;
-  g_saved.at_best = false;
+  g_saved = OptbqaSaved{};
+}
+
+// IWORK must come back as the last call left it: the optimizer resumes
+// from it and from its own saved state together, and a count, cycle or
+// resume code it did not hand back would send it into a run it never
+// built (or keep another problem's best point). Such a call starts the
+// pass afresh at X, as a first call does.
+bool Layer::iwork_ours() const {
+  if (!g_saved.handed) return false;
+  for (Int k = 1; k <= kBqaIworkSlots; ++k) {
+    if (a_.IWORK(k) != g_saved.IWORK_out[static_cast<std::size_t>(k - 1)]) return false;
+  }
+  return true;
+}
+
+// A call refused before anything is read: X, XMIN and XMAX as they came.
+void Layer::refuse(const MessageDef& m, std::span<const Value> values) const {
+  a_.ISTAT = as_int(OptbqaStatus::kRejected);
+  issue(m, a_.INFO, values);
+  reject();
 }
 
 // Levels, radius, penalised value, history and best point of this call.
@@ -228,8 +304,9 @@ void Layer::record_history() {
   const Int NDEC = a_.NDEC;
   const Int M = a_.M;
   const bool layout_sound = NDEC >= 1 && p_.NPT >= NDEC + 2 && p_.NPT <= (NDEC + 1) * (NDEC + 2) / 2;
+  if (!layout_sound) return;
   const BobyqaHistory h = bobyqa_history(NDEC, p_.NPT, p_.MAXFUN, M);
-  if (!layout_sound || !h.has_room(a_.IC)) return;
+  if (!h.has_room(a_.IC)) return;
   for (Int i = 1; i <= NDEC; ++i) a_.RPARAM(h.points(a_.IC) + i - 1) = a_.X(i);
   a_.RPARAM(h.values(a_.IC)) = a_.FOBJ;
   if (M >= 1) {
@@ -275,6 +352,11 @@ bool Layer::optimizer_step() {
     g_saved.restart = work_.cycle() >= 2;
     g_saved.FPEN = FPEN_;
     g_saved.X.assign(x_saved.begin(), x_saved.begin() + std::min(N, NDEC));
+    g_saved.RHOBEG = RHOBEG_;
+  } else {
+    // The radius the run was built with: its initial set and steps are in
+    // that scale, whatever RWORK(1) holds now.
+    RHOBEG_ = g_saved.RHOBEG;
   }
   for (Int i = 1; i <= N; ++i) {
     if (!usable_bounds(saved(lo_saved, i), saved(hi_saved, i))) continue;
@@ -360,8 +442,25 @@ bool Layer::end_of_run() {
     return false;
   }
 
-  // A larger penalty and a new run from the final point.
-  s_.PFAC *= work_.cycle() < 2 ? p_.PFAC_FIRST : p_.PFAC_LATER;
+  // A larger penalty and a new run from the final point; after the last
+  // cycle, or when the prefactor would no longer be finite, the pass ends
+  // with its constraints violated at X, the point evaluated last, or at
+  // the best point within every tolerance when the pass has seen one.
+  const Real PFAC = s_.PFAC * (work_.cycle() < 2 ? p_.PFAC_FIRST : p_.PFAC_LATER);
+  if (work_.cycle() >= kMaxPenaltyCycles || !std::isfinite(PFAC)) {
+    if (a_.M >= 1 && !at_best && g_saved.best_held) {
+      for (Int i = 1; i <= static_cast<Int>(g_saved.best_X.size()); ++i) a_.X(i) = saved(g_saved.best_X, i);
+      g_saved.at_best = true;
+      ask_final();
+      return false;
+    }
+    work_.resume() = 0;
+    work_.final_point() = 0;
+    a_.ISTAT = as_int(OptbqaStatus::kViolated);
+    issue(kMsgCycleCap, a_.INFO, List{work_.cycle()});
+    return false;
+  }
+  s_.PFAC = PFAC;
   work_.resume() = 0;
   a_.ISTAT = as_int(OptbqaStatus::kEvaluate);
   work_.count() = 1;
@@ -379,11 +478,20 @@ bool Layer::end_of_run() {
 
 }  // namespace
 
-void CVB_OPTBQA(const OptbqaArgs& a) {
-  const Params p = params(a);
-  a.IGO = 1;
+namespace {
+
+void one_call(const OptbqaArgs& a, const Params& p) {
   Layer layer(a, p);
-  if (a.IC <= 1) layer.start_pass();
+  if (a.IC <= 1 || !layer.iwork_ours()) layer.start_pass();
+  if (!sizes_valid(a, p)) {
+    const Int given_npt = BqaParams<Real, const Int>{a.RPARAM, a.IPARAM}.NPT();
+    layer.refuse(kMsgBadSize, List{a.N, a.NDEC, a.M, a.NEQ, given_npt, p.MAXFUN}.items());
+    return;
+  }
+  if (!penalty_valid(a, p)) {
+    layer.refuse(kMsgBadPenalty, List{p.PFAC0, p.PFAC_FIRST, p.PFAC_LATER, p.P, kMaxPenaltyPower}.items());
+    return;
+  }
   layer.prepare();
   for (;;) {
     if (layer.final_point_back()) {
@@ -394,6 +502,16 @@ void CVB_OPTBQA(const OptbqaArgs& a) {
     }
     if (!layer.end_of_run()) return;
   }
+}
+
+}  // namespace
+
+void CVB_OPTBQA(const OptbqaArgs& a) {
+  const Params p = params(a);
+  a.IGO = 1;
+  one_call(a, p);
+  for (Int k = 1; k <= kBqaIworkSlots; ++k) g_saved.IWORK_out[static_cast<std::size_t>(k - 1)] = a.IWORK(k);
+  g_saved.handed = true;
 }
 
 }  // namespace cvb

@@ -34,6 +34,7 @@ struct OptbqaArgs {
 enum class OptbqaStatus : Int {
   kFinished = 1,   // X is the final point, evaluated last
   kEvaluate = 2,   // evaluate at X and call again
+  kViolated = 99,  // the penalty cycles are spent with a constraint still violated; X evaluated last
   kRejected = 100  // the optimizer cannot start; a message says why
 };
 

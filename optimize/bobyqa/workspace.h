@@ -24,6 +24,10 @@ inline constexpr Int kBqaIparamSlots = 4;
 // RPARAM slot of the first workspace word (also published in CVB_BOBYQA1).
 inline constexpr Int kBobyqaWorkspaceSlot = 7;
 
+// The most decision variables the layer takes: up to here the NPT default
+// 2n + 1 and the largest NPT, (n + 1)(n + 2)/2, fit in an Int.
+inline constexpr Int kMaxDecisionCount = Int{1} << 31;
+
 // The layer's IWORK and RWORK.
 inline constexpr Int kBqaResume = 1;  // IWORK(1): where the optimizer resumes (BobyqaResume)
 inline constexpr Int kBqaCount = 2;   // IWORK(2): 1 + values received in the run
@@ -194,6 +198,26 @@ constexpr BobyqaHistory bobyqa_history(Int n, Int NPT, Int MAXFUN, Int M) {
 // The RPARAM a host must provide: parameters, workspace and history.
 constexpr Int bobyqa_rparam_slots(Int n, Int NPT, Int MAXFUN, Int M) {
   return bobyqa_history(n, NPT, MAXFUN, M).last();
+}
+
+// The same length computed without overflow: false when some step of it,
+// or of any history position below it, does not fit in an Int. The
+// layout and history formulas above are only used once this holds.
+inline bool bobyqa_rparam_slots_fit(Int n, Int NPT, Int MAXFUN, Int M, Int& slots) {
+  Int t = 0, u = 0, ws = 0, hist = 0;
+  // (NPT + 5)(NPT + n) + 3n(n + 5)/2
+  if (__builtin_add_overflow(NPT, 5, &t) || __builtin_add_overflow(NPT, n, &u) ||
+      __builtin_mul_overflow(t, u, &ws))
+    return false;
+  if (__builtin_add_overflow(n, 5, &t) || __builtin_mul_overflow(n, t, &u) || __builtin_mul_overflow(u, 3, &t) ||
+      __builtin_add_overflow(ws, t / 2, &ws))
+    return false;
+  // (MAXFUN + 2)(n + 3 + M) covers the history positions of calls up to
+  // room() + 1, which last() reads.
+  if (__builtin_add_overflow(MAXFUN, 2, &t) || __builtin_add_overflow(n, 3, &u) || __builtin_add_overflow(u, M, &u) ||
+      __builtin_mul_overflow(t, u, &hist))
+    return false;
+  return !__builtin_add_overflow(kBobyqaWorkspaceSlot, ws, &t) && !__builtin_add_overflow(t, hist, &slots);
 }
 
 }  // namespace cvb

@@ -432,7 +432,15 @@ Checker run_complex(uint64_t seed, const Options& o) {
   Int IGO = 1, ISTAT = 0, KFLAG = 1;
   double FOBJ = 0.0;
   const std::vector<double> lo = XMIN, hi = XMAX;
-  for (int pass = 0; pass < 4 * kPassCap && !c.failed; ++pass) {
+  // A pass ends within its iteration limit; each iteration asks for at
+  // most a reflected and a contracted point with up to 50 restoration
+  // moves each, and building the complex takes up to 51 calls a vertex.
+  // The cap counts the calls of one pass (a host restart, IC of 1 or
+  // below, begins a new one); a sequence of restarts stops without a
+  // verdict after ten caps.
+  const int cap = static_cast<int>(std::max<Int>(IPARAM[0], 0) + 1) * 102 + static_cast<int>(K) * 51 + 10;
+  int pass_calls = 0;
+  for (int pass = 0; pass < 10 * cap && !c.failed; ++pass) {
     FOBJ = p.objective(X);
     // Constraints: g_j(x) = 1 - scaled distance of x_j from the middle, mostly feasible.
     for (Int j = 0; j < M; ++j) {
@@ -448,9 +456,16 @@ Checker run_complex(uint64_t seed, const Options& o) {
                nullptr, nullptr, nullptr, &M, &KFLAG);
     // Documented: drive while IWORK(2) is 1 to 4.
     const bool stop = !(IWORK[1] >= 1 && IWORK[1] <= 4) || ISTAT == 10;
+    if (o.verbose) {
+      std::printf("IC %lld FOBJ %.6g IGO %lld ISTAT %lld IWORK(2) %lld X", (long long)IC, FOBJ, (long long)IGO,
+                  (long long)ISTAT, (long long)IWORK[1]);
+      for (double v : X) std::printf(" %.10g", v);
+      std::printf("\n");
+    }
     c.check(X.data(), N, lo, hi, IGO, ISTAT, !stop);
     if (stop) break;
-    if (pass == 4 * kPassCap - 1) c.fail("no end: still driving after the pass cap");
+    pass_calls = IC <= 1 ? 1 : pass_calls + 1;
+    if (pass_calls == cap) c.fail("no end: still driving after the pass cap");
   }
   return c;
 }
@@ -471,16 +486,37 @@ Checker run_bobyqa(uint64_t seed, const Options& o) {
   const size_t work = static_cast<size_t>((npt + 5) * (npt + N) + 3 * N * (N + 5) / 2);
   const size_t hist = static_cast<size_t>(MAXFUN + 1) * (n + 3 + m);
   std::vector<double> RWORK(3), RPARAM(6 + work + hist);
+  // RHOBEG and the penalty width have defaults (RMISS: 0.4, the sharp
+  // penalty); the final radius and the penalty parameters have none, so a
+  // host passes them, now and then odd ones (which the kernel refuses, so
+  // that mostly odd ones would leave the penalty cycles unexercised).
+  auto given = [&](double lo, double hi) { return r.chance(0.9) ? r.uni(lo, hi) : rparam(r, lo, hi); };
   RPARAM[0] = rparam(r, 0.05, 0.5);
-  RPARAM[1] = rparam(r, 1e-8, 1e-3);
-  for (size_t i = 2; i < 6; ++i) RPARAM[i] = rparam(r, 0.5, 10.0);
-  std::vector<Int> IWORK(4), IPARAM{MAXFUN, NPT, r.pick(0, 1), r.chance(0.2) ? imiss() : r.pick(1, 2)};
+  RPARAM[1] = given(1e-8, 1e-3);
+  for (size_t i = 2; i < 5; ++i) RPARAM[i] = given(0.5, 10.0);
+  RPARAM[5] = rparam(r, 0.5, 10.0);
+  const Int odd_power[] = {imiss(), 0, -3, std::numeric_limits<Int>::max(), std::numeric_limits<Int>::min()};
+  const Int power = r.chance(0.9) ? r.pick(1, 2) : odd_power[r.pick(0, 4)];
+  std::vector<Int> IWORK(4), IPARAM{MAXFUN, NPT, r.pick(0, 1), power};
   std::vector<Int> INFO = info_vector(r, o.breaks);
   Int IGO = 1, ISTAT = 2;
   double FOBJ = 0.0;
   const std::vector<double> lo = XMIN, hi = XMAX;
+  // A pass ends within a bounded number of penalty cycles, each an
+  // optimizer run of at most MAXFUN values and two more evaluations. The
+  // cap counts the calls of one pass: a host that starts the pass again
+  // (IC of 1 or below) starts the count again, and a sequence stops
+  // without a verdict after ten caps of such restarts.
   const int cap = static_cast<int>(MAXFUN) * 40 + 200;
-  for (int pass = 0; pass < cap && !c.failed; ++pass) {
+  int pass_calls = 0;
+  if (o.verbose) {
+    std::printf("N %lld M %lld NEQ %lld NPT %lld MAXFUN %lld IPARAM(3) %lld IPARAM(4) %lld RPARAM", (long long)N,
+                (long long)M, (long long)NEQ, (long long)NPT, (long long)MAXFUN, (long long)IPARAM[2],
+                (long long)IPARAM[3]);
+    for (size_t i = 0; i < 6; ++i) std::printf(" %.6g", RPARAM[i]);
+    std::printf("\n");
+  }
+  for (int pass = 0; pass < 10 * cap && !c.failed; ++pass) {
     FOBJ = p.objective(X);
     for (Int j = 0; j < M; ++j) {
       const Int i = j % N;
@@ -495,9 +531,17 @@ Checker run_bobyqa(uint64_t seed, const Options& o) {
                RPARAM.data(), nullptr, IPARAM.data(), nullptr, XMIN.data(), XMAX.data(), &FOBJ, &NEQ, nullptr,
                nullptr, nullptr, nullptr, &M);
     const bool stop = ISTAT != 2 && !(ISTAT == 0);  // 1 finished, 100 rejected
+    if (o.verbose) {
+      std::printf("IC %lld FOBJ %.6g IGO %lld ISTAT %lld IWORK %lld %lld %lld %lld RWORK %g %g %g X", (long long)IC,
+                  FOBJ, (long long)IGO, (long long)ISTAT, (long long)IWORK[0], (long long)IWORK[1],
+                  (long long)IWORK[2], (long long)IWORK[3], RWORK[0], RWORK[1], RWORK[2]);
+      for (double v : X) std::printf(" %.10g", v);
+      std::printf("\n");
+    }
     c.check(X.data(), N, lo, hi, IGO, ISTAT, !stop);
     if (stop) break;
-    if (pass == cap - 1) c.fail("no end: still evaluating after 40 x MAXFUN calls");
+    pass_calls = IC <= 1 ? 1 : pass_calls + 1;
+    if (pass_calls == cap) c.fail("no end: still evaluating after 40 x MAXFUN calls of one pass");
   }
   return c;
 }

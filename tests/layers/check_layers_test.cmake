@@ -15,14 +15,15 @@ set(expected
   "report/convergence/cycle.cpp: #include \"report/optimization/optsum.h\" is not allowed in report/convergence/"
   "loop/layout.cpp: #include \"optimize/bobyqa/bobyqb.h\" is not allowed in loop/"
   "optimize/newfolder/orphan.cpp: folder optimize/newfolder has no layer rule"
-  "6 forbidden include")
+  "python/binding.cpp: #include \"loop/drivers.h\" is not allowed in python/"
+  "7 forbidden include")
 foreach(e IN LISTS expected)
   string(FIND "${out}" "${e}" at)
   if(at EQUAL -1)
     message(FATAL_ERROR "missing from the layer check's output: ${e}\n--- output:\n${out}")
   endif()
 endforeach()
-foreach(allowed "allowed.cpp" "workspace.h" "report_host.h" "frame/slots.h")
+foreach(allowed "allowed.cpp" "workspace.h" "report_host.h" "frame/slots.h" "runner/cases.h")
   string(FIND "${out}" "${allowed}" at)
   if(NOT at EQUAL -1)
     message(FATAL_ERROR "the layer check refused an allowed include (${allowed}):\n${out}")

@@ -496,7 +496,10 @@ TEST_F(ComplexTest, StopRequestOfTheHostEndsTheBlock) {
   EXPECT_EQ(loop.IGO, 1);
   EXPECT_EQ(loop.ISTAT, 4);
   EXPECT_EQ(loop.X, x);
-  EXPECT_EQ(loop.state(), 2);
+  // No point is asked for, so a host that drives while IWORK(2) is 1 to 4
+  // stops (issue 17: the state word stayed at 2 and such a host never did).
+  EXPECT_EQ(loop.state(), -4);
+  EXPECT_FALSE(loop.asks_point());
 }
 
 TEST_F(ComplexTest, ProblemSizeWithoutLayoutIsRefusedWithAMessage) {

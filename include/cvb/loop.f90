@@ -1,0 +1,168 @@
+! Converging your own equations with cvb from Fortran: the C loop of
+! cvb/loop.h through ISO_C_BINDING. Your equations are a bind(c) function
+! handed over with c_funloc; bounds, tolerances and history buffers are
+! c_loc of target arrays (see examples/fortran/converge.f90).
+!
+!   integer(c_int) function fun(n, x, f, user) bind(c)
+!     integer(c_int64_t), value :: n
+!     real(c_double), intent(in) :: x(n)
+!     real(c_double), intent(out) :: f(n)
+!     type(c_ptr), value :: user
+!     f(1) = x(1)**2 + x(2)**2 - 2;  f(2) = x(1) - x(2)
+!     fun = 0                              ! not 0: stop the run
+!   end function
+!
+!   call cvb_options_init(opt)
+!   opt%method = CVB_METHOD_MULTIVAR
+!   opt%xmin = c_loc(lo);  opt%xmax = c_loc(hi)
+!   status = cvb_converge(c_funloc(fun), c_null_ptr, 2_c_int64_t, x, opt, res)
+!   if (status /= CVB_CONVERGED) print *, cvb_message(res)
+module cvb_loop
+  use, intrinsic :: iso_c_binding
+  implicit none
+
+  ! The equation methods (cvb/loop.h).
+  integer(c_int64_t), parameter :: CVB_METHOD_DIRECT = 0, CVB_METHOD_WEGSTEIN = 1, CVB_METHOD_BROYDEN = 2, &
+                                   CVB_METHOD_NEWTON = 3, CVB_METHOD_SECANT = 4, CVB_METHOD_BRACKET = 5, &
+                                   CVB_METHOD_HALVING = 6, CVB_METHOD_BROYDEN_SPECS = 7, CVB_METHOD_MULTIVAR = 8, &
+                                   CVB_METHOD_COUNT = 9
+  ! How a run ended.
+  integer(c_int), parameter :: CVB_CONVERGED = 0, CVB_PASS_LIMIT = 1, CVB_METHOD_STOPPED = 2, &
+                               CVB_CALLBACK_STOPPED = 3, CVB_BAD_ARGUMENT = -1
+  integer(c_int64_t), parameter :: CVB_NSPEC_BY_METHOD = -1
+  real(c_double), parameter :: CVB_NO_BOUND = 1.0e35_c_double
+
+  ! Field for field the C structs: fill with cvb_options_init.
+  type, bind(c) :: cvb_options
+    integer(c_int64_t) :: method
+    integer(c_int64_t) :: nspec
+    type(c_ptr) :: xmin, xmax, tol     ! c_loc of n values, or c_null_ptr
+    real(c_double) :: tol_all
+    integer(c_int64_t) :: max_passes
+    integer(c_int64_t) :: diag_level
+    integer(c_int64_t) :: wait
+    integer(c_int64_t) :: accel_every
+    real(c_double) :: qmin, qmax
+    real(c_double) :: max_step
+    real(c_double) :: first_step
+    type(c_funptr) :: progress         ! c_funloc of a cvb_progress function, or c_null_funptr
+    type(c_ptr) :: progress_user
+    integer(c_int64_t) :: history_size
+    type(c_ptr) :: history_x, history_f, history_err
+  end type cvb_options
+
+  type, bind(c) :: cvb_result
+    integer(c_int64_t) :: status
+    integer(c_int64_t) :: converged
+    integer(c_int64_t) :: passes
+    integer(c_int64_t) :: istat
+    integer(c_int64_t) :: igo
+    real(c_double) :: max_err_tol
+    integer(c_int64_t) :: worst
+    integer(c_int64_t) :: history_len
+    character(kind=c_char) :: message(256)  ! NUL-terminated: cvb_message(res) gives it as a string
+  end type cvb_result
+
+  abstract interface
+    ! F at X; return 0 to go on, anything else to stop the run.
+    function cvb_equations(n, x, f, user) bind(c) result(rc)
+      import :: c_int, c_int64_t, c_double, c_ptr
+      integer(c_int64_t), value :: n
+      real(c_double), intent(in) :: x(n)
+      real(c_double), intent(out) :: f(n)
+      type(c_ptr), value :: user
+      integer(c_int) :: rc
+    end function cvb_equations
+    ! After each pass; return 0 to go on, anything else to stop the run.
+    function cvb_progress(pass, n, x, f, max_err_tol, user) bind(c) result(rc)
+      import :: c_int, c_int64_t, c_double, c_ptr
+      integer(c_int64_t), value :: pass, n
+      real(c_double), intent(in) :: x(n), f(n)
+      real(c_double), value :: max_err_tol
+      type(c_ptr), value :: user
+      integer(c_int) :: rc
+    end function cvb_progress
+  end interface
+
+  interface
+    subroutine cvb_options_init(opt) bind(c, name="cvb_options_init")
+      import :: cvb_options
+      type(cvb_options), intent(out) :: opt
+    end subroutine cvb_options_init
+    function cvb_converge(fun, user, n, x, opt, res) bind(c, name="cvb_converge") result(status)
+      import :: c_funptr, c_ptr, c_int64_t, c_double, c_int, cvb_options, cvb_result
+      type(c_funptr), value :: fun
+      type(c_ptr), value :: user
+      integer(c_int64_t), value :: n
+      real(c_double), intent(inout) :: x(*)
+      type(cvb_options), intent(in) :: opt
+      type(cvb_result), intent(out) :: res
+      integer(c_int) :: status
+    end function cvb_converge
+    function cvb_status_text_c(method, istat) bind(c, name="cvb_status_text") result(text)
+      import :: c_int64_t, c_ptr
+      integer(c_int64_t), value :: method, istat
+      type(c_ptr) :: text
+    end function cvb_status_text_c
+    function cvb_method_name_c(method) bind(c, name="cvb_method_name") result(text)
+      import :: c_int64_t, c_ptr
+      integer(c_int64_t), value :: method
+      type(c_ptr) :: text
+    end function cvb_method_name_c
+  end interface
+
+contains
+
+  ! Why the run stopped, or what is wrong with its arguments.
+  function cvb_message(res) result(text)
+    type(cvb_result), intent(in) :: res
+    character(len=:), allocatable :: text
+    integer :: k, length
+    length = 0
+    do k = 1, size(res%message)
+      if (res%message(k) == c_null_char) exit
+      length = k
+    end do
+    allocate (character(len=length) :: text)
+    do k = 1, length
+      text(k:k) = res%message(k)
+    end do
+  end function cvb_message
+
+  ! What ISTAT means for the method's kernel; empty when it has no meaning.
+  function cvb_status_text(method, istat) result(text)
+    integer(c_int64_t), intent(in) :: method, istat
+    character(len=:), allocatable :: text
+    text = c_text(cvb_status_text_c(method, istat))
+  end function cvb_status_text
+
+  ! The method's name; empty when the method is unknown.
+  function cvb_method_name(method) result(text)
+    integer(c_int64_t), intent(in) :: method
+    character(len=:), allocatable :: text
+    text = c_text(cvb_method_name_c(method))
+  end function cvb_method_name
+
+  function c_text(p) result(text)
+    type(c_ptr), intent(in) :: p
+    character(len=:), allocatable :: text
+    character(kind=c_char), pointer :: chars(:)
+    integer :: k, length
+    if (.not. c_associated(p)) then
+      text = ""
+      return
+    end if
+    ! The library's texts are one line, well under this bound.
+    call c_f_pointer(p, chars, [512])
+    length = 0
+    do k = 1, 512
+      if (chars(k) == c_null_char) exit
+      length = k
+    end do
+    allocate (character(len=length) :: text)
+    do k = 1, length
+      text(k:k) = chars(k)
+    end do
+  end function c_text
+
+end module cvb_loop

@@ -1,0 +1,141 @@
+/* Converging your own equations with cvb from C, without writing the
+ * reverse-communication loop: cvb_converge() evaluates your function at X,
+ * hands X and F to the method's kernel and repeats until every |F(i)| is
+ * within its tolerance, the method stops, your function asks to stop, or
+ * the pass limit is reached (it always holds: at most max_passes calls of
+ * your function). Fortran: `use cvb_loop` (include/cvb/loop.f90).
+ *
+ *   static int fun(int64_t n, const double *x, double *f, void *user) {
+ *     f[0] = x[0] * x[0] + x[1] * x[1] - 2;  f[1] = x[0] - x[1];
+ *     return 0;                           // not 0: stop the run
+ *   }
+ *   double x[2] = {0.5, 0.5}, lo[2] = {-5, -5}, hi[2] = {5, 5};
+ *   cvb_options opt;
+ *   cvb_options_init(&opt);
+ *   opt.method = CVB_METHOD_MULTIVAR;
+ *   opt.xmin = lo;  opt.xmax = hi;
+ *   cvb_result res;
+ *   if (cvb_converge(fun, NULL, 2, x, &opt, &res) != CVB_CONVERGED) puts(res.message);
+ *
+ * Link `pkg-config cvbloop` (or cvb::cvbloop with CMake). The kernels run
+ * on the reference host, whose channels collect their messages and traces
+ * (cvb/refhost.h: cvbhost_output; a long-running program empties them with
+ * cvbhost_clear_output). Runs are serialised across threads; a run nested
+ * in an evaluation (an inner block) goes ahead. */
+#ifndef CVB_LOOP_H
+#define CVB_LOOP_H
+
+#include <stdint.h>
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/* The equation methods. Tear-stream methods (F is the calculated minus the
+ * assumed value): DIRECT, WEGSTEIN, BROYDEN, NEWTON. Design-spec methods
+ * (F is the spec error): SECANT, BRACKET, HALVING (one spec, both bounds
+ * needed), BROYDEN_SPECS, MULTIVAR; BROYDEN also takes tears with specs. */
+enum {
+  CVB_METHOD_DIRECT = 0,
+  CVB_METHOD_WEGSTEIN = 1,
+  CVB_METHOD_BROYDEN = 2,
+  CVB_METHOD_NEWTON = 3,
+  CVB_METHOD_SECANT = 4,
+  CVB_METHOD_BRACKET = 5,
+  CVB_METHOD_HALVING = 6,
+  CVB_METHOD_BROYDEN_SPECS = 7,
+  CVB_METHOD_MULTIVAR = 8,
+  CVB_METHOD_COUNT = 9
+};
+
+/* How a run ended: cvb_converge's return value and cvb_result.status. */
+enum {
+  CVB_CONVERGED = 0,          /* every |F(i)| within its tolerance */
+  CVB_PASS_LIMIT = 1,         /* max_passes evaluations without converging */
+  CVB_METHOD_STOPPED = 2,     /* the method gave up or cannot get further (message says why) */
+  CVB_CALLBACK_STOPPED = 3,   /* your function (or progress callback) returned non-zero */
+  CVB_BAD_ARGUMENT = -1       /* nothing was evaluated; message says what is wrong */
+};
+
+/* nspec by the method: every variable a spec for the design-spec methods,
+ * none for the tear-stream methods (BROYDEN included). */
+#define CVB_NSPEC_BY_METHOD (-1)
+/* A bound at or beyond this magnitude is no bound. */
+#define CVB_NO_BOUND 1.0E35
+
+/* Your equations: F at X, n values each. Return 0 to go on, anything else
+ * to stop the run (CVB_CALLBACK_STOPPED): x is then the last point whose
+ * values you gave, and passes counts the refused call. */
+typedef int (*cvb_equations)(int64_t n, const double *x, double *f, void *user);
+
+/* Called after each evaluation (pass 1, 2, ...) with the point, its
+ * function values and the largest |F(i)| / tolerance(i). Return 0 to go
+ * on, anything else to stop the run. */
+typedef int (*cvb_progress)(int64_t pass, int64_t n, const double *x, const double *f, double max_err_tol,
+                            void *user);
+
+/* What a run takes besides the function and the start point. Fill it with
+ * cvb_options_init() and change what you need; pointers are read during
+ * the call only. */
+typedef struct cvb_options {
+  int64_t method;       /* CVB_METHOD_...; default CVB_METHOD_BROYDEN */
+  int64_t nspec;        /* the last nspec variables are design-spec variables; default CVB_NSPEC_BY_METHOD */
+  const double *xmin;   /* n lower bounds, NULL: none */
+  const double *xmax;   /* n upper bounds, NULL: none */
+  const double *tol;    /* n tolerances on |F(i)|, NULL: every one tol_all; negative: relative to max(|X(i)|, 1) */
+  double tol_all;       /* default -1.0E-6 */
+  int64_t max_passes;   /* evaluations at most, 1 to 10000000; default 100 */
+  int64_t diag_level;   /* the block's diagnostic level 0 to 10 (messages, traces); default 4 */
+  int64_t wait;         /* WEGSTEIN, BROYDEN: direct-substitution passes first, at least 1; default 1 */
+  int64_t accel_every;  /* WEGSTEIN: accelerate every this many passes, at least 1; default 1 */
+  double qmin, qmax;    /* WEGSTEIN: bounds on q, qmin <= qmax; default -5, 0 */
+  double max_step;      /* NEWTON, BROYDEN: largest step as a fraction of the range, above 0; default 1 */
+  double first_step;    /* SECANT, BRACKET, HALVING: first step, a fraction of the range; CVB_NO_BOUND: the method's */
+  cvb_progress progress;     /* NULL: none */
+  void *progress_user;       /* handed to progress */
+  /* History, pass by pass, into your buffers (NULL: not wanted): the first
+   * history_size passes; cvb_result.history_len says how many were kept. */
+  int64_t history_size;
+  double *history_x;    /* history_size * n: X of pass k at [(k-1)*n] */
+  double *history_f;    /* history_size * n: F of pass k */
+  double *history_err;  /* history_size: the largest |F(i)| / tolerance(i) of pass k */
+} cvb_options;
+
+/* What a run gives back (x itself is updated in place). */
+typedef struct cvb_result {
+  int64_t status;       /* CVB_CONVERGED, ...; also the return value */
+  int64_t converged;    /* 1 when status is CVB_CONVERGED */
+  int64_t passes;       /* evaluations of your function */
+  int64_t istat;        /* the kernel's last ISTAT (cvb_status_text says what it means) */
+  int64_t igo;          /* the kernel's last IGO (0: it gave up) */
+  double max_err_tol;   /* largest |F(i)| / tolerance(i) at the last point evaluated */
+  int64_t worst;        /* where that is reached, 1-based (0 when nothing was evaluated) */
+  int64_t history_len;  /* passes kept in the history buffers */
+  char message[256];    /* why the run stopped, or what is wrong with the arguments */
+} cvb_result;
+
+/* Fills opt with the defaults above. */
+void cvb_options_init(cvb_options *opt);
+
+/* Converges fun(x) = 0 from the start point x (n values), which becomes the
+ * last point evaluated: the solution when CVB_CONVERGED. opt NULL takes the
+ * defaults; res may be NULL. Returns how the run ended. A bad argument (a
+ * NULL function or point, n below 1, an unknown method, bounds out of
+ * order, a start outside its bounds, a zero or NaN tolerance, an option out
+ * of range, a method that does not fit the variables) evaluates nothing and
+ * returns CVB_BAD_ARGUMENT with the reason in res->message. Nothing of a
+ * run stays behind for the next one. */
+int cvb_converge(cvb_equations fun, void *user, int64_t n, double *x, const cvb_options *opt, cvb_result *res);
+
+/* What ISTAT means for the kernel of method, in one line; NULL when the
+ * method is unknown or its kernel gives that ISTAT no meaning. */
+const char *cvb_status_text(int64_t method, int64_t istat);
+
+/* The method's name ("broyden", "multivar", ...); NULL when unknown. */
+const char *cvb_method_name(int64_t method);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif /* CVB_LOOP_H */

@@ -1,0 +1,302 @@
+// The extension module cvb._cvb: cvb::converge over a Python function, the
+// runner's cases and its command line. The package's Python layer
+// (cvb/__init__.py) checks and shapes the arguments; what is checked here
+// is what only the loop knows (the block's check). The GIL is released for
+// the whole run and taken back for each call of the Python function, so
+// the kernels run without it; runs are serialised by the loop's lock,
+// always taken after the GIL is let go (a run waiting for the lock holds
+// no GIL that the run under way needs).
+#include <pybind11/numpy.h>
+#include <pybind11/pybind11.h>
+#include <pybind11/stl.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "cvb/converge.hpp"
+#include "cvb/refhost.h"
+#include "runner/cases.h"
+#include "runner/cli.h"
+#include "runner/report.h"
+
+namespace py = pybind11;
+
+namespace {
+
+using Array = py::array_t<double, py::array::c_style | py::array::forcecast>;
+
+// Runs of converge() under way on the thread that holds the run lock (a
+// run nested in an evaluation makes two); read and written under the lock.
+int nested_runs = 0;
+
+py::array_t<double> vector_array(const std::vector<double>& v) {
+  py::array_t<double> a(static_cast<py::ssize_t>(v.size()));
+  std::copy(v.begin(), v.end(), a.mutable_data());
+  return a;
+}
+
+// The passes' points and values as (passes, n) arrays, and their largest
+// error/tolerance ratios.
+py::dict history_dict(const std::vector<cvb::Pass>& history, std::size_t n) {
+  const auto passes = static_cast<py::ssize_t>(history.size());
+  const auto cols = static_cast<py::ssize_t>(n);
+  py::array_t<double> hx({passes, cols}), hf({passes, cols}), he(passes);
+  double* px = hx.mutable_data();
+  double* pf = hf.mutable_data();
+  double* pe = he.mutable_data();
+  for (const cvb::Pass& p : history) {
+    px = std::copy(p.x.begin(), p.x.end(), px);
+    pf = std::copy(p.f.begin(), p.f.end(), pf);
+    *pe++ = p.max_err_tol;
+  }
+  py::dict d;
+  d["x"] = hx;
+  d["fun"] = hf;
+  d["max_err_tol"] = he;
+  return d;
+}
+
+int status_of(cvb::Stop s) {
+  switch (s) {
+    case cvb::Stop::kConverged: return 0;
+    case cvb::Stop::kPassLimit: return 1;
+    case cvb::Stop::kMethodStopped: return 2;
+    case cvb::Stop::kStopRequested: return 3;
+    case cvb::Stop::kBadBlock: return -1;
+  }
+  return -1;
+}
+
+cvb::Method method_named(const std::string& name) {
+  cvb::Method m;
+  if (!cvb::method_from_string(name, &m)) throw py::value_error("unknown method '" + name + "'");
+  return m;
+}
+
+// One pass of the Python function: x copied into a fresh array (the caller
+// may keep it), F taken from whatever sequence of n numbers it returns.
+void call_fun(const py::function& fun, std::span<const double> X, std::span<double> F) {
+  py::gil_scoped_acquire gil;
+  py::array_t<double> x(static_cast<py::ssize_t>(X.size()));
+  std::copy(X.begin(), X.end(), x.mutable_data());
+  const py::object r = fun(x);
+  const Array f = Array::ensure(r);
+  if (!f || f.ndim() > 1 || static_cast<std::size_t>(f.size()) != F.size()) {
+    throw py::value_error("fun must return " + std::to_string(F.size()) + " number" + (F.size() == 1 ? "" : "s") +
+                          " (one per variable), got " + py::repr(r).cast<std::string>());
+  }
+  std::copy(f.data(), f.data() + F.size(), F.begin());
+}
+
+py::dict converge(const py::function& fun,
+                  const Array& x0,
+                  const std::string& method,
+                  std::int64_t nspec,
+                  const Array& lower,
+                  const Array& upper,
+                  const Array& tol,
+                  int max_passes,
+                  int diag_level,
+                  int wait,
+                  int accel_every,
+                  double qmin,
+                  double qmax,
+                  double max_step,
+                  double first_step,
+                  const std::optional<py::function>& callback) {
+  cvb::Block b;
+  b.id = "CVB";
+  b.method = method_named(method);
+  b.max_passes = max_passes;
+  b.diag_level = diag_level;
+  b.wait = wait;
+  b.accel_every = accel_every;
+  b.qmin = qmin;
+  b.qmax = qmax;
+  b.max_step = max_step;
+  b.first_step = first_step;
+  const auto n = static_cast<std::size_t>(x0.size());
+  if (lower.size() != x0.size() || upper.size() != x0.size() || tol.size() != x0.size()) {
+    throw py::value_error("x0, bounds and tol must have one entry per variable");
+  }
+  if (nspec < 0 || nspec > static_cast<std::int64_t>(n)) throw py::value_error("nspec must be between 0 and len(x0)");
+  b.vars.resize(n);
+  for (std::size_t i = 0; i < n; ++i) {
+    cvb::Variable& v = b.vars[i];
+    v.stream = "x[" + std::to_string(i) + "]";
+    v.start = x0.data()[i];
+    v.min = lower.data()[i];
+    v.max = upper.data()[i];
+    v.tol = tol.data()[i];
+    v.spec = static_cast<std::int64_t>(i) >= static_cast<std::int64_t>(n) - nspec;
+  }
+  if (const std::string why = cvb::check(b); !why.empty()) throw py::value_error(why);
+
+  cvb::Progress progress;
+  if (callback) {
+    progress = [&](const cvb::Pass& p) {
+      py::gil_scoped_acquire gil;
+      const py::object stop = (*callback)(vector_array(p.x), vector_array(p.f));
+      const int truth = PyObject_IsTrue(stop.ptr());
+      if (truth < 0) throw py::error_already_set();
+      if (truth == 1) throw cvb::StopRun{};
+    };
+  }
+  cvb::Outcome out;
+  std::string messages;
+  {
+    py::gil_scoped_release released;
+    const std::lock_guard<std::recursive_mutex> serialised(cvb::run_lock());
+    const std::size_t start = std::strlen(cvbhost_output(CVBHOST_MESSAGES));
+    ++nested_runs;
+    const struct Leave {
+      ~Leave() { --nested_runs; }
+    } leave;
+    out = cvb::converge(
+        b, [&](std::span<const double> X, std::span<double> F) { call_fun(fun, X, F); }, progress);
+    const std::string all = cvbhost_output(CVBHOST_MESSAGES);
+    messages = all.substr(std::min(start, all.size()));
+    // Nobody else reads the host's channels here: emptied after each
+    // outermost run, they do not grow with the runs of a long session.
+    if (nested_runs == 1) {
+      for (int c : {CVBHOST_MESSAGES, CVBHOST_TERMINAL, CVBHOST_TRACE, CVBHOST_TRACE2, CVBHOST_STDOUT}) {
+        cvbhost_clear_output(c);
+      }
+    }
+  }
+  py::dict d;
+  d["x"] = vector_array(out.x);
+  d["fun"] = vector_array(out.f);
+  d["success"] = out.converged;
+  d["status"] = status_of(out.stop);
+  d["message"] = out.reason;
+  d["nfev"] = out.passes;
+  d["istat"] = out.istat;
+  d["max_err_tol"] = out.max_err_tol;
+  d["messages"] = messages;
+  d["history"] = history_dict(out.history, n);
+  return d;
+}
+
+py::dict run_case(const std::string& name,
+                  const std::optional<std::string>& method,
+                  const std::optional<int>& max_passes,
+                  int diag_level,
+                  bool history,
+                  bool compact) {
+  auto c = cvbrun::find_case(name);
+  if (!c) {
+    std::string known;
+    for (const auto& k : cvbrun::all_cases()) known += (known.empty() ? "" : ", ") + k->name();
+    throw py::value_error("unknown case '" + name + "' (the cases: " + known + ")");
+  }
+  cvb::Block b = c->block();
+  b.method = c->methods().front();
+  b.diag_level = diag_level;
+  if (diag_level < 0 || diag_level > 10) throw py::value_error("diag must be between 0 and 10");
+  if (max_passes) {
+    if (*max_passes < 1) throw py::value_error("max_passes must be at least 1");
+    b.max_passes = *max_passes;
+  }
+  if (method) {
+    const cvb::Method m = method_named(*method);
+    bool fits = false;
+    for (cvb::Method ok : c->methods()) fits = fits || ok == m;
+    if (!fits) throw py::value_error("method " + *method + " does not fit case " + name);
+    b.method = m;
+  }
+  cvb::Outcome out;
+  std::vector<std::string> products;
+  std::string report;
+  {
+    py::gil_scoped_release released;
+    const std::lock_guard<std::recursive_mutex> serialised(cvb::run_lock());
+    cvbhost_reset();
+    // The report in memory only; pass lines are the runner's terminal
+    // output and stay out of a library call.
+    cvbrun::RunReport rr(*c, b, {compact, history, false});
+    out = cvb::converge(b, [&](std::span<const double> X, std::span<double> F) { c->evaluate(X, F); });
+    rr.finish(out);
+    products = c->results(out.x);
+    report = cvbhost_output(CVBHOST_REPORT);
+  }
+  py::dict d;
+  d["case"] = c->name();
+  d["method"] = cvb::to_string(b.method);
+  d["x"] = vector_array(out.x);
+  d["fun"] = vector_array(out.f);
+  d["success"] = out.converged;
+  d["status"] = status_of(out.stop);
+  d["message"] = out.reason;
+  d["nfev"] = out.passes;
+  d["max_err_tol"] = out.max_err_tol;
+  d["products"] = products;
+  d["report"] = report;
+  d["history"] = history_dict(out.history, b.vars.size());
+  return d;
+}
+
+// cvbrun's command line, as `python3 -m cvb` runs it; its output goes to
+// the process's standard output and error.
+int cvbrun_main(const std::vector<std::string>& args) {
+  std::vector<std::string> argv_text = {"cvbrun"};
+  argv_text.insert(argv_text.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  for (std::string& a : argv_text) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  py::gil_scoped_release released;
+  const std::lock_guard<std::recursive_mutex> serialised(cvb::run_lock());
+  const int rc = cvbrun::main(static_cast<int>(argv_text.size()), argv.data());
+  std::fflush(stdout);
+  std::fflush(stderr);
+  return rc;
+}
+
+}  // namespace
+
+PYBIND11_MODULE(_cvb, m) {
+  m.doc() = "cvb's convergence loop and the runner's cases (use the cvb package)";
+  m.def("converge", &converge, py::arg("fun"), py::arg("x0"), py::arg("method"), py::arg("nspec"), py::arg("lower"),
+        py::arg("upper"), py::arg("tol"), py::arg("max_passes"), py::arg("diag_level"), py::arg("wait"),
+        py::arg("accel_every"), py::arg("qmin"), py::arg("qmax"), py::arg("max_step"), py::arg("first_step"),
+        py::arg("callback"));
+  m.def("run", &run_case, py::arg("case"), py::arg("method"), py::arg("max_passes"), py::arg("diag_level"),
+        py::arg("history"), py::arg("compact"));
+  m.def("cvbrun", &cvbrun_main, py::arg("args"));
+  m.def("methods", [] {
+    std::vector<std::string> v;
+    for (cvb::Method k : {cvb::Method::kDirect, cvb::Method::kWegstein, cvb::Method::kBroyden, cvb::Method::kNewton,
+                          cvb::Method::kSecant, cvb::Method::kBracket, cvb::Method::kHalving,
+                          cvb::Method::kBroydenSpecs, cvb::Method::kMultivar}) {
+      v.emplace_back(cvb::to_string(k));
+    }
+    return v;
+  });
+  m.def("specs_only", [](const std::string& method) {
+    const cvb::Method k = method_named(method);
+    return k == cvb::Method::kSecant || k == cvb::Method::kBracket || k == cvb::Method::kHalving ||
+           k == cvb::Method::kBroydenSpecs || k == cvb::Method::kMultivar;
+  });
+  m.def("cases", [] {
+    std::vector<std::pair<std::string, std::vector<std::string>>> v;
+    for (const auto& c : cvbrun::all_cases()) {
+      std::vector<std::string> ms;
+      for (cvb::Method k : c->methods()) ms.emplace_back(cvb::to_string(k));
+      v.emplace_back(c->name(), ms);
+    }
+    return v;
+  });
+  m.def(
+      "status_text",
+      [](const std::string& method, std::int64_t istat) -> std::optional<std::string> {
+        const char* t = cvb::status_text(method_named(method), istat);
+        if (t == nullptr) return std::nullopt;
+        return std::string(t);
+      },
+      py::arg("method"), py::arg("istat"));
+}

@@ -1,0 +1,90 @@
+"""cvb.run over the runner's cases, python3 -m cvb beside cvbrun, and the
+Python example."""
+
+import os
+import pathlib
+import subprocess
+import sys
+
+import numpy as np
+import pytest
+
+import cvb
+
+ROOT = pathlib.Path(__file__).resolve().parents[2]
+CVBRUN = os.environ.get("CVBRUN")
+
+
+@pytest.mark.parametrize("case,methods", sorted(cvb.cases().items()))
+def test_every_case_converges_with_its_default_method(case, methods):
+    r = cvb.run(case)
+    assert r.success, r.message
+    assert r.case == case and r.method == methods[0]
+    assert r.nfev == r.history["max_err_tol"].shape[0] >= 1
+    assert r.history["x"].shape == (r.nfev, r.x.size)
+    assert r.products and all(isinstance(line, str) for line in r.products)
+    assert "CONVERGED IN %d PASSES" % r.nfev in r.report
+
+
+def test_run_takes_a_method_and_a_pass_limit():
+    r = cvb.run("purity", method="halving")
+    assert r.success and r.method == "halving"
+    limited = cvb.run("cavett", max_passes=3)
+    assert not limited.success and limited.status == cvb.PASS_LIMIT and limited.nfev == 3
+    assert "NOT CONVERGED" in limited.report
+
+
+def test_runs_repeat_exactly():
+    a, b = cvb.run("two-specs", method="multivar"), cvb.run("two-specs", method="multivar")
+    assert a.nfev == b.nfev and a.report == b.report
+    np.testing.assert_array_equal(a.x, b.x)
+
+
+@pytest.mark.skipif(not CVBRUN, reason="CVBRUN (the cvbrun program to compare with) is not set")
+@pytest.mark.parametrize("args", [["recycle"], ["purity", "--method", "bracket"], ["--list"], ["nope"],
+                                  ["recycle", "--max-passes", "2"]])
+def test_python_m_cvb_does_what_cvbrun_does(args, tmp_path):
+    mine = subprocess.run([sys.executable, "-m", "cvb", *args], cwd=tmp_path / ".", capture_output=True, text=True,
+                          env=dict(os.environ))
+    (tmp_path / "ref").mkdir()
+    ref = subprocess.run([CVBRUN, *args], cwd=tmp_path / "ref", capture_output=True, text=True)
+    assert mine.returncode == ref.returncode
+    assert mine.stdout == ref.stdout
+    assert mine.stderr == ref.stderr
+    if args and args[0] in ("recycle", "purity"):
+        name = args[0] + ".rpt"
+        assert (tmp_path / name).read_text() == (tmp_path / "ref" / name).read_text()
+
+
+def test_the_cavett_example_runs(tmp_path):
+    out = subprocess.run([sys.executable, str(ROOT / "examples" / "python" / "cavett_history.py"), str(tmp_path)],
+                         capture_output=True, text=True, env=dict(os.environ))
+    assert out.returncode == 0, out.stderr
+    assert "cavett: converged in" in out.stdout
+    try:
+        import matplotlib  # noqa: F401
+    except ImportError:
+        assert "matplotlib is not installed" in out.stdout
+    else:
+        assert (tmp_path / "cavett_history.png").stat().st_size > 0
+
+
+def test_a_run_lets_other_python_threads_go_on():
+    # cvb.run is C++ from end to end: with the GIL let go, the main thread
+    # keeps running beside it; held, it would stand still for the whole run.
+    import threading
+    import time
+
+    t0 = time.perf_counter()
+    cvb.run("cavett", method="direct")
+    alone = time.perf_counter() - t0
+    worker = threading.Thread(target=cvb.run, args=("cavett",), kwargs=dict(method="direct"))
+    gaps, last = [], time.perf_counter()
+    worker.start()
+    while worker.is_alive():
+        now = time.perf_counter()
+        gaps.append(now - last)
+        last = now
+    worker.join()
+    assert len(gaps) > 100
+    assert max(gaps) < 0.5 * alone, (max(gaps), alone)
