@@ -138,6 +138,10 @@ struct FdpertArgs {
 inline constexpr Int kCtlTrials = 1;       // T
 inline constexpr Int kCtlOption = 2;       // option word: units two-point, tens base again, hundreds noise
 inline constexpr Int kCtlBox = 3;          // box mode
+// Box modes (ICTL(3)): what DXL and DXU bound.
+inline constexpr Int kBoxNone = 0;    // nothing: a wide symmetric box
+inline constexpr Int kBoxBounds = 1;  // the variable: the box is the room left to them
+inline constexpr Int kBoxSteps = 2;   // the step itself
 inline constexpr Int kSaveK = 1;           // the variable in order
 inline constexpr Int kSaveTrials = 2;      // its step trials (noise evaluations)
 inline constexpr Int kSaveSettled = 3;     // 1: its step is settled
