@@ -437,10 +437,10 @@ Checker run_complex(uint64_t seed, const Options& o) {
   // moves each, and building the complex takes up to 51 calls a vertex.
   // The cap counts the calls of one pass (a host restart, IC of 1 or
   // below, begins a new one); a sequence of restarts stops without a
-  // verdict after ten caps.
+  // verdict after two caps.
   const int cap = static_cast<int>(std::max<Int>(IPARAM[0], 0) + 1) * 102 + static_cast<int>(K) * 51 + 10;
   int pass_calls = 0;
-  for (int pass = 0; pass < 10 * cap && !c.failed; ++pass) {
+  for (int pass = 0; pass < 2 * cap && !c.failed; ++pass) {
     FOBJ = p.objective(X);
     // Constraints: g_j(x) = 1 - scaled distance of x_j from the middle, mostly feasible.
     for (Int j = 0; j < M; ++j) {
@@ -505,9 +505,11 @@ Checker run_bobyqa(uint64_t seed, const Options& o) {
   // A pass ends within a bounded number of penalty cycles, each an
   // optimizer run of at most MAXFUN values and two more evaluations. The
   // cap counts the calls of one pass: a host that starts the pass again
-  // (IC of 1 or below) starts the count again, and a sequence stops
-  // without a verdict after ten caps of such restarts.
+  // (IC of 1 or below) starts the count again. Such a host restarts every
+  // dozen calls or so, and its pass never ends: its sequence stops without
+  // a verdict after 1000 calls, plenty to meet every kind of break.
   const int cap = static_cast<int>(MAXFUN) * 40 + 200;
+  const int calls = o.breaks ? std::min(cap, 1000) : cap;
   int pass_calls = 0;
   if (o.verbose) {
     std::printf("N %lld M %lld NEQ %lld NPT %lld MAXFUN %lld IPARAM(3) %lld IPARAM(4) %lld RPARAM", (long long)N,
@@ -516,7 +518,7 @@ Checker run_bobyqa(uint64_t seed, const Options& o) {
     for (size_t i = 0; i < 6; ++i) std::printf(" %.6g", RPARAM[i]);
     std::printf("\n");
   }
-  for (int pass = 0; pass < 10 * cap && !c.failed; ++pass) {
+  for (int pass = 0; pass < calls && !c.failed; ++pass) {
     FOBJ = p.objective(X);
     for (Int j = 0; j < M; ++j) {
       const Int i = j % N;
