@@ -7,7 +7,6 @@
 #include <cmath>
 
 #include "cvb/cvb.h"
-
 #include "frame/output.h"
 #include "frame/values.h"
 #include "optimize/cpxstp.h"

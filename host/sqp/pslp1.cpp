@@ -337,9 +337,9 @@ bool Call::step_box(std::vector<double>& lo, std::vector<double>& hi) {
 // linearisation does not send it soaring.
 LpResult Call::solve_with_weight(const std::vector<double>& lo, const std::vector<double>& hi) {
   LpResult lp = s_.solve_lp(a_.G, a_.A, a_.IA, lo.data(), hi.data(), sc_[kMu]);
-  for (int k = 0; k < 8 && lp.status == 0 && lp.slack_priced && sc_[kMu] < 1.0E12; ++k) {
+  for (int k = 0; k < 8 && lp.status == kLpOptimal && lp.slack_priced && sc_[kMu] < 1.0E12; ++k) {
     LpResult up = s_.solve_lp(a_.G, a_.A, a_.IA, lo.data(), hi.data(), 10.0 * sc_[kMu]);
-    if (up.status != 0 || !(up.infeasibility < 0.9 * lp.infeasibility - 1.0E-12)) break;
+    if (up.status != kLpOptimal || !(up.infeasibility < 0.9 * lp.infeasibility - 1.0E-12)) break;
     sc_[kMu] *= 10.0;
     lp = std::move(up);
   }

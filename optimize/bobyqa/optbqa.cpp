@@ -52,6 +52,13 @@ const MessageDef kMsgBadPenalty{kBobyqaLabel, 2, 10, kBadPenalty};
 constexpr Format kCycleCap{
     "(6X,'RETURN FROM BOBYQA BECAUSE THE CONSTRAINTS ARE STILL VIOLATED'/6X,'AFTER',I4,' PENALTY CYCLES.')"};
 const MessageDef kMsgCycleCap{kBobyqaLabel, 3, 11, kCycleCap};
+// Ours: a tolerance is the constraint's scale in the penalty and its test.
+constexpr Format kBadTolerance{
+    "(6X,'RETURN FROM BOBYQA BECAUSE THE TOLERANCE OF CONSTRAINT',I6/6X,' IS NOT POSITIVE AND FINITE.')"};
+const MessageDef kMsgBadTolerance{kBobyqaLabel, 2, 13, kBadTolerance};
+// Ours: the point the host evaluated must be a point.
+constexpr Format kBadPoint{"(6X,'RETURN FROM BOBYQA BECAUSE VARIABLE',I6,' IS NOT FINITE.')"};
+const MessageDef kMsgBadPoint{kBobyqaLabel, 2, 14, kBadPoint};
 
 // The most optimizer runs of one pass. Each cycle multiplies the
 // prefactor, so a constraint that cannot be met would otherwise run for
@@ -161,6 +168,23 @@ bool penalty_valid(const OptbqaArgs& a, const Params& p) {
   return usable(p.PFAC0) && usable(p.PFAC_FIRST) && usable(p.PFAC_LATER) && p.P >= 1 && p.P <= kMaxPenaltyPower;
 }
 
+// The first constraint whose tolerance is not positive and finite (it
+// divides the values and the smooth penalty's argument), 0 when none.
+Int bad_tolerance(const OptbqaArgs& a) {
+  for (Int i = 1; i <= a.M; ++i) {
+    if (!(a.TOL(i) > 0.0 && std::isfinite(a.TOL(i)))) return i;
+  }
+  return 0;
+}
+
+// The first decision variable that is not finite, 0 when none.
+Int bad_point(const OptbqaArgs& a) {
+  for (Int i = 1; i <= a.NDEC; ++i) {
+    if (!std::isfinite(a.X(i))) return i;
+  }
+  return 0;
+}
+
 // Bounds that give a usable scaled variable: both given, a positive range.
 bool usable_bounds(Real lo, Real hi) {
   const Real RMISS = rmiss();
@@ -171,7 +195,8 @@ bool usable_bounds(Real lo, Real hi) {
 // the first violation. Exactly at the tolerance counts as satisfied.
 bool violated(const OptbqaArgs& a) {
   for (Int i = 1; i <= a.M; ++i) {
-    const bool out = i <= a.NEQ ? std::abs(a.F(i)) - a.TOL(i) > 0.0 : a.F(i) + a.TOL(i) < 0.0;
+    // Negated tests, so that a NaN value counts as violated.
+    const bool out = i <= a.NEQ ? !(std::abs(a.F(i)) - a.TOL(i) <= 0.0) : !(a.F(i) + a.TOL(i) >= 0.0);
     if (out) return true;
   }
   return false;
@@ -490,6 +515,14 @@ void one_call(const OptbqaArgs& a, const Params& p) {
   }
   if (!penalty_valid(a, p)) {
     layer.refuse(kMsgBadPenalty, List{p.PFAC0, p.PFAC_FIRST, p.PFAC_LATER, p.P, kMaxPenaltyPower}.items());
+    return;
+  }
+  if (const Int i = bad_tolerance(a); i != 0) {
+    layer.refuse(kMsgBadTolerance, List{i}.items());
+    return;
+  }
+  if (const Int i = bad_point(a); i != 0) {
+    layer.refuse(kMsgBadPoint, List{i}.items());
     return;
   }
   layer.prepare();

@@ -61,39 +61,36 @@ struct Tables {
   void add_name(List& l, Int row, Int words) const {
     for (Int w = 0; w < words; ++w) l.add(desc(row, sqp::kDescName + w));
   }
-  Int fn_row(Int i) const { return i <= a.NTEAR ? i : a.N - a.NTEAR + i; }
+  Int fn_row(Int i) const { return i <= a.P.NTEAR ? i : a.P.N - a.P.NTEAR + i; }
   Real kind_factor(Int i) const {
-    if (i > a.NTEAR) return 1.0;
-    if (a.KIND(i) == 1) return rglob(8);
-    if (a.KIND(i) == 2) return rglob(6);
-    return 1.0;
+    return i > a.P.NTEAR ? 1.0 : sqp::tear_kind_factor(a.KIND(i));
   }
   void ab(Int row, Real& A, Real& B) const { CVB_GETRAB(desc(row, sqp::kDescUnits), A, B); }
   Real var_user(Int i, Real y) const {
     Real A = 1.0, B = 0.0;
     ab(i, A, B);
-    return (y * a.XS(i) * kind_factor(i) - B) / A;
+    return (y * a.P.XS(i) * kind_factor(i) - B) / A;
   }
   // Function i (scaled value y) in user units: a tear error as a
   // difference, a constraint as a value.
   Real fn_user(Int i, Real y) const {
     Real A = 1.0, B = 0.0;
     ab(fn_row(i), A, B);
-    const Real v = y * a.FS(i) * kind_factor(i);
-    return i <= a.NTEAR ? v / A : (v - B) / A;
+    const Real v = y * a.P.FS(i) * kind_factor(i);
+    return i <= a.P.NTEAR ? v / A : (v - B) / A;
   }
   Real price(Int i) const {
     Real A = 1.0, B = 0.0;
     ab(fn_row(i), A, B);
-    return a.FS(i) != 0.0 ? A * a.OBJSCALE * a.LAM(i) / a.FS(i) : 0.0;
+    return a.P.FS(i) != 0.0 ? A * a.P.OBJSCALE * a.LAM(i) / a.P.FS(i) : 0.0;
   }
 };
 
 }  // namespace
 
 void CVB_DERTAB(const DertabArgs& a) {
-  const Int N = a.N;
-  const Int M = a.M;
+  const Int N = a.P.N;
+  const Int M = a.P.M;
   const Tables t{a};
 
   trace_write_both(kVarHead, List{a.ITER});
@@ -101,21 +98,21 @@ void CVB_DERTAB(const DertabArgs& a) {
     List l;
     l.add(i);
     t.add_name(l, i, sqp::kDescNameWords);
-    l.add(t.var_user(i, a.X(i) + a.DXL(i)))
-        .add(t.var_user(i, a.X(i) + a.DXU(i)))
-        .add(t.var_user(i, a.X(i)))
+    l.add(t.var_user(i, a.P.X(i) + a.P.DXL(i)))
+        .add(t.var_user(i, a.P.X(i) + a.P.DXU(i)))
+        .add(t.var_user(i, a.P.X(i)))
         .add(t.var_user(i, a.XPT(i)))
-        .add(a.X(i))
+        .add(a.P.X(i))
         .add(a.XPT(i));
     trace_write_both(kVarRow, l);
     Real A = 1.0, B = 0.0;
     t.ab(i, A, B);
-    a.RSCR(i) = a.XS(i) != 0.0 ? A / a.XS(i) : 0.0;
+    a.RSCR(i) = a.P.XS(i) != 0.0 ? A / a.P.XS(i) : 0.0;
   }
 
-  const Int iter = a.ITER, n = N, m = M, nt = a.NTEAR, ld = a.LD, unit2 = trace2_unit(), ldesc = a.LDESC;
-  HUM_DERPRU(&iter, &n, &m, &nt, &ld, a.X.data(), a.F.data(), a.DXL.data(), a.DXU.data(), a.XS.data(),
-             a.FS.data(), a.FPT.data(), &unit2, &ldesc, a.IVDESC.data());
+  const Int iter = a.ITER, n = N, m = M, nt = a.P.NTEAR, ld = a.P.LD, unit2 = trace2_unit(), ldesc = a.LDESC;
+  HUM_DERPRU(&iter, &n, &m, &nt, &ld, a.P.X.data(), a.P.F.data(), a.P.DXL.data(), a.P.DXU.data(), a.P.XS.data(),
+             a.P.FS.data(), a.FPT.data(), &unit2, &ldesc, a.IVDESC.data());
 
   // Function values at the perturbed points, seven functions a block; the
   // first block opens with the objective.
@@ -141,9 +138,9 @@ void CVB_DERTAB(const DertabArgs& a) {
     trace_write_both(kText, List{std::string_view(names)});
     trace_write_both(kText, List{std::string_view(dashes)});
     List base, prices;
-    if (with_obj) base.add(a.FOBJ * a.OBJSCALE);
+    if (with_obj) base.add(a.P.FOBJ * a.P.OBJSCALE);
     for (Int i = first; i <= last; ++i) {
-      base.add(t.fn_user(i, a.F(i)));
+      base.add(t.fn_user(i, a.P.F(i)));
       prices.add(t.price(i));
     }
     trace_write_both(kBaseValue, base);
@@ -152,7 +149,7 @@ void CVB_DERTAB(const DertabArgs& a) {
       List row;
       row.add(j);
       t.add_name(row, j, sqp::kDescNameWords);
-      if (with_obj) row.add(a.OBJP(j) * a.OBJSCALE);
+      if (with_obj) row.add(a.OBJP(j) * a.P.OBJSCALE);
       for (Int i = first; i <= last; ++i) row.add(t.fn_user(i, a.FPT(i, j)));
       trace_write_both(kValueRow, row);
     }
@@ -178,28 +175,28 @@ void CVB_DERTAB(const DertabArgs& a) {
       write_line(kDerDash, dash);
       List bv, pv, obj;
       for (Int j = first; j <= last; ++j) {
-        bv.add(user ? t.var_user(j, a.X(j)) : a.X(j));
+        bv.add(user ? t.var_user(j, a.P.X(j)) : a.P.X(j));
         pv.add(user ? t.var_user(j, a.XPT(j)) : a.XPT(j));
       }
       write_line(kBaseVar, bv);
       write_line(kPertVar, pv);
-      obj.add(user ? a.FOBJ * a.OBJSCALE : a.FOBJ);
+      obj.add(user ? a.P.FOBJ * a.P.OBJSCALE : a.P.FOBJ);
       for (Int j = first; j <= last; ++j) {
-        obj.add(user ? a.GRAD(j) * a.OBJSCALE * a.RSCR(j) / t.kind_factor(j) : a.GRAD(j));
+        obj.add(user ? a.GRAD(j) * a.P.OBJSCALE * a.RSCR(j) / t.kind_factor(j) : a.GRAD(j));
       }
       write_line(kObjRow, obj);
       for (Int i = 1; i <= M; ++i) {
         List row;
         row.add(i).add(i > M - a.NINEQ ? std::string_view(">") : std::string_view(" "));
         t.add_name(row, t.fn_row(i), sqp::kDescNameWords);
-        row.add(user ? t.price(i) : a.LAM(i)).add(user ? t.fn_user(i, a.F(i)) : a.F(i));
+        row.add(user ? t.price(i) : a.LAM(i)).add(user ? t.fn_user(i, a.P.F(i)) : a.P.F(i));
         for (Int j = first; j <= last; ++j) {
           // dF/dx in user units: the function's factor over the variable's
           // (RSCR(j) = A / XS(j) for variable j).
           Real A = 1.0, B = 0.0;
           t.ab(t.fn_row(i), A, B);
           const Real d = a.JAC(i, j);
-          row.add(user ? d * a.FS(i) * t.kind_factor(i) / A * a.RSCR(j) / t.kind_factor(j) : d);
+          row.add(user ? d * a.P.FS(i) * t.kind_factor(i) / A * a.RSCR(j) / t.kind_factor(j) : d);
         }
         write_line(kFnRow, row);
       }

@@ -1,7 +1,10 @@
 // Finite-difference derivatives of the SQP block by reverse communication:
 // one forward point per variable, or two when the step is tuned, with an
 // estimate of the noise in the function values (six random points, each
-// evaluated twice, then the base again) from which the tuned steps follow.
+// evaluated twice, then the base again) from which the tuned steps follow:
+// the forward-difference interval 2 sqrt(e / |f''|) that balances the
+// truncation error against the noise e (Gill, Murray and Wright 1981,
+// "Practical Optimization").
 #include <algorithm>
 #include <cmath>
 
@@ -117,6 +120,12 @@ class Fdpert {
     trace(LEVEL_, kTraceTears, kPerturbed, List{j, x, x + t, t});
   }
   Step after_noise();
+  Step hand_out(Int j, Real x, Real t, FdpertState next) const {
+    a_.X(j) = x + t;
+    a_.ISTATE = static_cast<Int>(next);
+    trace_perturbed(j, x, t);
+    return Step::kHost;
+  }
   void noise_point() const;
   void tune(Real h1, Real h2);
 
@@ -332,7 +341,7 @@ Step Fdpert::next() {
   Real am = box_ == kBoxNone ? c2_ * 100.0 * std::abs(x) : c1_ * (hi - lo);
   if (j <= NTEAR_) am = c1_ * std::abs(x);
   W5_ = 0.25 * (hi - lo);
-  if (j <= NTEAR_ && (a_.KIND(j) == 0 || a_.KIND(j) == 1)) W5_ = std::min(W5_, 0.5 * (std::abs(x) + 0.001));
+  if (j <= NTEAR_ && (a_.KIND(j) == sqp::kComponentFlow || a_.KIND(j) == sqp::kMolarEnthalpy)) W5_ = std::min(W5_, 0.5 * (std::abs(x) + 0.001));
   W4_ = std::min(am, 0.1 * W5_);
   Real mag = std::abs(s);
   if (mag > G) mag = G;
@@ -356,10 +365,7 @@ Step Fdpert::place() {
     a_.STEP(j) = s;
     t = clamp_to(s, lo, hi);
   }
-  a_.X(j) = x + t;
-  a_.ISTATE = static_cast<Int>(FdpertState::kFirst);
-  trace_perturbed(j, x, t);
-  return Step::kHost;
+  return hand_out(j, x, t, FdpertState::kFirst);
 }
 
 // The first perturbed point came back: forward quotients, then a second
@@ -383,10 +389,7 @@ Step Fdpert::first_back() {
   const Real s = a_.STEP(j);
   Real t2 = clamp_to(-s, W2_, W3_);
   if (s == 0.0 || std::abs(t2 / s) < 0.25) t2 = clamp_to(2.0 * s, W2_, W3_);
-  a_.X(j) = x + t2;
-  a_.ISTATE = static_cast<Int>(FdpertState::kSecond);
-  trace_perturbed(j, x, t2);
-  return Step::kHost;
+  return hand_out(j, x, t2, FdpertState::kSecond);
 }
 
 // The second perturbed point came back: the two-point derivatives, and

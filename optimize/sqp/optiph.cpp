@@ -4,7 +4,9 @@
 // the problem, forms derivatives by finite differences (CVB_FDPERT), hands
 // each step to the host's SQP library and turns its requests into
 // flowsheet passes, tear iterations (bounded Wegstein), messages and the
-// history in RPARAM.
+// history in RPARAM. The steps are SQP steps (Han 1977; Powell 1978,
+// "A fast algorithm for nonlinearly constrained optimization
+// calculations") or successive LP steps, taken by the host's library.
 #include <algorithm>
 #include <array>
 #include <limits>
@@ -77,6 +79,15 @@ constexpr Int kMsgWarning = 3;
 // KFLAG values handed back.
 constexpr Int kKflagConverged = 1;
 constexpr Int kKflagSearchFailed = 2;
+
+// Elements (1-based) of HSQ_PSLP1's control blocks the block sets; the
+// rest stay -1, the service's defaults.
+constexpr std::size_t kPslpFailures = 2;      // IBLK: trials in a row that may fail
+constexpr std::size_t kPslpIterations = 6;    // IBLK: iteration limit
+constexpr std::size_t kPslpHistoryLimit = 8;  // IBLK: the further limit, the history length
+constexpr std::size_t kPslpRadius = 1;        // RBLK: first radius
+constexpr std::size_t kPslpPredTol = 7;       // RBLK: tolerance of the predicted reduction
+constexpr std::size_t kPslpRadiusTol = 8;     // RBLK: smallest radius
 
 constexpr Int kUserFlagSmallSteps = 7;  // HUM_IUSRFL(7)
 constexpr Int kResultBlock = 16;        // saved result block of HSQ_DGOPT1
@@ -176,9 +187,9 @@ struct OptiphSaved {
   Int LD = 0;          // re-derived: max(M, 1)
   Int N1 = 0;          // re-derived: N + 1
   Int N1M = 0;         // re-derived: N + 1 + M
-  Int LWLIB = 0;       // re-derived: library workspace lengths
-  Int LW1 = 0;
-  Int LW2 = 0;
+  Int LWLIB = 0;       // re-derived: the library workspace past LLIB
+  Int LW1 = 0;         // re-derived: the part the driver reserves for the library
+  Int LW2 = 0;         // re-derived: the tail after that reserve
   Int ITER = 0;        // re-derived from IWORK at entry; the library updates it
   Real ACC = 0.0;      // re-derived before each library call
   Int ITRTYP = 0;      // re-derived from IWORK(1), written back at every return
@@ -231,7 +242,7 @@ struct Driver {
 
   // Function i comes back missing for a kind-2 tear variable: it is scaled
   // to 0. Only tear equations have kind codes.
-  bool missing_kind2(Int i) const { return i <= NTEAR && iw.KIND(i) == 2 && a.F(i) >= RMISS; }
+  bool missing_kind2(Int i) const { return i <= NTEAR && iw.KIND(i) == kReferencePressure && a.F(i) >= RMISS; }
 
   void scale_in() const {
     a.FOBJ = a.FOBJ / rw.OBJSCALE;
@@ -371,8 +382,8 @@ struct Driver {
       iw.FIXED(i) = std::abs(a.X(i)) > RTINY ? 0 : 1;
       rw.DXL(i) = -10.0 * sc;
       rw.DXU(i) = 10.0 * sc;
-      if (iw.KIND(i) == 0) rw.DXL(i) = -0.9 * rw.XB(i);
-      if (iw.KIND(i) == 1) rw.DXL(i) = -0.8 * rw.XB(i);
+      if (iw.KIND(i) == kComponentFlow) rw.DXL(i) = -0.9 * rw.XB(i);
+      if (iw.KIND(i) == kMolarEnthalpy) rw.DXL(i) = -0.8 * rw.XB(i);
       if (s.ITER < a.IPARAM(kIpNlimit) && a.RPARAM(kRpTearBox) < 1.0) {
         rw.DXL(i) *= a.RPARAM(kRpTearBox);
         rw.DXU(i) *= a.RPARAM(kRpTearBox);
@@ -485,14 +496,14 @@ struct Driver {
     } else {
       std::array<Int, 10> iblk{};
       iblk.fill(-1);
-      iblk[1] = a.IPARAM(kIpMaxSearch);
-      iblk[5] = a.IPARAM(kIpLibInt13);
-      iblk[7] = a.IPARAM(kIpHistory);
+      iblk[kPslpFailures - 1] = a.IPARAM(kIpMaxSearch);
+      iblk[kPslpIterations - 1] = a.IPARAM(kIpLibInt13);
+      iblk[kPslpHistoryLimit - 1] = a.IPARAM(kIpHistory);
       std::array<Real, 15> rblk{};
       rblk.fill(-1.0);
-      rblk[0] = a.RPARAM(kRpTearBox);
-      rblk[6] = a.RPARAM(kRpObjTol);
-      rblk[7] = a.RPARAM(kRpObjTol);
+      rblk[kPslpRadius - 1] = a.RPARAM(kRpTearBox);
+      rblk[kPslpPredTol - 1] = a.RPARAM(kRpObjTol);
+      rblk[kPslpRadiusTol - 1] = a.RPARAM(kRpObjTol);
       Real* w = library_tail(a.RWORK, a.LRWORK, N, M, NTEAR, 3).data();
       const Int scope = s.ITER > 0 ? 2 : a.IWORK(kIwInfo6);
       const Int maxtear = a.IPARAM(kIpSearchTears);
@@ -565,10 +576,14 @@ struct Driver {
     return Step::kStart;
   }
 
+  // X, F and the scales for the traces, with the objective `fobj`.
+  TracePoint trace_point(Real fobj) const {
+    return {.N = N, .M = M, .NTEAR = NTEAR, .LD = s.LD, .X = a.X, .FOBJ = fobj, .F = a.F, .XS = rw.XS,
+            .OBJSCALE = rw.OBJSCALE, .FS = rw.FS, .DXL = rw.DXL, .DXU = rw.DXU};
+  }
+
   void variable_trace(Int mode, bool scaled) const {
-    CVB_OPTTRC({.MODE = mode, .N = N, .M = M, .NTEAR = NTEAR, .LD = s.LD, .X = a.X, .FOBJ = a.FOBJ, .F = a.F,
-                .XS = rw.XS, .OBJSCALE = rw.OBJSCALE, .FS = rw.FS, .DXL = rw.DXL, .DXU = rw.DXU, .DIR = rw.DIR,
-                .RSCR = a.RSCR, .IUNIT = trace_unit(), .LDESC = a.LDESC, .IVDESC = ivdesc, .LEVEL = s.LEVEL,
+    CVB_OPTTRC({.MODE = mode, .P = trace_point(a.FOBJ), .DIR = rw.DIR, .RSCR = a.RSCR, .IUNIT = trace_unit(), .LDESC = a.LDESC, .IVDESC = ivdesc, .LEVEL = s.LEVEL,
                 .ITER = s.ITER, .IC = a.IC, .ITRTYP = s.ITRTYP, .IPERT = ipert, .KIND = iw.KIND,
                 .scaled = scaled});
   }
@@ -687,9 +702,7 @@ struct Driver {
     if (tracing(level(), kTraceTears) && o.new_direction) {
       const Matrix<const Real> jac(rw.JAC.data(), rw.JAC.ld(), M, N + 1);
       const Matrix<const Real> fpt(rw.FPT.data(), rw.FPT.ld(), M, N);
-      CVB_DERTAB({.ITER = s.ITER, .N = N, .M = M, .NTEAR = NTEAR, .LD = s.LD, .X = a.X, .FOBJ = rw.FOBJS,
-                  .F = a.F, .XS = rw.XS, .OBJSCALE = rw.OBJSCALE, .FS = rw.FS, .DXL = rw.DXL, .DXU = rw.DXU,
-                  .JAC = jac, .FPT = fpt, .GRAD = rw.GRAD, .OBJP = rw.OBJP, .XPT = rw.XPT, .LAM = rw.LAM,
+      CVB_DERTAB({.ITER = s.ITER, .P = trace_point(rw.FOBJS), .JAC = jac, .FPT = fpt, .GRAD = rw.GRAD, .OBJP = rw.OBJP, .XPT = rw.XPT, .LAM = rw.LAM,
                   .IUNIT = trace_unit(), .LDESC = a.LDESC, .IVDESC = ivdesc, .RSCR = a.RSCR,
                   .NINEQ = a.NINEQ, .KALG = s.KALG, .LEVEL = s.LEVEL, .KIND = iw.KIND});
     }

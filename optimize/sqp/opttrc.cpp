@@ -36,10 +36,7 @@ Int desc(const OpttrcArgs& a, Int row, Int word) { return sqp::descriptor_word(a
 
 // The kind factor of tear variable i (1 for other variables).
 Real kind_factor(const OpttrcArgs& a, Int i) {
-  if (i > a.NTEAR) return 1.0;
-  if (a.KIND(i) == 1) return rglob(8);
-  if (a.KIND(i) == 2) return rglob(6);
-  return 1.0;
+  return i > a.P.NTEAR ? 1.0 : sqp::tear_kind_factor(a.KIND(i));
 }
 
 void add_name(List& l, const OpttrcArgs& a, Int row) {
@@ -49,25 +46,25 @@ void add_name(List& l, const OpttrcArgs& a, Int row) {
 }  // namespace
 
 void CVB_OPTTRC(const OpttrcArgs& a) {
-  const Int N = a.N;
-  const Int M = a.M;
+  const Int N = a.P.N;
+  const Int M = a.P.M;
   // Variable i in user units: (y v - B) / A, a difference y v / A.
   auto var_user = [&](Int i, Real y, bool difference) {
     Real A = 1.0, B = 0.0;
     CVB_GETRAB(desc(a, i, sqp::kDescUnits), A, B);
-    const Real v = (a.scaled ? a.XS(i) : 1.0) * kind_factor(a, i);
+    const Real v = (a.scaled ? a.P.XS(i) : 1.0) * kind_factor(a, i);
     return difference ? y * v / A : (y * v - B) / A;
   };
 
   if (a.MODE == 2) {
     trace_write_both(kTableHead);
     for (Int i = 1; i <= N; ++i) {
-      const Real x = a.X(i);
+      const Real x = a.P.X(i);
       List l;
       l.add(i);
       add_name(l, a, i);
-      l.add(var_user(i, x + a.DXL(i), false))
-          .add(var_user(i, x + a.DXU(i), false))
+      l.add(var_user(i, x + a.P.DXL(i), false))
+          .add(var_user(i, x + a.P.DXU(i), false))
           .add(var_user(i, x, false))
           .add(var_user(i, a.DIR(i), true))
           .add(var_user(i, x + a.DIR(i), false))
@@ -95,25 +92,25 @@ void CVB_OPTTRC(const OpttrcArgs& a) {
     case 5: trace_write_both(kFinal); break;
     default: break;
   }
-  const Real fobj = a.scaled ? a.FOBJ * a.OBJSCALE : a.FOBJ;
+  const Real fobj = a.scaled ? a.P.FOBJ * a.P.OBJSCALE : a.P.FOBJ;
   trace_write_both(kUnscaledObj, List{fobj});
   // The functions in user units, built in RSCR: a tear error by its
   // variable's row, a constraint by its own row N - NTEAR + i.
   for (Int i = 1; i <= M; ++i) {
-    const Int row = i <= a.NTEAR ? i : N - a.NTEAR + i;
+    const Int row = i <= a.P.NTEAR ? i : N - a.P.NTEAR + i;
     Real A = 1.0, B = 0.0;
     CVB_GETRAB(desc(a, row, sqp::kDescUnits), A, B);
-    const Real y = a.F(i) * (a.scaled ? a.FS(i) : 1.0) * kind_factor(a, i);
-    a.RSCR(i) = i <= a.NTEAR ? y / A : (y - B) / A;
+    const Real y = a.P.F(i) * (a.scaled ? a.P.FS(i) : 1.0) * kind_factor(a, i);
+    a.RSCR(i) = i <= a.P.NTEAR ? y / A : (y - B) / A;
   }
   trace_write_both(kUnscaledF, List{}.add(a.RSCR.span(1, M)));
-  for (Int i = 1; i <= N; ++i) a.RSCR(i) = var_user(i, a.X(i), false);
+  for (Int i = 1; i <= N; ++i) a.RSCR(i) = var_user(i, a.P.X(i), false);
   trace_write_both(kUnscaledX, List{}.add(a.RSCR.span(1, N)));
   if (!tracing(&a.LEVEL, sqp::kTraceDetail)) return;
-  trace_write_both(kScaledObj, List{a.FOBJ});
-  for (Int i = 1; i <= M; ++i) a.RSCR(i) = a.F(i) * kind_factor(a, i);
+  trace_write_both(kScaledObj, List{a.P.FOBJ});
+  for (Int i = 1; i <= M; ++i) a.RSCR(i) = a.P.F(i) * kind_factor(a, i);
   trace_write_both(kScaledF, List{}.add(a.RSCR.span(1, M)));
-  for (Int i = 1; i <= N; ++i) a.RSCR(i) = a.X(i) * kind_factor(a, i);
+  for (Int i = 1; i <= N; ++i) a.RSCR(i) = a.P.X(i) * kind_factor(a, i);
   trace_write_both(kScaledX, List{}.add(a.RSCR.span(1, N)));
 }
 

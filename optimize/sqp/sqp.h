@@ -7,6 +7,7 @@
 
 #include "frame/slots.h"
 #include "frame/text.h"
+#include "frame/values.h"
 
 namespace cvb {
 
@@ -20,6 +21,26 @@ inline constexpr Int kTracePoints = 7;     // X and F of each tear step; derivat
 inline constexpr Int kTraceDetail = 8;     // noise points; scaled values and derivatives
 inline constexpr Int kTraceEntry = 9;      // X and F on entering and leaving
 inline constexpr Int kTraceNewX = 10;      // the library's optimum
+
+// Kind codes of tear variables (the KIND vector).
+enum TearKind : Int {
+  kComponentFlow = 0,      // a component flow, scaled by its stream group's total
+  kMolarEnthalpy = 1,      // held in units of the reference enthalpy
+  kReferencePressure = 2,  // a pressure held in units of the reference pressure
+  kPressure = 3,           // a pressure in Pa, scaled by at least 0.001 of the reference
+};
+
+// The host's reference values (HDM_RGLOB slots 6 and 8, refhost.h).
+inline Real reference_pressure() { return rglob(6); }
+inline Real reference_enthalpy() { return rglob(8); }
+
+// The factor a tear variable of `kind` is held in: what the traces
+// multiply it by to show it.
+inline Real tear_kind_factor(Int kind) {
+  if (kind == kMolarEnthalpy) return reference_enthalpy();
+  if (kind == kReferencePressure) return reference_pressure();
+  return 1.0;
+}
 }  // namespace sqp
 
 // ----------------------------------------------------------- CVB_OPTIPH
@@ -155,8 +176,8 @@ void reset_saved_for_testing();
 }  // namespace for_testing::varucf
 
 // --------------------------------------------------------------- traces
-struct OpttrcArgs {
-  Int MODE;                // 1 iteration trace, 2 variable table
+// The point and its scales as the traces show them.
+struct TracePoint {
   Int N;
   Int M;
   Int NTEAR;
@@ -169,6 +190,11 @@ struct OpttrcArgs {
   Slots<const Real> FS;
   Slots<const Real> DXL;
   Slots<const Real> DXU;
+};
+
+struct OpttrcArgs {
+  Int MODE;                // 1 iteration trace, 2 variable table
+  TracePoint P;
   Slots<const Real> DIR;
   Slots<Real> RSCR;
   Int IUNIT;
@@ -187,18 +213,7 @@ void CVB_OPTTRC(const OpttrcArgs& a);
 
 struct DertabArgs {
   Int ITER;
-  Int N;
-  Int M;
-  Int NTEAR;
-  Int LD;
-  Slots<const Real> X;
-  Real FOBJ;
-  Slots<const Real> F;
-  Slots<const Real> XS;
-  Real OBJSCALE;
-  Slots<const Real> FS;
-  Slots<const Real> DXL;
-  Slots<const Real> DXU;
+  TracePoint P;
   Matrix<const Real> JAC;
   Matrix<const Real> FPT;
   Slots<const Real> GRAD;

@@ -21,6 +21,7 @@ inline constexpr Int kIpNlimit = 4;        // NLIMIT
 inline constexpr Int kIpVf02Int = 6;       // handed to HSQ_VF02AA
 inline constexpr Int kIpTrials = 7;        // step trials of the derivative routine
 inline constexpr Int kIpFinalTears = 8;    // tear iterations of the final convergence
+inline constexpr Int kIpPlots = 9;         // not 0: the report plots the histories
 inline constexpr Int kIpLibInt13 = 13;     // handed to HSQ_VF02AA and HSQ_PSLP1
 inline constexpr Int kIpSearchTears = 15;  // tear iterations per line-search point
 inline constexpr Int kIpMaxSearch = 17;    // line-search steps

@@ -59,17 +59,17 @@ constexpr Int kMostNameWords = 64;
 
 std::span<const Property> properties(Int k) {
   switch (k) {
-    case 1: return kProp1;
-    case 2: return kProp2;
-    case -2: return kPropM2;
-    case 4: return kProp4;
-    case -4: return kPropM4;
-    case 5: case -5: return kProp5;
-    case 6: return kProp6;
-    case 7: return kProp7;
-    case 8: return kProp8;
-    case -8: return kPropM8;
-    case 9: return kProp9;
+    case kSumSpecs: return kProp1;
+    case kSumTears: return kProp2;
+    case -kSumTears: return kPropM2;
+    case kSumFinalValues: return kProp4;
+    case -kSumFinalValues: return kPropM4;
+    case kSumTearHistory: case -kSumTearHistory: return kProp5;
+    case kSumSpecHistory: return kProp6;
+    case kSumConstraints: return kProp7;
+    case kSumOptTears: return kProp8;
+    case -kSumOptTears: return kPropM8;
+    case kSumVaried: return kProp9;
     default: return {};
   }
 }
@@ -80,8 +80,8 @@ constexpr std::array<std::string_view, 9> kFlagCodeWords{"@L_ ", "    ", "*   ",
 
 std::string_view table_name(Int k) {
   switch (k) {
-    case 1: return "SPEC-SUMMARY";
-    case 2: return "TEAR-SUMMARY";
+    case kSumSpecs: return "SPEC-SUMMARY";
+    case kSumTears: return "TEAR-SUMMARY";
     default: return "TVAR-SUMMARY";
   }
 }
@@ -95,29 +95,29 @@ void data_path(const ConsumArgs& a) {
     sum::text(sum::kPlain, last);
   };
   switch (a.KIND) {
-    case 1:
+    case kSumSpecs:
       sum::text(sum::kPlain, "CONV-SUM");
       sum::text(sum::kPlain, "SPEC-SUMMARY");
       sum::text(sum::kPlain, "CNV_SPEC");
       break;
-    case 2:
+    case kSumTears:
       sum::text(sum::kPlain, "CONV-SUM");
       sum::text(sum::kPlain, "TEAR-SUMMARY");
       sum::text(sum::kPlain, "CNV_TEAR");
       break;
-    case -2:
+    case -kSumTears:
       sum::text(sum::kPlain, "CONV-SUM");
       sum::text(sum::kPlain, "TVAR-SUMMARY");
       sum::text(sum::kPlain, "CNV_TVAR");
       break;
-    case 4: conv("CONV_PLT"); break;
-    case -4: conv("DSGN_PLT"); break;
-    case 5: case -5: conv("CONV_HIS_TS"); break;
-    case 6: conv("CONV_HIS_DS"); break;
-    case 7: conv("OPT_CONST"); break;
-    case 8: conv("OPT_TEAR"); break;
-    case -8: conv("OPT_TEAV"); break;
-    case 9: conv("OPT_VARY"); break;
+    case kSumFinalValues: conv("CONV_PLT"); break;
+    case -kSumFinalValues: conv("DSGN_PLT"); break;
+    case kSumTearHistory: case -kSumTearHistory: conv("CONV_HIS_TS"); break;
+    case kSumSpecHistory: conv("CONV_HIS_DS"); break;
+    case kSumConstraints: conv("OPT_CONST"); break;
+    case kSumOptTears: conv("OPT_TEAR"); break;
+    case -kSumOptTears: conv("OPT_TEAV"); break;
+    case kSumVaried: conv("OPT_VARY"); break;
     default: break;
   }
 }
@@ -125,7 +125,7 @@ void data_path(const ConsumArgs& a) {
 void headers(const ConsumArgs& a) {
   const Int k = a.KIND;
   Int s = 0;
-  if (k == 6) {
+  if (k == kSumSpecHistory) {
     s = sum::idset();
     sum::text(sum::kKeyword, "SPECNAME");
     sum::text(sum::kJoined, "(");
@@ -148,7 +148,7 @@ void headers(const ConsumArgs& a) {
   const auto props = properties(k);
   for (std::size_t i = 0; i < props.size(); ++i) {
     sum::integer(i == 0 ? sum::kFirst : sum::kPlain, props[i].code);
-    const bool last_joined = i + 1 == props.size() && (k == 1 || k == -2);
+    const bool last_joined = i + 1 == props.size() && (k == kSumSpecs || k == -kSumTears);
     sum::text(last_joined ? sum::kJoined : sum::kPlain, props[i].tag);
   }
   sum::text(sum::kPlain, ")");
@@ -157,11 +157,11 @@ void headers(const ConsumArgs& a) {
   const Int L = sum::new_list();
   sum::lset(L);
   sum::text(sum::kJoined, "(");
-  if (k == 6) sum::text(sum::kJoined, "(");
+  if (k == kSumSpecHistory) sum::text(sum::kJoined, "(");
   sum::id_ref(sum::kPlain, q);
   sum::text(sum::kPlain, "&");
   sum::id_ref(sum::kClose, p);
-  if (k == 6) {
+  if (k == kSumSpecHistory) {
     sum::text(sum::kPlain, "&");
     sum::id_ref(sum::kClose, s);
   }
@@ -184,9 +184,9 @@ bool blank_words(const Int* w, Int nw) {
 // name, kinds 4 and -4 two entries).
 Int desc_words(const ConsumArgs& a) {
   const Int ak = a.KIND < 0 ? -a.KIND : a.KIND;
-  if (a.KIND == 6) return 8 * std::max<Int>(a.NNAME, 0);
-  if (ak == 4 || a.KIND == -8) return 22;
-  if (ak == 5 || a.KIND == 8) return 12;
+  if (a.KIND == kSumSpecHistory) return 8 * std::max<Int>(a.NNAME, 0);
+  if (ak == kSumFinalValues || a.KIND == -kSumOptTears) return 22;
+  if (ak == kSumTearHistory || a.KIND == kSumOptTears) return 12;
   return 0;
 }
 
@@ -205,14 +205,14 @@ void row(const ConsumArgs& a, Int flag) {
   const Int cpw = chars_per_qualid_word();
   const Int name_chars = std::clamp<Int>(a.NNAME, 0, kMostNameWords) * cpw;
 
-  if (ak < 4) sum::words(sum::kChar, a.NAME, name_chars);
-  if (ak == 4) {
+  if (ak < kSumFinalValues) sum::words(sum::kChar, a.NAME, name_chars);
+  if (ak == kSumFinalValues) {
     sum::words(sum::kChar, a.NAME, name_chars);
     sum::words(sum::kChar, a.TEXT, 12);
   }
-  if (ak == 5 || ak == 6) sum::integer(sum::kPlain, a.FLAG);
+  if (ak == kSumTearHistory || ak == kSumSpecHistory) sum::integer(sum::kPlain, a.FLAG);
 
-  if (k == 5) {
+  if (k == kSumTearHistory) {
     // The history row of a tear variable: only its largest ERR/TOL.
     sum::real(sum::kPlain, a.R8);
     if (blank_words(a.NAME, a.NNAME)) {
@@ -221,40 +221,40 @@ void row(const ConsumArgs& a, Int flag) {
     } else {
       sum::words(sum::kChar, a.NAME, name_chars);
     }
-  } else if (ak <= 6) {
+  } else if (ak <= kSumSpecHistory) {
     sum::real(sum::kPlain, a.R5);
     sum::real(sum::kPlain, a.R6);
     sum::real(sum::kPlain, a.R7);
-    if (ak == 1 || ak == 5) sum::real(sum::kPlain, a.R8);
+    if (ak == kSumSpecs || ak == kSumTearHistory) sum::real(sum::kPlain, a.R8);
   }
 
-  if (k == 2 || k == 5) sum::words(sum::kChar, a.TEXT, 16);
-  if (k == -2) sum::words(sum::kChar, a.TEXT + 1, counted_words(a) * cpw);
-  if (k == -5) {
+  if (k == kSumTears || k == kSumTearHistory) sum::words(sum::kChar, a.TEXT, 16);
+  if (k == -kSumTears) sum::words(sum::kChar, a.TEXT + 1, counted_words(a) * cpw);
+  if (k == -kSumTearHistory) {
     // The description's own word count, kept to the words the pool holds.
     Int nw = std::clamp<Int>(rpt::pool_i(a.LDESC + 1), 0, kMostNameWords);
     if (!rpt::in_pool(a.LDESC + 2, nw)) nw = 0;
     sum::words(sum::kChar, rpt::pool_ptr(a.LDESC + 2), nw * cpw);
   }
-  if (k == 5) {
+  if (k == kSumTearHistory) {
     sum::integer(sum::kPlain, rpt::pool_i(a.LDESC));
     for (Int j = 0; j < 5; ++j) desc_text(a, 2 + 2 * j, 8);
   }
-  if (k == -5) {
+  if (k == -kSumTearHistory) {
     sum::integer(sum::kPlain, rpt::pool_i(a.LDESC));
     for (int j = 0; j < 4; ++j) sum::text(sum::kPlain, "*");
   }
-  if (ak < 4) {
+  if (ak < kSumFinalValues) {
     const Int fw = flag;
     sum::words(sum::kChar, &fw, 4);
     sum::block_path(a.BLOCK);
   }
-  if (k == -2) sum::words(sum::kChar, a.IDENT, std::clamp<Int>(a.NIDENT, 0, kMostNameWords) * cpw);
-  if (ak == 4) {
+  if (k == -kSumTears) sum::words(sum::kChar, a.IDENT, std::clamp<Int>(a.NIDENT, 0, kMostNameWords) * cpw);
+  if (ak == kSumFinalValues) {
     const Int fw = flag;
     sum::words(sum::kChar, &fw, 1);
     sum::integer(sum::kPlain, rpt::pool_i(a.LDESC));
-    if (k == 4) {
+    if (k == kSumFinalValues) {
       desc_text(a, 2, 25);
       for (Int j = 0; j < 4; ++j) desc_text(a, 9 + 2 * j, 8);
     } else {
@@ -262,26 +262,26 @@ void row(const ConsumArgs& a, Int flag) {
       desc_text(a, 12, 25);
     }
   }
-  if (k == 7) {
+  if (k == kSumConstraints) {
     sum::words(sum::kPlain, a.NAME, name_chars);
     sum::real(sum::kPlain, a.R5);
     const Int fw = flag;
     sum::words(sum::kPlain, &fw, 4);
     sum::real(sum::kPlain, a.R8);
   }
-  if (ak == 8) {
+  if (ak == kSumOptTears) {
     sum::words(sum::kChar, a.NAME, 16);
     sum::words(sum::kChar, a.TEXT, 12);
     sum::real(sum::kPlain, a.R5);
     sum::real(sum::kPlain, a.R6);
     sum::real(sum::kPlain, a.R7);
-    if (k == 8) {
+    if (k == kSumOptTears) {
       for (Int j = 0; j < 5; ++j) desc_text(a, 2 + 2 * j, 8);
     } else {
       desc_text(a, 2, 40);
     }
   }
-  if (k == 9) {
+  if (k == kSumVaried) {
     sum::words(sum::kChar, a.NAME, 16);
     sum::words(sum::kChar, a.TEXT, 12);
     sum::real(sum::kPlain, a.R5);
@@ -291,7 +291,7 @@ void row(const ConsumArgs& a, Int flag) {
     const Int code = flag >= 0 && flag < static_cast<Int>(kFlagCodeWords.size()) ? flag : 1;
     sum::text(sum::kChar, kFlagCodeWords[static_cast<std::size_t>(code)]);
   }
-  if (ak >= 7 && ak <= 9) sum::words(sum::kPlain, a.TEXT8, 8);
+  if (ak >= kSumConstraints && ak <= kSumVaried) sum::words(sum::kPlain, a.TEXT8, 8);
 }
 
 }  // namespace
@@ -299,7 +299,7 @@ void row(const ConsumArgs& a, Int flag) {
 void CVB_CONSUM(const ConsumArgs& a) {
   const Int k = a.KIND;
   const Int ak = k < 0 ? -k : k;
-  if (ak == 3 || properties(k).empty()) return;
+  if (ak == kSumNone || properties(k).empty()) return;
   // The descriptor position comes from the host: a row whose descriptor
   // is not in the pool is not written, rather than read from elsewhere.
   const Int dw = desc_words(a);
@@ -308,23 +308,23 @@ void CVB_CONSUM(const ConsumArgs& a) {
   // Step 1: the row's flag and the table's status flag.
   Int flag = a.FLAG;
   if (flag == pack_word("*")) {
-    *a.ISTAT = 1;
-  } else if ((flag == pack_word("* UB") || flag == pack_word("* LB")) && *a.ISTAT == 0) {
-    *a.ISTAT = 2;
+    *a.ISTAT = kTableNotConverged;
+  } else if ((flag == pack_word("* UB") || flag == pack_word("* LB")) && *a.ISTAT == kTableConverged) {
+    *a.ISTAT = kTableAtBound;
   }
-  if (flag == 0 && ak < 5) {
+  if (flag == 0 && ak < kSumTearHistory) {
     flag = pack_word("*");
-    *a.ISTAT = 1;
+    *a.ISTAT = kTableNotConverged;
   }
 
-  const bool first = a.IPOS == 0 || a.IPOS == -2;
-  const bool last = a.IPOS == -1 || a.IPOS == -2;
+  const bool first = a.IPOS == kPosFirst || a.IPOS == kPosOnly;
+  const bool last = a.IPOS == kPosLast || a.IPOS == kPosOnly;
   if (first) headers(a);
   row(a, flag);
   if (!last) return;
   sum::text(sum::kPlain, ")");
   sum::end();
-  if (ak < 4) {
+  if (ak < kSumFinalValues) {
     sum::text(sum::kPlain, "DSET");
     sum::text(sum::kPlain, "CONV-SUM");
     sum::text(sum::kPlain, table_name(k));

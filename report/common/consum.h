@@ -20,6 +20,11 @@ enum SummaryKind : Int {
   kSumVaried = 9,       // OPT_VARY
 };
 
+// The table's status flag (ISTAT), raised by its rows.
+inline constexpr Int kTableConverged = 0;
+inline constexpr Int kTableNotConverged = 1;  // a row flagged "*"
+inline constexpr Int kTableAtBound = 2;       // a row at a bound ("* UB", "* LB")
+
 // IPOS of a row.
 inline constexpr Int kPosFirst = 0;
 inline constexpr Int kPosLast = -1;

@@ -18,17 +18,6 @@ constexpr std::array<std::string_view, 9> kHistoryNames{
     "SECANT  ", "IHDSPC  ", "IHTSV2  ", "IHTSER  ", "IHTSERT ",
     "IHMXET  ", "IHMXET  ", "IHTSV2  ", "HISVGP  "};
 
-// An identifier set with one keyword and one integer: 7:"(" 7:"#" 2:#v.
-Int count_set(std::string_view keyword, Int v) {
-  const Int id = sum::idset();
-  sum::text(sum::kKeyword, keyword);
-  sum::text(sum::kJoined, "(");
-  sum::text(sum::kJoined, "#");
-  sum::integer(sum::kClose, v);
-  sum::end();
-  return id;
-}
-
 void data_set(const HisdstArgs& a, Int L) {
   sum::text(sum::kPlain, "DSET");
   sum::text(sum::kPlain, "CONVERGENCE");
@@ -62,26 +51,12 @@ void CVB_HISDST(const HisdstArgs& a) {
     return;
   }
   std::vector<Int> ids;
-  ids.push_back(count_set("NPOINT ", a.npoint));
+  ids.push_back(sum::count_set("NPOINT ", a.npoint));
   if (a.H != 6 && a.H != 7) {
     const Int ncol = a.ncurve + 1;
-    ids.push_back(count_set("NCOL", ncol - 1));
-    Int id = sum::idset();
-    sum::text(sum::kKeyword, "PROPERTIES");
-    const Int more = std::min<Int>(ncol, 6);
-    for (Int c = 1; c <= more; ++c) {
-      sum::integer(c == 1 ? sum::kFirst : sum::kPlain, 105 + c);
-      sum::text(sum::kPlain, "*6");
-    }
-    sum::text(sum::kPlain, ")");
-    sum::end();
-    ids.push_back(id);
-    id = sum::idset();
-    sum::text(sum::kKeyword, "PROPERTIES");
-    sum::integer(sum::kFirst, 260);
-    sum::text(sum::kClose, "*2");
-    sum::end();
-    ids.push_back(id);
+    ids.push_back(sum::count_set("NCOL", ncol - 1));
+    ids.push_back(sum::heading_properties_set(std::min<Int>(ncol, 6)));
+    ids.push_back(sum::label_properties_set());
   }
   Int id = sum::idset();
   sum::text(sum::kKeyword, "PROPERTIES");

@@ -1,3 +1,7 @@
+// The report writers' view of the host that needs more than an inline
+// accessor: defined-variable values of the block record, variable rows and
+// unit classes from variable codes, names from the hierarchy, and text
+// helpers.
 #include "report/common/report_host.h"
 
 #include <algorithm>

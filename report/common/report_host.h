@@ -4,6 +4,7 @@
 #ifndef CVB_REPORT_COMMON_REPORT_HOST_H
 #define CVB_REPORT_COMMON_REPORT_HOST_H
 
+#include <array>
 #include <string>
 #include <string_view>
 
@@ -34,6 +35,8 @@ inline bool table_row_ok(Int row, Int width) { return row >= 1 && width >= 1 && 
 // Report options and summary counters.
 inline bool full_style() { return HDM_RPTGLB[0] != 0; }         // slot 1
 inline bool summary_written() { return HDM_RPTGLB[11] == 2; }    // slot 12
+// Slot 12 1 or 2: the results library is called.
+inline bool results_library_called() { return HDM_RPTGLB[11] == 1 || summary_written(); }
 inline Int& sum_current_list() { return HDM_SUMGLB[1]; }         // slot 2
 inline Int& sum_next_id() { return HDM_SUMGLB[2]; }              // slot 3
 inline Int& sum_next_list() { return HDM_SUMGLB[3]; }            // slot 4
@@ -44,6 +47,20 @@ inline const Real* initv_real() { return &HDM_INITV[0].r; }
 inline const Int* initv_int() { return &HDM_INITV[1].i; }
 inline Int pertb_pass() { return HDM_PERTB[1]; }                 // slot 2
 inline Int report_room() { return HRP_RPT[3] - HRP_RPT[0]; }     // slot 4 - slot 1
+
+// The three words of the plot record the run's option record names (0
+// each when there is none).
+inline std::array<Int, 3> plot_flag_words() {
+  std::array<Int, 3> f{0, 0, 0};
+  Int options = HDM_OPTIONS_ID;
+  const Int at = HDM_LOCATI(&options);
+  if (at < 1 || HDM_LENTHI(&options) < HDM_OPT_PLOT) return f;
+  Int id = pool_i(at + HDM_OPT_PLOT - 1);
+  const Int p = id > 0 ? HDM_LOCATI(&id) : 0;
+  if (p < 1 || HDM_LENTHI(&id) < 3) return f;
+  for (std::size_t k = 0; k < 3; ++k) f[k] = pool_i(p + static_cast<Int>(k));
+  return f;
+}
 
 // HRP_RPTHDR(count, mode, 1, header).
 inline void page(Int count, Int mode, const Int* header) {

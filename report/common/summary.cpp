@@ -1,3 +1,6 @@
+// The results-summary record language: each element one HDM_SUMOUT call,
+// the identifier and list sets and the references between them, and the
+// sets the history data sets share.
 #include "report/common/summary.h"
 
 #include <vector>
@@ -82,6 +85,37 @@ void lset(Int L) {
   text(kPlain, "LSET");
   text(kJoined, "L_");
   integer(kPlain, L);
+}
+
+Int count_set(std::string_view keyword, Int v) {
+  const Int id = idset();
+  text(kKeyword, keyword);
+  text(kJoined, "(");
+  text(kJoined, "#");
+  integer(kClose, v);
+  end();
+  return id;
+}
+
+Int heading_properties_set(Int n) {
+  const Int id = idset();
+  text(kKeyword, "PROPERTIES");
+  for (Int p = 1; p <= n; ++p) {
+    integer(p == 1 ? kFirst : kPlain, kFirstHeadingProperty + p);
+    text(kPlain, "*6");
+  }
+  text(kPlain, ")");
+  end();
+  return id;
+}
+
+Int label_properties_set() {
+  const Int id = idset();
+  text(kKeyword, "PROPERTIES");
+  integer(kFirst, kLabelProperty);
+  text(kClose, "*2");
+  end();
+  return id;
 }
 
 void id_ref(Int kind, Int id) {

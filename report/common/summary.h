@@ -44,6 +44,19 @@ void block_path(Int block);
 Int idset();
 // 0:"LSET" 7:"L_" 0:#L, the head of list L's definition.
 void lset(Int L);
+// Property numbers of the history data sets: heading piece p is
+// kFirstHeadingProperty + p; the row labels are kLabelProperty.
+inline constexpr Int kFirstHeadingProperty = 105;
+inline constexpr Int kLabelProperty = 260;
+
+// The identifier sets the history data sets share; each returns its id.
+// A set of one keyword and one count: 7:"(" 7:"#" 2:#v.
+Int count_set(std::string_view keyword, Int v);
+// PROPERTIES of n heading pieces: 106 *6, 107 *6, ... ")".
+Int heading_properties_set(Int n);
+// PROPERTIES 260 *2, the row labels' property.
+Int label_properties_set();
+
 // 7:"%ID_" kind:#id, a reference to identifier set id.
 void id_ref(Int kind, Int id);
 // 7:"@L_" 0:#L, a reference to list L.

@@ -150,17 +150,7 @@ void table(const History& h, const Int* header) {
 }
 
 // The three plot flags of the run's option record.
-std::array<Int, 3> plot_flags() {
-  std::array<Int, 3> f{0, 0, 0};
-  Int options = HDM_OPTIONS_ID;
-  const Int at = HDM_LOCATI(&options);
-  if (at < 1 || HDM_LENTHI(&options) < HDM_OPT_PLOT) return f;
-  Int id = rpt::pool_i(at + HDM_OPT_PLOT - 1);
-  const Int p = id > 0 ? HDM_LOCATI(&id) : 0;
-  if (p < 1 || HDM_LENTHI(&id) < 3) return f;
-  for (int k = 0; k < 3; ++k) f[static_cast<std::size_t>(k)] = rpt::pool_i(p + k);
-  return f;
-}
+std::array<Int, 3> plot_flags() { return rpt::plot_flag_words(); }
 
 std::vector<Int> one_char_words(const std::string& s) {
   std::vector<Int> w;

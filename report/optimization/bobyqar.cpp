@@ -28,13 +28,13 @@ void CVB_BOBYQAR(const OptWriterArgs& a) {
   opt_names(a, a.NCON);
 
   const Int NDEC = a.NDEC;
-  const Int NPT = a.IPARAM(2) == imiss() ? 2 * NDEC + 1 : a.IPARAM(2);
-  const Int MAXFUN = a.IPARAM(1);
+  const Int NPT = a.IPARAM(kBqaNpt) == imiss() ? 2 * NDEC + 1 : a.IPARAM(kBqaNpt);
+  const Int MAXFUN = a.IPARAM(kBqaMaxfun);
   rpt::keep(2, a.HEADER);
   report(kMaxfun, List{}.add(MAXFUN));
   report(kNpt, List{}.add(NPT));
-  report(kRhobeg, List{}.add(a.RWORK(1)));
-  report(kRhoend, List{}.add(a.RPARAM(2)));
+  report(kRhobeg, List{}.add(a.RWORK(kBqaRadius)));
+  report(kRhoend, List{}.add(a.RPARAM(kBqaRhoend)));
 
   const Int NIT_all = a.lastloop();
   opt_final_values(a, NIT_all, *rpt::initv_int());
@@ -89,37 +89,14 @@ void CVB_BOBYQAR(const OptWriterArgs& a) {
     t.set_piece(5, 1, "LAGRANG-");
     t.set_piece(5, 2, "IAN");
     t.set_piece(5, 3, "FUNCTION");
-    for (Int j = 1; j <= M; ++j) {
-      const Int c = 5 + j;
-      t.set_piece(c, 1, "CONSTRA-");
-      t.set_piece_number(c, 2, "INT", j);
-      const Int row = a.N - a.cid_base() + j;
-      if (row >= 1 && a.CIDS != nullptr) std::memcpy(rpt::pool_ptr(t.piece(c, 3)), a.CIDS + (row - 1) * a.LCID, 3 * sizeof(Int));
-      t.set_piece(c, 5, "TOL=");
-      const Int e = a.N - NDEC + j;
-      Real tol = e >= 1 ? a.TOL(e) : rmiss();
-      Int cell[3];
-      const Int option = 11;
-      HDM_FMTCNV(&tol, &option, rpt::initv_int(), cell);
-      char text[12];
-      Int nw = 3, nchar = 0;
-      const Int len = 12;
-      HDM_INT2CS(&nw, cell, &nchar, text, &len);
-      compact_tolerance(text, rpt::pool_ptr(t.piece(c, 6)));
-    }
+    for (Int j = 1; j <= M; ++j) tolerance_pieces(a, t, 5 + j, j);
   }
-  for (Int j = 1; j <= NDEC; ++j) {
-    const Int c = first_var + j - 1;
-    t.set_piece_number(c, 1, "VARY", j);
-    const Int at = a.NVAR - NDEC + j;
-    const VariedLabel l = varied_label(a, at >= 1 && at <= a.NVAR ? a.ENTRY(at) : 0);
-    std::copy(std::begin(l.words), std::end(l.words), rpt::pool_ptr(t.piece(c, 2)));
-  }
+  varied_pieces(a, t, first_var, NDEC);
 
   if (rpt::summary_written()) CVB_BQHDST(a, t, h, NIT);
-  if (HDM_RPTGLB[11] == 1 || rpt::summary_written()) opt_results_library(a, 3, 1);
+  if (rpt::results_library_called()) opt_results_library(a, 3, 1);
   t.print(a.HEADER);
-  CVB_DEFHIS(a.BLOCK, a.HEADER, a.table(30), a.table(31));
+  CVB_DEFHIS(a.BLOCK, a.HEADER, a.table(kVTAB1), a.table(kLVTAB1));
 }
 
 }  // namespace cvb

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "frame/output.h"
+#include "optimize/optcpx_layout.h"
 #include "report/convergence/history.h"
 #include "report/common/report_host.h"
 #include "report/common/summary.h"
@@ -37,20 +38,8 @@ void varied_data_set(const OptWriterArgs& a) {
     std::copy(std::begin(l.words), std::end(l.words), rpt::pool_ptr(e + 2));
   }
 
-  const Int ida = sum::idset();
-  sum::text(sum::kKeyword, "NCOL");
-  sum::text(sum::kJoined, "(");
-  sum::text(sum::kJoined, "#");
-  sum::integer(sum::kClose, NDEC);
-  sum::end();
-  const Int idb = sum::idset();
-  sum::text(sum::kKeyword, "PROPERTIES");
-  for (Int p = 1; p <= kPiecesStored; ++p) {
-    sum::integer(p == 1 ? sum::kFirst : sum::kPlain, 105 + p);
-    sum::text(sum::kPlain, "*6");
-  }
-  sum::text(sum::kPlain, ")");
-  sum::end();
+  const Int ida = sum::count_set("NCOL", NDEC);
+  const Int idb = sum::heading_properties_set(kPiecesStored);
   const Int L = sum::new_list();
   sum::lset(L);
   sum::text(sum::kJoined, "(");
@@ -60,14 +49,7 @@ void varied_data_set(const OptWriterArgs& a) {
   sum::text(sum::kPlain, ")");
   sum::end();
 
-  sum::text(sum::kPlain, "DSET");
-  sum::text(sum::kPlain, "CONVERGENCE");
-  sum::method_path(a.IDENT + (rpt::kIdMethod - 1));
-  const PackedName name = display_name(a.BLOCK);
-  sum::words(sum::kChar, name.words, name.nchar);
-  sum::text(sum::kPlain, "OPT_FUNC");
-  sum::list_ref(rpt::sum_current_list());
-  sum::text(sum::kPlain, "(");
+  opt_data_set_head(a);
   for (Int j = 1; j <= NDEC; ++j) {
     const Int e = area.loc() + kEntryWords * (j - 1);
     for (Int p = 0; p < kPiecesStored; ++p) {
@@ -90,8 +72,8 @@ void CVB_CMPLXR(const OptWriterArgs& a) {
   opt_names(a, a.NCON);
 
   rpt::keep(2, a.HEADER);
-  const Int NPOINT = a.IPARAM(2) >= imiss() ? a.N + 2 : a.IPARAM(2);
-  report(kParams, List{}.add(a.IPARAM(1)).add(NPOINT));
+  const Int NPOINT = a.IPARAM(kCpxNpoint) >= imiss() ? a.N + 2 : a.IPARAM(kCpxNpoint);
+  report(kParams, List{}.add(a.IPARAM(kCpxMaxit)).add(NPOINT));
 
   opt_final_values(a, a.lastloop(), *rpt::initv_int());
 
@@ -99,8 +81,8 @@ void CVB_CMPLXR(const OptWriterArgs& a) {
     opt_status_records(a);
     varied_data_set(a);
   }
-  if (HDM_RPTGLB[11] == 1 || rpt::summary_written()) opt_results_library(a, 1, 3);
-  CVB_DEFHIS(a.BLOCK, a.HEADER, a.table(30), a.table(31));
+  if (rpt::results_library_called()) opt_results_library(a, 1, 3);
+  CVB_DEFHIS(a.BLOCK, a.HEADER, a.table(kVTAB1), a.table(kLVTAB1));
 }
 
 }  // namespace cvb

@@ -13,6 +13,7 @@
 #include "frame/output.h"
 #include "report/convergence/history.h"
 #include "report/common/report_host.h"
+#include "report/optimization/opt.h"
 #include "report/optimization/opt_writer.h"
 #include "report/optimization/sqp_history.h"
 
@@ -22,11 +23,12 @@ namespace {
 
 constexpr Format kLimits{"(5X,'MAXIMUM NO. ITERATIONS = ',I4/5X,'MAXIMUM NO. OF FLOWSHEET PASSES = ',I7)"};
 constexpr Format kWait{"(5X,'WAIT = ',I2)"};
-constexpr Int kBoundsInverted = 23;
 constexpr Real kMissingShare = 0.9;  // a value at or above 0.9 RMISS names no function
 
 // Spec-table word 15 not 0: the entry covers words 16 to 17 of functions.
 constexpr Int kSpecRange = 15;
+constexpr Int kSpecFirst = 16;
+constexpr Int kSpecLast = 17;
 
 std::string words_text(const Int* w, Int n) { return unpack_words(w, n); }
 
@@ -40,16 +42,16 @@ bool largest_error_cell(const OptWriterArgs& a, Real v, Int* cell) {
   const Int NTEAR = a.M - a.NCON;
   std::string text;
   if (i > NTEAR) {
-    const Int* spec = a.table(36);
-    const Int lspec = a.width(37);
-    const Int* names = a.table(39);
-    const Int lnames = a.width(40);
+    const Int* spec = a.table(kSPCTAB);
+    const Int lspec = a.width(kLSPCTB);
+    const Int* names = a.table(kCONTAB);
+    const Int lnames = a.width(kLCONTB);
     Int covered = 0;
     for (Int e = 1; e <= a.NCENT; ++e) {
       const Int r = a.CONRW(e);
       if (r < 1 || spec == nullptr) break;
       const Int* row = spec + (r - 1) * lspec;
-      const Int n = row[kSpecRange - 1] != 0 ? 1 + (row[16] - row[15]) : 1;
+      const Int n = row[kSpecRange - 1] != 0 ? 1 + (row[kSpecLast - 1] - row[kSpecFirst - 1]) : 1;
       if (i - NTEAR > covered && i - NTEAR <= covered + n) {
         if (names != nullptr) text = words_text(names + (r - 1) * lnames, 2);
         break;
@@ -57,13 +59,16 @@ bool largest_error_cell(const OptWriterArgs& a, Real v, Int* cell) {
       covered += n;
     }
   } else if (i >= 1 && a.KIW != nullptr) {
-    const Int entry = a.IWORK(*a.KIW + a.N + i);
+    // GROUP(i), the stream group of tear variable i, is its variable entry.
+    const Int entry = a.IWORK(sqp::iwork_layout(a.N, NTEAR, *a.KIW, 0).GROUP + i - 1);
     const Int w = entry >= 1 && entry <= a.NVAR ? a.ENTRY(entry) : 0;
     if (w < 1) {
       const Int row = std::abs(w);
-      if (row >= 1 && a.table(33) != nullptr) text = "#" + words_text(a.table(33) + (row - 1) * a.width(34) + 1, 2);
-    } else if (a.table(30) != nullptr) {
-      Int stream = a.table(30)[(w - 1) * a.width(31)];
+      if (row >= 1 && a.table(kVTAB2) != nullptr) {
+        text = "#" + words_text(a.table(kVTAB2) + (row - 1) * a.width(kLVTAB2) + rpt::vt2::kShortName - 1, 2);
+      }
+    } else if (a.table(kVTAB1) != nullptr) {
+      Int stream = a.table(kVTAB1)[(w - 1) * a.width(kLVTAB1) + rpt::vt1::kStream - 1];
       const Int R = HDM_LOCATI(&stream);
       text = "*" + (R > 0 ? words_text(rpt::pool_ptr(R + 5), 2) : std::string(8, ' '));
     }
@@ -73,24 +78,6 @@ bool largest_error_cell(const OptWriterArgs& a, Real v, Int* cell) {
   const Int len = 12;
   HDM_CS2INT(&nchar, text.data(), &nw, cell, &len);
   return true;
-}
-
-void tolerance_pieces(const OptWriterArgs& a, OptTable& t, Int c, Int k) {
-  t.set_piece(c, 1, "CONSTRA-");
-  t.set_piece_number(c, 2, "INT", k);
-  const Int row = a.N - a.cid_base() + k;
-  if (row >= 1 && a.CIDS != nullptr) std::memcpy(rpt::pool_ptr(t.piece(c, 3)), a.CIDS + (row - 1) * a.LCID, 3 * sizeof(Int));
-  t.set_piece(c, 5, "TOL=");
-  const Int e = a.N - a.NDEC + k;
-  Real tol = e >= 1 ? a.TOL(e) : rmiss();
-  Int cell[3];
-  const Int option = 11;
-  HDM_FMTCNV(&tol, &option, rpt::initv_int(), cell);
-  char text[12];
-  Int nw = 3, nchar = 0;
-  const Int len = 12;
-  HDM_INT2CS(&nw, cell, &nchar, text, &len);
-  compact_tolerance(text, rpt::pool_ptr(t.piece(c, 6)));
 }
 
 void plots(const OptWriterArgs& a, const SqpHistory& h, Int K);
@@ -103,17 +90,17 @@ void CVB_IPHR(const OptWriterArgs& a) {
   opt_names(a, C);
 
   rpt::keep(T > 0 ? 3 : 2, a.HEADER);
-  report(kLimits, List{}.add(a.IPARAM(3)).add(a.IPARAM(1)));
-  if (T > 0) report(kWait, List{}.add(a.IPARAM(2)));
+  report(kLimits, List{}.add(a.IPARAM(sqp::kIpHistory)).add(a.IPARAM(sqp::kIpDgoptInt)));
+  if (T > 0) report(kWait, List{}.add(a.IPARAM(sqp::kIpOptionCode)));
 
   const Int K_all = a.last_iteration();
   opt_final_values(a, a.lastloop(), K_all);
   opt_status_records(a);
-  if (a.status() == kBoundsInverted || a.history_wanted() != 1) return;
+  if (a.status() == static_cast<Int>(OptStatus::kBoundsInverted) || a.history_wanted() != 1) return;
 
   // The history has room for iterations 0 to P; a count beyond it, or a
   // history with no iteration recorded, shows what is stored.
-  const Int NDEC = std::max<Int>(a.NDEC, 0), P = a.IPARAM(3);
+  const Int NDEC = std::max<Int>(a.NDEC, 0), P = a.IPARAM(sqp::kIpHistory);
   if (K_all < 0 || P < 0 || C < 0) return;
   const Int K = std::min(K_all, P);
   const SqpHistory h = sqp_history(NDEC, P, C);
@@ -169,20 +156,14 @@ void CVB_IPHR(const OptWriterArgs& a) {
     t.set_piece(6, 2, "IAN");
     t.set_piece(6, 3, "FUNCTION");
     for (Int c = 1; c <= C; ++c) tolerance_pieces(a, t, 6 + c, c);
-    for (Int j = 1; j <= NDEC; ++j) {
-      const Int c = 6 + C + j;
-      t.set_piece_number(c, 1, "VARY", j);
-      const Int at = a.NVAR - NDEC + j;
-      const VariedLabel l = varied_label(a, at >= 1 && at <= a.NVAR ? a.ENTRY(at) : 0);
-      std::copy(std::begin(l.words), std::end(l.words), rpt::pool_ptr(t.piece(c, 2)));
-    }
+    varied_pieces(a, t, 6 + C + 1, NDEC);
 
     if (rpt::summary_written()) CVB_SQHDST(a, t, h, K);
-    if (HDM_RPTGLB[11] == 1 || rpt::summary_written()) opt_results_library(a, 3, 1);
+    if (rpt::results_library_called()) opt_results_library(a, 3, 1);
     t.print(a.HEADER);
   }
-  CVB_DEFHIS(a.BLOCK, a.HEADER, a.table(30), a.table(31));
-  if (a.IPARAM(9) != 0) plots(a, h, K);
+  CVB_DEFHIS(a.BLOCK, a.HEADER, a.table(kVTAB1), a.table(kLVTAB1));
+  if (a.IPARAM(sqp::kIpPlots) != 0) plots(a, h, K);
 }
 
 namespace {
@@ -209,16 +190,10 @@ class RealArea {
   Int id_ = 0, loc_ = 0;
 };
 
-// The three plot flags of the run's option record.
+// The three plot flags of the run's option record, each 1 or 0.
 std::array<Int, 3> plot_flags() {
-  std::array<Int, 3> f{0, 0, 0};
-  Int options = HDM_OPTIONS_ID;
-  const Int at = HDM_LOCATI(&options);
-  if (at < 1 || HDM_LENTHI(&options) < HDM_OPT_PLOT) return f;
-  Int id = rpt::pool_i(at + HDM_OPT_PLOT - 1);
-  const Int p = id > 0 ? HDM_LOCATI(&id) : 0;
-  if (p < 1 || HDM_LENTHI(&id) < 3) return f;
-  for (std::size_t k = 0; k < 3; ++k) f[k] = rpt::pool_i(p + static_cast<Int>(k)) == 1 ? 1 : 0;
+  std::array<Int, 3> f = rpt::plot_flag_words();
+  for (Int& v : f) v = v == 1 ? 1 : 0;
   return f;
 }
 

@@ -37,8 +37,8 @@ void opt_names(const OptWriterArgs& a, Int ncon) {
   rpt::keep(1 + (T > 0 ? 1 : 0) + (ncon > 0 ? 1 : 0) + (T - 1) / 5 + (ncon - 1) / 5, a.HEADER);
   const Int first = rpt::name_work_area();
   CVB_OPTNMS({.block = a.BLOCK, .mode = -2, .nvar = a.NVAR, .entries = a.ENTRY, .NCON = a.NCENT,
-              .conrows = a.CONRW, .vt1 = a.table(30), .lvt1 = a.width(31), .vt2 = a.table(33),
-              .lvt2 = a.width(34), .spectab = a.table(39), .lspec = a.width(40),
+              .conrows = a.CONRW, .vt1 = a.table(kVTAB1), .lvt1 = a.width(kLVTAB1), .vt2 = a.table(kVTAB2),
+              .lvt2 = a.width(kLVTAB2), .spectab = a.table(kCONTAB), .lspec = a.width(kLCONTB),
               .tear_items = rpt::pool_ptr(first), .con_items = rpt::pool_ptr(first + 2 * std::max<Int>(T, 0)),
               .unit = report_unit(), .ntear_streams = T, .calc_items = rpt::pool_ptr(first)});
 }
@@ -47,17 +47,17 @@ void opt_final_values(const OptWriterArgs& a, Int count38, Int count39) {
   CVB_OPTHIS({.NEWX = a.NEWX, .X = a.X, .XMIN = a.XMIN, .XMAX = a.XMAX, .ERR = a.ERR, .N = a.N,
               .unit = report_unit(), .codes = a.CODES, .ident = a.IDENT, .ident2 = a.IDENT2,
               .total = a.total(), .status = a.status(), .kind = a.kind(), .entries = a.ENTRY, .nent = a.NVAR,
-              .T1 = a.table(30), .LT1 = a.table(31), .T3 = a.table(32), .T2 = a.table(33), .LT2 = a.table(34),
-              .T6 = a.table(35), .NCON = a.NCON, .flags = a.FLAGS, .header = a.HEADER, .scale = a.SCALE,
+              .T1 = a.table(kVTAB1), .LT1 = a.table(kLVTAB1), .T3 = a.table(kVTAB3), .T2 = a.table(kVTAB2), .LT2 = a.table(kLVTAB2),
+              .T6 = a.table(kVTAB6), .NCON = a.NCON, .flags = a.FLAGS, .header = a.HEADER, .scale = a.SCALE,
               .results = a.IRES, .TOL = a.TOL, .objective = a.shown(a.OBJ), .NDEC = a.NDEC, .M = a.M,
-              .lastloop = count38, .count2 = count39, .termlevel = a.IRES(18), .lnames = a.LCID,
+              .lastloop = count38, .count2 = count39, .termlevel = a.terminal_level(), .lnames = a.LCID,
               .names = a.CIDS, .block = a.BLOCK});
 }
 
 void opt_status_records(const OptWriterArgs& a) {
   if (!rpt::summary_written()) return;
   CVB_BLKSTS({.ident = a.IDENT, .method = a.IDENT + (rpt::kIdMethod - 1), .status = a.status(),
-              .slot16 = a.IRES(16), .ntear = a.ntear_streams(), .block = a.BLOCK});
+              .slot16 = a.IRES(kResultsSlot16), .ntear = a.ntear_streams(), .block = a.BLOCK});
 }
 
 void opt_results_library(const OptWriterArgs& a, Int first, Int second) {
@@ -89,7 +89,7 @@ void opt_results_library(const OptWriterArgs& a, Int first, Int second) {
   const Int zeros[6] = {};
   const void* areal = RR > 0 ? static_cast<const void*>(&rpt::pool_r(RR)) : &kNoReal;
   const void* aunits = A > 0 ? static_cast<const void*>(rpt::pool_ptr(A)) : &kNoWord;
-  HDM_DOCALL30(&handle, &block, a.table(30), a.table(31), a.table(32), a.table(33), a.table(34), a.table(35), &Z1,
+  HDM_DOCALL30(&handle, &block, a.table(kVTAB1), a.table(kLVTAB1), a.table(kVTAB3), a.table(kVTAB2), a.table(kLVTAB2), a.table(kVTAB6), &Z1,
                &one, &one, rpt::pool_ptr(R + rpt::pool_i(R + 7)), rpt::pool_ptr(R + 6), &Z2, &Z1, &one, aunits, &U,
                &Z2, &six, rpt::pool_ptr(R + 6), rpt::pool_ptr(R + 17), areal, &LR, text.data(), &n24, &zeros[0],
                &zeros[1], &zeros[2], &zeros[3], &zeros[4], &zeros[5]);
@@ -102,7 +102,7 @@ VariedLabel varied_label(const OptWriterArgs& a, Int row) {
   if (row == 0) return l;
   Int nname = 0, ndesc = 0, kind = 0, w14 = 0, r = row;
   const Int iopt = 0, len = 1;
-  HVA_VARLBL(a.table(30), a.table(31), a.table(32), a.table(33), a.table(34), a.table(35), &r, l.words, l.desc,
+  HVA_VARLBL(a.table(kVTAB1), a.table(kLVTAB1), a.table(kVTAB3), a.table(kVTAB2), a.table(kLVTAB2), a.table(kVTAB6), &r, l.words, l.desc,
              &nname, &ndesc, &l.iflag, &kind, &w14, &iopt, &len);
   return l;
 }
@@ -124,12 +124,12 @@ Varied varied(const OptWriterArgs& a, Int j) {
 }
 
 Int t1(const OptWriterArgs& a, Int row, Int word) {
-  return row > 0 && a.table(30) != nullptr ? a.table(30)[(row - 1) * a.width(31) + word - 1] : 0;
+  return row > 0 && a.table(kVTAB1) != nullptr ? a.table(kVTAB1)[(row - 1) * a.width(kLVTAB1) + word - 1] : 0;
 }
 
 const Int* t2(const OptWriterArgs& a, Int row, Int word) {
   static const Int kZero[2] = {};
-  return row > 0 && a.table(33) != nullptr ? a.table(33) + (row - 1) * a.width(34) + word - 1 : kZero;
+  return row > 0 && a.table(kVTAB2) != nullptr ? a.table(kVTAB2) + (row - 1) * a.width(kLVTAB2) + word - 1 : kZero;
 }
 
 }  // namespace
@@ -273,39 +273,40 @@ void OptTable::print(const Int* header) const {
              rpt::pool_ptr(piece(1, 1)), labels.data());
 }
 
-namespace {
-
-// 0:"IDSET" ... 3:keyword 7:"(" 7:"#" 2:#v END.
-Int count_set(std::string_view keyword, Int v) {
-  const Int id = sum::idset();
-  sum::text(sum::kKeyword, keyword);
-  sum::text(sum::kJoined, "(");
-  sum::text(sum::kJoined, "#");
-  sum::integer(sum::kClose, v);
-  sum::end();
-  return id;
+void tolerance_pieces(const OptWriterArgs& a, OptTable& t, Int c, Int k) {
+  t.set_piece(c, 1, "CONSTRA-");
+  t.set_piece_number(c, 2, "INT", k);
+  const Int row = a.N - a.cid_base() + k;
+  if (row >= 1 && a.CIDS != nullptr) std::memcpy(rpt::pool_ptr(t.piece(c, 3)), a.CIDS + (row - 1) * a.LCID, 3 * sizeof(Int));
+  t.set_piece(c, 5, "TOL=");
+  const Int e = a.N - a.NDEC + k;
+  Real tol = e >= 1 ? a.TOL(e) : rmiss();
+  Int cell[3];
+  const Int option = 11;
+  HDM_FMTCNV(&tol, &option, rpt::initv_int(), cell);
+  char text[12];
+  Int nw = 3, nchar = 0;
+  const Int len = 12;
+  HDM_INT2CS(&nw, cell, &nchar, text, &len);
+  compact_tolerance(text, rpt::pool_ptr(t.piece(c, 6)));
 }
 
-}  // namespace
+void varied_pieces(const OptWriterArgs& a, OptTable& t, Int first, Int NDEC) {
+  for (Int j = 1; j <= NDEC; ++j) {
+    const Int c = first + j - 1;
+    t.set_piece_number(c, 1, "VARY", j);
+    const Int at = a.NVAR - NDEC + j;
+    const VariedLabel l = varied_label(a, at >= 1 && at <= a.NVAR ? a.ENTRY(at) : 0);
+    std::copy(std::begin(l.words), std::end(l.words), rpt::pool_ptr(t.piece(c, 2)));
+  }
+}
 
 // Sets, list and data set; the heading pieces come from the table `t`.
 void history_sets(const OptWriterArgs& a, const OptTable& t, Int npoint, Int ncol_count, bool sqp, Int& L) {
-  const Int ida = count_set("NPOINT ", npoint);
-  const Int idb = count_set("NCOL", ncol_count);
-  const Int idc = sum::idset();
-  sum::text(sum::kKeyword, "PROPERTIES");
-  const Int np = std::min<Int>(6, OptTable::kPieces);
-  for (Int p = 1; p <= np; ++p) {
-    sum::integer(p == 1 ? sum::kFirst : sum::kPlain, 105 + p);
-    sum::text(sum::kPlain, "*6");
-  }
-  sum::text(sum::kPlain, ")");
-  sum::end();
-  const Int idd = sum::idset();
-  sum::text(sum::kKeyword, "PROPERTIES");
-  sum::integer(sum::kFirst, 260);
-  sum::text(sum::kClose, "*2");
-  sum::end();
+  const Int ida = sum::count_set("NPOINT ", npoint);
+  const Int idb = sum::count_set("NCOL", ncol_count);
+  const Int idc = sum::heading_properties_set(std::min<Int>(6, OptTable::kPieces));
+  const Int idd = sum::label_properties_set();
   const Int ide = sum::idset();
   sum::text(sum::kKeyword, "PROPERTIES");
   sum::integer(sum::kFirst, 131);
@@ -338,6 +339,11 @@ void history_sets(const OptWriterArgs& a, const OptTable& t, Int npoint, Int nco
   sum::text(sum::kPlain, ")");
   sum::end();
 
+  (void)t;
+  opt_data_set_head(a);
+}
+
+void opt_data_set_head(const OptWriterArgs& a) {
   sum::text(sum::kPlain, "DSET");
   sum::text(sum::kPlain, "CONVERGENCE");
   sum::method_path(a.IDENT + (rpt::kIdMethod - 1));
@@ -346,7 +352,6 @@ void history_sets(const OptWriterArgs& a, const OptTable& t, Int npoint, Int nco
   sum::text(sum::kPlain, "OPT_FUNC");
   sum::list_ref(rpt::sum_current_list());
   sum::text(sum::kPlain, "(");
-  (void)t;
 }
 
 // The six stored heading pieces of column c: 8-character texts, or the

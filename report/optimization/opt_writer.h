@@ -10,6 +10,7 @@
 #include <string>
 
 #include "frame/slots.h"
+#include "report/optimization/opt.h"
 
 namespace cvb {
 
@@ -50,7 +51,9 @@ struct OptWriterArgs {
   Int NCENT = 0;               // 52 constraint entries in CONRW
 
   // Named slots.
-  Int status() const { return IRES(5); }
+  Int report_level() const { return IRES(kResultsReportLevel); }
+  Int status() const { return IRES(kResultsStatus); }
+  Int terminal_level() const { return IRES(kResultsTerminalLevel); }
   Int ntear_streams() const { return ICONV(3); }
   Int cid_base() const { return ICONV(8); }       // identifier rows from N - this + 1
   Int total() const { return ICONV(16) - 1; }
@@ -60,11 +63,26 @@ struct OptWriterArgs {
   Int last_iteration() const { return ICONV(36); } // SQP: K
   Int lastloop() const { return ICONV(38); }
   Int calc_tears() const { return ICONV(45); }
-  // The tables by their writer position (30 to 41).
+  // The tables by their writer position (kVTAB1 .. kLCONTB, 30 to 40).
   const Int* table(Int pos) const { return T[pos - 30]; }
   Int width(Int pos) const { return T[pos - 30] != nullptr ? *T[pos - 30] : 0; }
   // The objective as shown: negated when the block maximises.
   Real shown(Real v) const { return sense() == 0 ? -v : v; }
+};
+
+// Writer positions of the tables.
+enum WriterTable : Int {
+  kVTAB1 = 30,  // variable table 1 and its row width
+  kLVTAB1 = 31,
+  kVTAB3 = 32,  // variable table 3
+  kVTAB2 = 33,  // variable table 2 and its row width
+  kLVTAB2 = 34,
+  kVTAB6 = 35,  // variable table 6
+  kSPCTAB = 36, // spec table and its row width
+  kLSPCTB = 37,
+  kSPCTB3 = 38,
+  kCONTAB = 39, // constraint table (words 1-3 the name) and its row width
+  kLCONTB = 40,
 };
 
 // Positions of the vectors indexed by function (ERR, FLAGS, TOL): the
@@ -163,6 +181,15 @@ PackedName display_name(Int block);
 // properties), the list that joins them (L) and the data set's path, up
 // to its opening "(". `sqp` adds property 396 to the row-label set.
 void history_sets(const OptWriterArgs& a, const OptTable& t, Int npoint, Int ncol_count, bool sqp, Int& L);
+// The head of an optimization data set on the current list, up to its
+// opening "(".
+void opt_data_set_head(const OptWriterArgs& a);
+// The heading pieces of constraint k in column c: its name, "TOL=" and
+// its tolerance in compact form.
+void tolerance_pieces(const OptWriterArgs& a, OptTable& t, Int c, Int k);
+// The heading pieces of the NDEC varied variables from column `first`:
+// "VARY j" and the variable's label.
+void varied_pieces(const OptWriterArgs& a, OptTable& t, Int first, Int NDEC);
 // The six stored heading pieces of column c.
 void heading_pieces(const OptTable& t, Int c);
 

@@ -126,26 +126,6 @@ constexpr Int kFlagUpperBound = 5;
 constexpr Int kMethodLines = 3;      // method and counts, counts equal
 constexpr Int kBoxLines = 9;         // the box of a block not converged
 
-enum class Status : Int {
-  kConverged = 1,
-  kMaxIterations = 3,
-  kInfeasible = 7,
-  kZeroTolerance = 8,
-  kLineSearch = 12,
-  kUphill = 14,
-  kNoFeasiblePoint = 15,
-  kInconsistent = 16,
-  kWorkspace = 17,
-  kMeq = 18,
-  kQpNotConverged = 19,
-  kQpInfeasible = 20,
-  kQpInput = 21,
-  kOptIterations = 22,
-  kBoundsInverted = 23,
-  kMassBalance = 98,
-  kStillViolated = 99,
-};
-
 using Words2 = std::array<Int, 2>;
 using Words3 = std::array<Int, 3>;
 using Words4 = std::array<Int, 4>;
@@ -165,22 +145,22 @@ void put(Int unit, const Format& f, const List& values = List{}) { fmt::write_un
 
 // The reason lines of the box, one FORMAT per write.
 std::vector<const Format*> reasons(Int status, bool sqp) {
-  switch (static_cast<Status>(status)) {
-    case Status::kMaxIterations: return {sqp ? &kWhy3Sqp : &kWhy3};
-    case Status::kZeroTolerance: return {&kWhy8};
-    case Status::kLineSearch: return {&kWhy12a, &kWhy12b};
-    case Status::kUphill: return {&kWhy14};
-    case Status::kNoFeasiblePoint: return {&kWhy15, &kWhyBounds};
-    case Status::kInconsistent: return {&kWhy16};
-    case Status::kWorkspace: return {&kWhy17};
-    case Status::kMeq: return {&kWhy18};
-    case Status::kQpNotConverged: return {&kWhy19};
-    case Status::kQpInfeasible: return {&kWhy20, &kWhyBounds};
-    case Status::kQpInput: return {&kWhy21};
-    case Status::kOptIterations: return {&kWhy22};
-    case Status::kBoundsInverted: return {&kWhy23};
-    case Status::kMassBalance: return {&kWhy98};
-    case Status::kStillViolated: return {&kWhy99};
+  switch (static_cast<OptStatus>(status)) {
+    case OptStatus::kMaxIterations: return {sqp ? &kWhy3Sqp : &kWhy3};
+    case OptStatus::kZeroTolerance: return {&kWhy8};
+    case OptStatus::kLineSearch: return {&kWhy12a, &kWhy12b};
+    case OptStatus::kUphill: return {&kWhy14};
+    case OptStatus::kNoFeasiblePoint: return {&kWhy15, &kWhyBounds};
+    case OptStatus::kInconsistent: return {&kWhy16};
+    case OptStatus::kWorkspace: return {&kWhy17};
+    case OptStatus::kMeq: return {&kWhy18};
+    case OptStatus::kQpNotConverged: return {&kWhy19};
+    case OptStatus::kQpInfeasible: return {&kWhy20, &kWhyBounds};
+    case OptStatus::kQpInput: return {&kWhy21};
+    case OptStatus::kOptIterations: return {&kWhy22};
+    case OptStatus::kBoundsInverted: return {&kWhy23};
+    case OptStatus::kMassBalance: return {&kWhy98};
+    case OptStatus::kStillViolated: return {&kWhy99};
     default: return {};
   }
 }
@@ -296,7 +276,7 @@ class Opthis {
  public:
   explicit Opthis(const OpthisArgs& a)
       : a_(a), N_(a.N), NTEAR_(a.N - a.NDEC), RMISS_(rmiss()), IMISS_(imiss()), full_(rpt::full_style()),
-        summary_(rpt::summary_written()), level_(a.results(1)), method_(a.ident + (rpt::kIdMethod - 1)),
+        summary_(rpt::summary_written()), level_(a.results(kResultsReportLevel)), method_(a.ident + (rpt::kIdMethod - 1)),
         mclass_(method_class(method_)), sqp_(mclass_ == MethodClass::kSqp), br_(a.block),
         c_{.a = a, .RMISS = RMISS_, .IMISS = IMISS_, .context = 0} {}
 
@@ -307,7 +287,7 @@ class Opthis {
   void defined_variables() const;
 
  private:
-  bool converged() const { return a_.status == static_cast<Int>(Status::kConverged); }
+  bool converged() const { return a_.status == static_cast<Int>(OptStatus::kConverged); }
   Int method_lines() const;
   void method_summary(bool equal) const;
   std::vector<Row> collect_rows() const;
@@ -334,11 +314,11 @@ Int Opthis::method_lines() const {
   const bool equal = a_.total == a_.lastloop;
   Int count = (equal ? kMethodLines : kMethodLines + 1) + (sqp_ ? 1 : 0);
   if (!converged()) count += kBoxLines;
-  if (a_.status == static_cast<Int>(Status::kInfeasible) || a_.status == static_cast<Int>(Status::kLineSearch)) {
+  if (a_.status == static_cast<Int>(OptStatus::kInfeasible) || a_.status == static_cast<Int>(OptStatus::kLineSearch)) {
     count += 1;
   }
-  if (a_.status == static_cast<Int>(Status::kNoFeasiblePoint) ||
-      a_.status == static_cast<Int>(Status::kQpInfeasible)) {
+  if (a_.status == static_cast<Int>(OptStatus::kNoFeasiblePoint) ||
+      a_.status == static_cast<Int>(OptStatus::kQpInfeasible)) {
     count += 2;
   }
   return count;
@@ -380,7 +360,7 @@ bool Opthis::method_block() {
     put(a_.unit, kBoxHead);
     for (const Format* f : reasons(a_.status, sqp_)) put(a_.unit, *f);
     put(a_.unit, kBoxFoot);
-    if (a_.status == static_cast<Int>(Status::kBoundsInverted)) return false;
+    if (a_.status == static_cast<Int>(OptStatus::kBoundsInverted)) return false;
   }
   return true;
 }

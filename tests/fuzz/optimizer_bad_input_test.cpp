@@ -99,6 +99,7 @@ struct BqaCase {
   Int message;      // BOBYQA message number; 0: none is asked for
   Int max_calls;    // the pass ends within these calls
   std::function<void(Bqa&, Int IC)> during = nullptr;  // a protocol break before call IC
+  bool box = true;  // the host's X is a point that X must keep inside the bounds
 };
 
 const BqaCase kBqaCases[] = {
@@ -136,6 +137,11 @@ const BqaCase kBqaCases[] = {
     {"maxfun_int64_max", [](Bqa& b) { b.params().MAXFUN() = kMax; }, 100, 9, 1},
     {"maxfun_int64_min", [](Bqa& b) { b.params().MAXFUN() = kMin; }, 100, 9, 1},
     {"final_radius_zero", [](Bqa& b) { b.params().RHOEND() = 0.0; }, 100, 12, 1},
+    {"tolerance_zero", [](Bqa& b) { b.TOL[0] = 0.0; }, 100, 13, 1},
+    {"tolerance_nan", [](Bqa& b) { b.TOL[0] = kNaN; }, 100, 13, 1},
+    {"x_nan", [](Bqa& b) { b.X[1] = kNaN; }, 100, 14, 1, nullptr, false},
+    {"constraint_value_nan_is_violated",
+     [](Bqa& b) { b.constraint = [](const double*) { return kNaN; }; }, 99, 11, 30 * 62 + 2},
     {"iwork_not_handed_back_starts_the_pass_afresh", [](Bqa&) {}, 1, 0, 2000,
      [](Bqa& b, Int IC) {
        if (IC == 9) b.IWORK[0] = 2, b.IWORK[1] = kMax;
@@ -162,7 +168,9 @@ TEST_P(BobyqaBadInput, EndsWithADefinedStatusInsideItsVectorsAndBounds) {
     b.call(IC);
     ++calls;
     EXPECT_EQ(b.IGO, 1);
-    for (std::size_t i = 0; i < 2; ++i) ASSERT_TRUE(in_box(b.X[i], 0.0, 4.0)) << "call " << IC << " X(" << i + 1 << ")";
+    if (c.box) {
+      for (std::size_t i = 0; i < 2; ++i) ASSERT_TRUE(in_box(b.X[i], 0.0, 4.0)) << "call " << IC << " X(" << i + 1 << ")";
+    }
     if (b.ISTAT != 2) break;
   }
   EXPECT_EQ(b.ISTAT, c.istat);
@@ -171,8 +179,7 @@ TEST_P(BobyqaBadInput, EndsWithADefinedStatusInsideItsVectorsAndBounds) {
     EXPECT_TRUE(has_message("BOBYQA", c.message)) << cvbtest::output(CVBHOST_MESSAGES);
   }
   if (c.istat == 100) {
-    EXPECT_EQ(b.X[0], x0[0]);
-    EXPECT_EQ(b.X[1], x0[1]);
+    for (std::size_t i = 0; i < 2; ++i) EXPECT_TRUE(b.X[i] == x0[i] || std::isnan(x0[i]));
   }
   // The documented sizes: X, XOLD, XMIN, XMAX N; F, FOLD, TOL M; RWORK 3;
   // IWORK 4; RPARAM the workspace and the history of the valid problem.
