@@ -61,13 +61,15 @@ std::string check_arguments(const cvb_opt_options& o, std::int64_t n, const doub
   if (o.neq < 0 || o.neq > m - o.ntear) {
     return "neq " + std::to_string(o.neq) + " is not between 0 and m - ntear = " + std::to_string(m - o.ntear);
   }
-  if (o.xmin == nullptr || o.xmax == nullptr) return "xmin and xmax are needed: every decision variable has both bounds";
+  if (o.xmin == nullptr || o.xmax == nullptr)
+    return "xmin and xmax are needed: every decision variable has both bounds";
   for (std::int64_t i = 0; i < n; ++i) {
     const bool tear = i < o.ntear;
     const double lo = o.xmin[i], hi = o.xmax[i];
     if (std::isnan(x[i])) return "start of " + x_name(i) + " is NaN";
     if (!(lo < hi)) return "bounds of " + x_name(i) + " not in order";
-    if (!tear && (lo <= -CVB_NO_BOUND || hi >= CVB_NO_BOUND)) return "decision variable " + x_name(i) + " needs both bounds";
+    if (!tear && (lo <= -CVB_NO_BOUND || hi >= CVB_NO_BOUND))
+      return "decision variable " + x_name(i) + " needs both bounds";
     if (!(x[i] >= lo && x[i] <= hi)) return "start of " + x_name(i) + " outside its bounds";
   }
   for (std::int64_t i = 0; i < m; ++i) {

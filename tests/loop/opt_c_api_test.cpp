@@ -31,7 +31,13 @@ struct Problem {
 // Hock and Schittkowski (1981), problems 71, 35, 39 and 43 (Rosen and
 // Suzuki's), with their published optima.
 Problem hs71() {
-  return {"hs71", {1, 5, 5, 1}, {1, 1, 1, 1}, {5, 5, 5, 5}, 2, 1, 0,
+  return {"hs71",
+          {1, 5, 5, 1},
+          {1, 1, 1, 1},
+          {5, 5, 5, 5},
+          2,
+          1,
+          0,
           [](const double* x, double* f) {
             f[0] = x[0] * x[0] + x[1] * x[1] + x[2] * x[2] + x[3] * x[3] - 40.0;
             f[1] = x[0] * x[1] * x[2] * x[3] - 25.0;
@@ -41,7 +47,13 @@ Problem hs71() {
 }
 
 Problem hs35() {
-  return {"hs35", {0.5, 0.5, 0.5}, {0, 0, 0}, {10, 10, 10}, 1, 0, 0,
+  return {"hs35",
+          {0.5, 0.5, 0.5},
+          {0, 0, 0},
+          {10, 10, 10},
+          1,
+          0,
+          0,
           [](const double* x, double* f) {
             f[0] = 3 - x[0] - x[1] - 2 * x[2];
             return 9 - 8 * x[0] - 6 * x[1] - 4 * x[2] + 2 * x[0] * x[0] + 2 * x[1] * x[1] + x[2] * x[2] +
@@ -51,7 +63,13 @@ Problem hs35() {
 }
 
 Problem hs39() {
-  return {"hs39", {2, 2, 2, 2}, {-10, -10, -10, -10}, {10, 10, 10, 10}, 2, 2, 0,
+  return {"hs39",
+          {2, 2, 2, 2},
+          {-10, -10, -10, -10},
+          {10, 10, 10, 10},
+          2,
+          2,
+          0,
           [](const double* x, double* f) {
             f[0] = x[1] - x[0] * x[0] * x[0] - x[2] * x[2];
             f[1] = x[0] * x[0] - x[1] - x[3] * x[3];
@@ -61,7 +79,13 @@ Problem hs39() {
 }
 
 Problem rosen_suzuki() {
-  return {"rosen_suzuki", {0, 0, 0, 0}, {-5, -5, -5, -5}, {5, 5, 5, 5}, 3, 0, 0,
+  return {"rosen_suzuki",
+          {0, 0, 0, 0},
+          {-5, -5, -5, -5},
+          {5, 5, 5, 5},
+          3,
+          0,
+          0,
           [](const double* x, double* f) {
             const double a = x[0], b = x[1], c = x[2], d = x[3];
             f[0] = 8 - a * a - b * b - c * c - d * d - a + b - c + d;
@@ -76,7 +100,13 @@ Problem rosen_suzuki() {
 // recycle t torn (x = t, u, s; f = the tear error, then p >= 2.8). At a
 // converged tear the product p is u: the optimum is u = 2.8, s = 0.5, 0.824.
 Problem recycle() {
-  return {"recycle", {1.0, 2.0, 0.3}, {0.0, 0.5, 0.1}, {CVB_NO_BOUND, 5.0, 0.9}, 2, 0, 1,
+  return {"recycle",
+          {1.0, 2.0, 0.3},
+          {0.0, 0.5, 0.1},
+          {CVB_NO_BOUND, 5.0, 0.9},
+          2,
+          0,
+          1,
           [](const double* x, double* f) {
             const double t = x[0], u = x[1], s = x[2], mix = u + t;
             f[0] = s * mix - t;
@@ -123,7 +153,11 @@ void fit(int method, cvb_opt_options* o) {
   }
 }
 
-int run(const Problem& p, int method, Context* ctx, std::vector<double>* x, cvb_opt_result* res,
+int run(const Problem& p,
+        int method,
+        Context* ctx,
+        std::vector<double>* x,
+        cvb_opt_result* res,
         cvb_opt_options* given = nullptr) {
   cvb_opt_options opt;
   cvb_opt_options_init(&opt);
@@ -202,8 +236,8 @@ TEST_P(OptCApiTable, ReachesThePublishedOptimumWithinTheConstraints) {
     EXPECT_TRUE(std::isnan(mult[0]));  // left alone
   }
   std::printf("[ passes   ] %s %s: %lld passes, %lld iterations, objective %.10g\n", p.name.c_str(),
-              cvb_opt_method_name(method), static_cast<long long>(res.passes),
-              static_cast<long long>(res.iterations), res.objective);
+              cvb_opt_method_name(method), static_cast<long long>(res.passes), static_cast<long long>(res.iterations),
+              res.objective);
 }
 
 TEST_P(OptCApiTable, AModelThatReturnsNonZeroStopsTheRunThere) {
@@ -279,7 +313,9 @@ TEST_P(OptCApiPassLimit, NoMoreEvaluationsThanThePassLimit) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(EveryMethod, OptCApiPassLimit, ::testing::Range(0, static_cast<int>(CVB_OPT_METHOD_COUNT)),
+INSTANTIATE_TEST_SUITE_P(EveryMethod,
+                         OptCApiPassLimit,
+                         ::testing::Range(0, static_cast<int>(CVB_OPT_METHOD_COUNT)),
                          [](const auto& param_info) {
                            std::string s = cvb_opt_method_name(param_info.param);
                            for (char& ch : s) {
@@ -401,15 +437,13 @@ TEST_F(OptCApiTest, BadArgumentsEvaluateNothingAndSayWhatIsWrong) {
                       nan_lo[2] = {nan, 0}, zero_tol[2] = {0.0, 1e-6}, tight_lo[2] = {0.6, 0};
   using O = cvb_opt_options;
   const std::vector<BadRow> rows = {
-      {"null function", [](O&, auto&, auto&, bool& f, bool&) { f = true; },
-       "cvb_optimize: the model function is NULL"},
+      {"null function", [](O&, auto&, auto&, bool& f, bool&) { f = true; }, "cvb_optimize: the model function is NULL"},
       {"null x", [](O&, auto&, auto&, bool&, bool& x) { x = true; }, "cvb_optimize: the start point x is NULL"},
       {"n zero", [](O&, int64_t& n, auto&, bool&, bool&) { n = 0; }, "cvb_optimize: n must be at least 1 (got 0)"},
       {"m negative", [](O&, auto&, int64_t& m, bool&, bool&) { m = -1; },
        "cvb_optimize: m must not be negative (got -1)"},
       {"method", [](O& o, auto&, auto&, bool&, bool&) { o.method = 5; }, "cvb_optimize: unknown method 5"},
-      {"method negative", [](O& o, auto&, auto&, bool&, bool&) { o.method = -1; },
-       "cvb_optimize: unknown method -1"},
+      {"method negative", [](O& o, auto&, auto&, bool&, bool&) { o.method = -1; }, "cvb_optimize: unknown method -1"},
       {"ntear all", [](O& o, auto&, auto&, bool&, bool&) { o.ntear = 2; },
        "cvb_optimize: ntear 2 is not between 0 and n - 1 = 1"},
       {"ntear above m",
@@ -454,8 +488,7 @@ TEST_F(OptCApiTest, BadArgumentsEvaluateNothingAndSayWhatIsWrong) {
        "cvb_optimize: diag_level 11 is not between 0 and 10"},
       {"sqp_history", [](O& o, auto&, auto&, bool&, bool&) { o.sqp_history = 0; },
        "cvb_optimize: sqp_history must be at least 1"},
-      {"penalty", [](O& o, auto&, auto&, bool&, bool&) { o.penalty = 0.0; },
-       "cvb_optimize: penalty must be above 0"},
+      {"penalty", [](O& o, auto&, auto&, bool&, bool&) { o.penalty = 0.0; }, "cvb_optimize: penalty must be above 0"},
       {"spread", [](O& o, auto&, auto&, bool&, bool&) { o.spread = 1.5; },
        "cvb_optimize: spread must be above 0 and at most 1"},
       {"history_size", [](O& o, auto&, auto&, bool&, bool&) { o.history_size = -1; },
