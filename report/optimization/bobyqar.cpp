@@ -53,7 +53,9 @@ void CVB_BOBYQAR(const OptWriterArgs& a) {
   const BobyqaHistory h = bobyqa_history(NDEC, NPT, MAXFUN, M);
   const Int NCOLS = M > 0 ? NDEC + M + 5 : NDEC + 2;
   const Int first_var = NCOLS - NDEC + 1;
-  OptTable t(NIT + 1, NCOLS, NIT + 1);
+  // The cell area has room for NIT + 1 rows; only the NIT filled rows are
+  // printed.
+  OptTable t(NIT + 1, NCOLS, NIT + 1, NIT);
   if (!t.taken()) return;
 
   // Cells, row by row.

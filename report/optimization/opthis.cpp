@@ -250,14 +250,13 @@ void fill_tear(const Context& c, Int T, Row& r) {
     r.elem = {word(HDM_GRP_ELEMENT), word(HDM_GRP_ELEMENT + 1)};
     gclass = word(HDM_GRP_UCLASS);
   }
+  // Attribute and element are the identifier group's alone: without a
+  // group they stay blank. Of the IDs HVA_VARIDS gives only a non-blank
+  // component ID is taken.
   Words4 sids = blank4(), aids = blank4();
   Words2 cid = blank2();
   const Int one = 1;
   HVA_VARIDS(&r.code, &r.uclass, r.name.data(), sids.data(), aids.data(), cid.data(), &one);
-  if (group == 0) {
-    r.attr = {aids[0], aids[1]};
-    r.elem = {aids[2], aids[3]};
-  }
   if (!blank(cid.data(), 2)) r.comp = cid;
   if (r.uclass == 0) r.uclass = gclass;
 }
@@ -622,7 +621,6 @@ void Opthis::defined_variables() const {
     const std::string desc = rpt::pad(d0.substr(0, std::min(d0.size(), kDescChars)), kDescChars);
     const Real v = br_.defined_value(j);
     if (full_) {
-      rpt::keep(1, a_.header);
       put(a_.unit, kDefRow, List{}.add(N_ + j).add(std::span<const Int>(name)).add(std::string_view(desc))
                                 .add(std::span<const Int>(unit).subspan(0, 3)).add(v));
     } else {

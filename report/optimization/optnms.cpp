@@ -49,11 +49,13 @@ std::vector<std::string> name_lines(const Int* items, Int n) {
   for (Int l = 0; l < nlines; ++l) {
     Int nw = rpt::pool_i(p);
     char buf[kNameChars];
+    std::memset(buf, ' ', sizeof buf);
     const Int len = kNameChars;
     Int nchar = 0;
     HDM_INT2CS(&nw, rpt::pool_ptr(p + 1), &nchar, buf, &len);
-    // Printed with its length up to the last non-blank (0 when negative).
-    const Int used = std::max<Int>(HDM_STRLEN(buf, &len), 0);
+    // Printed with the length the line was set with, trailing blanks
+    // included (0 when negative).
+    const Int used = std::clamp<Int>(nchar, 0, kNameChars);
     out.emplace_back(buf, static_cast<std::size_t>(used));
     p += nw + 1;
   }
