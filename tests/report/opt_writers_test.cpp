@@ -730,6 +730,8 @@ INSTANTIATE_TEST_SUITE_P(
                  "AND/OR NLIMIT/MAX-STEP SETTINGS MAY BE TOO RESTRICTIVE"}},
         BoxCase{21, "SQP", {"INTERNAL ERROR. ERROR IN INPUT TO QPSOL"}},
         BoxCase{22, "SQP", {"EXCEEDED MAXIMUM NUMBER OF OPTIMIZATION ITERATIONS"}},
+        // The block's own code for a library it cannot act on: no reason.
+        BoxCase{26, "SQP", {}},
         BoxCase{98, "COMPLEX", {"STREAMS CROSSING THE CONVERGENCE LOOP NOT IN MASS BALANCE"}},
         BoxCase{99, "SQP", {"OPTIMIZATION SATISFIED BUT CONSTRAINTS STILL VIOLATED"}},
         BoxCase{42, "COMPLEX", {}}),
