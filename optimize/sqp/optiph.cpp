@@ -245,7 +245,8 @@ struct Driver {
   }
 
   // Function i comes back missing for a kind-2 tear variable: it is scaled
-  // to 0. Only tear equations have kind codes.
+  // to 0. Only tear equations have kind codes: the kind vector holds NTEAR
+  // entries, so i beyond NTEAR is never looked up in it.
   bool missing_kind2(Int i) const { return i <= NTEAR && iw.KIND(i) == kReferencePressure && a.F(i) >= RMISS; }
 
   void scale_in() const {
@@ -572,6 +573,10 @@ struct Driver {
     for (Int i = 1; i <= N; ++i) a.XOLD(i) = a.X(i);
     for (Int i = 1; i <= M; ++i) a.FOLD(i) = a.F(i);
 
+    // This trace runs before scale_in(), so X and F are still in host
+    // units and are shown without the scale: applying it here would
+    // multiply them by the scale once too often. Its "SCALED" lines then
+    // repeat the unscaled values.
     if (tracing(level(), kTraceTears)) variable_trace(1, false);
 
     const Int t = s.ITRTYP;

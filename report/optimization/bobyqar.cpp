@@ -30,6 +30,8 @@ void CVB_BOBYQAR(const OptWriterArgs& a) {
   const Int NDEC = a.NDEC;
   const Int NPT = a.IPARAM(kBqaNpt) == imiss() ? 2 * NDEC + 1 : a.IPARAM(kBqaNpt);
   const Int MAXFUN = a.IPARAM(kBqaMaxfun);
+  // Two lines kept together, though four follow: the count the host is
+  // documented to receive, so a page break may split the four.
   rpt::keep(2, a.HEADER);
   report(kMaxfun, List{}.add(MAXFUN));
   report(kNpt, List{}.add(NPT));

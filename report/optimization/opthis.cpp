@@ -313,6 +313,9 @@ Int Opthis::method_lines() const {
   const bool equal = a_.total == a_.lastloop;
   Int count = (equal ? kMethodLines : kMethodLines + 1) + (sqp_ ? 1 : 0);
   if (!converged()) count += kBoxLines;
+  // Status 7 keeps one line more although its box has no reason line:
+  // the count is kept as documented (an extra line kept only moves a
+  // page break).
   if (a_.status == static_cast<Int>(OptStatus::kInfeasible) || a_.status == static_cast<Int>(OptStatus::kLineSearch)) {
     count += 1;
   }
@@ -385,6 +388,8 @@ void Opthis::constraints() const {
     const Real err = a_.ERR(NTEAR_ + k);
     rpt::keep(1, a_.header);
     if (summary_) {
+      // CVB_CONSUM position 14 is a word count (NIDENT), read only for kind
+      // -4: these rows pass 0, not the second identity vector.
       Real fourth = RMISS_;
       if (br_.found() && br_.w(HDM_CNV_NOREAL4) == kFourthRealCode) {
         const Int w = rpt::pool_i(br_.S() + br_.w(HDM_CNV_W22) + 2);
@@ -451,6 +456,7 @@ std::vector<Row> Opthis::collect_rows() const {
 }
 
 // A row of the full style in report units, and its summary row.
+// Its summary rows pass NIDENT 0, as the constraint rows do (see there).
 void Opthis::full_row(const Row& r, int pass, Int nrows, Int& position, Int& table_status, Int& vposition,
                       Int& vstatus, rpt::Scratch& area) const {
   rpt::keep(1, a_.header);

@@ -23,7 +23,10 @@ constexpr Format kTearPass1{"(6X,'ITER ',I3,' FOR TEAR STREAMS: ',A)"};
 constexpr Format kTearPassN{"(33X,A)"};
 // The "$" inside the repeated group leaves the record open between items;
 // the record ends when the items run out, since every line that follows
-// is written by its own statement.
+// is written by its own statement. With an odd number of items the "(" of
+// the next repetition is written before the list runs out, so the line
+// ends in a lone "(". That layout is kept as given: it is a blemish, not a
+// wrong value, and it is the documented text.
 constexpr Format kCalcPass{
     "(6X,'ITER ',I3,' FOR FORTRAN TEARS: ',2('(',2A4,1X,2A4,')',$,4X)/1(34X,2('(',2A4,1X,2A4,')',$,4X)))"};
 constexpr Format kCalcRep2{"(5X,'FORTRAN TEARS: ',2('(',2A4,1X,2A4,')',$,4X))"};
