@@ -1,5 +1,5 @@
-// The extension module cvb._cvb: cvb::converge over a Python function, the
-// runner's cases and its command line. The package's Python layer
+// The extension module cvb._cvb: cvb::converge and cvb::optimize over a
+// Python function, the runner's cases and its command line. The package's Python layer
 // (cvb/__init__.py) checks and shapes the arguments; what is checked here
 // is what only the loop knows (the block's check). The GIL is released for
 // the whole run and taken back for each call of the Python function, so
@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "cvb/converge.hpp"
+#include "cvb/optimize.hpp"
 #include "cvb/refhost.h"
 #include "runner/cases.h"
 #include "runner/cli.h"
@@ -183,6 +184,142 @@ py::dict converge(const py::function& fun,
   return d;
 }
 
+// One pass of the Python model: x copied into a fresh array, the model
+// returns (objective, constraint values) with the values already shaped
+// by the package's Python layer.
+double call_model(const py::function& model, std::span<const double> X, std::span<double> F) {
+  py::gil_scoped_acquire gil;
+  py::array_t<double> x(static_cast<py::ssize_t>(X.size()));
+  std::copy(X.begin(), X.end(), x.mutable_data());
+  const py::tuple r = model(x);
+  const double obj = r[0].cast<double>();
+  const Array f = Array::ensure(r[1]);
+  if (!f || static_cast<std::size_t>(f.size()) != F.size()) {
+    throw py::value_error("the constraints gave " + std::to_string(f ? f.size() : 0) + " values, not " +
+                          std::to_string(F.size()));
+  }
+  std::copy(f.data(), f.data() + F.size(), F.begin());
+  return obj;
+}
+
+cvb::OptMethod opt_method_named(const std::string& name) {
+  cvb::OptMethod m;
+  if (!cvb::opt_method_from_string(name, &m)) throw py::value_error("unknown method '" + name + "'");
+  return m;
+}
+
+// The iterations' points, objectives, violations and passes so far.
+py::dict opt_history_dict(const std::vector<cvb::OptIteration>& history, std::size_t n) {
+  const auto rows = static_cast<py::ssize_t>(history.size());
+  py::array_t<double> hx({rows, static_cast<py::ssize_t>(n)}), hf(rows), he(rows);
+  py::array_t<std::int64_t> hp(rows);
+  double* px = hx.mutable_data();
+  double* pf = hf.mutable_data();
+  double* pe = he.mutable_data();
+  std::int64_t* pp = hp.mutable_data();
+  for (const cvb::OptIteration& it : history) {
+    px = std::copy(it.x.begin(), it.x.end(), px);
+    *pf++ = it.objective;
+    *pe++ = it.max_err_tol;
+    *pp++ = it.passes;
+  }
+  py::dict d;
+  d["x"] = hx;
+  d["fun"] = hf;
+  d["max_err_tol"] = he;
+  d["nfev"] = hp;
+  return d;
+}
+
+// Constraint rows come equalities first (the package orders them); ctol
+// holds a tolerance per row.
+py::dict optimize(const py::function& model,
+                  const Array& x0,
+                  const std::string& method,
+                  const Array& lower,
+                  const Array& upper,
+                  std::int64_t neq,
+                  const Array& ctol,
+                  double objective_tol,
+                  int max_passes,
+                  int max_iterations,
+                  bool maximize,
+                  int diag_level,
+                  double penalty,
+                  double spread,
+                  const std::optional<py::function>& callback) {
+  cvb::OptBlock b;
+  b.id = "CVB";
+  b.method = opt_method_named(method);
+  b.objective_tol = objective_tol;
+  b.max_passes = max_passes;
+  b.max_iterations = max_iterations;
+  b.maximize = maximize;
+  b.diag_level = diag_level;
+  b.penalty = penalty;
+  b.spread = spread;
+  const auto n = static_cast<std::size_t>(x0.size());
+  if (lower.size() != x0.size() || upper.size() != x0.size()) {
+    throw py::value_error("x0 and bounds must have one entry per variable");
+  }
+  const auto ncon = static_cast<std::size_t>(ctol.size());
+  if (neq < 0 || static_cast<std::size_t>(neq) > ncon) throw py::value_error("neq must be between 0 and the rows");
+  for (std::size_t i = 0; i < n; ++i) {
+    b.decisions.push_back({"x[" + std::to_string(i) + "]", x0.data()[i], lower.data()[i], upper.data()[i]});
+  }
+  for (std::size_t c = 0; c < ncon; ++c) {
+    b.constraints.push_back({"c[" + std::to_string(c) + "]", static_cast<std::int64_t>(c) < neq, ctol.data()[c]});
+  }
+  cvb::check(b);  // std::invalid_argument: ValueError
+
+  cvb::OptProgress progress;
+  if (callback) {
+    progress = [&](const cvb::OptIteration& it) {
+      py::gil_scoped_acquire gil;
+      const py::object stop = (*callback)(vector_array(it.x));
+      const int truth = PyObject_IsTrue(stop.ptr());
+      if (truth < 0) throw py::error_already_set();
+      if (truth == 1) throw cvb::StopRun{};
+    };
+  }
+  cvb::OptOutcome out;
+  std::string messages;
+  {
+    py::gil_scoped_release released;
+    const std::lock_guard<std::recursive_mutex> serialised(cvb::run_lock());
+    const std::size_t start = std::strlen(cvbhost_output(CVBHOST_MESSAGES));
+    ++nested_runs;
+    const struct Leave {
+      ~Leave() { --nested_runs; }
+    } leave;
+    out = cvb::optimize(
+        b, [&](std::span<const double> X, std::span<double> F) { return call_model(model, X, F); }, progress);
+    const std::string all = cvbhost_output(CVBHOST_MESSAGES);
+    messages = all.substr(std::min(start, all.size()));
+    if (nested_runs == 1) {
+      for (int c : {CVBHOST_MESSAGES, CVBHOST_TERMINAL, CVBHOST_TRACE, CVBHOST_TRACE2, CVBHOST_STDOUT}) {
+        cvbhost_clear_output(c);
+      }
+    }
+  }
+  py::dict d;
+  d["x"] = vector_array(out.x.empty() ? std::vector<double>(x0.data(), x0.data() + n) : out.x);
+  d["fun"] = out.objective;
+  d["constr_values"] = vector_array(out.f);
+  d["success"] = out.converged;
+  d["status"] = status_of(out.stop);
+  d["message"] = out.reason;
+  d["nfev"] = out.passes;
+  d["nit"] = out.iterations;
+  d["istat"] = out.istat;
+  d["kernel_status"] = out.status;
+  d["max_err_tol"] = out.max_err_tol;
+  d["multipliers"] = out.multipliers.empty() ? py::object(py::none()) : py::object(vector_array(out.multipliers));
+  d["messages"] = messages;
+  d["history"] = opt_history_dict(out.history, n);
+  return d;
+}
+
 py::dict run_case(const std::string& name,
                   const std::optional<std::string>& method,
                   const std::optional<int>& max_passes,
@@ -265,6 +402,25 @@ PYBIND11_MODULE(_cvb, m) {
         py::arg("upper"), py::arg("tol"), py::arg("max_passes"), py::arg("diag_level"), py::arg("wait"),
         py::arg("accel_every"), py::arg("qmin"), py::arg("qmax"), py::arg("max_step"), py::arg("first_step"),
         py::arg("callback"));
+  m.def("optimize", &optimize, py::arg("model"), py::arg("x0"), py::arg("method"), py::arg("lower"), py::arg("upper"),
+        py::arg("neq"), py::arg("ctol"), py::arg("objective_tol"), py::arg("max_passes"), py::arg("max_iterations"),
+        py::arg("maximize"), py::arg("diag_level"), py::arg("penalty"), py::arg("spread"), py::arg("callback"));
+  m.def("opt_methods", [] {
+    std::vector<std::string> v;
+    for (cvb::OptMethod k : {cvb::OptMethod::kSqp, cvb::OptMethod::kSqpDgopt, cvb::OptMethod::kSlp,
+                             cvb::OptMethod::kComplex, cvb::OptMethod::kBobyqa}) {
+      v.emplace_back(cvb::to_string(k));
+    }
+    return v;
+  });
+  m.def(
+      "opt_status_text",
+      [](const std::string& method, std::int64_t istat) -> std::optional<std::string> {
+        const char* t = cvb::opt_status_text(opt_method_named(method), istat);
+        if (t == nullptr) return std::nullopt;
+        return std::string(t);
+      },
+      py::arg("method"), py::arg("istat"));
   m.def("run", &run_case, py::arg("case"), py::arg("method"), py::arg("max_passes"), py::arg("diag_level"),
         py::arg("history"), py::arg("compact"));
   m.def("cvbrun", &cvbrun_main, py::arg("args"));

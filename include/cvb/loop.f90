@@ -17,6 +17,10 @@
 !   opt%xmin = c_loc(lo);  opt%xmax = c_loc(hi)
 !   status = cvb_converge(c_funloc(fun), c_null_ptr, 2_c_int64_t, x, opt, res)
 !   if (status /= CVB_CONVERGED) print *, cvb_message(res)
+!
+! Optimizing: cvb_optimize over a bind(c) model that sets the objective and
+! the constraint values (and tear errors), with cvb_opt_options and
+! cvb_opt_result (see examples/fortran/optimize.f90).
 module cvb_loop
   use, intrinsic :: iso_c_binding
   implicit none
@@ -29,6 +33,9 @@ module cvb_loop
   ! How a run ended.
   integer(c_int), parameter :: CVB_CONVERGED = 0, CVB_PASS_LIMIT = 1, CVB_METHOD_STOPPED = 2, &
                                CVB_CALLBACK_STOPPED = 3, CVB_BAD_ARGUMENT = -1
+  ! The optimization methods (cvb/loop.h).
+  integer(c_int64_t), parameter :: CVB_OPT_SQP = 0, CVB_OPT_SQP_DGOPT = 1, CVB_OPT_SLP = 2, CVB_OPT_COMPLEX = 3, &
+                                   CVB_OPT_BOBYQA = 4, CVB_OPT_METHOD_COUNT = 5
   integer(c_int64_t), parameter :: CVB_NSPEC_BY_METHOD = -1
   real(c_double), parameter :: CVB_NO_BOUND = 1.0e35_c_double
 
@@ -63,6 +70,47 @@ module cvb_loop
     character(kind=c_char) :: message(256)  ! NUL-terminated: cvb_message(res) gives it as a string
   end type cvb_result
 
+  ! Field for field the C structs of the optimization loop: fill with
+  ! cvb_opt_options_init; the reserved words stay 0.
+  type, bind(c) :: cvb_opt_options
+    integer(c_int64_t) :: method
+    integer(c_int64_t) :: ntear
+    integer(c_int64_t) :: neq
+    type(c_ptr) :: xmin, xmax          ! c_loc of n values: required
+    type(c_ptr) :: tol                 ! c_loc of m values, or c_null_ptr
+    real(c_double) :: tol_tear, tol_con
+    integer(c_int64_t) :: maximize
+    integer(c_int64_t) :: max_passes
+    integer(c_int64_t) :: max_iterations
+    real(c_double) :: objective_tol
+    integer(c_int64_t) :: initial_tear_passes
+    integer(c_int64_t) :: diag_level
+    integer(c_int64_t) :: sqp_history
+    real(c_double) :: penalty
+    real(c_double) :: spread
+    type(c_funptr) :: progress         ! c_funloc of a cvb_opt_progress function, or c_null_funptr
+    type(c_ptr) :: progress_user
+    type(c_ptr) :: f, multipliers      ! result buffers (m, m - ntear values), or c_null_ptr
+    integer(c_int64_t) :: history_size
+    type(c_ptr) :: history_x, history_obj, history_err, history_passes
+    integer(c_int64_t) :: reserved(8)
+  end type cvb_opt_options
+
+  type, bind(c) :: cvb_opt_result
+    integer(c_int64_t) :: status
+    integer(c_int64_t) :: converged
+    integer(c_int64_t) :: passes
+    integer(c_int64_t) :: iterations
+    integer(c_int64_t) :: istat
+    integer(c_int64_t) :: igo
+    real(c_double) :: objective
+    real(c_double) :: max_err_tol
+    integer(c_int64_t) :: has_multipliers
+    integer(c_int64_t) :: history_len
+    character(kind=c_char) :: message(256)  ! NUL-terminated: cvb_message(res) gives it as a string
+    integer(c_int64_t) :: reserved(8)
+  end type cvb_opt_result
+
   abstract interface
     ! F at X; return 0 to go on, anything else to stop the run.
     function cvb_equations(n, x, f, user) bind(c) result(rc)
@@ -82,6 +130,27 @@ module cvb_loop
       type(c_ptr), value :: user
       integer(c_int) :: rc
     end function cvb_progress
+    ! The model at X (tears, then decisions): the objective, and f (tear
+    ! errors, equalities, inequalities >= 0); return 0 to go on.
+    function cvb_opt_model(n, x, m, f, objective, user) bind(c) result(rc)
+      import :: c_int, c_int64_t, c_double, c_ptr
+      integer(c_int64_t), value :: n
+      real(c_double), intent(in) :: x(n)
+      integer(c_int64_t), value :: m
+      real(c_double), intent(out) :: f(m)
+      real(c_double), intent(out) :: objective
+      type(c_ptr), value :: user
+      integer(c_int) :: rc
+    end function cvb_opt_model
+    ! After each iteration of the method; return 0 to go on.
+    function cvb_opt_progress(iteration, passes, n, x, objective, max_err_tol, user) bind(c) result(rc)
+      import :: c_int, c_int64_t, c_double, c_ptr
+      integer(c_int64_t), value :: iteration, passes, n
+      real(c_double), intent(in) :: x(n)
+      real(c_double), value :: objective, max_err_tol
+      type(c_ptr), value :: user
+      integer(c_int) :: rc
+    end function cvb_opt_progress
   end interface
 
   interface
@@ -109,25 +178,81 @@ module cvb_loop
       integer(c_int64_t), value :: method
       type(c_ptr) :: text
     end function cvb_method_name_c
+    subroutine cvb_opt_options_init(opt) bind(c, name="cvb_opt_options_init")
+      import :: cvb_opt_options
+      type(cvb_opt_options), intent(out) :: opt
+    end subroutine cvb_opt_options_init
+    function cvb_optimize(fun, user, n, x, m, opt, res) bind(c, name="cvb_optimize") result(status)
+      import :: c_funptr, c_ptr, c_int64_t, c_double, c_int, cvb_opt_options, cvb_opt_result
+      type(c_funptr), value :: fun
+      type(c_ptr), value :: user
+      integer(c_int64_t), value :: n
+      real(c_double), intent(inout) :: x(*)
+      integer(c_int64_t), value :: m
+      type(cvb_opt_options), intent(in) :: opt
+      type(cvb_opt_result), intent(out) :: res
+      integer(c_int) :: status
+    end function cvb_optimize
+    function cvb_opt_status_text_c(method, istat) bind(c, name="cvb_opt_status_text") result(text)
+      import :: c_int64_t, c_ptr
+      integer(c_int64_t), value :: method, istat
+      type(c_ptr) :: text
+    end function cvb_opt_status_text_c
+    function cvb_opt_method_name_c(method) bind(c, name="cvb_opt_method_name") result(text)
+      import :: c_int64_t, c_ptr
+      integer(c_int64_t), value :: method
+      type(c_ptr) :: text
+    end function cvb_opt_method_name_c
   end interface
+
+  ! Why a run stopped, for either loop's result.
+  interface cvb_message
+    module procedure cvb_message_converge, cvb_message_optimize
+  end interface cvb_message
 
 contains
 
   ! Why the run stopped, or what is wrong with its arguments.
-  function cvb_message(res) result(text)
+  function cvb_message_converge(res) result(text)
     type(cvb_result), intent(in) :: res
+    character(len=:), allocatable :: text
+    text = chars_text(res%message)
+  end function cvb_message_converge
+
+  function cvb_message_optimize(res) result(text)
+    type(cvb_opt_result), intent(in) :: res
+    character(len=:), allocatable :: text
+    text = chars_text(res%message)
+  end function cvb_message_optimize
+
+  function chars_text(chars) result(text)
+    character(kind=c_char), intent(in) :: chars(:)
     character(len=:), allocatable :: text
     integer :: k, length
     length = 0
-    do k = 1, size(res%message)
-      if (res%message(k) == c_null_char) exit
+    do k = 1, size(chars)
+      if (chars(k) == c_null_char) exit
       length = k
     end do
     allocate (character(len=length) :: text)
     do k = 1, length
-      text(k:k) = res%message(k)
+      text(k:k) = chars(k)
     end do
-  end function cvb_message
+  end function chars_text
+
+  ! What ISTAT means for the optimization method's kernel; empty when it has no meaning.
+  function cvb_opt_status_text(method, istat) result(text)
+    integer(c_int64_t), intent(in) :: method, istat
+    character(len=:), allocatable :: text
+    text = c_text(cvb_opt_status_text_c(method, istat))
+  end function cvb_opt_status_text
+
+  ! The optimization method's name; empty when the method is unknown.
+  function cvb_opt_method_name(method) result(text)
+    integer(c_int64_t), intent(in) :: method
+    character(len=:), allocatable :: text
+    text = c_text(cvb_opt_method_name_c(method))
+  end function cvb_opt_method_name
 
   ! What ISTAT means for the method's kernel; empty when it has no meaning.
   function cvb_status_text(method, istat) result(text)

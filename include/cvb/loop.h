@@ -3,7 +3,8 @@
  * hands X and F to the method's kernel and repeats until every |F(i)| is
  * within its tolerance, the method stops, your function asks to stop, or
  * the pass limit is reached (it always holds: at most max_passes calls of
- * your function). Fortran: `use cvb_loop` (include/cvb/loop.f90).
+ * your function); cvb_optimize() below does the same for an optimization.
+ * Fortran: `use cvb_loop` (include/cvb/loop.f90).
  *
  *   static int fun(int64_t n, const double *x, double *f, void *user) {
  *     f[0] = x[0] * x[0] + x[1] * x[1] - 2;  f[1] = x[0] - x[1];
@@ -133,6 +134,142 @@ const char *cvb_status_text(int64_t method, int64_t istat);
 
 /* The method's name ("broyden", "multivar", ...); NULL when unknown. */
 const char *cvb_method_name(int64_t method);
+
+/* ------------------------------------------------------------------
+ * Optimizing your own model: cvb_optimize() evaluates your model at X
+ * (the objective and the constraints, and the errors of any tear
+ * variables converged together with the optimization), hands the values
+ * to the method's kernel and repeats until the method finds its optimum,
+ * stops, your model asks to stop, or the pass limit is reached (at most
+ * max_passes calls of your model).
+ *
+ *   static int hs71(int64_t n, const double *x, int64_t m, double *f, double *obj, void *user) {
+ *     *obj = x[0] * x[3] * (x[0] + x[1] + x[2]) + x[2];          // minimised
+ *     f[0] = x[0]*x[0] + x[1]*x[1] + x[2]*x[2] + x[3]*x[3] - 40;  // = 0
+ *     f[1] = x[0] * x[1] * x[2] * x[3] - 25;                      // >= 0
+ *     return 0;                                                   // not 0: stop the run
+ *   }
+ *   double x[4] = {1, 5, 5, 1}, lo[4] = {1, 1, 1, 1}, hi[4] = {5, 5, 5, 5};
+ *   cvb_opt_options opt;
+ *   cvb_opt_options_init(&opt);       // SQP, the defaults below
+ *   opt.neq = 1;                      // the first constraint an equality
+ *   opt.xmin = lo;  opt.xmax = hi;    // every decision variable needs both
+ *   cvb_opt_result res;
+ *   if (cvb_optimize(hs71, NULL, 4, x, 2, &opt, &res) != CVB_CONVERGED) puts(res.message);
+ * ------------------------------------------------------------------ */
+
+/* The optimization methods: sequential quadratic programming with the
+ * step services KALG 1 (SQP), 2 (SQP_DGOPT) or 3 (SLP, successive linear
+ * programming) -- equalities, inequalities and tear variables; Box's
+ * Complex method (inequalities only, a feasible start); BOBYQA under its
+ * penalty layer (equalities and inequalities, no tears). */
+enum {
+  CVB_OPT_SQP = 0,
+  CVB_OPT_SQP_DGOPT = 1,
+  CVB_OPT_SLP = 2,
+  CVB_OPT_COMPLEX = 3,
+  CVB_OPT_BOBYQA = 4,
+  CVB_OPT_METHOD_COUNT = 5
+};
+
+/* Your model at X (n values: the ntear tear variables first, then the
+ * decision variables): set *objective, and the m values of f -- the tear
+ * errors (calculated minus assumed) first, then the neq equality
+ * constraints (met at 0), then the inequalities (met when not below 0).
+ * Return 0 to go on, anything else to stop the run (CVB_CALLBACK_STOPPED):
+ * x is then the last point whose values you gave, and passes counts the
+ * refused call. */
+typedef int (*cvb_opt_model)(int64_t n, const double *x, int64_t m, double *f, double *objective, void *user);
+
+/* Called after each iteration of the method (1, 2, ...) with the passes
+ * so far, the iteration's point (n values), its objective and its largest
+ * constraint (and tear) violation over tolerance. Return 0 to go on,
+ * anything else to stop the run. */
+typedef int (*cvb_opt_progress)(int64_t iteration, int64_t passes, int64_t n, const double *x, double objective,
+                                double max_err_tol, void *user);
+
+/* What an optimization takes besides the model and the start point. Fill
+ * it with cvb_opt_options_init() and change what you need; pointers are
+ * read (or written: the result buffers) during the call only. The layout
+ * is fixed: fields are only ever added in place of the reserved words,
+ * which init sets to 0 and which must stay 0. */
+typedef struct cvb_opt_options {
+  int64_t method;         /* CVB_OPT_...; default CVB_OPT_SQP */
+  int64_t ntear;          /* tear variables first in x and f (SQP methods only); default 0 */
+  int64_t neq;            /* equality constraints, the first after the tears; default 0 */
+  const double *xmin;     /* n lower bounds: required (a tear's may be -CVB_NO_BOUND: none) */
+  const double *xmax;     /* n upper bounds: required (a tear's may be CVB_NO_BOUND: none) */
+  const double *tol;      /* m tolerances on f, NULL: tol_tear for each tear and tol_con for each constraint */
+  double tol_tear;        /* a tear's tolerance, not 0; negative: relative to max(|X(i)|, 1); default -1.0E-6 */
+  double tol_con;         /* a constraint's tolerance, above 0; default 1.0E-6 */
+  int64_t maximize;       /* not 0: the objective is maximised; default 0 */
+  int64_t max_passes;     /* evaluations at most, 1 to 10000000; default 2000 */
+  int64_t max_iterations; /* the method's own iterations (Complex, SLP); default 200 */
+  /* SQP: the objective tolerance; Complex: the relative tolerance on the
+   * objective spread; BOBYQA: the final trust radius on variables scaled
+   * to -1..+1; above 0; default 1.0E-7 */
+  double objective_tol;
+  int64_t initial_tear_passes; /* SQP: direct-substitution passes of the tears first, 0 to 49; default 0 */
+  int64_t diag_level;     /* the block's diagnostic level 0 to 10 (messages, traces); default 0 */
+  int64_t sqp_history;    /* SQP: iterations the method keeps, at least 1; default 200 */
+  double penalty;         /* BOBYQA: the first weight of the constraints' squared penalty, above 0; default 1 */
+  double spread;          /* Complex: first vertices' distance from the start, a fraction in (0, 1]; default 1 */
+  cvb_opt_progress progress;   /* NULL: none */
+  void *progress_user;         /* handed to progress */
+  /* Results into your buffers (NULL: not wanted). */
+  double *f;              /* m: f at the optimum (tear errors, then constraints) */
+  double *multipliers;    /* m - ntear: the constraints' Lagrange multipliers (SQP methods; see has_multipliers) */
+  /* History, iteration by iteration: the first history_size iterations;
+   * cvb_opt_result.history_len says how many were kept. */
+  int64_t history_size;
+  double *history_x;      /* history_size * n: X of iteration k at [(k-1)*n] */
+  double *history_obj;    /* history_size: the objective of iteration k */
+  double *history_err;    /* history_size: its largest violation over tolerance */
+  int64_t *history_passes; /* history_size: the passes when iteration k was reached */
+  int64_t reserved[8];
+} cvb_opt_options;
+
+/* What an optimization gives back (x itself is updated in place). */
+typedef struct cvb_opt_result {
+  /* CVB_CONVERGED (the method's optimum, every constraint and tear within
+   * tolerance), ...; also the return value */
+  int64_t status;
+  int64_t converged;      /* 1 when status is CVB_CONVERGED */
+  int64_t passes;         /* evaluations of your model */
+  int64_t iterations;     /* the method's iterations */
+  int64_t istat;          /* the kernel's last ISTAT (cvb_opt_status_text says what it means) */
+  int64_t igo;            /* the kernel's last IGO (0: it gave up) */
+  double objective;       /* at x, in your sense (maximised if asked) */
+  double max_err_tol;     /* largest constraint (and tear) violation over tolerance at x */
+  int64_t has_multipliers; /* 1 when opt.multipliers was filled (SQP methods with constraints) */
+  int64_t history_len;    /* iterations kept in the history buffers */
+  char message[256];      /* why the run stopped, or what is wrong with the arguments */
+  int64_t reserved[8];
+} cvb_opt_result;
+
+/* Fills opt with the defaults above. */
+void cvb_opt_options_init(cvb_opt_options *opt);
+
+/* Minimises (or maximises) the objective of fun from the start point x (n
+ * values, tears first), subject to the m - ntear constraints, which with
+ * the ntear tear errors make the m values of f. x becomes the optimum (the
+ * last point the method settled on). opt must give the bounds; res may be
+ * NULL. Returns how the run ended. A bad argument (a NULL function, point
+ * or bound, n below 1, m below ntear, an unknown method, a bound missing
+ * or out of order, a start outside its bounds, a tolerance zero, NaN or
+ * (for a constraint) not above 0, an option out of range, tears or
+ * equalities that the method does not take) evaluates nothing and returns
+ * CVB_BAD_ARGUMENT with the reason in res->message. Nothing of a run
+ * stays behind for the next one. */
+int cvb_optimize(cvb_opt_model fun, void *user, int64_t n, double *x, int64_t m, const cvb_opt_options *opt,
+                 cvb_opt_result *res);
+
+/* What ISTAT means for the optimization method's kernel, in one line;
+ * NULL when the method is unknown or its kernel gives ISTAT no meaning. */
+const char *cvb_opt_status_text(int64_t method, int64_t istat);
+
+/* The optimization method's name ("sqp", "complex", ...); NULL when unknown. */
+const char *cvb_opt_method_name(int64_t method);
 
 #ifdef __cplusplus
 }

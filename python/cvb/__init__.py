@@ -8,8 +8,16 @@ flowsheet cases.
     (True, array([1., 1.]))
 
 Results follow SciPy's conventions (x, fun, success, status, message, nfev),
-with the passes in history. ``cvb.run("cavett")`` converges a built-in case;
-``python3 -m cvb CASE`` is ``cvbrun CASE``.
+with the passes in history. ``cvb.optimize`` minimises under constraints in
+``scipy.optimize.minimize``'s form:
+
+    >>> r = cvb.optimize(lambda x: (x[0] - 1) ** 2 + (x[1] - 2) ** 2, [0, 0], bounds=[(-5, 5)] * 2,
+    ...                  constraints=[{"type": "ineq", "fun": lambda x: 1 - x[0] - x[1]}])
+    >>> r.success, round(r.fun, 6)
+    (True, 2.0)
+
+``cvb.run("cavett")`` converges a built-in case; ``python3 -m cvb CASE`` is
+``cvbrun CASE``.
 """
 
 import math
@@ -18,8 +26,8 @@ import numpy as np
 
 from . import _cvb
 
-__all__ = ["converge", "run", "status_text", "methods", "cases", "Result", "CONVERGED", "PASS_LIMIT",
-           "METHOD_STOPPED", "CALLBACK_STOPPED"]
+__all__ = ["converge", "optimize", "run", "status_text", "opt_status_text", "methods", "opt_methods", "cases",
+           "Result", "CONVERGED", "PASS_LIMIT", "METHOD_STOPPED", "CALLBACK_STOPPED"]
 
 # Result.status: how a run ended (the C loop's values).
 CONVERGED = 0  # every |fun(x)[i]| within its tolerance
@@ -70,6 +78,17 @@ def methods():
     return _cvb.methods()
 
 
+def opt_methods():
+    """The names of the optimization methods."""
+    return _cvb.opt_methods()
+
+
+def opt_status_text(method, istat):
+    """What ISTAT means for the optimization method's kernel (None when it has no meaning)."""
+    _check_opt_method(method)
+    return _cvb.opt_status_text(method, int(istat))
+
+
 def cases():
     """The built-in cases: {name: [methods, the default first]}."""
     return dict(_cvb.cases())
@@ -84,6 +103,11 @@ def status_text(method, istat):
 def _check_method(method):
     if not isinstance(method, str) or method not in _cvb.methods():
         raise ValueError("unknown method %r (the methods: %s)" % (method, ", ".join(_cvb.methods())))
+
+
+def _check_opt_method(method):
+    if not isinstance(method, str) or method not in _cvb.opt_methods():
+        raise ValueError("unknown method %r (the methods: %s)" % (method, ", ".join(_cvb.opt_methods())))
 
 
 def _integer(name, value, low, high):
@@ -202,6 +226,162 @@ def converge(fun, x0, method="broyden", bounds=None, tol=-1e-6, max_passes=100, 
     f = (lambda v: fun(v, *args)) if args else fun
     out = _cvb.converge(f, x, method, nspec, lower, upper, t, max_passes, diag_level, wait, accel_every, qmin,
                         qmax, max_step, first_step, callback)
+    out["method"] = method
+    return Result(out)
+
+
+def _start(x0):
+    try:
+        x = np.array(x0, dtype=float)
+    except (TypeError, ValueError):
+        raise ValueError("x0 must be a sequence of numbers") from None
+    if x.ndim == 0:
+        x = x.reshape(1)
+    if x.ndim != 1 or x.size == 0:
+        raise ValueError("x0 must be a non-empty one-dimensional sequence of numbers")
+    if not np.all(np.isfinite(x)):
+        raise ValueError("x0 must be finite")
+    return x
+
+
+class _Constraint:
+    """One of the caller's constraints: its function, arguments, rows and tolerance."""
+
+    def __init__(self, k, c, x0, ctol):
+        if not isinstance(c, dict):
+            raise ValueError("constraints[%d] must be a dict with 'type' and 'fun', got %r" % (k, c))
+        unknown = set(c) - {"type", "fun", "args", "jac", "tol"}
+        if unknown:
+            raise ValueError("constraints[%d] has unknown keys %s" % (k, ", ".join(sorted(map(repr, unknown)))))
+        if c.get("type") not in ("eq", "ineq"):
+            raise ValueError("constraints[%d]['type'] must be 'eq' or 'ineq', got %r" % (k, c.get("type")))
+        if not callable(c.get("fun")):
+            raise ValueError("constraints[%d]['fun'] must be callable" % k)
+        self.index = k
+        self.equality = c["type"] == "eq"
+        self.fun = c["fun"]
+        self.args = c.get("args", ())
+        if not isinstance(self.args, tuple):
+            self.args = (self.args,)
+        self.tol = _real("constraints[%d]['tol']" % k, c.get("tol", ctol))
+        if not (self.tol > 0.0 and math.isfinite(self.tol)):
+            raise ValueError("constraints[%d]: the tolerance must be above 0, got %r" % (k, self.tol))
+        # The number of rows, from the value at the start (as SciPy finds it).
+        self.size = None
+        self.size = self.values(x0.copy()).size
+        if self.size == 0:
+            raise ValueError("constraints[%d]['fun'] gave no value at x0" % k)
+
+    def values(self, x):
+        r = self.fun(x, *self.args)
+        try:
+            v = np.ravel(np.asarray(r, dtype=float))
+        except (TypeError, ValueError):
+            raise ValueError("constraints[%d]['fun'] must return a number or numbers, got %r" % (self.index, r)) \
+                from None
+        if self.size is not None and v.size != self.size:
+            raise ValueError("constraints[%d]['fun'] gave %d values, %d at x0" % (self.index, v.size, self.size))
+        return v
+
+
+def optimize(fun, x0, constraints=(), method="sqp", bounds=None, tol=None, max_passes=2000, args=(),
+             callback=None, ctol=1e-6, maximize=False, max_iterations=200, diag_level=0, penalty=1.0, spread=1.0):
+    """Minimises fun(x) under constraints with one of cvb's optimization methods.
+
+    fun(x, *args) returns the objective, one number.
+
+    constraints  a dict or a list of dicts as scipy.optimize.minimize takes them:
+                 {"type": "eq" | "ineq", "fun": c, "args": (...)}; c(x, *args) gives a
+                 number or an array; an equality is met at 0, an inequality when not
+                 negative. "tol" sets that constraint's tolerance (default ctol);
+                 "jac" is ignored (derivatives are differences of passes).
+    method       "sqp" (default), "sqp-dgopt", "slp" (successive LP), "complex"
+                 (inequalities only, a feasible start), "bobyqa" (constraints through
+                 a penalty); see opt_methods()
+    bounds       a (low, high) pair per variable: required, finite (every method
+                 scales the variables by their bounds)
+    tol          SQP: the objective's tolerance; complex: the relative spread of the
+                 objective; bobyqa: the final trust radius on the variables scaled to
+                 -1..+1; default 1e-7
+    max_passes   evaluations of the model (fun and the constraints) at most
+    ctol         the constraints' tolerance (above 0)
+    callback     callback(xk) after each iteration; returning True stops the run
+    maximize     maximise fun instead
+    max_iterations, diag_level, penalty (bobyqa), spread (complex): see cvb/loop.h
+
+    Returns a Result: x, fun (the objective at x), success, status, message, nfev,
+    nit, constr (the values of each constraint at x), multipliers (SQP methods: one
+    per constraint row, in the constraints' order; None otherwise), max_err_tol,
+    istat, kernel_status, messages, and history (one row per iteration: x, fun,
+    max_err_tol, nfev). Bad arguments raise ValueError; an exception raised by fun,
+    a constraint or callback ends the run and propagates.
+    """
+    if not callable(fun):
+        raise ValueError("fun must be callable")
+    if callback is not None and not callable(callback):
+        raise ValueError("callback must be callable or None")
+    _check_opt_method(method)
+    x = _start(x0)
+    n = x.size
+    if bounds is None:
+        raise ValueError("bounds are required: every optimization method scales the variables by their bounds")
+    lower, upper = _bounds(bounds, n)
+    for i in range(n):
+        if abs(lower[i]) >= _NO_BOUND or abs(upper[i]) >= _NO_BOUND:
+            raise ValueError("bounds[%d] must have both ends finite, got %r" % (i, list(bounds)[i]))
+    ctol = _real("ctol", ctol)
+    if not (ctol > 0.0 and math.isfinite(ctol)):
+        raise ValueError("ctol must be above 0, got %r" % ctol)
+    tol = 1e-7 if tol is None else _real("tol", tol)
+    if not (tol > 0.0 and math.isfinite(tol)):
+        raise ValueError("tol must be above 0, got %r" % tol)
+    max_passes = _integer("max_passes", max_passes, 1, 10_000_000)
+    max_iterations = _integer("max_iterations", max_iterations, 1, 10_000_000)
+    diag_level = _integer("diag_level", diag_level, 0, 10)
+    penalty = _real("penalty", penalty)
+    if not (penalty > 0.0 and math.isfinite(penalty)):
+        raise ValueError("penalty must be above 0")
+    spread = _real("spread", spread)
+    if not 0.0 < spread <= 1.0:
+        raise ValueError("spread must be above 0 and at most 1")
+    if not isinstance(args, tuple):
+        args = (args,)
+    if isinstance(constraints, dict):
+        constraints = [constraints]
+    try:
+        given = list(constraints)
+    except TypeError:
+        raise ValueError("constraints must be a dict or a list of dicts") from None
+    cons = [_Constraint(k, c, x, ctol) for k, c in enumerate(given)]
+    # The kernels take the equalities first.
+    ordered = [c for c in cons if c.equality] + [c for c in cons if not c.equality]
+    neq = sum(c.size for c in ordered if c.equality)
+    rows_tol = np.concatenate([np.full(c.size, c.tol) for c in ordered]) if ordered else np.empty(0)
+
+    def model(v):
+        obj = fun(v, *args)
+        try:
+            o = np.asarray(obj, dtype=float)
+        except (TypeError, ValueError):
+            raise ValueError("fun must return one number, got %r" % (obj,)) from None
+        if o.size != 1:
+            raise ValueError("fun must return one number, got %r" % (obj,))
+        vals = [c.values(v) for c in ordered]
+        return float(o.reshape(())), (np.concatenate(vals) if vals else np.empty(0))
+
+    out = _cvb.optimize(model, x, method, lower, upper, neq, rows_tol, tol, max_passes, max_iterations,
+                        bool(maximize), diag_level, penalty, spread, callback)
+    # Rows back to the caller's order of constraints.
+    values, mult = out.pop("constr_values"), out["multipliers"]
+    at, by_index, mult_by_index = 0, {}, {}
+    for c in ordered:
+        by_index[c.index] = values[at:at + c.size] if values.size else np.full(c.size, np.nan)
+        if mult is not None:
+            mult_by_index[c.index] = mult[at:at + c.size]
+        at += c.size
+    out["constr"] = [by_index[c.index] for c in cons]
+    if mult is not None:
+        out["multipliers"] = np.concatenate([mult_by_index[c.index] for c in cons])
     out["method"] = method
     return Result(out)
 

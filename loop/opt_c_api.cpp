@@ -1,0 +1,250 @@
+// The C optimization loop (cvb/loop.h) over cvb::optimize: checks the
+// arguments, builds the block (tears, decisions, constraints named after
+// their places in x and f), turns a non-zero return of the caller's
+// functions into cvb::StopRun, and copies the outcome into the caller's
+// buffers. No exception leaves these functions.
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <cstdio>
+#include <exception>
+#include <stdexcept>
+#include <string>
+
+#include "cvb/loop.h"
+#include "cvb/optimize.hpp"
+
+namespace {
+
+using cvb::OptMethod;
+
+static_assert(static_cast<int>(OptMethod::kSqp) == CVB_OPT_SQP);
+static_assert(static_cast<int>(OptMethod::kSqpDgopt) == CVB_OPT_SQP_DGOPT);
+static_assert(static_cast<int>(OptMethod::kSlp) == CVB_OPT_SLP);
+static_assert(static_cast<int>(OptMethod::kComplex) == CVB_OPT_COMPLEX);
+static_assert(static_cast<int>(OptMethod::kBobyqa) == CVB_OPT_BOBYQA);
+
+// The layout is part of the ABI (the Fortran module mirrors it field for
+// field): a change here is a change of every caller.
+static_assert(sizeof(cvb_opt_options) == 8 * 34);
+static_assert(offsetof(cvb_opt_options, progress) == 8 * 17);
+static_assert(offsetof(cvb_opt_options, history_passes) == 8 * 25);
+static_assert(sizeof(cvb_opt_result) == 8 * 10 + 256 + 8 * 8);
+static_assert(offsetof(cvb_opt_result, message) == 8 * 10);
+
+constexpr std::int64_t kMaxPassLimit = 10000000;
+
+bool known_method(std::int64_t m) { return m >= 0 && m < CVB_OPT_METHOD_COUNT; }
+
+void set_message(cvb_opt_result* res, const std::string& text) {
+  if (res == nullptr) return;
+  std::snprintf(res->message, sizeof res->message, "%s", text.c_str());
+}
+
+int refuse(cvb_opt_result* res, const std::string& why) {
+  if (res != nullptr) res->status = CVB_BAD_ARGUMENT;
+  set_message(res, "cvb_optimize: " + why);
+  return CVB_BAD_ARGUMENT;
+}
+
+std::string x_name(std::int64_t i) { return "X" + std::to_string(i + 1); }
+std::string f_name(std::int64_t i) { return "F" + std::to_string(i + 1); }
+
+// The sizes and options; the block's own check covers what the method
+// takes (tears, equalities).
+std::string check_arguments(const cvb_opt_options& o, std::int64_t n, const double* x, std::int64_t m) {
+  if (!known_method(o.method)) return "unknown method " + std::to_string(o.method);
+  if (o.ntear < 0 || o.ntear >= n) {
+    return "ntear " + std::to_string(o.ntear) + " is not between 0 and n - 1 = " + std::to_string(n - 1);
+  }
+  if (m < o.ntear) return "m " + std::to_string(m) + " is below ntear = " + std::to_string(o.ntear);
+  if (o.neq < 0 || o.neq > m - o.ntear) {
+    return "neq " + std::to_string(o.neq) + " is not between 0 and m - ntear = " + std::to_string(m - o.ntear);
+  }
+  if (o.xmin == nullptr || o.xmax == nullptr)
+    return "xmin and xmax are needed: every decision variable has both bounds";
+  for (std::int64_t i = 0; i < n; ++i) {
+    const bool tear = i < o.ntear;
+    const double lo = o.xmin[i], hi = o.xmax[i];
+    if (std::isnan(x[i])) return "start of " + x_name(i) + " is NaN";
+    if (!(lo < hi)) return "bounds of " + x_name(i) + " not in order";
+    if (!tear && (lo <= -CVB_NO_BOUND || hi >= CVB_NO_BOUND))
+      return "decision variable " + x_name(i) + " needs both bounds";
+    if (!(x[i] >= lo && x[i] <= hi)) return "start of " + x_name(i) + " outside its bounds";
+  }
+  for (std::int64_t i = 0; i < m; ++i) {
+    const double t = o.tol != nullptr ? o.tol[i] : i < o.ntear ? o.tol_tear : o.tol_con;
+    if (i < o.ntear ? t == 0.0 || !std::isfinite(t) : !(t > 0.0) || !std::isfinite(t)) {
+      return "tolerance of " + f_name(i) + (i < o.ntear ? " is zero or not finite" : " is not above 0");
+    }
+  }
+  if (o.max_passes < 1 || o.max_passes > kMaxPassLimit) {
+    return "max_passes " + std::to_string(o.max_passes) + " is not between 1 and " + std::to_string(kMaxPassLimit);
+  }
+  if (o.max_iterations < 1 || o.max_iterations > kMaxPassLimit) {
+    return "max_iterations " + std::to_string(o.max_iterations) + " is not between 1 and " +
+           std::to_string(kMaxPassLimit);
+  }
+  if (!(o.objective_tol > 0.0) || !std::isfinite(o.objective_tol)) return "objective_tol must be above 0";
+  if (o.initial_tear_passes < 0 || o.initial_tear_passes > 49) return "initial_tear_passes is not between 0 and 49";
+  if (o.diag_level < 0 || o.diag_level > 10) {
+    return "diag_level " + std::to_string(o.diag_level) + " is not between 0 and 10";
+  }
+  if (o.sqp_history < 1 || o.sqp_history > kMaxPassLimit) return "sqp_history must be at least 1";
+  if (!(o.penalty > 0.0) || !std::isfinite(o.penalty)) return "penalty must be above 0";
+  if (!(o.spread > 0.0 && o.spread <= 1.0)) return "spread must be above 0 and at most 1";
+  if (o.history_size < 0) return "history_size must not be negative";
+  if (std::any_of(std::begin(o.reserved), std::end(o.reserved), [](std::int64_t w) { return w != 0; })) {
+    return "the reserved words must be 0 (fill the options with cvb_opt_options_init)";
+  }
+  return {};
+}
+
+int status_of(cvb::Stop s) {
+  switch (s) {
+    case cvb::Stop::kConverged: return CVB_CONVERGED;
+    case cvb::Stop::kPassLimit: return CVB_PASS_LIMIT;
+    case cvb::Stop::kStopRequested: return CVB_CALLBACK_STOPPED;
+    case cvb::Stop::kMethodStopped:
+    case cvb::Stop::kBadBlock: break;
+  }
+  return CVB_METHOD_STOPPED;
+}
+
+}  // namespace
+
+extern "C" void cvb_opt_options_init(cvb_opt_options* opt) {
+  if (opt == nullptr) return;
+  *opt = cvb_opt_options{};
+  const cvb::OptBlock defaults;
+  opt->method = CVB_OPT_SQP;
+  opt->tol_tear = -1.0E-6;
+  opt->tol_con = 1.0E-6;
+  opt->max_passes = defaults.max_passes;
+  opt->max_iterations = defaults.max_iterations;
+  opt->objective_tol = defaults.objective_tol;
+  opt->initial_tear_passes = defaults.initial_tear_passes;
+  opt->diag_level = defaults.diag_level;
+  opt->sqp_history = defaults.history;
+  opt->penalty = defaults.penalty;
+  opt->spread = defaults.spread;
+}
+
+extern "C" int cvb_optimize(cvb_opt_model fun,
+                            void* user,
+                            std::int64_t n,
+                            double* x,
+                            std::int64_t m,
+                            const cvb_opt_options* opt,
+                            cvb_opt_result* res) {
+  if (res != nullptr) *res = cvb_opt_result{};
+  if (fun == nullptr) return refuse(res, "the model function is NULL");
+  if (n < 1) return refuse(res, "n must be at least 1 (got " + std::to_string(n) + ")");
+  if (m < 0) return refuse(res, "m must not be negative (got " + std::to_string(m) + ")");
+  if (x == nullptr) return refuse(res, "the start point x is NULL");
+  if (opt == nullptr) return refuse(res, "the options are NULL: they carry the bounds");
+  const cvb_opt_options& o = *opt;
+  if (const std::string why = check_arguments(o, n, x, m); !why.empty()) return refuse(res, why);
+  try {
+    cvb::OptBlock b;
+    b.id = "CVB";
+    b.method = static_cast<OptMethod>(o.method);
+    b.maximize = o.maximize != 0;
+    b.max_passes = static_cast<int>(o.max_passes);
+    b.max_iterations = static_cast<int>(o.max_iterations);
+    b.objective_tol = o.objective_tol;
+    b.initial_tear_passes = static_cast<int>(o.initial_tear_passes);
+    b.diag_level = static_cast<int>(o.diag_level);
+    b.history = static_cast<int>(o.sqp_history);
+    b.penalty = o.penalty;
+    b.spread = o.spread;
+    const std::int64_t ntear = o.ntear;
+    for (std::int64_t i = 0; i < n; ++i) {
+      if (i < ntear) {
+        // One stream for all the tears: the method treats them as one group.
+        cvb::Variable v;
+        v.stream = "TEARS";
+        v.component = x_name(i);
+        v.start = x[i];
+        v.tol = o.tol != nullptr ? o.tol[i] : o.tol_tear;
+        v.min = std::max(o.xmin[i], -CVB_NO_BOUND);
+        v.max = std::min(o.xmax[i], CVB_NO_BOUND);
+        b.tears.push_back(v);
+      } else {
+        b.decisions.push_back({x_name(i), x[i], o.xmin[i], o.xmax[i]});
+      }
+    }
+    for (std::int64_t c = ntear; c < m; ++c) {
+      b.constraints.push_back({f_name(c), c - ntear < o.neq, o.tol != nullptr ? o.tol[c] : o.tol_con});
+    }
+    try {
+      cvb::check(b);
+    } catch (const std::invalid_argument& e) {
+      // The block's words for what the method does not take.
+      std::string why = e.what();
+      if (why.rfind("cvb::optimize: ", 0) == 0) why.erase(0, 15);
+      return refuse(res, why);
+    }
+
+    const auto evaluate = [&](std::span<const double> X, std::span<double> F) {
+      double obj = 0.0;
+      if (fun(n, X.data(), m, F.data(), &obj, user) != 0) throw cvb::StopRun{};
+      return obj;
+    };
+    const auto progress = [&](const cvb::OptIteration& it) {
+      const std::int64_t k = it.iteration;
+      if (k >= 1 && k <= o.history_size) {
+        const std::size_t at = static_cast<std::size_t>(k - 1) * static_cast<std::size_t>(n);
+        if (o.history_x != nullptr) std::copy(it.x.begin(), it.x.end(), o.history_x + at);
+        if (o.history_obj != nullptr) o.history_obj[k - 1] = it.objective;
+        if (o.history_err != nullptr) o.history_err[k - 1] = it.max_err_tol;
+        if (o.history_passes != nullptr) o.history_passes[k - 1] = it.passes;
+        if (res != nullptr) res->history_len = k;
+      }
+      if (o.progress != nullptr &&
+          o.progress(k, it.passes, n, it.x.data(), it.objective, it.max_err_tol, o.progress_user) != 0) {
+        throw cvb::StopRun{};
+      }
+    };
+    const cvb::OptOutcome out = cvb::optimize(
+        b, evaluate, o.progress != nullptr || o.history_size > 0 ? cvb::OptProgress(progress) : cvb::OptProgress());
+    // Nothing evaluated (a stop at the first call): x stays the start.
+    if (static_cast<std::int64_t>(out.x.size()) == n) std::copy(out.x.begin(), out.x.end(), x);
+    if (o.f != nullptr && static_cast<std::int64_t>(out.f.size()) == m) std::copy(out.f.begin(), out.f.end(), o.f);
+    const bool has_multipliers = o.multipliers != nullptr && !out.multipliers.empty();
+    if (has_multipliers) std::copy(out.multipliers.begin(), out.multipliers.end(), o.multipliers);
+    const int status = status_of(out.stop);
+    if (res != nullptr) {
+      res->status = status;
+      res->converged = out.converged ? 1 : 0;
+      res->passes = out.passes;
+      res->iterations = out.iterations;
+      res->istat = out.istat;
+      res->igo = out.igo;
+      res->objective = out.objective;
+      res->max_err_tol = out.max_err_tol;
+      res->has_multipliers = has_multipliers ? 1 : 0;
+      set_message(res, out.reason);
+    }
+    return status;
+  } catch (const std::exception& e) {
+    // Out of memory, in effect: the C boundary takes no exception.
+    if (res != nullptr) res->status = CVB_METHOD_STOPPED;
+    set_message(res, std::string("cvb_optimize: ") + e.what());
+    return CVB_METHOD_STOPPED;
+  } catch (...) {
+    if (res != nullptr) res->status = CVB_METHOD_STOPPED;
+    set_message(res, "cvb_optimize: an unknown error");
+    return CVB_METHOD_STOPPED;
+  }
+}
+
+extern "C" const char* cvb_opt_status_text(std::int64_t method, std::int64_t istat) {
+  if (!known_method(method)) return nullptr;
+  return cvb::opt_status_text(static_cast<OptMethod>(method), istat);
+}
+
+extern "C" const char* cvb_opt_method_name(std::int64_t method) {
+  if (!known_method(method)) return nullptr;
+  return cvb::to_string(static_cast<OptMethod>(method));
+}
