@@ -494,6 +494,7 @@ const char* opt_status_text(OptMethod m, std::int64_t ISTAT) {
       case 20: return "quadratic subproblem infeasible";
       case 21: return "values or derivatives not finite";
       case 22: return "iteration limit of the method reached";
+      case 26: return "the optimization library gave an answer the block cannot act on";
       case 99: return "converged with constraints violated";
       case 100: return "the block refused its input";
     }
