@@ -137,15 +137,21 @@ void CVB_INHALF(const SpecArgs& a) {
     }
     next = within_bounds(next, x, lo, hi);
 
+    // A search state this method never writes (no sign change in the
+    // halving state, or a value of the host's) takes the kept last new
+    // point. A host keeping the protocol has just evaluated that point: it
+    // is X. One that does not may be handed a point of another block; the
+    // variable stays at X instead, and the block ends below.
+    const Int s = st.state();
+    const bool searching = s >= state(SearchStep::kStepUp) && s <= state(SearchStep::kBothBounds);
+    if (!halving && !searching) next = within_bounds(x, x, lo, hi);
+
     // 5. The interval test; a midpoint that is one of the ends means the
     // interval is down to adjacent numbers and cannot narrow further. In
     // the host's units the midpoint can round to the point just evaluated
     // before that (X / S * S need not be X): then the next call would hand
-    // the same point back for ever. So can a search state this method
-    // never writes, which takes the kept last point.
-    const Int s = st.state();
-    const bool searching = s >= state(SearchStep::kStepUp) && s <= state(SearchStep::kBothBounds);
-    const bool repeats = (halving || !searching) && next * S == a.XOLD(1);
+    // the same point back for ever, as it would the kept point.
+    const bool repeats = (halving && next * S == a.XOLD(1)) || (!halving && !searching);
     if (std::fabs(B - A) < width_min || (halving && (next == A || next == B)) || repeats) {
       issue(kNotChanging, a.INFO);
       IGO = 0;
