@@ -213,6 +213,15 @@ class Bryden {
   void limit();
   void new_point();
   void trace_step();
+  // Whether X, as it stands (spec variables scaled), differs from the X
+  // the host passed, compared in the host's units.
+  bool moved_in_host_units() const {
+    for (Int i = 1; i <= N; ++i) {
+      const Real host_x = i > NT ? X(i) * w_.S(i - NT) : X(i);
+      if (host_x != x_entry_[static_cast<std::size_t>(i - 1)]) return true;
+    }
+    return false;
+  }
 
   const BrynewArgs& a_;
   Work w_;
@@ -354,6 +363,15 @@ Step Bryden::accelerated() {
   for (Int i = std::max<Int>(saved.NSTEPPED, 0) + 1; i <= N; ++i) {
     FOLD(i) = F(i);
     XOLD(i) = X(i);
+  }
+  // A Wegstein step that moves nothing (a factor bound of 1, steps below
+  // the rounding) would be taken again on every call up to NDIR, and for
+  // ever with an NDIR of that size: the tears are as ready as they get, and
+  // the Jacobian phase starts now, as when the check says they are.
+  if (!moved_in_host_units()) {
+    NDIR = IC - 1;
+    IWORK(kNdir) = NDIR;
+    return Step::kPhase;
   }
   *a_.ISTAT = status(BroydenStatus::kNewPoint);
   return Step::kTrace;

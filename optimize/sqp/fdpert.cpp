@@ -68,11 +68,6 @@ constexpr Int kWMinStep = 5;        // W4, W5: its smallest and largest step
 constexpr Int kWMaxStep = 6;
 constexpr Int kWFirstStep = 8;      // W7: its first step
 
-// Box modes (ICTL(3)): what DXL and DXU bound.
-constexpr Int kBoxNone = 0;    // nothing: a wide symmetric box
-constexpr Int kBoxBounds = 1;  // the variable: the box is the room left to them
-constexpr Int kBoxSteps = 2;   // the step itself
-
 // A quotient that stays defined for a step of zero length: a variable
 // that cannot move gets a zero derivative.
 Real quotient(Real num, Real h) { return h != 0.0 ? num / h : 0.0; }

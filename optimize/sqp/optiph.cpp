@@ -403,7 +403,8 @@ struct Driver {
     }
     Int T = a.IPARAM(kIpTrials);
     if (pending && T == 0) T = 4;
-    const std::array<Int, 4> ictl{T, option, 2, 4};
+    // ICTL(4) is not read.
+    const std::array<Int, 4> ictl{T, option, kBoxSteps, 4};
     const std::array<Real, 5> rctl{1.0E-8, 1.0E-14, 1.0, 1.0, 2.5};
     const std::array<Int, 1> sel{-1};
     CVB_FDPERT({.ISTATE = a.IWORK(kIwPertState),

@@ -44,37 +44,38 @@ inline Real tear_kind_factor(Int kind) {
 }  // namespace sqp
 
 // ----------------------------------------------------------- CVB_OPTIPH
+// The export's arguments by position (11, 18, 20, 22 and 24 are not read).
 struct OptiphArgs {
-  Slots<Real> X;
-  Slots<Real> XOLD;
-  Int N;
-  Slots<Real> F;
-  Slots<Real> FOLD;
-  Int NDEC;
-  Slots<const Real> TOL;
-  Int& IGO;
-  Int& ISTAT;
-  Slots<const Int> INFO;
-  Int IC;
-  Slots<Real> RWORK;
-  Int LRWORK;
-  Slots<Int> IWORK;
-  Int KIW;
-  Slots<Real> RSCR;
-  Slots<const Int> IVDESC;
-  Slots<Real> RPARAM;
-  Slots<const Int> IPARAM;
-  Slots<Real> XMIN;
-  Slots<Real> XMAX;
-  Real& FOBJ;
-  Int NEQ;
-  Int NINEQ;
-  Int NCON;
-  Int KIW31;
-  Int NUNCV;
-  Int M;
-  Int& KFLAG;
-  Int LDESC;
+  Slots<Real> X;            //  1
+  Slots<Real> XOLD;         //  2
+  Int N;                    //  3
+  Slots<Real> F;            //  4
+  Slots<Real> FOLD;         //  5
+  Int NDEC;                 //  6
+  Slots<const Real> TOL;    //  7
+  Int& IGO;                 //  8
+  Int& ISTAT;               //  9
+  Slots<const Int> INFO;    // 10
+  Int IC;                   // 12
+  Slots<Real> RWORK;        // 13
+  Int LRWORK;               // 14
+  Slots<Int> IWORK;         // 15
+  Int KIW;                  // 16
+  Slots<Real> RSCR;         // 17
+  Slots<const Int> IVDESC;  // 19
+  Slots<Real> RPARAM;       // 21
+  Slots<const Int> IPARAM;  // 23
+  Slots<Real> XMIN;         // 25
+  Slots<Real> XMAX;         // 26
+  Real& FOBJ;               // 27
+  Int NEQ;                  // 28
+  Int NINEQ;                // 29
+  Int NCON;                 // 30
+  Int KIW31;                // 31
+  Int NUNCV;                // 32
+  Int M;                    // 33
+  Int& KFLAG;               // 34
+  Int LDESC;                // 35
 };
 
 // ISTAT values of the block.
@@ -138,6 +139,10 @@ struct FdpertArgs {
 inline constexpr Int kCtlTrials = 1;       // T
 inline constexpr Int kCtlOption = 2;       // option word: units two-point, tens base again, hundreds noise
 inline constexpr Int kCtlBox = 3;          // box mode
+// Box modes (ICTL(3)): what DXL and DXU bound.
+inline constexpr Int kBoxNone = 0;    // nothing: a wide symmetric box
+inline constexpr Int kBoxBounds = 1;  // the variable: the box is the room left to them
+inline constexpr Int kBoxSteps = 2;   // the step itself
 inline constexpr Int kSaveK = 1;           // the variable in order
 inline constexpr Int kSaveTrials = 2;      // its step trials (noise evaluations)
 inline constexpr Int kSaveSettled = 3;     // 1: its step is settled

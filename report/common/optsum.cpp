@@ -9,6 +9,7 @@
 
 #include "frame/text.h"
 #include "frame/values.h"
+#include "report/common/block_status.h"
 #include "report/common/report_host.h"
 #include "report/common/summary.h"
 
@@ -37,23 +38,24 @@ constexpr std::string_view kInconsistent2 = "AND/OR NLIMIT/MAX-STEP SETTINGS MAY
 
 // The status texts, one element each; trailing blanks belong to them.
 std::vector<std::string_view> optimizer_texts(Int status, bool sqp) {
-  switch (status) {
-    case 1: return {"OK"};
-    case 3:
+  using S = OptStatus;
+  switch (static_cast<S>(status)) {
+    case S::kConverged: return {"OK"};
+    case S::kMaxIterations:
       return {sqp ? "EXCEEDED MAXIMUM NUMBER OF FLOWSHEET PASSES "
                   : "EXCEEDED MAXIMUM NUMBER OF ITERATIONS   "};
-    case 8: return {"ZERO TOL-SPEC FOR CONSTRAINT(S) "};
-    case 12: return {"LINE SRCH FAILED LAST ITN. SOLN MAY NOT BE OPTIMAL"};
-    case 14: return {"AN UPHILL SEARCH DIRECTION PREDICTED"};
-    case 15: return {"NO FEASIBLE POINT FOUND TO QUADRATIC"};
-    case 16: return {kInconsistent1, kInconsistent2};
-    case 17: return {"WORKSPACE TOO SMALL "};
-    case 18: return {"INTERNAL ERROR, N, AND M INCONSISTENT WITH MEQ"};
-    case 19: return {"QUADRATIC SUBPROBLEM NOT CONVERGED  "};
-    case 20: return {"QUADRATIC SUBPROB INFEAS, CONSTR MAY BE INCONSISTENT", kInconsistent1, kInconsistent2};
-    case 21: return {"INTERNAL ERROR. ERROR IN INPUT TO QPSOL "};
-    case 22: return {"EXCEEDED MAXIMUM NUMBER OF OPTIMIZATION ITERATIONS  "};
-    case 23: return {"UPPER BOUND IS BELOW LOWER BOUND"};
+    case S::kZeroTolerance: return {"ZERO TOL-SPEC FOR CONSTRAINT(S) "};
+    case S::kLineSearch: return {"LINE SRCH FAILED LAST ITN. SOLN MAY NOT BE OPTIMAL"};
+    case S::kUphill: return {"AN UPHILL SEARCH DIRECTION PREDICTED"};
+    case S::kNoFeasiblePoint: return {"NO FEASIBLE POINT FOUND TO QUADRATIC"};
+    case S::kInconsistent: return {kInconsistent1, kInconsistent2};
+    case S::kWorkspace: return {"WORKSPACE TOO SMALL "};
+    case S::kMeq: return {"INTERNAL ERROR, N, AND M INCONSISTENT WITH MEQ"};
+    case S::kQpNotConverged: return {"QUADRATIC SUBPROBLEM NOT CONVERGED  "};
+    case S::kQpInfeasible: return {"QUADRATIC SUBPROB INFEAS, CONSTR MAY BE INCONSISTENT", kInconsistent1, kInconsistent2};
+    case S::kQpInput: return {"INTERNAL ERROR. ERROR IN INPUT TO QPSOL "};
+    case S::kOptIterations: return {"EXCEEDED MAXIMUM NUMBER OF OPTIMIZATION ITERATIONS  "};
+    case S::kBoundsInverted: return {"UPPER BOUND IS BELOW LOWER BOUND"};
     default: break;
   }
   if (status == pack_word("")) return {"CONVERGED"};
@@ -62,22 +64,25 @@ std::vector<std::string_view> optimizer_texts(Int status, bool sqp) {
 }
 
 std::vector<std::string_view> equation_texts(Int status, bool newton) {
-  switch (status) {
-    case 1: return {"OK"};
-    case 3:
+  using S = BlockStatus;
+  switch (static_cast<S>(status)) {
+    case S::kConverged: return {"OK"};
+    case S::kMaxIterations:
       return {newton ? "EXCEEDED MAXIMUM NUMBER OF FLOWSHEET PASSES"
                      : "EXCEEDED MAXIMUM NUMBER OF ITERATIONS"};
-    case 4: return {"SOLUTION OUTSIDE BOUNDS ON VARIABLE"};
-    case 5: return {"LINE SEARCH ENDED WITH TOO SMALL STEP"};
-    case 6: return {"EXCEEDED MAXIMUM NUMBER OF NEWTON ITERATIONS"};
-    case 7: return {"SOLUTION OUTSIDE BOUNDS ON MANIPULATED VARIABLE"};
-    case 8: return {"ZERO TOL-SPEC FOR DESIGN-SPEC(S)"};
-    case 11: return {"MANIPULATED VARIABLE NOT CHANGING"};
-    case 12: return {"DESIGN-SPEC FUNCTION NOT CHANGING"};
-    case 13: return {"SOLUTION OUTSIDE BOUNDS OR FUNCTION NOT MONOTONIC"};
-    case 23: return {"PREDICTED STEP LESS THAN MINIMUM STEP"};
-    case 24: return {"EXCEEDED MAXIMUM LINE SEARCH ITERATIONS"};
-    case 98: return {"CONVERGED WITH WARNINGS"};
+    case S::kOutsideBounds: return {"SOLUTION OUTSIDE BOUNDS ON VARIABLE"};
+    case S::kSmallStep: return {"LINE SEARCH ENDED WITH TOO SMALL STEP"};
+    case S::kNewtonIterations: return {"EXCEEDED MAXIMUM NUMBER OF NEWTON ITERATIONS"};
+    case S::kInfeasible: return {"SOLUTION OUTSIDE BOUNDS ON MANIPULATED VARIABLE"};
+    case S::kZeroTolerance: return {"ZERO TOL-SPEC FOR DESIGN-SPEC(S)"};
+    case S::kNotChanging: return {"MANIPULATED VARIABLE NOT CHANGING"};
+    case S::kFunctionNotChanging: return {"DESIGN-SPEC FUNCTION NOT CHANGING"};
+    case S::kNotMonotonic: return {"SOLUTION OUTSIDE BOUNDS OR FUNCTION NOT MONOTONIC"};
+    // The summary's table gives the minimum-step end 23, where the status
+    // box has it as 25 (kMinimumStep) and 23 as the inverted bounds.
+    case S::kBoundsInverted: return {"PREDICTED STEP LESS THAN MINIMUM STEP"};
+    case S::kLineSearch: return {"EXCEEDED MAXIMUM LINE SEARCH ITERATIONS"};
+    case S::kWarnings: return {"CONVERGED WITH WARNINGS"};
     default: break;
   }
   if (status == -imiss()) return {"NEVER EXECUTED"};

@@ -5,6 +5,7 @@
 #define CVB_REPORT_OPTIMIZATION_OPT_H
 
 #include "frame/slots.h"
+#include "report/common/block_status.h"
 
 namespace cvb {
 
@@ -13,28 +14,6 @@ inline constexpr Int kResultsReportLevel = 1;
 inline constexpr Int kResultsStatus = 5;
 inline constexpr Int kResultsSlot16 = 16;  // handed to the status records as it is
 inline constexpr Int kResultsTerminalLevel = 18;
-
-// The status of an optimization block as its writers are given it (slot 5
-// of the results vector) and box it.
-enum class OptStatus : Int {
-  kConverged = 1,
-  kMaxIterations = 3,
-  kInfeasible = 7,
-  kZeroTolerance = 8,
-  kLineSearch = 12,
-  kUphill = 14,
-  kNoFeasiblePoint = 15,
-  kInconsistent = 16,
-  kWorkspace = 17,
-  kMeq = 18,
-  kQpNotConverged = 19,
-  kQpInfeasible = 20,
-  kQpInput = 21,
-  kOptIterations = 22,
-  kBoundsInverted = 23,
-  kMassBalance = 98,
-  kStillViolated = 99,
-};
 
 // Name lines of an optimization block, in the report (mode below -1) or
 // as progress lines while it converges (mode = pass number - 1).

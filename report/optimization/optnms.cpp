@@ -86,7 +86,7 @@ void CVB_OPTNMS(const OptnmsArgs& a) {
   if (br.found()) {
     Int block = a.block;
     Int counter = HHI_BLKCNTR(&block);
-    Int object = br.w(28);
+    Int object = br.w(HDM_CNV_OWNID);
     const Int len = kNameChars;
     HHI_GETNAME(&counter, &object, name, &len);
   }

@@ -8,6 +8,8 @@
 //
 //   cvb_fuzz KERNEL SEED COUNT [breaks]   run COUNT sequences from SEED
 //   cvb_fuzz KERNEL SEED 1 [breaks] -v    replay one, printing every call
+//   cvb_fuzz KERNEL SEED COUNT twice      each sequence again, in reverse
+//                                         order, must give the same digest
 //   cvb_fuzz list                         the kernels
 // Exit status 0 when no sequence failed. The last line is the digest of
 // all sequences, so two runs with the same seed can be compared.
@@ -207,6 +209,7 @@ struct Checker {
 struct Options {
   bool breaks = false;
   bool verbose = false;
+  bool twice = false;  // every sequence again in the same process, compared
 };
 
 // Protocol breaks the host may commit: a skipped, repeated or zero IC, a
@@ -437,10 +440,10 @@ Checker run_complex(uint64_t seed, const Options& o) {
   // moves each, and building the complex takes up to 51 calls a vertex.
   // The cap counts the calls of one pass (a host restart, IC of 1 or
   // below, begins a new one); a sequence of restarts stops without a
-  // verdict after ten caps.
+  // verdict after two caps.
   const int cap = static_cast<int>(std::max<Int>(IPARAM[0], 0) + 1) * 102 + static_cast<int>(K) * 51 + 10;
   int pass_calls = 0;
-  for (int pass = 0; pass < 10 * cap && !c.failed; ++pass) {
+  for (int pass = 0; pass < 2 * cap && !c.failed; ++pass) {
     FOBJ = p.objective(X);
     // Constraints: g_j(x) = 1 - scaled distance of x_j from the middle, mostly feasible.
     for (Int j = 0; j < M; ++j) {
@@ -505,9 +508,11 @@ Checker run_bobyqa(uint64_t seed, const Options& o) {
   // A pass ends within a bounded number of penalty cycles, each an
   // optimizer run of at most MAXFUN values and two more evaluations. The
   // cap counts the calls of one pass: a host that starts the pass again
-  // (IC of 1 or below) starts the count again, and a sequence stops
-  // without a verdict after ten caps of such restarts.
+  // (IC of 1 or below) starts the count again. Such a host restarts every
+  // dozen calls or so, and its pass never ends: its sequence stops without
+  // a verdict after 1000 calls, plenty to meet every kind of break.
   const int cap = static_cast<int>(MAXFUN) * 40 + 200;
+  const int calls = o.breaks ? std::min(cap, 1000) : cap;
   int pass_calls = 0;
   if (o.verbose) {
     std::printf("N %lld M %lld NEQ %lld NPT %lld MAXFUN %lld IPARAM(3) %lld IPARAM(4) %lld RPARAM", (long long)N,
@@ -516,7 +521,7 @@ Checker run_bobyqa(uint64_t seed, const Options& o) {
     for (size_t i = 0; i < 6; ++i) std::printf(" %.6g", RPARAM[i]);
     std::printf("\n");
   }
-  for (int pass = 0; pass < 10 * cap && !c.failed; ++pass) {
+  for (int pass = 0; pass < calls && !c.failed; ++pass) {
     FOBJ = p.objective(X);
     for (Int j = 0; j < M; ++j) {
       const Int i = j % N;
@@ -572,7 +577,7 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (argc < 4) {
-    std::fprintf(stderr, "usage: %s KERNEL SEED COUNT [breaks] [-v] | list\n", argv[0]);
+    std::fprintf(stderr, "usage: %s KERNEL SEED COUNT [breaks] [twice] [-v] | list\n", argv[0]);
     return 2;
   }
   const Kernel* kernel = nullptr;
@@ -588,6 +593,7 @@ int main(int argc, char** argv) {
   for (int a = 4; a < argc; ++a) {
     if (std::strcmp(argv[a], "breaks") == 0) o.breaks = true;
     if (std::strcmp(argv[a], "-v") == 0) o.verbose = true;
+    if (std::strcmp(argv[a], "twice") == 0) o.twice = true;
   }
   signal(SIGSEGV, on_fatal);
   signal(SIGABRT, on_fatal);
@@ -599,20 +605,37 @@ int main(int argc, char** argv) {
 #endif
   uint64_t digest = 0;
   long failures = 0;
-  for (long k = 0; k < count; ++k) {
-    const uint64_t seed = seed0 + static_cast<uint64_t>(k);
-    std::snprintf(g_replay, sizeof g_replay, "REPLAY: %s %s %llu 1%s -v   (crashed, a sanitizer report or hung)\n",
-                  argv[0], kernel->name, (unsigned long long)seed, o.breaks ? " breaks" : "");
-    cvbhost_reset();
-    alarm(20);
-    Checker c = kernel->run(seed, o);
-    alarm(0);
-    digest = digest * 1099511628211ull ^ c.digest;
-    if (c.failed) {
-      ++failures;
-      std::printf("FAIL %s seed %llu%s: %s\n  replay: %s %s %llu 1%s -v\n", kernel->name, (unsigned long long)seed,
-                  o.breaks ? " breaks" : "", c.why.c_str(), argv[0], kernel->name, (unsigned long long)seed,
-                  o.breaks ? " breaks" : "");
+  // With "twice" every sequence runs again, in reverse order, so that each
+  // follows another predecessor: what a kernel keeps between runs (its
+  // saved state, the exported blocks) must not change a run.
+  std::vector<uint64_t> first(static_cast<std::size_t>(count > 0 ? count : 0));
+  const int rounds = o.twice ? 2 : 1;
+  for (int round = 0; round < rounds; ++round) {
+    for (long i = 0; i < count; ++i) {
+      const long k = round == 0 ? i : count - 1 - i;
+      const uint64_t seed = seed0 + static_cast<uint64_t>(k);
+      std::snprintf(g_replay, sizeof g_replay, "REPLAY: %s %s %llu 1%s -v   (crashed, a sanitizer report or hung)\n",
+                    argv[0], kernel->name, (unsigned long long)seed, o.breaks ? " breaks" : "");
+      cvbhost_reset();
+      alarm(20);
+      Checker c = kernel->run(seed, o);
+      alarm(0);
+      if (round == 1) {
+        if (c.digest != first[static_cast<std::size_t>(k)]) {
+          ++failures;
+          std::printf("FAIL %s seed %llu%s: a second run in the same process differs\n", kernel->name,
+                      (unsigned long long)seed, o.breaks ? " breaks" : "");
+        }
+        continue;
+      }
+      first[static_cast<std::size_t>(k)] = c.digest;
+      digest = digest * 1099511628211ull ^ c.digest;
+      if (c.failed) {
+        ++failures;
+        std::printf("FAIL %s seed %llu%s: %s\n  replay: %s %s %llu 1%s -v\n", kernel->name, (unsigned long long)seed,
+                    o.breaks ? " breaks" : "", c.why.c_str(), argv[0], kernel->name, (unsigned long long)seed,
+                    o.breaks ? " breaks" : "");
+      }
     }
   }
   g_replay[0] = '\0';

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "runner/cli.h"
@@ -88,6 +89,19 @@ TEST(RunnerOptimization, TheReportHoldsEveryBlocksSection) {
   ASSERT_NE(inner, std::string::npos) << f;
   EXPECT_LT(outer, inner);
   EXPECT_NE(f.find("METHOD: BROYDEN", inner), std::string::npos) << f;
+  // BOBYQA and Complex by their own writers, each with its inner block.
+  for (const auto& [method, writer, block] :
+       {std::tuple{"bobyqa", "     METHOD: BOBYQA        STATUS: CONVERGED", "WO-RECYCLE"},
+        std::tuple{"complex", "     METHOD: COMPLEX       STATUS: CONVERGED", "WO-RECYC-FP"}}) {
+    const RunResult r = run({"williams-otto", "--method", method, "--quiet", "--report", temp("o.rpt")});
+    ASSERT_EQ(r.rc, 0) << method << r.out;
+    const std::string t = slurp(temp("o.rpt"));
+    const std::size_t at = t.find(writer);
+    EXPECT_NE(at, std::string::npos) << method << "\n" << t;
+    EXPECT_NE(t.find(std::string(" BLOCK ") + block + " IS CONVERGED INSIDE EVERY PASS OF BLOCK WO-OPT", at),
+              std::string::npos)
+        << method << "\n" << t;
+  }
 }
 
 // Every case and method runs from the command line, each with its JSON.
