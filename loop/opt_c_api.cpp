@@ -33,6 +33,7 @@ static_assert(sizeof(cvb_opt_result) == 8 * 10 + 256 + 8 * 8);
 static_assert(offsetof(cvb_opt_result, message) == 8 * 10);
 
 constexpr std::int64_t kMaxPassLimit = 10000000;
+constexpr std::int64_t kMaxSqpHistory = 100000;
 
 bool known_method(std::int64_t m) { return m >= 0 && m < CVB_OPT_METHOD_COUNT; }
 
@@ -90,7 +91,10 @@ std::string check_arguments(const cvb_opt_options& o, std::int64_t n, const doub
   if (o.diag_level < 0 || o.diag_level > 10) {
     return "diag_level " + std::to_string(o.diag_level) + " is not between 0 and 10";
   }
-  if (o.sqp_history < 1 || o.sqp_history > kMaxPassLimit) return "sqp_history must be at least 1";
+  // The method's history is allocated whole before the first pass.
+  if (o.sqp_history < 1 || o.sqp_history > kMaxSqpHistory) {
+    return "sqp_history " + std::to_string(o.sqp_history) + " is not between 1 and " + std::to_string(kMaxSqpHistory);
+  }
   if (!(o.penalty > 0.0) || !std::isfinite(o.penalty)) return "penalty must be above 0";
   if (!(o.spread > 0.0 && o.spread <= 1.0)) return "spread must be above 0 and at most 1";
   if (o.history_size < 0) return "history_size must not be negative";

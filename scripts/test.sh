@@ -31,14 +31,15 @@ if [ "${SKIP_INSTALL_CHECK:-0}" != 1 ]; then
     c++ -std=c++20 -o "$ex/recycle_cpp" examples/cpp/recycle.cpp $(pkg-config --cflags --libs cvbloop)
     c++ -std=c++20 -o "$ex/optimize_cpp" examples/cpp/optimize.cpp $(pkg-config --cflags --libs cvbloop)
     cc -o "$ex/loop_c" examples/c/loop.c $(pkg-config --cflags --libs cvbloop)
+    cc -o "$ex/optimize_c" examples/c/optimize.c $(pkg-config --cflags --libs cvbloop)
     (cd "$ex" && gfortran -o loop_f "$OLDPWD/examples/fortran/converge.f90" $(pkg-config --cflags --libs cvbloop))
     (cd "$ex" && gfortran -o optimize_f "$OLDPWD/examples/fortran/optimize.f90" $(pkg-config --cflags --libs cvbloop))
   }
-  for p in secant_c secant_f recycle_cpp optimize_cpp loop_c loop_f optimize_f; do "$ex/$p" >/dev/null || { echo "example $p failed"; exit 1; }; done
+  for p in secant_c secant_f recycle_cpp optimize_cpp loop_c optimize_c loop_f optimize_f; do "$ex/$p" >/dev/null || { echo "example $p failed"; exit 1; }; done
   echo "installed prefix: the examples build and run with pkg-config"
   cmake -S examples/cmake -B "$ex/cmake" -DCMAKE_PREFIX_PATH="$stage" >/dev/null
   cmake --build "$ex/cmake" >/dev/null
-  for p in secant_c secant_f recycle_cpp optimize_cpp loop_c loop_f optimize_f; do "$ex/cmake/$p" >/dev/null || { echo "example $p (CMake) failed"; exit 1; }; done
+  for p in secant_c secant_f recycle_cpp optimize_cpp loop_c optimize_c loop_f optimize_f; do "$ex/cmake/$p" >/dev/null || { echo "example $p (CMake) failed"; exit 1; }; done
   echo "installed prefix: the examples build and run with find_package"
   if [ -f "$BUILD_DIR/python/cvb/__init__.py" ]; then
     # The package from the prefix's site-packages, with the interpreter it

@@ -211,7 +211,7 @@ typedef struct cvb_opt_options {
   double objective_tol;
   int64_t initial_tear_passes; /* SQP: direct-substitution passes of the tears first, 0 to 49; default 0 */
   int64_t diag_level;     /* the block's diagnostic level 0 to 10 (messages, traces); default 0 */
-  int64_t sqp_history;    /* SQP: iterations the method keeps, at least 1; default 200 */
+  int64_t sqp_history;    /* SQP: iterations the method keeps, 1 to 100000; default 200 */
   double penalty;         /* BOBYQA: the first weight of the constraints' squared penalty, above 0; default 1 */
   double spread;          /* Complex: first vertices' distance from the start, a fraction in (0, 1]; default 1 */
   cvb_opt_progress progress;   /* NULL: none */

@@ -294,7 +294,8 @@ def optimize(fun, x0, constraints=(), method="sqp", bounds=None, tol=None, max_p
                  {"type": "eq" | "ineq", "fun": c, "args": (...)}; c(x, *args) gives a
                  number or an array; an equality is met at 0, an inequality when not
                  negative. "tol" sets that constraint's tolerance (default ctol);
-                 "jac" is ignored (derivatives are differences of passes).
+                 "jac" is ignored (derivatives are differences of passes). Each
+                 constraint is called once at x0 first, for its number of values.
     method       "sqp" (default), "sqp-dgopt", "slp" (successive LP), "complex"
                  (inequalities only, a feasible start), "bobyqa" (constraints through
                  a penalty); see opt_methods()
