@@ -41,6 +41,7 @@ enum Scalar : int {
   kPhase,    // 1 trial out, 2 derivatives awaited, 4 done
   kWorst,    // function with the largest error (1-based)
   kTrialRadius,
+  kKt,       // Kuhn-Tucker error of the last LP at the base point
 };
 
 struct Options {
@@ -95,6 +96,7 @@ class Slp {
 
   double* xk() { return w_; }
   double* ck() { return w_ + n_; }
+  const double* ck() const { return w_ + n_; }
   double* lam() { return w_ + n_ + m_; }
   double* dk() { return w_ + n_ + 2 * m_; }
   double* rad() { return w2_; }         // per-variable radii (in W2)
@@ -246,6 +248,7 @@ class Call {
   void take_base();
   bool step_box(std::vector<double>& lo, std::vector<double>& hi);
   LpResult solve_with_weight(const std::vector<double>& lo, const std::vector<double>& hi);
+  double kt_error(const LpResult& lp);
   void step();
 
   const Args& a_;
@@ -346,8 +349,34 @@ LpResult Call::solve_with_weight(const std::vector<double>& lo, const std::vecto
   return lp;
 }
 
+// The Kuhn-Tucker error at the base point, on the scale of an objective
+// error so that it meets the same tolerance as the quadratic routines'
+// |G'd|. Its first-order part e is the gain the linear model of the merit
+// function offers over a unit step (or up to a nearer bound): by LP duality
+// the least, over multipliers within the penalty weight, of the Lagrangian
+// gradient's gain there, taken from an LP of its own because the row duals
+// of a degenerate trust-region LP need not be those multipliers. It stands
+// for an objective error of about e^2 / (1 + |F|); to it the
+// complementarity sum |LAM(i) C(i)| of the step's duals. It does not depend
+// on the radius, so a trust region that closes cannot pass for an optimum.
+double Call::kt_error(const LpResult& lp) {
+  std::vector<double> lo(a_.n), hi(a_.n);
+  for (std::int64_t j = 0; j < a_.n; ++j) {
+    lo[j] = std::clamp(a_.XL[j], -1.0, 0.0);
+    hi[j] = std::clamp(a_.XU[j], 0.0, 1.0);
+  }
+  const LpResult unit = s_.solve_lp(a_.G, a_.A, a_.IA, lo.data(), hi.data(), sc_[kMu]);
+  double gain = std::numeric_limits<double>::infinity();
+  if (unit.status == kLpOptimal) gain = std::max(0.0, s_.merit(sc_[kF], s_.ck(), sc_[kMu]) - (sc_[kF] + unit.objective));
+  double kt = gain * gain / (1.0 + std::fabs(sc_[kF]));
+  for (std::int64_t i = 0; i < a_.m; ++i) kt += std::fabs(lp.duals[i] * s_.ck()[i]);
+  return kt;
+}
+
 // LP at the base point within the current radius; hands out the trial
-// point or ends.
+// point or ends. The end is MODE 1 only where the Kuhn-Tucker test and the
+// feasibility test both hold; a radius or a predicted gain that collapses
+// without them is the step control's failure (MODE 3 feasible, MODE 6 not).
 void Call::step() {
   const std::int64_t n = a_.n, m = a_.m;
   double radius = 0.0;
@@ -356,9 +385,7 @@ void Call::step() {
   double xnorm = 0.0;
   for (std::int64_t j = 0; j < n; ++j) xnorm = std::max(xnorm, std::fabs(s_.xk()[j]));
   const bool feasible = sc_[kErr] <= o_.feastol;
-  if (radius <= o_.radius_tol * (1.0 + xnorm))
-    return finish(feasible ? sq::kModeConverged : sq::kModeArtificialBound, true);
-  if (geti(kDone) >= o_.max_iter) return finish(sq::kModeIterationLimit, true);
+  const double tol = o_.pred_tol * (1.0 + std::fabs(sc_[kF]));
   std::vector<double> lo(n), hi(n);
   if (!step_box(lo, hi)) return;
   const LpResult lp = solve_with_weight(lo, hi);
@@ -366,14 +393,21 @@ void Call::step() {
   if (lp.status != kLpOptimal) return finish(sq::kModeQpInfeasible, true);
   for (std::int64_t j = 0; j < n; ++j) s_.dk()[j] = lp.d[j];
   for (std::int64_t i = 0; i < m; ++i) s_.lam()[i] = lp.duals[i];
+  sc_[kKt] = kt_error(lp);
   sc_[kPhi0] = s_.merit(sc_[kF], s_.ck(), sc_[kMu]);
   const double pred = sc_[kPhi0] - (sc_[kF] + lp.objective);
   sc_[kPred] = pred;
-  std::snprintf(line_, sizeof line_, " HSQ_PSLP1 ITER %4lld  PRED %11.4E  RADIUS %11.4E  MAX ERR %11.4E  MU %10.3E",
-                static_cast<long long>(geti(kDone)), pred, radius, sc_[kErr], sc_[kMu]);
+  std::snprintf(line_, sizeof line_,
+                " HSQ_PSLP1 ITER %4lld  KT ERROR %11.4E  PRED %11.4E  RADIUS %11.4E  MAX ERR %11.4E  MU %10.3E",
+                static_cast<long long>(geti(kDone)), sc_[kKt], pred, radius, sc_[kErr], sc_[kMu]);
   trace(line_);
-  if (pred <= o_.pred_tol * (1.0 + std::fabs(sc_[kF]))) {
-    if (feasible) return finish(sq::kModeConverged, true);
+  if (feasible && sc_[kKt] <= tol) return finish(sq::kModeConverged, true);
+  const auto stalled = [&] { return finish(feasible ? sq::kModeLineSearch : sq::kModeArtificialBound, true); };
+  if (radius <= o_.radius_tol * (1.0 + xnorm)) return stalled();
+  if (geti(kDone) >= o_.max_iter) return finish(sq::kModeIterationLimit, true);
+  // A feasible point whose model gains too little tries the step anyway:
+  // its ratio shrinks the radius down to the floor unless the point moves.
+  if (pred <= tol && !feasible) {
     // Infeasible: go on while the linearisation can still cut the errors.
     double base_inf = 0.0;
     for (std::int64_t i = 0; i < m; ++i) base_inf += Slp::viol(s_.ck()[i], i < a_.meq);
@@ -462,7 +496,7 @@ void Call::write_out() {
   a_.LAM[m] = sc_[kF];
   const double fb = std::fabs(sc_[kF]);
   auto res = [&](int k) -> double& { return sq::result_slot(a_.RES, k); };
-  res(sq::kResKtError) = sc_[kPred] / (1.0 + fb);
+  res(sq::kResKtError) = sc_[kKt] / (1.0 + fb);
   res(sq::kResTrialStep) = sc_[kTrialRadius];
   res(sq::kResSearchStep) = sc_[kStep];
   res(sq::kResPredicted) = sc_[kPred];

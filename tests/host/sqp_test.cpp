@@ -49,6 +49,7 @@ struct Settings {
   std::int64_t n1_delta = 0;
   std::int64_t ia_cut = 0;  // taken off the leading dimension handed over
   std::int64_t iprint = 0;  // diagnostic level (traces from 8 on the trace unit)
+  double radius0 = -1.0;    // HSQ_PSLP1: first radius (-1 the default)
 };
 
 struct Outcome {
@@ -131,9 +132,10 @@ Outcome drive(const Problem& p, Routine r, const Settings& s = {}) {
         ib[5] = s.maxit * 5;
         double rbl[15];
         std::fill(rbl, rbl + 15, -1.0);
-        rbl[6] = 1.0E-9;   // predicted reduction, relative
+        rbl[6] = 1.0E-8;   // Kuhn-Tucker error and predicted reduction, relative
         rbl[7] = 1.0E-9;   // smallest radius, relative
         rbl[8] = s.feastol;
+        rbl[0] = s.radius0;
         const std::int64_t lws = 2 * n + 2 * m + 25 - s.lw_cut;
         HSQ_PSLP1(&mode, &n, &m, &iprint, &unit, x.data(), xl.data(), xu.data(), &f, c.data(),
                   g.data(), A.data(), &ia, ib, rbl, kw.data(), res.data(), w.data(), &lws,
@@ -340,6 +342,18 @@ TEST(SqpModes, SequenceOfOneRun) {
   EXPECT_EQ(drive(parabola(), Routine::kDgopt1).modes, (std::vector<std::int64_t>{-20, -20, -10, 1}));
   // No tears: trial points need no tear iterations.
   EXPECT_EQ(drive(parabola(), Routine::kPslp1).modes, (std::vector<std::int64_t>{-30, -10, 1}));
+}
+
+// A trust region that closes at a feasible point far from the optimum is
+// the step control's failure, never convergence: the point is handed back.
+TEST(SqpModes, PslpRadiusClosedAwayFromTheOptimumIsNotConvergence) {
+  Settings s;
+  s.radius0 = 1.0E-12;  // below the radius floor from the start
+  const Problem p = hs35();
+  const Outcome run = drive(p, Routine::kPslp1, s);
+  EXPECT_EQ(run.mode, 3);
+  EXPECT_EQ(run.x, p.x0);
+  EXPECT_GT(run.res[0], 1.0E-8);  // the Kuhn-Tucker error says why
 }
 
 TEST(SqpModes, CountersAndResultsOfARun) {

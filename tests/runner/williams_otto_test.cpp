@@ -165,13 +165,16 @@ TEST_P(WilliamsOttoMethods, EndFeasibleAndWithinFiveHundredthsOfAPercentOfTheSqp
   if (GetParam().reaches_optimum) {
     EXPECT_TRUE(r.out.converged) << m << ": " << r.out.reason;
     EXPECT_NEAR(r.out.objective, best, 0.05) << m;
+  } else {
+    // Short of the optimum: the block must not call it converged.
+    EXPECT_FALSE(r.out.converged) << m << ": ROI " << r.out.objective;
   }
 }
 
 // Successive LP takes no curvature: at this optimum five decisions meet
 // one equality and no bound, and its trust region closes long before it
-// gets there (see docs/methods.md). It is run for its passes and its
-// feasible end, not for the ROI.
+// gets there (see docs/methods.md). It is run for its passes, its
+// feasible end and its honest failure, not for the ROI.
 INSTANTIATE_TEST_SUITE_P(Methods, WilliamsOttoMethods,
                          ::testing::Values(MethodRow{"sqp-dgopt", true}, MethodRow{"slp", false},
                                            MethodRow{"sqp-feasible", true}, MethodRow{"bobyqa", true},
