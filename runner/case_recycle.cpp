@@ -58,11 +58,14 @@ std::vector<std::string> describe(Flows recycle, double recovery) {
   const Flows product = product_of(recycle, recovery);
   char line[160];
   std::vector<std::string> v;
+  // In the run's units, as the stream table and the report show them.
+  auto flow = [](double kmol_h) { return shown(kmol_per_hour(), kmol_h).value; };
   const std::string unit = shown(kmol_per_hour(), 1.0).label;
-  std::snprintf(line, sizeof line, "  recycle R:  A %.6f  B %.6f %s", recycle.A, recycle.B, unit.c_str());
+  std::snprintf(line, sizeof line, "  recycle R:  A %.6f  B %.6f %s", flow(recycle.A), flow(recycle.B),
+                unit.c_str());
   v.emplace_back(line);
-  std::snprintf(line, sizeof line, "  product:    A %.6f  B %.6f %s (feed A %.1f %s)", product.A, product.B,
-                unit.c_str(), kFeedA, unit.c_str());
+  std::snprintf(line, sizeof line, "  product:    A %.6f  B %.6f %s (feed A %.1f %s)", flow(product.A),
+                flow(product.B), unit.c_str(), flow(kFeedA), unit.c_str());
   v.emplace_back(line);
   return v;
 }
