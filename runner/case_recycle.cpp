@@ -214,7 +214,11 @@ class RecycleSpecNestedCase final : public Case {
     inner.max_passes = 500;
     return inner;
   }
+  // The results, the stream table and the report ask again for the last
+  // point evaluated: hand back its recycle rather than converging (and
+  // counting) it once more.
   Flows converge_recycle(double recovery) {
+    if (have_last_ && recovery == last_recovery_) return last_;
     const Block inner = inner_block();
     const cvb::Outcome out = cvb::converge(inner, [&](std::span<const double> X, std::span<double> F) {
       const Flows r = recycle_from({X[0], X[1]}, recovery);
@@ -224,9 +228,13 @@ class RecycleSpecNestedCase final : public Case {
     inner_passes_ += out.passes;
     inner_last_ = out;
     last_ = {out.x[0], out.x[1]};  // the next outer pass starts from here
+    last_recovery_ = recovery;
+    have_last_ = true;
     return last_;
   }
   Flows last_;
+  double last_recovery_ = 0.0;
+  bool have_last_ = false;
   int inner_passes_ = 0;
   cvb::Outcome inner_last_;
 };
