@@ -28,6 +28,10 @@ constexpr Format kXbase{"(' XBASE ',I3,G13.6,I3,G13.6,I3,G13.6,I3,G13.6)"};
 constexpr Format kDxlb{"(' DXLB  ',I3,G13.6,I3,G13.6,I3,G13.6,I3,G13.6)"};
 constexpr Format kDxub{"(' DXUB  ',I3,G13.6,I3,G13.6,I3,G13.6,I3,G13.6)"};
 constexpr Format kPerturbed{"(6X,'PERTURBED VARIABLE',I4,' FROM ',G13.6,' TO ',G13.6,' BY ',G13.6)"};
+// The last heading line labels EST F, EST F', EST F" and BACK F' (prime
+// marks). The text is kept as given, with the inner apostrophes written
+// once; the formatter takes them as characters of the text, which gives
+// exactly those labels.
 constexpr Format kTuneHead{
     "(/6X,'PERTURBING VARIABLE #',I3,' BY ',G11.4/6X,'OPTIMAL FORWARD DIFFERENCE PERTURBATION SIZE FOR ',"
     "'EACH CONSTRAINT W.R.T. THIS VARIABLE'/6X,'CONST   MIN STEP   OPT STEP   EST FERR    ',"
@@ -344,6 +348,8 @@ Step Fdpert::next() {
   if (mag > W5_) mag = W5_;
   s = std::copysign(mag, s);
   a_.STEP(j) = s;
+  // Slot 1 names the variable whose perturbed point goes out now; the k
+  // saved on entry would still name the previous one.
   a_.IPERT = j;
   return Step::kPlace;
 }

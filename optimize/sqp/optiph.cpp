@@ -95,6 +95,8 @@ constexpr Int kResultBlockDivisor = 13;
 // Library calls chained within one call before the block gives up: a
 // library that never asks for a point must not keep the host waiting.
 constexpr Int kMaxChainedCalls = 100;
+// The failure message of the chain guard; no library MODE.
+constexpr Int kChainedCalls = std::numeric_limits<Int>::min();
 
 const Label& L = kOptiphLabel;
 
@@ -158,6 +160,7 @@ constexpr Format kFail11{"(6X,'INTERNAL CONSISTANCY ERROR. ERROR IN INPUT TO QPS
 // other failure.
 constexpr Format kFail2{"(6X,'ITERATION LIMIT OF THE SQP LIBRARY REACHED.')"};
 constexpr Format kFailUnknown{"(6X,'UNEXPECTED RETURN CODE',I6,' FROM THE OPTIMIZATION LIBRARY.')"};
+constexpr Format kFailChained{"(6X,'THE OPTIMIZATION LIBRARY WAS CALLED',I4,' TIMES WITHOUT',' ASKING FOR A POINT.')"};
 constexpr Format kTerminated{
     "(6X,'OPTIMIZATION ITERATIONS TERMINATED. OPTIMIZATION',' VARIABLES'/6X,"
     "'AND RESULTS WILL BE LEFT AT THEIR CURRENT VALUES.')"};
@@ -201,6 +204,7 @@ struct OptiphSaved {
   bool completed = false;  // re-derived: a completed iteration precedes this return
 };
 OptiphSaved g_saved;
+for_testing::optiph::LibraryHook g_library_hook = nullptr;  // tests only
 
 // Resume points within one call.
 //   kStart       ITRTYP 1: initial tear iterations, or initialisation
@@ -241,7 +245,8 @@ struct Driver {
   }
 
   // Function i comes back missing for a kind-2 tear variable: it is scaled
-  // to 0. Only tear equations have kind codes.
+  // to 0. Only tear equations have kind codes: the kind vector holds NTEAR
+  // entries, so i beyond NTEAR is never looked up in it.
   bool missing_kind2(Int i) const { return i <= NTEAR && iw.KIND(i) == kReferencePressure && a.F(i) >= RMISS; }
 
   void scale_in() const {
@@ -537,6 +542,7 @@ struct Driver {
       case kModeQpNotConverged: w.write(kFail9); break;
       case kModeQpInfeasible: w.write(kFail10).write(kInconsistent); break;
       case kModeQpInput: w.write(kFail11); break;
+      case kChainedCalls: w.write(kFailChained, List{kMaxChainedCalls}); break;
       default: w.write(kFailUnknown, List{mode}); break;
     }
     w.write(kTerminated);
@@ -567,6 +573,10 @@ struct Driver {
     for (Int i = 1; i <= N; ++i) a.XOLD(i) = a.X(i);
     for (Int i = 1; i <= M; ++i) a.FOLD(i) = a.F(i);
 
+    // This trace runs before scale_in(), so X and F are still in host
+    // units and are shown without the scale: applying it here would
+    // multiply them by the scale once too often. Its "SCALED" lines then
+    // repeat the unscaled values.
     if (tracing(level(), kTraceTears)) variable_trace(1, false);
 
     const Int t = s.ITRTYP;
@@ -645,9 +655,9 @@ struct Driver {
   Step library() {
     if (++chained > kMaxChainedCalls) {
       // The library never asks for a point: stop as for a failure.
-      failure_message(0, kMsgSevere);
+      failure_message(kChainedCalls, kMsgSevere);
       s.ITRTYP = static_cast<Int>(Itrtyp::kTerminated);
-      a.ISTAT = static_cast<Int>(OptiphStatus::kUnknownLibraryCode);
+      a.ISTAT = static_cast<Int>(OptiphStatus::kLibraryUnusable);
       a.IGO = 0;
       take_library_f();
       return Step::kExit;
@@ -662,6 +672,7 @@ struct Driver {
     for (Int i = 1; i <= M; ++i) rw.FC(i) = a.F(i);
     const Int entry = s.MODE;
     call_library();
+    if (g_library_hook != nullptr) g_library_hook(s.MODE, s.LSFLAG);
     Search o = search_after(entry);
     direction_report(o);
     search_trace(o);
@@ -802,9 +813,11 @@ struct Driver {
     return Step::kExit;
   }
 
-  // A library failure. MODE 2 and codes above 11 are not documented by
-  // the library; they get a message of their own, so that no path
-  // reaches the terminated state unannounced.
+  // A library failure. MODE 2 (the library's iteration limit) and codes
+  // above 11 (which the library does not document) get a message of their
+  // own, so that no path reaches the terminated state unannounced. MODE 2
+  // is ISTAT 22, which the writers show as the iteration limit; any other
+  // code is ISTAT 26, which they show as not converged, without a reason.
   Step failure(Int act, Int fail_istat) {
     const bool known = act >= kModeSearchFailed && act <= kModeLastFailure;
     Int msglevel = act == kModeSearchFailed ? kMsgWarning : (act <= kModeArtificialBound ? kMsgError : kMsgSevere);
@@ -812,8 +825,10 @@ struct Driver {
     if (fail_istat != 0) {
       a.ISTAT = fail_istat;
       msglevel = kMsgSevere;
+    } else if (act == kModeIterationLimit) {
+      a.ISTAT = static_cast<Int>(OptiphStatus::kIterationLimit);
     } else if (!known) {
-      a.ISTAT = static_cast<Int>(OptiphStatus::kUnknownLibraryCode);
+      a.ISTAT = static_cast<Int>(OptiphStatus::kLibraryUnusable);
     } else if (act >= kModeUphill) {
       a.ISTAT = library_status(act);
     }
@@ -1068,7 +1083,11 @@ void derive_sizes(const OptiphArgs& a, const Options& o, OptiphSaved& s) {
 }  // namespace
 
 namespace for_testing::optiph {
-void reset_saved_for_testing() { g_saved = OptiphSaved{}; }
+void reset_saved_for_testing() {
+  g_saved = OptiphSaved{};
+  g_library_hook = nullptr;
+}
+void set_library_hook(LibraryHook hook) { g_library_hook = hook; }
 }  // namespace for_testing::optiph
 
 void CVB_OPTIPH(const OptiphArgs& a) {

@@ -85,7 +85,12 @@ enum class OptiphStatus : Int {
   kSearchFailed = 12,        // line search failed, after the final tear iterations
   kLibraryFirst = 14,        // 14..21: library failures 4..11
   kInfeasibleQp = 20,        // converged, but the line-search quality below 0.8
-  kUnknownLibraryCode = 22,  // the library answered a code it does not document
+  kIterationLimit = 22,      // the library's own iteration limit (MODE 2)
+  // The library answered a code it does not document, or it was called
+  // more than 100 times within one call without asking for a point. Not
+  // 22: the writers would show the iteration limit for it. Not a code the
+  // writers give a reason for either: they show it as "NOT CONVERGED".
+  kLibraryUnusable = 26,
   kViolated = 99,            // converged with constraints violated
   kRefused = 100,            // bad input: the call does nothing but say why
 };
@@ -94,6 +99,12 @@ void CVB_OPTIPH(const OptiphArgs& a);
 
 namespace for_testing::optiph {
 void reset_saved_for_testing();
+// Called after every library call with the MODE it returned and the
+// line-search flag, which it may change: the codes and call chains the
+// reference library never produces. Null (the default) calls nothing;
+// reset_saved_for_testing() clears it.
+using LibraryHook = void (*)(Int& MODE, Int& LSFLAG);
+void set_library_hook(LibraryHook hook);
 }  // namespace for_testing::optiph
 
 // ----------------------------------------------------------- CVB_FDPERT

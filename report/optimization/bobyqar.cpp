@@ -30,6 +30,8 @@ void CVB_BOBYQAR(const OptWriterArgs& a) {
   const Int NDEC = a.NDEC;
   const Int NPT = a.IPARAM(kBqaNpt) == imiss() ? 2 * NDEC + 1 : a.IPARAM(kBqaNpt);
   const Int MAXFUN = a.IPARAM(kBqaMaxfun);
+  // Two lines kept together, though four follow: the count the host is
+  // documented to receive, so a page break may split the four.
   rpt::keep(2, a.HEADER);
   report(kMaxfun, List{}.add(MAXFUN));
   report(kNpt, List{}.add(NPT));
@@ -53,7 +55,9 @@ void CVB_BOBYQAR(const OptWriterArgs& a) {
   const BobyqaHistory h = bobyqa_history(NDEC, NPT, MAXFUN, M);
   const Int NCOLS = M > 0 ? NDEC + M + 5 : NDEC + 2;
   const Int first_var = NCOLS - NDEC + 1;
-  OptTable t(NIT + 1, NCOLS, NIT + 1);
+  // The cell area has room for NIT + 1 rows; only the NIT filled rows are
+  // printed.
+  OptTable t(NIT + 1, NCOLS, NIT + 1, NIT);
   if (!t.taken()) return;
 
   // Cells, row by row.

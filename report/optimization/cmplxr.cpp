@@ -71,6 +71,8 @@ void varied_data_set(const OptWriterArgs& a) {
 void CVB_CMPLXR(const OptWriterArgs& a) {
   opt_names(a, a.NCON);
 
+  // Two lines kept together for the one that follows: the count the host
+  // is documented to receive.
   rpt::keep(2, a.HEADER);
   const Int NPOINT = a.IPARAM(kCpxNpoint) >= imiss() ? a.N + 2 : a.IPARAM(kCpxNpoint);
   report(kParams, List{}.add(a.IPARAM(kCpxMaxit)).add(NPOINT));

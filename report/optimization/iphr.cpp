@@ -274,7 +274,9 @@ void plots(const OptWriterArgs& a, const SqpHistory& h, Int K) {
       *ys.at(2 * npt + k + 1) = varied_plot_value(a, j, a.XMIN(i), false);
     }
     // The variable's label: its description, or its name words in pairs,
-    // each pair followed by a blank word.
+    // each pair followed by a blank word. The 12 name words give 18 words,
+    // not a round 16 (pairs and blanks come in threes); HRP_PACKH drops
+    // the blanks again.
     const Int at = a.NVAR - h.D + j;
     const VariedLabel l = varied_label(a, at >= 1 && at <= a.NVAR ? a.ENTRY(at) : 0);
     std::vector<Int> raw;

@@ -142,7 +142,11 @@ Real varied_report_value(const OptWriterArgs& a, Int j, Real v, Int* cell) {
   Int uclass = varied_unit_class(a, j);
   Real out = v;
   std::array<Int, 3> label{};
-  const Int option = cell != nullptr ? kFmtOption : 0;
+  // The data sets take the converted real only; their text still goes
+  // through the same conversion, into a scratch cell.
+  std::array<Int, 3> scratch{};
+  if (cell == nullptr) cell = scratch.data();
+  const Int option = kFmtOption;
   HRP_RCONV1(&uclass, &v, &out, label.data(), &option, rpt::initv_int(), cell);
   Int code = var.code;
   Real r = 0.0;
@@ -153,10 +157,8 @@ Real varied_report_value(const OptWriterArgs& a, Int j, Real v, Int* cell) {
     const Int dir = 1;
     Real work = 0.0;
     HSS_MOLMAS(&out, &code, &stream, t2(a, row, rpt::vt2::kComponent), &dir, &iatt, &isub, &work);
-    if (cell != nullptr) {
-      const Int opt = kFmtOption;
-      HDM_FMTCNV(&out, &opt, rpt::initv_int(), cell);
-    }
+    const Int opt = kFmtOption;
+    HDM_FMTCNV(&out, &opt, rpt::initv_int(), cell);
   }
   return out;
 }
@@ -205,7 +207,8 @@ void compact_tolerance(const char* t, Int* two_words) {
   HDM_CS2INT(&nchar, u, &nw, two_words, &len);
 }
 
-OptTable::OptTable(Int nrows, Int ncols, Int spare_words) : nrows_(nrows), ncols_(ncols) {
+OptTable::OptTable(Int nrows, Int ncols, Int spare_words, Int print_rows)
+    : nrows_(nrows), ncols_(ncols), print_rows_(print_rows < 0 ? nrows : std::min(print_rows, nrows)) {
   if (nrows < 1 || ncols < 1) return;
   Int n = std::max<Int>(spare_words, 1);
   HDM_ALLOCI(&n, &spare_id_, &spare_loc_);
@@ -257,7 +260,8 @@ void OptTable::print(const Int* header) const {
   if (!taken()) return;
   // The host's table takes the first column as its row labels and the
   // cells column by column.
-  const Int nrow = nrows_, ncol = ncols_ - 1;
+  const Int nrow = print_rows_, ncol = ncols_ - 1;
+  if (nrow < 1) return;
   std::vector<Int> labels(static_cast<std::size_t>(3 * nrow));
   std::vector<Int> cells(static_cast<std::size_t>(3 * std::max<Int>(ncol, 1) * nrow), kBlank);
   for (Int k = 1; k <= nrow; ++k) {
@@ -267,6 +271,9 @@ void OptTable::print(const Int* header) const {
         cells[static_cast<std::size_t>(3 * ((c - 2) * nrow + k - 1) + w)] = rpt::pool_i(cell(k, c) + w);
     }
   }
+  // Print flag 1 and the host's own argument layout. A flag word of 0 with
+  // a longer list, as the writers' description has it, would print no
+  // table at all in the host.
   const Int print = 1, ncpp = kColumnsPerPage, nw = kHeadWords, ntitle = 0;
   const Int title = kBlank;
   HRP_PRTAB1(&print, &ncpp, &nrow, &ncol, &nw, rpt::pool_ptr(piece(2, 1)), cells.data(), header, &title, &ntitle,

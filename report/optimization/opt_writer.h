@@ -131,12 +131,15 @@ void compact_tolerance(const char* t, Int* two_words);
 // The history table of a writer: the spare area, the heading area (7
 // pieces of 2 words per column) and the cell area (3 words a cell, row by
 // row), taken on construction and given back on destruction.
+// `print_rows` (default: all `nrows`) is how many rows are printed; the
+// BOBYQA writer sizes its cell area one row beyond the rows it fills.
 class OptTable {
  public:
   static constexpr Int kPieces = 7;
-  OptTable(Int nrows, Int ncols, Int spare_words);
+  OptTable(Int nrows, Int ncols, Int spare_words, Int print_rows = -1);
   bool taken() const;
   Int nrows() const { return nrows_; }
+  Int print_rows() const { return print_rows_; }
   Int ncols() const { return ncols_; }
   Int spare() const { return spare_loc_; }
   // Pool position of piece p (1 to 7) of column c, and of cell (k, c).
@@ -158,7 +161,7 @@ class OptTable {
   void print(const Int* header) const;
 
  private:
-  Int nrows_ = 0, ncols_ = 0;
+  Int nrows_ = 0, ncols_ = 0, print_rows_ = 0;
   Int spare_id_ = 0, spare_loc_ = 0;
   Int head_id_ = 0, head_loc_ = 0;
   Int cell_id_ = 0, cell_loc_ = 0;

@@ -250,14 +250,13 @@ void fill_tear(const Context& c, Int T, Row& r) {
     r.elem = {word(HDM_GRP_ELEMENT), word(HDM_GRP_ELEMENT + 1)};
     gclass = word(HDM_GRP_UCLASS);
   }
+  // Attribute and element are the identifier group's alone: without a
+  // group they stay blank. Of the IDs HVA_VARIDS gives only a non-blank
+  // component ID is taken.
   Words4 sids = blank4(), aids = blank4();
   Words2 cid = blank2();
   const Int one = 1;
   HVA_VARIDS(&r.code, &r.uclass, r.name.data(), sids.data(), aids.data(), cid.data(), &one);
-  if (group == 0) {
-    r.attr = {aids[0], aids[1]};
-    r.elem = {aids[2], aids[3]};
-  }
   if (!blank(cid.data(), 2)) r.comp = cid;
   if (r.uclass == 0) r.uclass = gclass;
 }
@@ -314,6 +313,9 @@ Int Opthis::method_lines() const {
   const bool equal = a_.total == a_.lastloop;
   Int count = (equal ? kMethodLines : kMethodLines + 1) + (sqp_ ? 1 : 0);
   if (!converged()) count += kBoxLines;
+  // Status 7 keeps one line more although its box has no reason line:
+  // the count is kept as documented (an extra line kept only moves a
+  // page break).
   if (a_.status == static_cast<Int>(OptStatus::kInfeasible) || a_.status == static_cast<Int>(OptStatus::kLineSearch)) {
     count += 1;
   }
@@ -386,6 +388,8 @@ void Opthis::constraints() const {
     const Real err = a_.ERR(NTEAR_ + k);
     rpt::keep(1, a_.header);
     if (summary_) {
+      // CVB_CONSUM position 14 is a word count (NIDENT), read only for kind
+      // -4: these rows pass 0, not the second identity vector.
       Real fourth = RMISS_;
       if (br_.found() && br_.w(HDM_CNV_NOREAL4) == kFourthRealCode) {
         const Int w = rpt::pool_i(br_.S() + br_.w(HDM_CNV_W22) + 2);
@@ -452,6 +456,7 @@ std::vector<Row> Opthis::collect_rows() const {
 }
 
 // A row of the full style in report units, and its summary row.
+// Its summary rows pass NIDENT 0, as the constraint rows do (see there).
 void Opthis::full_row(const Row& r, int pass, Int nrows, Int& position, Int& table_status, Int& vposition,
                       Int& vstatus, rpt::Scratch& area) const {
   rpt::keep(1, a_.header);
@@ -622,7 +627,6 @@ void Opthis::defined_variables() const {
     const std::string desc = rpt::pad(d0.substr(0, std::min(d0.size(), kDescChars)), kDescChars);
     const Real v = br_.defined_value(j);
     if (full_) {
-      rpt::keep(1, a_.header);
       put(a_.unit, kDefRow, List{}.add(N_ + j).add(std::span<const Int>(name)).add(std::string_view(desc))
                                 .add(std::span<const Int>(unit).subspan(0, 3)).add(v));
     } else {

@@ -23,7 +23,10 @@ constexpr Format kTearPass1{"(6X,'ITER ',I3,' FOR TEAR STREAMS: ',A)"};
 constexpr Format kTearPassN{"(33X,A)"};
 // The "$" inside the repeated group leaves the record open between items;
 // the record ends when the items run out, since every line that follows
-// is written by its own statement.
+// is written by its own statement. With an odd number of items the "(" of
+// the next repetition is written before the list runs out, so the line
+// ends in a lone "(". That layout is kept as given: it is a blemish, not a
+// wrong value, and it is the documented text.
 constexpr Format kCalcPass{
     "(6X,'ITER ',I3,' FOR FORTRAN TEARS: ',2('(',2A4,1X,2A4,')',$,4X)/1(34X,2('(',2A4,1X,2A4,')',$,4X)))"};
 constexpr Format kCalcRep2{"(5X,'FORTRAN TEARS: ',2('(',2A4,1X,2A4,')',$,4X))"};
@@ -49,11 +52,13 @@ std::vector<std::string> name_lines(const Int* items, Int n) {
   for (Int l = 0; l < nlines; ++l) {
     Int nw = rpt::pool_i(p);
     char buf[kNameChars];
+    std::memset(buf, ' ', sizeof buf);
     const Int len = kNameChars;
     Int nchar = 0;
     HDM_INT2CS(&nw, rpt::pool_ptr(p + 1), &nchar, buf, &len);
-    // Printed with its length up to the last non-blank (0 when negative).
-    const Int used = std::max<Int>(HDM_STRLEN(buf, &len), 0);
+    // Printed with the length the line was set with, trailing blanks
+    // included (0 when negative).
+    const Int used = std::clamp<Int>(nchar, 0, kNameChars);
     out.emplace_back(buf, static_cast<std::size_t>(used));
     p += nw + 1;
   }

@@ -19,6 +19,7 @@
 #include "opt_loop.h"
 #include "opt_writer_call.h"
 #include "optimize/bobyqa/workspace.h"
+#include "report/common/report_host.h"
 #include "report/optimization/opt_writer.h"
 #include "report/optimization/sqp_history.h"
 #include "report_support.h"
@@ -729,6 +730,8 @@ INSTANTIATE_TEST_SUITE_P(
                  "AND/OR NLIMIT/MAX-STEP SETTINGS MAY BE TOO RESTRICTIVE"}},
         BoxCase{21, "SQP", {"INTERNAL ERROR. ERROR IN INPUT TO QPSOL"}},
         BoxCase{22, "SQP", {"EXCEEDED MAXIMUM NUMBER OF OPTIMIZATION ITERATIONS"}},
+        // The block's own code for a library it cannot act on: no reason.
+        BoxCase{26, "SQP", {}},
         BoxCase{98, "COMPLEX", {"STREAMS CROSSING THE CONVERGENCE LOOP NOT IN MASS BALANCE"}},
         BoxCase{99, "SQP", {"OPTIMIZATION SATISFIED BUT CONSTRAINTS STILL VIOLATED"}},
         BoxCase{42, "COMPLEX", {}}),
@@ -822,6 +825,30 @@ Lines table_rows(const Lines& l) {
       out.push_back(s);
   }
   return out;
+}
+
+// A tear variable whose descriptor has no identifier group shows the
+// component ID that HVA_VARIDS gives, but no attribute or element, in its
+// row and in its summary record.
+TEST_F(ReportTest, TearVariableWithoutIdentifierGroupShowsNoAttributeOrElement) {
+  cvbtest::OptWriterCall w = sqp_call(2);
+  const cvb::rpt::BlockRecord br(w.block);
+  ASSERT_TRUE(br.found());
+  const cvb::Int T = br.descriptor_table(w.nvar, w.ndec, w.n, w.ncon);
+  ASSERT_GT(T, 0);
+  cvb::rpt::pool_i(T + cvb_descriptor_word(1, HDM_DSC_GROUP)) = 0;  // S1 WATER
+  HDM_RPTGLB[11] = 2;
+  cvbhost_clear_output(CVBHOST_SUMMARY);
+  w.call(CVB_IPHR);
+  const Lines l = cvbtest::report_lines();
+  const auto row = std::find_if(l.begin(), l.end(), [](const std::string& s) { return s.rfind("   1  S1 WATER", 0) == 0; });
+  ASSERT_NE(row, l.end());
+  EXPECT_EQ(row->substr(0, 80), "   1  S1 WATER         S1       MIXED    WATER                      KMOL/HR     ");
+  const Lines s = cvbtest::summary_lines();
+  const auto tear = std::find_if(s.begin(), s.end(), [](const std::string& x) { return x.find("OPT_TEAR") != std::string::npos; });
+  ASSERT_NE(tear, s.end());
+  EXPECT_NE(tear->find("5:\"S1      \" 5:\"MIXED   \" 5:\"WATER   \" 5:\"        \" 5:\"        \""), std::string::npos)
+      << *tear;
 }
 
 TEST_F(ReportTest, SqpWithOneRecordedIterationShowsItsFinalValuesAndTheShadowPrices) {

@@ -16,6 +16,7 @@
 #include "cvb/host.h"
 #include "cvb/refhost.h"
 #include "host_fixture.h"
+#include "optimize/sqp/sqp.h"
 #include "optimize/sqp/work_areas.h"
 #include "sqp_loop.h"
 
@@ -310,6 +311,63 @@ TEST_F(SqpDriverTest, LibraryFailureIssuesItsMessageThenAFurtherCallStops) {
   EXPECT_NE(text.str().find("      INCORRECT ITRTYP OF     6 IN OPTIPH.\n      PROGRAM TERMINATED"), std::string::npos)
       << text.str();
 }
+
+// The block gives up on the library's iteration limit, on a code the
+// library does not document and on a library that never asks for a
+// point. Only the first is ISTAT 22, the status the writers show as the
+// iteration limit; the other two are 26, which they show as not
+// converged. The reference library produces neither of the last two, so
+// a hook rewrites its answers.
+struct GiveUpCase {
+  const char* name;
+  std::int64_t KALG, P;
+  cvb::for_testing::optiph::LibraryHook hook;
+  std::int64_t ISTAT;
+  std::string message;
+};
+
+class SqpGiveUp : public HostTest, public ::testing::WithParamInterface<GiveUpCase> {
+ protected:
+  void TearDown() override {
+    cvb::for_testing::optiph::set_library_hook(nullptr);
+    HostTest::TearDown();
+  }
+};
+
+TEST_P(SqpGiveUp, EndsWithItsOwnStatusAndMessage) {
+  const GiveUpCase& c = GetParam();
+  SqpLoop b(quadratic(), c.KALG, c.P);
+  b.INFO[0] = 4;
+  cvb::for_testing::optiph::set_library_hook(c.hook);
+  b.run(200);
+  EXPECT_EQ(b.ISTAT, c.ISTAT);
+  EXPECT_EQ(b.IGO, 0);
+  EXPECT_EQ(b.IWORK[0], 6);  // terminated: a further call stops
+  EXPECT_EQ(cvbtest::msgbuf_record(1), cvbtest::record80(c.message));
+  EXPECT_EQ(cvbtest::msgbuf_record(2),
+            cvbtest::record80("      OPTIMIZATION ITERATIONS TERMINATED. OPTIMIZATION VARIABLES"));
+  EXPECT_TRUE(has(CVBHOST_MESSAGES, "(MESSAGE 2, LEVEL 1)"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    SqpDriver, SqpGiveUp,
+    ::testing::Values(
+        // The library's own limit: the history length P bounds its iterations.
+        GiveUpCase{"iteration_limit", 3, 2, nullptr, 22, "      ITERATION LIMIT OF THE SQP LIBRARY REACHED."},
+        GiveUpCase{"undocumented_code", 1, 60,
+                   [](std::int64_t& MODE, std::int64_t&) {
+                     if (MODE > 0) MODE = 12;
+                   },
+                   26, "      UNEXPECTED RETURN CODE    12 FROM THE OPTIMIZATION LIBRARY."},
+        // Line-search points with the flag set and no tears: each goes
+        // straight back to the library.
+        GiveUpCase{"chained_calls", 1, 60,
+                   [](std::int64_t& MODE, std::int64_t& LSFLAG) {
+                     MODE = -20;
+                     LSFLAG = 1;
+                   },
+                   26, "      THE OPTIMIZATION LIBRARY WAS CALLED 100 TIMES WITHOUT ASKING FOR A POINT."}),
+    [](const auto& p) { return std::string(p.param.name); });
 
 // A flowsheet that is worse at every line-search point than anywhere
 // else: the line search cannot succeed.
