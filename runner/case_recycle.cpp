@@ -58,11 +58,14 @@ std::vector<std::string> describe(Flows recycle, double recovery) {
   const Flows product = product_of(recycle, recovery);
   char line[160];
   std::vector<std::string> v;
+  // In the run's units, as the stream table and the report show them.
+  auto flow = [](double kmol_h) { return shown(kmol_per_hour(), kmol_h).value; };
   const std::string unit = shown(kmol_per_hour(), 1.0).label;
-  std::snprintf(line, sizeof line, "  recycle R:  A %.6f  B %.6f %s", recycle.A, recycle.B, unit.c_str());
+  std::snprintf(line, sizeof line, "  recycle R:  A %.6f  B %.6f %s", flow(recycle.A), flow(recycle.B),
+                unit.c_str());
   v.emplace_back(line);
-  std::snprintf(line, sizeof line, "  product:    A %.6f  B %.6f %s (feed A %.1f %s)", product.A, product.B,
-                unit.c_str(), kFeedA, unit.c_str());
+  std::snprintf(line, sizeof line, "  product:    A %.6f  B %.6f %s (feed A %.1f %s)", flow(product.A),
+                flow(product.B), unit.c_str(), flow(kFeedA), unit.c_str());
   v.emplace_back(line);
   return v;
 }
@@ -211,7 +214,11 @@ class RecycleSpecNestedCase final : public Case {
     inner.max_passes = 500;
     return inner;
   }
+  // The results, the stream table and the report ask again for the last
+  // point evaluated: hand back its recycle rather than converging (and
+  // counting) it once more.
   Flows converge_recycle(double recovery) {
+    if (have_last_ && recovery == last_recovery_) return last_;
     const Block inner = inner_block();
     const cvb::Outcome out = cvb::converge(inner, [&](std::span<const double> X, std::span<double> F) {
       const Flows r = recycle_from({X[0], X[1]}, recovery);
@@ -221,9 +228,13 @@ class RecycleSpecNestedCase final : public Case {
     inner_passes_ += out.passes;
     inner_last_ = out;
     last_ = {out.x[0], out.x[1]};  // the next outer pass starts from here
+    last_recovery_ = recovery;
+    have_last_ = true;
     return last_;
   }
   Flows last_;
+  double last_recovery_ = 0.0;
+  bool have_last_ = false;
   int inner_passes_ = 0;
   cvb::Outcome inner_last_;
 };

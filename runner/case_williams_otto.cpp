@@ -247,7 +247,9 @@ class WilliamsOttoCase final : public OptCase {
     v.emplace_back(line);
     std::string rec = "  recycle R:";
     for (int i = 0; i < kComponents; ++i) {
-      std::snprintf(line, sizeof line, " %s %.3f", kComponentNames[i], shown(lb_per_hour(), r[i]).value);
+      // A flow of -4e-22 (G at the optimum) would print as "-0.000".
+      const double flow = shown(lb_per_hour(), r[i]).value;
+      std::snprintf(line, sizeof line, " %s %.3f", kComponentNames[i], std::fabs(flow) < 5.0E-4 ? 0.0 : flow);
       rec += line;
     }
     v.push_back(rec + " " + shown(lb_per_hour(), 1.0).label);

@@ -1,7 +1,9 @@
 """Converge Cavett's four-flash recycle with Broyden's method and plot how the
 largest error/tolerance falls pass by pass.
 
-    PYTHONPATH=PREFIX/lib/python3.11/site-packages python3 cavett_history.py [OUTDIR]
+    PYTHONPATH=PREFIX/lib/python3.11/site-packages /usr/bin/python3 cavett_history.py [OUTDIR]
+
+(the interpreter the package was built for, Debian's by default).
 
 Writes OUTDIR/cavett_history.png when matplotlib is installed (Debian:
 python3-matplotlib); prints the history either way.

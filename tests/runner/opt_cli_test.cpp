@@ -135,6 +135,22 @@ TEST(RunnerOptimization, EquationCasesWriteJsonToo) {
   EXPECT_GT(std::stoi(j.substr(at + 10)), std::stoi(r.out.substr(closing + 4))) << j << r.out;
 }
 
+// The results, the stream table and the report read the last point: they
+// must not converge the inner block again and add to its count.
+TEST(RunnerOptimization, NestedInnerPassesAgreeEverywhere) {
+  const RunResult r = run({"recycle-spec-nested", "--report", temp("n.rpt"), "--json", temp("n.json"), "--streams",
+                           temp("n.csv")});
+  ASSERT_EQ(r.rc, 0) << r.out;
+  const std::string key = "inner passes in all: ";
+  const std::size_t screen = r.out.find(key);
+  ASSERT_NE(screen, std::string::npos) << r.out;
+  const int passes = std::stoi(r.out.substr(screen + key.size()));
+  const std::string report = slurp(temp("n.rpt"));
+  EXPECT_NE(report.find(key + std::to_string(passes) + "\n"), std::string::npos) << report;
+  EXPECT_NE(slurp(temp("n.json")).find("\"passes\": " + std::to_string(passes) + ","), std::string::npos)
+      << slurp(temp("n.json"));
+}
+
 TEST(RunnerOptimization, RefusesAMethodTheCaseDoesNotTake) {
   const RunResult complex = run({"hs071", "--method", "complex", "--report", temp("x.rpt")});
   EXPECT_EQ(complex.rc, 2);

@@ -209,6 +209,18 @@ TEST(RunnerReportTest, UnitsOptionSetsTheWholeRun) {
   EXPECT_NE(slurp(report).find("  F             0.14190E+03"), std::string::npos) << slurp(report);
   run({"purity", "--report", report, "--streams", streams});
   EXPECT_NE(slurp(streams).find("FEED,C3,45.359237,KMOL/HR\n"), std::string::npos) << slurp(streams);
+  // A case stated in kmol/h: the screen's flows are converted like the
+  // stream table's, not the kmol/h figures under an LBMOL/HR label.
+  testing::internal::CaptureStdout();
+  args = {"cvbrun", "recycle", "--method", "broyden", "--units", "english", "--report", report, "--streams", streams};
+  argv.clear();
+  for (auto& a : args) argv.push_back(a.data());
+  ASSERT_EQ(cvbrun::main(static_cast<int>(argv.size()), argv.data()), 0);
+  const std::string recycle = testing::internal::GetCapturedStdout();
+  EXPECT_NE(recycle.find("  recycle R:  A 124.01002"), std::string::npos) << recycle;
+  EXPECT_NE(recycle.find("  B 10.878072 LBMOL/HR\n"), std::string::npos) << recycle;
+  EXPECT_NE(recycle.find("(feed A 220.5 LBMOL/HR)"), std::string::npos) << recycle;
+  EXPECT_NE(slurp(streams).find("R,A,124.0100225,LBMOL/HR\n"), std::string::npos) << slurp(streams);
 }
 
 }  // namespace
