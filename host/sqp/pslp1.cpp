@@ -357,7 +357,7 @@ LpResult Call::solve_with_weight(const std::vector<double>& lo, const std::vecto
 // gradient's gain there, taken from an LP of its own because the row duals
 // of a degenerate trust-region LP need not be those multipliers. It stands
 // for an objective error of about e^2 / (1 + |F|); to it the
-// complementarity sum |LAM(i) C(i)| of the step's duals. It does not depend
+// complementarity sum of the step's duals. It does not depend
 // on the radius, so a trust region that closes cannot pass for an optimum.
 double Call::kt_error(const LpResult& lp) {
   std::vector<double> lo(a_.n), hi(a_.n);
@@ -365,11 +365,18 @@ double Call::kt_error(const LpResult& lp) {
     lo[j] = std::clamp(a_.XL[j], -1.0, 0.0);
     hi[j] = std::clamp(a_.XU[j], 0.0, 1.0);
   }
+  // Errors within tolerance are the feasibility test's: the gain is measured
+  // as if they were met, so that it is optimality alone.
+  const std::vector<double> c(s_.ck(), s_.ck() + a_.m);
+  for (std::int64_t i = 0; i < a_.m; ++i)
+    if (Slp::viol(c[i], i < a_.meq) <= o_.feastol) s_.ck()[i] = i < a_.meq ? 0.0 : std::max(c[i], 0.0);
   const LpResult unit = s_.solve_lp(a_.G, a_.A, a_.IA, lo.data(), hi.data(), sc_[kMu]);
   double gain = std::numeric_limits<double>::infinity();
   if (unit.status == kLpOptimal) gain = std::max(0.0, s_.merit(sc_[kF], s_.ck(), sc_[kMu]) - (sc_[kF] + unit.objective));
+  std::copy(c.begin(), c.end(), s_.ck());
   double kt = gain * gain / (1.0 + std::fabs(sc_[kF]));
-  for (std::int64_t i = 0; i < a_.m; ++i) kt += std::fabs(lp.duals[i] * s_.ck()[i]);
+  // Only a multiplier on an inequality that holds with room counts here.
+  for (std::int64_t i = a_.meq; i < a_.m; ++i) kt += std::fabs(lp.duals[i]) * std::max(0.0, s_.ck()[i]);
   return kt;
 }
 

@@ -963,10 +963,17 @@ void HSQ_DGOPT1(const int64_t *N, const int64_t *N1, const int64_t *M, const int
  * above which it expands (0.75), 6 least ratio for acceptance (1.0E-4), 7
  * tolerance of the predicted reduction relative to 1 + |F| (1.0E-8), 8
  * smallest radius relative to 1 + |x| (1.0E-8), 9 feasibility tolerance
- * (1.0), 10 least penalty weight (1.0). KW: 1 ITER, 6 trials since the
- * last base point, 9 as above. Results: slots 10 to 16 as above (10: the
- * predicted reduction over 1 + |F| at the base point; 11 the radius of the
- * trial), 17 the largest constraint error at the base point. */
+ * (1.0), 10 least penalty weight (1.0). MODE 1 only when the Kuhn-Tucker
+ * error is within element 7 times 1 + |F| and the point is feasible: the
+ * error is e^2 / (1 + |F|) + sum |LAM(i) C(i)|, e the gain the merit
+ * function's linear model offers over a unit step (an LP of its own; by
+ * duality the Lagrangian gradient's gain for the best multipliers within
+ * the penalty weight). A radius below element 8 without that ends with
+ * MODE 3 at a feasible point (the step control, which stands in for the
+ * line search, failed), MODE 6 at an infeasible one. KW: 1 ITER, 6 trials
+ * since the last base point, 9 as above. Results: slots 10 to 16 as above
+ * (10: that Kuhn-Tucker error over 1 + |F| at the base point; 11 the
+ * radius of the trial), 17 the largest constraint error at the base point. */
 void HSQ_PSLP1(int64_t *MODE, const int64_t *N, const int64_t *M, const int64_t *IPRINT,
                const int64_t *IUNIT, double *X, const double *XL, const double *XU, double *F,
                double *C, const double *G, const double *A, const int64_t *IA,
