@@ -482,7 +482,7 @@ bool opt_method_from_string(const std::string& name, OptMethod* m) {
 const char* opt_status_text(OptMethod m, std::int64_t ISTAT) {
   if (is_sqp(m)) {
     switch (ISTAT) {
-      case 1: return "optimum found, every tear converged";
+      case 1: return "optimum found (with every tear variable converged, where there are any)";
       case 2: return "the block asks for another evaluation";
       case 12: return "line search failed after the final tear iterations";
       // The library's failures 4 to 11 come back as 14 to 21; the texts say

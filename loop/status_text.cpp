@@ -13,11 +13,15 @@ namespace br = istat::broyden;
 
 constexpr std::array kRows{
     StatusRow{F::kMultivar, mv::kConverged, "the solver converged by its own test"},
+    StatusRow{F::kMultivar, mv::kEvaluate, "a new point to evaluate"},
     StatusRow{F::kMultivar, mv::kNoImprovement, "no improvement possible"},
     StatusRow{F::kMultivar, mv::kIterationLimit, "iteration limit of the solver reached"},
     StatusRow{F::kMultivar, mv::kOutsideBounds, "a start value outside its bounds"},
     StatusRow{F::kMultivar, mv::kZeroDiagonal, "zero diagonal element: the Jacobian is singular"},
-    StatusRow{F::kSingleSpec, sp::kNormal, "the root finder converged by its own test"},
+    // 0 is the plain secant's ordinary step as well as its root finder's
+    // convergence; interval halving leaves ISTAT as it came.
+    StatusRow{F::kSingleSpec, sp::kNormal, "a normal step, or the root finder converged by its own test"},
+    StatusRow{F::kSingleSpec, sp::kNewPoint, "a new point to evaluate"},
     // The search ends on these even where IGO stays 1 (no sign change, a
     // flat function, the limit).
     StatusRow{F::kSingleSpec, sp::kMaxIterations, "iteration limit reached", true},
@@ -25,6 +29,7 @@ constexpr std::array kRows{
     StatusRow{F::kSingleSpec, sp::kNotChanging, "the manipulated variable is not changing", true},
     StatusRow{F::kSingleSpec, sp::kFlatOrBounds, "the spec function is not changing, or the bounds are wrong", true},
     StatusRow{F::kSingleSpec, sp::kNoSignChange, "the spec function does not change sign between the bounds", true},
+    StatusRow{F::kBroyden, br::kNewPoint, "a new point to evaluate"},
     StatusRow{F::kBroyden, br::kOutsideBounds, "solution outside the bounds"},
     StatusRow{F::kBroyden, br::kNotChanging, "the variables are not changing"},
     // Below the minimum step the point comes back unchanged: evaluating it

@@ -35,6 +35,7 @@ inline constexpr std::int64_t kZeroDiagonal = 17;
 }  // namespace multivar
 namespace spec {
 inline constexpr std::int64_t kNormal = 0;
+inline constexpr std::int64_t kNewPoint = 2;  // the bracketing secant's new point
 inline constexpr std::int64_t kMaxIterations = 3;
 inline constexpr std::int64_t kInfeasible = 7;
 inline constexpr std::int64_t kNotChanging = 11;
@@ -42,6 +43,7 @@ inline constexpr std::int64_t kFlatOrBounds = 12;
 inline constexpr std::int64_t kNoSignChange = 13;
 }  // namespace spec
 namespace broyden {
+inline constexpr std::int64_t kNewPoint = 2;
 inline constexpr std::int64_t kOutsideBounds = 4;
 inline constexpr std::int64_t kNotChanging = 11;
 inline constexpr std::int64_t kMinimumStep = 25;

@@ -577,7 +577,8 @@ TEST_F(OptCApiTest, OptionsInitFillsTheDefaultsAndTakesNull) {
 }
 
 TEST_F(OptCApiTest, StatusTextAndNamesRefuseUnknownMethods) {
-  EXPECT_STREQ(cvb_opt_status_text(CVB_OPT_SQP, 1), "optimum found, every tear converged");
+  EXPECT_STREQ(cvb_opt_status_text(CVB_OPT_SQP, 1),
+               "optimum found (with every tear variable converged, where there are any)");
   EXPECT_STREQ(cvb_opt_status_text(CVB_OPT_SLP, 22), "iteration limit of the method reached");
   EXPECT_STREQ(cvb_opt_status_text(CVB_OPT_COMPLEX, 1), "the complex converged");
   EXPECT_STREQ(cvb_opt_status_text(CVB_OPT_BOBYQA, 1), "the trust region closed at its final radius");
