@@ -2,6 +2,7 @@
 #ifndef CVBRUN_CASES_H
 #define CVBRUN_CASES_H
 
+#include <cstddef>
 #include <memory>
 #include <span>
 #include <string>
@@ -40,6 +41,11 @@ struct Shown {
 Shown shown(const ReportUnits& u, double x);
 // "value LABEL" with printf's %.*f.
 std::string shown_text(const ReportUnits& u, double x, int decimals);
+
+// "1 variable", "2 variables": a count and its noun for the screen.
+inline std::string counted(std::size_t n, const char* noun) {
+  return std::to_string(n) + " " + noun + (n == 1 ? "" : "s");
+}
 
 // One row of the stream table: a component flow of a stream, in the
 // case's units.

@@ -275,8 +275,8 @@ int main(int argc, char** argv) {
   }
 
   if (!o.quiet) {
-    std::printf("case %s: block %s, %zu variables, method %s\n", c->name().c_str(), b.id.c_str(), b.vars.size(),
-                cvb::to_string(b.method));
+    std::printf("case %s: block %s, %s, method %s\n", c->name().c_str(), b.id.c_str(),
+                counted(b.vars.size(), "variable").c_str(), cvb::to_string(b.method));
   }
   RunReport report(*c, b, {o.compact, o.history, !o.summary.empty(), o.quiet});
   const cvb::Outcome out = cvb::converge(

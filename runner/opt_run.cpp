@@ -394,8 +394,9 @@ int run_optimization(OptCase& c, const OptRunOptions& o) {
   b.diag_level = o.diag;
   if (o.max_passes > 0) b.max_passes = o.max_passes;
   if (!o.report.quiet) {
-    std::printf("case %s: block %s, %zu decision variables, %zu tear variables, %zu constraints, method %s\n",
-                c.name().c_str(), b.id.c_str(), b.decisions.size(), b.tears.size(), b.constraints.size(),
+    std::printf("case %s: block %s, %s, %s, %s, method %s\n", c.name().c_str(), b.id.c_str(),
+                counted(b.decisions.size(), "decision variable").c_str(),
+                counted(b.tears.size(), "tear variable").c_str(), counted(b.constraints.size(), "constraint").c_str(),
                 method.c_str());
   }
   OptReport report(c, b, method, o.report);
