@@ -48,7 +48,7 @@ struct Options {
   int lp_iter;
   std::int64_t max_fail, max_iter;
   double radius0, shrink, expand, eta_shrink, eta_expand, eta_accept, pred_tol, radius_tol,
-      feastol, mu0;
+      feastol, mu0, mu_floor;
 };
 
 double real_or(const double* rb, int k, double dflt, double lo, double hi) {
@@ -73,6 +73,7 @@ Options read_options(const int64_t* ib, const double* rb) {
   o.radius_tol = real_or(rb, 8, 1.0E-8, 0.0, 1.0);
   o.feastol = real_or(rb, 9, 1.0, 0.0, 1.0E10);
   o.mu0 = real_or(rb, 10, 1.0, 0.0, 1.0E20);
+  o.mu_floor = real_or(rb, 11, 1.0E-8, 0.0, 1.0E20);
   return o;
 }
 
@@ -395,6 +396,17 @@ void Call::step() {
   const double tol = o_.pred_tol * (1.0 + std::fabs(sc_[kF]));
   std::vector<double> lo(n), hi(n);
   if (!step_box(lo, hi)) return;
+  if (geti(kTrials) == 0 && geti(kDone) > 0) {
+    // A new feasible base: the weight follows the multipliers down, halfway
+    // at a time and never below twice the largest (Powell's rule). With
+    // constraints in units of their tolerances the multipliers can be
+    // orders below the first weight, and a merit ruled by errors within
+    // tolerance rejects the steps that gain objective.
+    double lmax = 0.0;
+    for (std::int64_t i = 0; i < m; ++i) lmax = std::max(lmax, std::fabs(s_.lam()[i]));
+    const double target = std::max(o_.mu_floor, 2.0 * lmax);
+    if (feasible && lmax < 0.99 * sc_[kMu]) sc_[kMu] = std::max(target, 0.5 * (sc_[kMu] + target));
+  }
   const LpResult lp = solve_with_weight(lo, hi);
   if (lp.status == kLpLimit) return finish(sq::kModeQpNotConverged, true);
   if (lp.status != kLpOptimal) return finish(sq::kModeQpInfeasible, true);

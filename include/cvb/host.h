@@ -963,7 +963,9 @@ void HSQ_DGOPT1(const int64_t *N, const int64_t *N1, const int64_t *M, const int
  * above which it expands (0.75), 6 least ratio for acceptance (1.0E-4), 7
  * tolerance of the predicted reduction relative to 1 + |F| (1.0E-8), 8
  * smallest radius relative to 1 + |x| (1.0E-8), 9 feasibility tolerance
- * (1.0), 10 least penalty weight (1.0). MODE 1 only when the Kuhn-Tucker
+ * (1.0), 10 first penalty weight (1.0), 11 least penalty weight (1.0E-8;
+ * at a feasible base the weight falls halfway towards twice the largest
+ * multiplier, never below it). MODE 1 only when the Kuhn-Tucker
  * error is within element 7 times 1 + |F| and the point is feasible: the
  * error is e^2 / (1 + |F|) + sum |LAM(i) C(i)|, e the gain the merit
  * function's linear model offers over a unit step (an LP of its own; by

@@ -142,6 +142,7 @@ TEST(WilliamsOtto, SqpOptimumSatisfiesTheKktConditionsOfTheConvergedPlant) {
 struct MethodRow {
   const char* method;
   bool reaches_optimum;
+  double roi_within = 0.0;  // short of the optimum: ROI points from SQP's it still comes within
 };
 
 class WilliamsOttoMethods : public ::testing::TestWithParam<MethodRow> {};
@@ -168,15 +169,16 @@ TEST_P(WilliamsOttoMethods, EndFeasibleAndWithinFiveHundredthsOfAPercentOfTheSqp
   } else {
     // Short of the optimum: the block must not call it converged.
     EXPECT_FALSE(r.out.converged) << m << ": ROI " << r.out.objective;
+    EXPECT_NEAR(r.out.objective, best, GetParam().roi_within) << m;
   }
 }
 
 // Successive LP takes no curvature: at this optimum five decisions meet
-// one equality and no bound, and its trust region closes long before it
-// gets there (see docs/methods.md). It is run for its passes, its
-// feasible end and its honest failure, not for the ROI.
+// one equality and no bound, and it closes in only linearly (see
+// docs/methods.md): its iteration limit ends it feasible, a fifth of a
+// point of ROI short, and the block says so.
 INSTANTIATE_TEST_SUITE_P(Methods, WilliamsOttoMethods,
-                         ::testing::Values(MethodRow{"sqp-dgopt", true}, MethodRow{"slp", false},
+                         ::testing::Values(MethodRow{"sqp-dgopt", true}, MethodRow{"slp", false, 0.25},
                                            MethodRow{"sqp-feasible", true}, MethodRow{"bobyqa", true},
                                            MethodRow{"complex", true}),
                          [](const auto& i) {
