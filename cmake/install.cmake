@@ -63,7 +63,8 @@ install(FILES ${PROJECT_BINARY_DIR}/cvb.pc ${PROJECT_BINARY_DIR}/cvbhost.pc ${PR
         DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
 
 # What a user reads: the documents, the examples, the README.
-install(DIRECTORY docs/ DESTINATION ${CMAKE_INSTALL_DOCDIR} FILES_MATCHING PATTERN "*.md")
+# The documents keep their folder, so that the README's links hold.
+install(DIRECTORY docs DESTINATION ${CMAKE_INSTALL_DOCDIR} FILES_MATCHING PATTERN "*.md")
 install(DIRECTORY examples DESTINATION ${CMAKE_INSTALL_DOCDIR})
 install(FILES README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
 install(FILES LICENSE CHANGELOG.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
