@@ -175,10 +175,11 @@ TEST_P(WilliamsOttoMethods, EndFeasibleAndWithinFiveHundredthsOfAPercentOfTheSqp
 
 // Successive LP takes no curvature: at this optimum five decisions meet
 // one equality and no bound, and it closes in only linearly (see
-// docs/methods.md): its iteration limit ends it feasible, a fifth of a
-// point of ROI short, and the block says so.
+// docs/methods.md), so it needs some 380 iterations: the case keeps a
+// history of 1000 (at 200 it ended a fifth of a point of ROI short, and
+// said so).
 INSTANTIATE_TEST_SUITE_P(Methods, WilliamsOttoMethods,
-                         ::testing::Values(MethodRow{"sqp-dgopt", true}, MethodRow{"slp", false, 0.25},
+                         ::testing::Values(MethodRow{"sqp-dgopt", true}, MethodRow{"slp", true},
                                            MethodRow{"sqp-feasible", true}, MethodRow{"bobyqa", true},
                                            MethodRow{"complex", true}),
                          [](const auto& i) {
