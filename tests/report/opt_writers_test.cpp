@@ -14,6 +14,7 @@
 #include "cpx_loop.h"
 #include "cvb/cvb.h"
 #include "cvb/refhost.h"
+#include "flowsheet_fixture.h"
 #include "golden.h"
 #include "host/flowsheet/flowsheet.h"
 #include "opt_loop.h"
@@ -49,24 +50,9 @@ cvbhost::FlowsheetDesc opt_flowsheet(const std::string& method, int ncon, bool l
     d.specs.push_back({id, lv});
     c.specs.push_back(id);
   }
+  d.variables.push_back(cvbtest::s1_water());
+  d.variables.push_back(cvbtest::calc1_x());
   cvbhost::VariableDesc v;
-  v.kind = VarKind::kTearComponent;
-  v.name = "S1 WATER";
-  v.stream = "S1";
-  v.substream = "MIXED";
-  v.component = "WATER";
-  v.attribute = "MOLEFLOW";
-  v.attr = 32;
-  v.unit_class = CVBHOST_UNIT_MOLE_FLOW;
-  d.variables.push_back(v);
-  v = {};
-  v.kind = VarKind::kCalculator;
-  v.name = "CALC1 X";
-  v.short_name = "X";
-  v.owner = "CALC1";
-  v.description = "RECYCLE FRACTION GUESS";
-  d.variables.push_back(v);
-  v = {};
   v.kind = VarKind::kVaried;
   v.name = "FEED RATIO";
   v.label = "FEED RATIO";
@@ -80,13 +66,7 @@ cvbhost::FlowsheetDesc opt_flowsheet(const std::string& method, int ncon, bool l
   v.owner = "MIX1";
   v.description = "SPLIT FRACTION";
   d.variables.push_back(v);
-  v = {};
-  v.kind = VarKind::kCalculator;
-  v.name = "CALC1 Y";
-  v.short_name = "Y";
-  v.owner = "CALC1";
-  v.unit_label = "KG/HR";
-  d.variables.push_back(v);
+  d.variables.push_back(cvbtest::calc1_y());
   c.id = "OPT-1";
   c.level = lv;
   c.method = method;
