@@ -114,22 +114,7 @@ Lines section() {
 
 // --- Complex: the constrained problem of Box (1965) ---------------------
 
-cvbtest::CpxProblem box_problem() {
-  const double s3 = std::sqrt(3.0);
-  cvbtest::CpxProblem p;
-  p.x0 = {1.0, 0.5};
-  p.xmin = {0.0, 0.0};
-  p.xmax = {6.0, 6.0 / s3};
-  p.M = 3;
-  p.eval = [s3](const double* x, std::int64_t, double& fobj, double* g) {
-    const double x1 = x[0], x2 = x[1];
-    fobj = -(9.0 - (x1 - 3.0) * (x1 - 3.0)) * x2 * x2 * x2 / (27.0 * s3);
-    g[0] = x1 / s3 - x2;
-    g[1] = x1 + s3 * x2;
-    g[2] = 6.0 - x1 - s3 * x2;
-  };
-  return p;
-}
+using cvbtest::box_problem;
 
 struct CpxCase {
   const char* name;
