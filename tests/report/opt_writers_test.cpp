@@ -259,22 +259,7 @@ cvbtest::OptWriterCall sqp_call(std::int64_t K, bool long_names = false, bool te
 // KALG), at most `passes` flowsheet passes; its history (P = 20) as the
 // driver left it.
 cvbtest::OptWriterCall sqp_run(std::int64_t kalg, std::int64_t passes, std::int64_t P = 20) {
-  cvbtest::SqpProblem p;
-  p.name = "quadratic";
-  p.N = 2;
-  p.NDEC = 2;
-  p.M = 1;
-  p.NINEQ = 1;
-  p.x0 = {0.5, 0.5};
-  p.xmin = {-4.0, -4.0};
-  p.xmax = {4.0, 4.0};
-  p.tol = {1.0E-6};
-  p.eval = [](const std::vector<double>& x, double& fobj, std::vector<double>& f, std::int64_t& nuncv) {
-    fobj = (x[0] - 1) * (x[0] - 1) + (x[1] - 2) * (x[1] - 2);
-    f[0] = 2.0 - x[0] - x[1];
-    nuncv = 0;
-  };
-  cvbtest::SqpLoop b(p, kalg, P);
+  cvbtest::SqpLoop b(cvbtest::quadratic(), kalg, P);
   b.IPARAM[0] = passes;
   const std::int64_t calls = b.run(500);
   // The defined variable has a value at every pass the driver counted.
