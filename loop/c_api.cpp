@@ -6,12 +6,11 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <cstring>
-#include <exception>
 #include <string>
 
 #include "cvb/converge.hpp"
+#include "loop/c_boundary.h"
 
 namespace {
 
@@ -36,16 +35,9 @@ bool specs_only(Method m) {
          m == Method::kMultivar;
 }
 
-void set_message(cvb_result* res, const std::string& text) {
-  if (res == nullptr) return;
-  std::snprintf(res->message, sizeof res->message, "%s", text.c_str());
-}
+constexpr const char* kRoutine = "cvb_converge";
 
-int refuse(cvb_result* res, const std::string& why) {
-  if (res != nullptr) res->status = CVB_BAD_ARGUMENT;
-  set_message(res, "cvb_converge: " + why);
-  return CVB_BAD_ARGUMENT;
-}
+int refuse(cvb_result* res, const std::string& why) { return cvb::c_boundary::refuse(res, kRoutine, why); }
 
 // A bound beyond CVB_NO_BOUND (an infinity included) is none; NaN is kept
 // so that the check refuses it.
@@ -110,7 +102,7 @@ extern "C" int cvb_converge(cvb_equations fun,
   if (n < 1) return refuse(res, "n must be at least 1 (got " + std::to_string(n) + ")");
   if (x == nullptr) return refuse(res, "the start point x is NULL");
   if (const std::string why = check_options(o, n); !why.empty()) return refuse(res, why);
-  try {
+  return cvb::c_boundary::guarded(res, kRoutine, [&] {
     cvb::Block b;
     b.id = "CVB";
     b.method = static_cast<Method>(o.method);
@@ -170,19 +162,10 @@ extern "C" int cvb_converge(cvb_equations fun,
       res->igo = out.igo;
       res->max_err_tol = out.max_err_tol;
       res->worst = out.history.empty() ? 0 : out.worst + 1;
-      set_message(res, out.reason);
+      cvb::c_boundary::set_message(res, out.reason);
     }
     return status;
-  } catch (const std::exception& e) {
-    // Out of memory, in effect: the C boundary takes no exception.
-    if (res != nullptr) res->status = CVB_METHOD_STOPPED;
-    set_message(res, std::string("cvb_converge: ") + e.what());
-    return CVB_METHOD_STOPPED;
-  } catch (...) {
-    if (res != nullptr) res->status = CVB_METHOD_STOPPED;
-    set_message(res, "cvb_converge: an unknown error");
-    return CVB_METHOD_STOPPED;
-  }
+  });
 }
 
 extern "C" const char* cvb_status_text(std::int64_t method, std::int64_t istat) {

@@ -6,13 +6,12 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
-#include <cstdio>
-#include <exception>
 #include <stdexcept>
 #include <string>
 
 #include "cvb/loop.h"
 #include "cvb/optimize.hpp"
+#include "loop/c_boundary.h"
 
 namespace {
 
@@ -37,16 +36,9 @@ constexpr std::int64_t kMaxSqpHistory = 100000;
 
 bool known_method(std::int64_t m) { return m >= 0 && m < CVB_OPT_METHOD_COUNT; }
 
-void set_message(cvb_opt_result* res, const std::string& text) {
-  if (res == nullptr) return;
-  std::snprintf(res->message, sizeof res->message, "%s", text.c_str());
-}
+constexpr const char* kRoutine = "cvb_optimize";
 
-int refuse(cvb_opt_result* res, const std::string& why) {
-  if (res != nullptr) res->status = CVB_BAD_ARGUMENT;
-  set_message(res, "cvb_optimize: " + why);
-  return CVB_BAD_ARGUMENT;
-}
+int refuse(cvb_opt_result* res, const std::string& why) { return cvb::c_boundary::refuse(res, kRoutine, why); }
 
 std::string x_name(std::int64_t i) { return "X" + std::to_string(i + 1); }
 std::string f_name(std::int64_t i) { return "F" + std::to_string(i + 1); }
@@ -149,7 +141,7 @@ extern "C" int cvb_optimize(cvb_opt_model fun,
   if (opt == nullptr) return refuse(res, "the options are NULL: they carry the bounds");
   const cvb_opt_options& o = *opt;
   if (const std::string why = check_arguments(o, n, x, m); !why.empty()) return refuse(res, why);
-  try {
+  return cvb::c_boundary::guarded(res, kRoutine, [&] {
     cvb::OptBlock b;
     b.id = "CVB";
     b.method = static_cast<OptMethod>(o.method);
@@ -228,19 +220,10 @@ extern "C" int cvb_optimize(cvb_opt_model fun,
       res->objective = out.objective;
       res->max_err_tol = out.max_err_tol;
       res->has_multipliers = has_multipliers ? 1 : 0;
-      set_message(res, out.reason);
+      cvb::c_boundary::set_message(res, out.reason);
     }
     return status;
-  } catch (const std::exception& e) {
-    // Out of memory, in effect: the C boundary takes no exception.
-    if (res != nullptr) res->status = CVB_METHOD_STOPPED;
-    set_message(res, std::string("cvb_optimize: ") + e.what());
-    return CVB_METHOD_STOPPED;
-  } catch (...) {
-    if (res != nullptr) res->status = CVB_METHOD_STOPPED;
-    set_message(res, "cvb_optimize: an unknown error");
-    return CVB_METHOD_STOPPED;
-  }
+  });
 }
 
 extern "C" const char* cvb_opt_status_text(std::int64_t method, std::int64_t istat) {

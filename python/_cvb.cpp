@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <initializer_list>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -31,7 +32,7 @@ namespace {
 
 using Array = py::array_t<double, py::array::c_style | py::array::forcecast>;
 
-// Runs of converge() under way on the thread that holds the run lock (a
+// Runs of converge() or optimize() under way on the thread that holds the run lock (a
 // run nested in an evaluation makes two); read and written under the lock.
 int nested_runs = 0;
 
@@ -77,6 +78,51 @@ cvb::Method method_named(const std::string& name) {
   cvb::Method m;
   if (!cvb::method_from_string(name, &m)) throw py::value_error("unknown method '" + name + "'");
   return m;
+}
+
+// Whether the callback's answer asks the run to stop (taken as Python
+// takes truth; an error there stays Python's).
+bool stop_asked(const py::object& answer) {
+  const int truth = PyObject_IsTrue(answer.ptr());
+  if (truth < 0) throw py::error_already_set();
+  return truth == 1;
+}
+
+// Runs run() without the GIL under the run lock and gives back the host
+// messages it added.
+template <class Run>
+std::string run_released(Run&& run) {
+  py::gil_scoped_release released;
+  const std::lock_guard<std::recursive_mutex> serialised(cvb::run_lock());
+  const std::size_t start = std::strlen(cvbhost_output(CVBHOST_MESSAGES));
+  ++nested_runs;
+  const struct Leave {
+    ~Leave() { --nested_runs; }
+  } leave;
+  run();
+  const std::string all = cvbhost_output(CVBHOST_MESSAGES);
+  std::string messages = all.substr(std::min(start, all.size()));
+  // Nobody else reads the host's channels here: emptied after each
+  // outermost run, they do not grow with the runs of a long session.
+  if (nested_runs == 1) {
+    for (int c : {CVBHOST_MESSAGES, CVBHOST_TERMINAL, CVBHOST_TRACE, CVBHOST_TRACE2, CVBHOST_STDOUT}) {
+      cvbhost_clear_output(c);
+    }
+  }
+  return messages;
+}
+
+// A status text for Python: None where the method has no such status.
+std::optional<std::string> optional_text(const char* t) {
+  if (t == nullptr) return std::nullopt;
+  return std::string(t);
+}
+
+template <class Method>
+std::vector<std::string> method_names(std::initializer_list<Method> methods) {
+  std::vector<std::string> v;
+  for (Method k : methods) v.emplace_back(cvb::to_string(k));
+  return v;
 }
 
 // One pass of the Python function: x copied into a fresh array (the caller
@@ -142,34 +188,14 @@ py::dict converge(const py::function& fun,
   if (callback) {
     progress = [&](const cvb::Pass& p) {
       py::gil_scoped_acquire gil;
-      const py::object stop = (*callback)(vector_array(p.x), vector_array(p.f));
-      const int truth = PyObject_IsTrue(stop.ptr());
-      if (truth < 0) throw py::error_already_set();
-      if (truth == 1) throw cvb::StopRun{};
+      if (stop_asked((*callback)(vector_array(p.x), vector_array(p.f)))) throw cvb::StopRun{};
     };
   }
   cvb::Outcome out;
-  std::string messages;
-  {
-    py::gil_scoped_release released;
-    const std::lock_guard<std::recursive_mutex> serialised(cvb::run_lock());
-    const std::size_t start = std::strlen(cvbhost_output(CVBHOST_MESSAGES));
-    ++nested_runs;
-    const struct Leave {
-      ~Leave() { --nested_runs; }
-    } leave;
+  const std::string messages = run_released([&] {
     out = cvb::converge(
         b, [&](std::span<const double> X, std::span<double> F) { call_fun(fun, X, F); }, progress);
-    const std::string all = cvbhost_output(CVBHOST_MESSAGES);
-    messages = all.substr(std::min(start, all.size()));
-    // Nobody else reads the host's channels here: emptied after each
-    // outermost run, they do not grow with the runs of a long session.
-    if (nested_runs == 1) {
-      for (int c : {CVBHOST_MESSAGES, CVBHOST_TERMINAL, CVBHOST_TRACE, CVBHOST_TRACE2, CVBHOST_STDOUT}) {
-        cvbhost_clear_output(c);
-      }
-    }
-  }
+  });
   py::dict d;
   d["x"] = vector_array(out.x);
   d["fun"] = vector_array(out.f);
@@ -276,32 +302,14 @@ py::dict optimize(const py::function& model,
   if (callback) {
     progress = [&](const cvb::OptIteration& it) {
       py::gil_scoped_acquire gil;
-      const py::object stop = (*callback)(vector_array(it.x));
-      const int truth = PyObject_IsTrue(stop.ptr());
-      if (truth < 0) throw py::error_already_set();
-      if (truth == 1) throw cvb::StopRun{};
+      if (stop_asked((*callback)(vector_array(it.x)))) throw cvb::StopRun{};
     };
   }
   cvb::OptOutcome out;
-  std::string messages;
-  {
-    py::gil_scoped_release released;
-    const std::lock_guard<std::recursive_mutex> serialised(cvb::run_lock());
-    const std::size_t start = std::strlen(cvbhost_output(CVBHOST_MESSAGES));
-    ++nested_runs;
-    const struct Leave {
-      ~Leave() { --nested_runs; }
-    } leave;
+  const std::string messages = run_released([&] {
     out = cvb::optimize(
         b, [&](std::span<const double> X, std::span<double> F) { return call_model(model, X, F); }, progress);
-    const std::string all = cvbhost_output(CVBHOST_MESSAGES);
-    messages = all.substr(std::min(start, all.size()));
-    if (nested_runs == 1) {
-      for (int c : {CVBHOST_MESSAGES, CVBHOST_TERMINAL, CVBHOST_TRACE, CVBHOST_TRACE2, CVBHOST_STDOUT}) {
-        cvbhost_clear_output(c);
-      }
-    }
-  }
+  });
   py::dict d;
   d["x"] = vector_array(out.x.empty() ? std::vector<double>(x0.data(), x0.data() + n) : out.x);
   d["fun"] = out.objective;
@@ -406,32 +414,22 @@ PYBIND11_MODULE(_cvb, m) {
         py::arg("neq"), py::arg("ctol"), py::arg("objective_tol"), py::arg("max_passes"), py::arg("max_iterations"),
         py::arg("maximize"), py::arg("diag_level"), py::arg("penalty"), py::arg("spread"), py::arg("callback"));
   m.def("opt_methods", [] {
-    std::vector<std::string> v;
-    for (cvb::OptMethod k : {cvb::OptMethod::kSqp, cvb::OptMethod::kSqpDgopt, cvb::OptMethod::kSlp,
-                             cvb::OptMethod::kComplex, cvb::OptMethod::kBobyqa}) {
-      v.emplace_back(cvb::to_string(k));
-    }
-    return v;
+    return method_names({cvb::OptMethod::kSqp, cvb::OptMethod::kSqpDgopt, cvb::OptMethod::kSlp,
+                         cvb::OptMethod::kComplex, cvb::OptMethod::kBobyqa});
   });
   m.def(
       "opt_status_text",
-      [](const std::string& method, std::int64_t istat) -> std::optional<std::string> {
-        const char* t = cvb::opt_status_text(opt_method_named(method), istat);
-        if (t == nullptr) return std::nullopt;
-        return std::string(t);
+      [](const std::string& method, std::int64_t istat) {
+        return optional_text(cvb::opt_status_text(opt_method_named(method), istat));
       },
       py::arg("method"), py::arg("istat"));
   m.def("run", &run_case, py::arg("case"), py::arg("method"), py::arg("max_passes"), py::arg("diag_level"),
         py::arg("history"), py::arg("compact"));
   m.def("cvbrun", &cvbrun_main, py::arg("args"));
   m.def("methods", [] {
-    std::vector<std::string> v;
-    for (cvb::Method k : {cvb::Method::kDirect, cvb::Method::kWegstein, cvb::Method::kBroyden, cvb::Method::kNewton,
-                          cvb::Method::kSecant, cvb::Method::kBracket, cvb::Method::kHalving,
-                          cvb::Method::kBroydenSpecs, cvb::Method::kMultivar}) {
-      v.emplace_back(cvb::to_string(k));
-    }
-    return v;
+    return method_names({cvb::Method::kDirect, cvb::Method::kWegstein, cvb::Method::kBroyden, cvb::Method::kNewton,
+                         cvb::Method::kSecant, cvb::Method::kBracket, cvb::Method::kHalving,
+                         cvb::Method::kBroydenSpecs, cvb::Method::kMultivar});
   });
   m.def("specs_only", [](const std::string& method) {
     const cvb::Method k = method_named(method);
@@ -449,10 +447,8 @@ PYBIND11_MODULE(_cvb, m) {
   });
   m.def(
       "status_text",
-      [](const std::string& method, std::int64_t istat) -> std::optional<std::string> {
-        const char* t = cvb::status_text(method_named(method), istat);
-        if (t == nullptr) return std::nullopt;
-        return std::string(t);
+      [](const std::string& method, std::int64_t istat) {
+        return optional_text(cvb::status_text(method_named(method), istat));
       },
       py::arg("method"), py::arg("istat"));
 }

@@ -13,27 +13,8 @@
 namespace cvbtest {
 namespace {
 
-// HS35 with its bounds: 9 - 8x1 - 6x2 - 4x3 + 2x1^2 + 2x2^2 + x3^2 + 2x1x2 +
-// 2x1x3, 3 - x1 - x2 - 2x3 >= 0, x >= 0; minimum 1/9 at (4/3, 7/9, 4/9).
-SqpProblem hs35() {
-  SqpProblem p;
-  p.name = "hs35";
-  p.N = 3;
-  p.NDEC = 3;
-  p.M = 1;
-  p.NINEQ = 1;
-  p.x0 = {0.5, 0.5, 0.5};
-  p.xmin = {0.0, 0.0, 0.0};
-  p.xmax = {3.0, 3.0, 3.0};
-  p.tol = {1.0E-6};
-  p.eval = [](const std::vector<double>& x, double& fobj, std::vector<double>& f, std::int64_t& nuncv) {
-    fobj = 9 - 8 * x[0] - 6 * x[1] - 4 * x[2] + 2 * x[0] * x[0] + 2 * x[1] * x[1] + x[2] * x[2] +
-           2 * x[0] * x[1] + 2 * x[0] * x[2];
-    f[0] = 3 - x[0] - x[1] - 2 * x[2];
-    nuncv = 0;
-  };
-  return p;
-}
+// HS35 in the box [0, 3].
+SqpProblem hs35_boxed() { return hs35(3.0); }
 
 // One tear t = 0.5 t + 0.5 y, a decision variable y with y = 2.5 as an
 // equality; minimise (t - 2)^2. The optimum has t = y = 2.5, objective 0.25.
@@ -87,9 +68,9 @@ TEST_P(SqpBlock, ConvergesThroughTheDriver) {
 
 INSTANTIATE_TEST_SUITE_P(
     Kalg, SqpBlock,
-    ::testing::Values(BlockCase{"hs35_VF02AA", hs35, 1, 1.0 / 9.0, 1e-6},
-                      BlockCase{"hs35_DGOPT1", hs35, 2, 1.0 / 9.0, 1e-6},
-                      BlockCase{"hs35_PSLP1", hs35, 3, 1.0 / 9.0, 1e-5},
+    ::testing::Values(BlockCase{"hs35_VF02AA", hs35_boxed, 1, 1.0 / 9.0, 1e-6},
+                      BlockCase{"hs35_DGOPT1", hs35_boxed, 2, 1.0 / 9.0, 1e-6},
+                      BlockCase{"hs35_PSLP1", hs35_boxed, 3, 1.0 / 9.0, 1e-5},
                       BlockCase{"recycle_VF02AA", recycle, 1, 0.25, 1e-5},
                       BlockCase{"recycle_DGOPT1", recycle, 2, 0.25, 1e-5},
                       BlockCase{"recycle_PSLP1", recycle, 3, 0.25, 1e-5}),

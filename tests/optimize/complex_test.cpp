@@ -640,30 +640,8 @@ TEST_F(ComplexTest, BasePointViolatingAConstraintOnRestartIsReported) {
 
 // ---------------------------------------------------------------- Box 1965
 
-// Box's constrained test problem (Computer Journal 8, 1965, problem of two
-// variables): maximise f = [9 - (x1 - 3)^2] x2^3 / (27 sqrt 3) subject to
-// 0 <= x1, 0 <= x2 <= x1 / sqrt 3 and 0 <= x1 + sqrt 3 x2 <= 6; f = 1 at
-// (3, sqrt 3). Here: minimise -f with the bounds 0 <= x1 <= 6 and
-// 0 <= x2 <= 6 / sqrt 3 (implied by the constraints, needed to draw the
-// vertices) and the three constraints
-//   g1 = x1 / sqrt 3 - x2 >= 0,  g2 = x1 + sqrt 3 x2 >= 0,  g3 = 6 - x1 - sqrt 3 x2 >= 0,
-// from Box's starting point (1, 0.5).
-CpxProblem box_problem() {
-  const double s3 = std::sqrt(3.0);
-  CpxProblem p;
-  p.x0 = {1.0, 0.5};
-  p.xmin = {0.0, 0.0};
-  p.xmax = {6.0, 6.0 / s3};
-  p.M = 3;
-  p.eval = [s3](const double* x, std::int64_t, double& fobj, double* g) {
-    const double x1 = x[0], x2 = x[1];
-    fobj = -(9.0 - (x1 - 3.0) * (x1 - 3.0)) * x2 * x2 * x2 / (27.0 * s3);
-    g[0] = x1 / s3 - x2;
-    g[1] = x1 + s3 * x2;
-    g[2] = 6.0 - x1 - s3 * x2;
-  };
-  return p;
-}
+// Box's constrained problem (cvbtest::box_problem): f = 1 at (3, sqrt 3).
+using cvbtest::box_problem;
 
 TEST_F(ComplexTest, BoxsConstrainedProblemConvergesToItsOptimum) {
   CpxParams q;

@@ -14,6 +14,7 @@
 #include "cpx_loop.h"
 #include "cvb/cvb.h"
 #include "cvb/refhost.h"
+#include "flowsheet_fixture.h"
 #include "golden.h"
 #include "host/flowsheet/flowsheet.h"
 #include "opt_loop.h"
@@ -49,24 +50,9 @@ cvbhost::FlowsheetDesc opt_flowsheet(const std::string& method, int ncon, bool l
     d.specs.push_back({id, lv});
     c.specs.push_back(id);
   }
+  d.variables.push_back(cvbtest::s1_water());
+  d.variables.push_back(cvbtest::calc1_x());
   cvbhost::VariableDesc v;
-  v.kind = VarKind::kTearComponent;
-  v.name = "S1 WATER";
-  v.stream = "S1";
-  v.substream = "MIXED";
-  v.component = "WATER";
-  v.attribute = "MOLEFLOW";
-  v.attr = 32;
-  v.unit_class = CVBHOST_UNIT_MOLE_FLOW;
-  d.variables.push_back(v);
-  v = {};
-  v.kind = VarKind::kCalculator;
-  v.name = "CALC1 X";
-  v.short_name = "X";
-  v.owner = "CALC1";
-  v.description = "RECYCLE FRACTION GUESS";
-  d.variables.push_back(v);
-  v = {};
   v.kind = VarKind::kVaried;
   v.name = "FEED RATIO";
   v.label = "FEED RATIO";
@@ -80,13 +66,7 @@ cvbhost::FlowsheetDesc opt_flowsheet(const std::string& method, int ncon, bool l
   v.owner = "MIX1";
   v.description = "SPLIT FRACTION";
   d.variables.push_back(v);
-  v = {};
-  v.kind = VarKind::kCalculator;
-  v.name = "CALC1 Y";
-  v.short_name = "Y";
-  v.owner = "CALC1";
-  v.unit_label = "KG/HR";
-  d.variables.push_back(v);
+  d.variables.push_back(cvbtest::calc1_y());
   c.id = "OPT-1";
   c.level = lv;
   c.method = method;
@@ -134,22 +114,7 @@ Lines section() {
 
 // --- Complex: the constrained problem of Box (1965) ---------------------
 
-cvbtest::CpxProblem box_problem() {
-  const double s3 = std::sqrt(3.0);
-  cvbtest::CpxProblem p;
-  p.x0 = {1.0, 0.5};
-  p.xmin = {0.0, 0.0};
-  p.xmax = {6.0, 6.0 / s3};
-  p.M = 3;
-  p.eval = [s3](const double* x, std::int64_t, double& fobj, double* g) {
-    const double x1 = x[0], x2 = x[1];
-    fobj = -(9.0 - (x1 - 3.0) * (x1 - 3.0)) * x2 * x2 * x2 / (27.0 * s3);
-    g[0] = x1 / s3 - x2;
-    g[1] = x1 + s3 * x2;
-    g[2] = 6.0 - x1 - s3 * x2;
-  };
-  return p;
-}
+using cvbtest::box_problem;
 
 struct CpxCase {
   const char* name;
@@ -294,22 +259,7 @@ cvbtest::OptWriterCall sqp_call(std::int64_t K, bool long_names = false, bool te
 // KALG), at most `passes` flowsheet passes; its history (P = 20) as the
 // driver left it.
 cvbtest::OptWriterCall sqp_run(std::int64_t kalg, std::int64_t passes, std::int64_t P = 20) {
-  cvbtest::SqpProblem p;
-  p.name = "quadratic";
-  p.N = 2;
-  p.NDEC = 2;
-  p.M = 1;
-  p.NINEQ = 1;
-  p.x0 = {0.5, 0.5};
-  p.xmin = {-4.0, -4.0};
-  p.xmax = {4.0, 4.0};
-  p.tol = {1.0E-6};
-  p.eval = [](const std::vector<double>& x, double& fobj, std::vector<double>& f, std::int64_t& nuncv) {
-    fobj = (x[0] - 1) * (x[0] - 1) + (x[1] - 2) * (x[1] - 2);
-    f[0] = 2.0 - x[0] - x[1];
-    nuncv = 0;
-  };
-  cvbtest::SqpLoop b(p, kalg, P);
+  cvbtest::SqpLoop b(cvbtest::quadratic(), kalg, P);
   b.IPARAM[0] = passes;
   const std::int64_t calls = b.run(500);
   // The defined variable has a value at every pass the driver counted.

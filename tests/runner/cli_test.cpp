@@ -10,42 +10,16 @@
 #include <string>
 #include <vector>
 
+#include "cli_run.h"
 #include "runner/cli.h"
 
 namespace {
 
-struct RunResult {
-  int rc = 0;
-  std::string out, err;
-};
-
-RunResult run(std::vector<std::string> args) {
-  args.insert(args.begin(), "cvbrun");
-  std::vector<char*> argv;
-  for (auto& a : args) argv.push_back(a.data());
-  testing::internal::CaptureStdout();
-  testing::internal::CaptureStderr();
-  RunResult r;
-  r.rc = cvbrun::main(static_cast<int>(argv.size()), argv.data());
-  r.out = testing::internal::GetCapturedStdout();
-  r.err = testing::internal::GetCapturedStderr();
-  return r;
-}
-
-int count(const std::string& text, const std::string& what) {
-  int n = 0;
-  for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
-  return n;
-}
-
-std::string slurp(const std::string& path) {
-  std::ifstream in(path);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-std::string temp(const std::string& name) { return testing::TempDir() + "/" + name; }
+using cvbtest::count;
+using cvbtest::run;
+using cvbtest::RunResult;
+using cvbtest::slurp;
+using cvbtest::temp;
 
 TEST(RunnerScreenTest, OneLinePerPassAndTheLibrarysPassLinesFromLevelFive) {
   const RunResult plain = run({"recycle", "--report", temp("s.rpt")});

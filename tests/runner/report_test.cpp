@@ -9,16 +9,12 @@
 #include <string>
 #include <vector>
 
+#include "cli_run.h"
 #include "runner/cli.h"
 
 namespace {
 
-std::string slurp(const std::string& path) {
-  std::ifstream in(path);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+using cvbtest::slurp;
 
 int run(std::vector<std::string> args) {
   args.insert(args.begin(), "cvbrun");

@@ -1,5 +1,7 @@
 #include "cpx_loop.h"
 
+#include <cmath>
+
 #include "cvb/cvb.h"
 #include "cvb/host.h"
 #include "frame/info.h"
@@ -64,6 +66,23 @@ std::int64_t CpxLoop::resume(std::int64_t max_calls) {
     ++calls;
   }
   return calls;
+}
+
+CpxProblem box_problem() {
+  const double s3 = std::sqrt(3.0);
+  CpxProblem p;
+  p.x0 = {1.0, 0.5};
+  p.xmin = {0.0, 0.0};
+  p.xmax = {6.0, 6.0 / s3};
+  p.M = 3;
+  p.eval = [s3](const double* x, std::int64_t, double& fobj, double* g) {
+    const double x1 = x[0], x2 = x[1];
+    fobj = -(9.0 - (x1 - 3.0) * (x1 - 3.0)) * x2 * x2 * x2 / (27.0 * s3);
+    g[0] = x1 / s3 - x2;
+    g[1] = x1 + s3 * x2;
+    g[2] = 6.0 - x1 - s3 * x2;
+  };
+  return p;
 }
 
 }  // namespace cvbtest

@@ -73,6 +73,16 @@ class CpxLoop {
   std::vector<std::int64_t> returned_states;  // IWORK(2) after each call
 };
 
+// Box's constrained test problem (Computer Journal 8, 1965, problem of two
+// variables): maximise f = [9 - (x1 - 3)^2] x2^3 / (27 sqrt 3) subject to
+// 0 <= x1, 0 <= x2 <= x1 / sqrt 3 and 0 <= x1 + sqrt 3 x2 <= 6; f = 1 at
+// (3, sqrt 3). Here: minimise -f with the bounds 0 <= x1 <= 6 and
+// 0 <= x2 <= 6 / sqrt 3 (implied by the constraints, needed to draw the
+// vertices) and the three constraints
+//   g1 = x1 / sqrt 3 - x2 >= 0,  g2 = x1 + sqrt 3 x2 >= 0,  g3 = 6 - x1 - sqrt 3 x2 >= 0,
+// from Box's starting point (1, 0.5).
+CpxProblem box_problem();
+
 }  // namespace cvbtest
 
 #endif  // CVB_TESTS_SUPPORT_CPX_LOOP_H

@@ -11,6 +11,42 @@
 
 namespace cvbtest {
 
+// The variables that the test flowsheets share: the mole flow of WATER in
+// tear stream S1, the calculator tear "CALC1 X" and the defined variable
+// "CALC1 Y".
+inline cvbhost::VariableDesc s1_water() {
+  cvbhost::VariableDesc v;
+  v.kind = cvbhost::VarKind::kTearComponent;
+  v.name = "S1 WATER";
+  v.stream = "S1";
+  v.substream = "MIXED";
+  v.component = "WATER";
+  v.attribute = "MOLEFLOW";
+  v.attr = 32;
+  v.unit_class = CVBHOST_UNIT_MOLE_FLOW;
+  return v;
+}
+
+inline cvbhost::VariableDesc calc1_x() {
+  cvbhost::VariableDesc v;
+  v.kind = cvbhost::VarKind::kCalculator;
+  v.name = "CALC1 X";
+  v.short_name = "X";
+  v.owner = "CALC1";
+  v.description = "RECYCLE FRACTION GUESS";
+  return v;
+}
+
+inline cvbhost::VariableDesc calc1_y() {
+  cvbhost::VariableDesc v;
+  v.kind = cvbhost::VarKind::kCalculator;
+  v.name = "CALC1 Y";
+  v.short_name = "Y";
+  v.owner = "CALC1";
+  v.unit_label = "KG/HR";
+  return v;
+}
+
 // Variables of C-1 in the order of X: 1 "S1 WATER" (component mole flow),
 // 2 "S1 ETHANOL" (component mass flow, attribute 31), 3 "S2 TEMP" (a state
 // variable), 4 "CALC1 X" (calculator tear), 5 "MIX1 DUTY" (varied by DS1).
@@ -26,18 +62,8 @@ inline cvbhost::FlowsheetDesc example_flowsheet(bool hierarchical = false) {
   };
   d.blocks = {{"MIX1", h2}, {"CALC1", h1}};
   d.specs = {{"DS1", h1}};
+  d.variables.push_back(s1_water());
   cvbhost::VariableDesc v;
-  v = {};
-  v.kind = VarKind::kTearComponent;
-  v.name = "S1 WATER";
-  v.stream = "S1";
-  v.substream = "MIXED";
-  v.component = "WATER";
-  v.attribute = "MOLEFLOW";
-  v.attr = 32;
-  v.unit_class = CVBHOST_UNIT_MOLE_FLOW;
-  d.variables.push_back(v);
-  v = {};
   v.kind = VarKind::kTearComponent;
   v.name = "S1 ETHANOL";
   v.stream = "S1";
@@ -55,13 +81,7 @@ inline cvbhost::FlowsheetDesc example_flowsheet(bool hierarchical = false) {
   v.attr = 1;
   v.unit_class = CVBHOST_UNIT_TEMPERATURE;
   d.variables.push_back(v);
-  v = {};
-  v.kind = VarKind::kCalculator;
-  v.name = "CALC1 X";
-  v.short_name = "X";
-  v.owner = "CALC1";
-  v.description = "RECYCLE FRACTION GUESS";
-  d.variables.push_back(v);
+  d.variables.push_back(calc1_x());
   v = {};
   v.kind = VarKind::kVaried;
   v.name = "MIX1 DUTY";
@@ -71,13 +91,7 @@ inline cvbhost::FlowsheetDesc example_flowsheet(bool hierarchical = false) {
   v.attr = 7;
   v.unit_class = CVBHOST_UNIT_DUTY;
   d.variables.push_back(v);
-  v = {};
-  v.kind = VarKind::kCalculator;
-  v.name = "CALC1 Y";
-  v.short_name = "Y";
-  v.owner = "CALC1";
-  v.unit_label = "KG/HR";
-  d.variables.push_back(v);
+  d.variables.push_back(calc1_y());
   cvbhost::ConvergenceDesc c;
   c.id = "C-1";
   c.level = h1;

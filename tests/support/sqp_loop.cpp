@@ -19,6 +19,44 @@ std::int64_t sqp_rwork_length(std::int64_t N, std::int64_t M, std::int64_t NTEAR
 
 std::int64_t sqp_kiw(std::int64_t N) { return 2 * N + 20; }
 
+SqpProblem quadratic(double scale) {
+  SqpProblem p;
+  p.name = "quadratic";
+  p.N = 2;
+  p.NDEC = 2;
+  p.M = 1;
+  p.NINEQ = 1;
+  p.x0 = {0.5, 0.5};
+  p.xmin = {-4.0, -4.0};
+  p.xmax = {4.0, 4.0};
+  p.tol = {1.0E-6};
+  p.eval = [scale](const std::vector<double>& x, double& fobj, std::vector<double>& f, std::int64_t& nuncv) {
+    fobj = scale * ((x[0] - 1) * (x[0] - 1) + (x[1] - 2) * (x[1] - 2));
+    f[0] = 2.0 - x[0] - x[1];
+    nuncv = 0;
+  };
+  return p;
+}
+
+SqpProblem hs35(double upper) {
+  SqpProblem p;
+  p.name = "HS35";
+  p.N = p.NDEC = 3;
+  p.M = 1;
+  p.NINEQ = 1;
+  p.x0 = {0.5, 0.5, 0.5};
+  p.xmin = {0.0, 0.0, 0.0};
+  p.xmax = {upper, upper, upper};
+  p.tol = {1.0E-6};
+  p.eval = [](const std::vector<double>& x, double& fobj, std::vector<double>& f, std::int64_t& nuncv) {
+    fobj = 9 - 8 * x[0] - 6 * x[1] - 4 * x[2] + 2 * x[0] * x[0] + 2 * x[1] * x[1] + x[2] * x[2] +
+           2 * x[0] * x[1] + 2 * x[0] * x[2];
+    f[0] = 3 - x[0] - x[1] - 2 * x[2];
+    nuncv = 0;
+  };
+  return p;
+}
+
 SqpLoop::SqpLoop(const SqpProblem& p, std::int64_t KALG, std::int64_t P)
     : problem(p), N(p.N), NDEC(p.NDEC), M(p.M), NEQ(p.NEQ), NINEQ(p.NINEQ), NCON(p.M - (p.N - p.NDEC)) {
   const double RMISS = HDM_RGLOB[0];

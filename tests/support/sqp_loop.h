@@ -52,6 +52,15 @@ class SqpLoop {
   std::vector<std::int64_t> perturbed;   // HDM_PERTB slot 1 after each call
 };
 
+// min scale ((x1 - 1)^2 + (x2 - 2)^2) with x1 + x2 <= 2 written as
+// 2 - x1 - x2 >= 0, in the box [-4, 4]; optimum at (0.5, 1.5).
+SqpProblem quadratic(double scale = 1.0);
+
+// HS35: 9 - 8x1 - 6x2 - 4x3 + 2x1^2 + 2x2^2 + x3^2 + 2x1x2 + 2x1x3 with
+// 3 - x1 - x2 - 2x3 >= 0 and 0 <= x <= upper; minimum 1/9 at (4/3, 7/9,
+// 4/9), inside the box for any upper above 4/3.
+SqpProblem hs35(double upper);
+
 // Work lengths a host allocates (the library's workspace included).
 std::int64_t sqp_rwork_length(std::int64_t N, std::int64_t M, std::int64_t NTEAR, std::int64_t KALG);
 std::int64_t sqp_kiw(std::int64_t N);

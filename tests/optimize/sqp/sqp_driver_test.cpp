@@ -29,25 +29,7 @@ using cvbtest::SqpProblem;
 
 bool has(int channel, const std::string& text) { return cvbtest::output(channel).find(text) != std::string::npos; }
 
-// min (x1 - 1)^2 + (x2 - 2)^2 with x1 + x2 <= 2 written as 2 - x1 - x2 >= 0.
-SqpProblem quadratic(double scale = 1.0) {
-  SqpProblem p;
-  p.name = "quadratic";
-  p.N = 2;
-  p.NDEC = 2;
-  p.M = 1;
-  p.NINEQ = 1;
-  p.x0 = {0.5, 0.5};
-  p.xmin = {-4.0, -4.0};
-  p.xmax = {4.0, 4.0};
-  p.tol = {1.0E-6};
-  p.eval = [scale](const std::vector<double>& x, double& fobj, std::vector<double>& f, std::int64_t& nuncv) {
-    fobj = scale * ((x[0] - 1) * (x[0] - 1) + (x[1] - 2) * (x[1] - 2));
-    f[0] = 2.0 - x[0] - x[1];
-    nuncv = 0;
-  };
-  return p;
-}
+using cvbtest::quadratic;
 
 // One tear variable t = 0.5 t + 0.5 y (converges to y) and one decision
 // variable y; NUNCV counts the tear as unconverged while |error| > 1e-8.

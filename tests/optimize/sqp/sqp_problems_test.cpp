@@ -47,24 +47,7 @@ Known hs71() {
   return {p, 17.0140172891551};
 }
 
-Known hs35() {
-  SqpProblem p;
-  p.name = "HS35";
-  p.N = p.NDEC = 3;
-  p.M = 1;
-  p.NINEQ = 1;
-  p.x0 = {0.5, 0.5, 0.5};
-  p.xmin = {0, 0, 0};
-  p.xmax = {10, 10, 10};
-  p.tol = {1e-6};
-  p.eval = [](const std::vector<double>& x, double& fobj, std::vector<double>& f, std::int64_t& nuncv) {
-    fobj = 9 - 8 * x[0] - 6 * x[1] - 4 * x[2] + 2 * x[0] * x[0] + 2 * x[1] * x[1] + x[2] * x[2] +
-           2 * x[0] * x[1] + 2 * x[0] * x[2];
-    f[0] = 3 - x[0] - x[1] - 2 * x[2];
-    nuncv = 0;
-  };
-  return {p, 1.0 / 9.0};
-}
+Known hs35() { return {cvbtest::hs35(10.0), 1.0 / 9.0}; }
 
 Known hs39() {
   SqpProblem p;
