@@ -35,6 +35,7 @@
 #include "cvb/cvb.h"
 #include "cvb/host.h"
 #include "cvb/refhost.h"
+#include "host/math/sweeps.h"
 
 namespace {
 
@@ -85,8 +86,8 @@ std::string blas_loaded() {
 // u) v' / (v' y) and dx = -H f in a second.
 struct Floor {
   std::size_t n;
-  std::vector<double> H, s, y, f, u, v, dx;
-  explicit Floor(std::size_t m) : n(m), H(m * m), s(m), y(m), f(m), u(m), v(m), dx(m) {
+  std::vector<double> H, s, y, f, u, v, g, dx;
+  explicit Floor(std::size_t m) : n(m), H(m * m), s(m), y(m), f(m), u(m), v(m), g(m), dx(m) {
     for (std::size_t j = 0; j < n; ++j) {
       for (std::size_t i = 0; i < n; ++i) H[j * n + i] = (i == j ? -1.0 : 0.0) + 1e-3 / double(1 + i + j);
       s[j] = 1e-3 * double(j % 7);
@@ -94,71 +95,22 @@ struct Floor {
       f[j] = 0.1;
     }
   }
-  // Four columns at a time in both sweeps (four independent sums for
-  // s' H; H y and -H f in the order of j): the fastest plain loops we have.
+  // Two sweeps of H, with the host math's own four-column loops: H y with
+  // s' H, then the rank-one change with -H f. The least a Broyden step on
+  // a kept N x N matrix can do.
   void step() {
     std::fill(u.begin(), u.end(), 0.0);
-    std::size_t j = 0;
-    for (; j + 4 <= n; j += 4) {
-      const double* c0 = &H[j * n];
-      const double* c1 = c0 + n;
-      const double* c2 = c1 + n;
-      const double* c3 = c2 + n;
-      const double y0 = y[j], y1 = y[j + 1], y2 = y[j + 2], y3 = y[j + 3];
-      double a0 = 0.0, a1 = 0.0, a2 = 0.0, a3 = 0.0;
-      for (std::size_t i = 0; i < n; ++i) {
-        u[i] = (((u[i] + c0[i] * y0) + c1[i] * y1) + c2[i] * y2) + c3[i] * y3;
-        a0 += s[i] * c0[i];
-        a1 += s[i] * c1[i];
-        a2 += s[i] * c2[i];
-        a3 += s[i] * c3[i];
-      }
-      v[j] = a0;
-      v[j + 1] = a1;
-      v[j + 2] = a2;
-      v[j + 3] = a3;
-    }
-    for (; j < n; ++j) {
-      const double* c = &H[j * n];
-      double a = 0.0;
-      for (std::size_t i = 0; i < n; ++i) {
-        u[i] += c[i] * y[j];
-        a += s[i] * c[i];
-      }
-      v[j] = a;
-    }
+    cvbhost::sweeps::gemv_and_dots(H.data(), n, y.data(), u.data(), s.data(), v.data());
     double den = 0.0;
     for (std::size_t k = 0; k < n; ++k) den += v[k] * y[k];
     if (den == 0.0) den = 1.0;
     const double scale = 1e-9 / den;  // small, so H stays as it is over many repeats
-    for (std::size_t i = 0; i < n; ++i) u[i] = s[i] - u[i];
+    for (std::size_t i = 0; i < n; ++i) {
+      u[i] = s[i] - u[i];
+      g[i] = v[i] * scale;
+    }
     std::fill(dx.begin(), dx.end(), 0.0);
-    j = 0;
-    for (; j + 4 <= n; j += 4) {
-      double* c0 = &H[j * n];
-      double* c1 = c0 + n;
-      double* c2 = c1 + n;
-      double* c3 = c2 + n;
-      const double g0 = v[j] * scale, g1 = v[j + 1] * scale, g2 = v[j + 2] * scale, g3 = v[j + 3] * scale;
-      const double f0 = f[j], f1 = f[j + 1], f2 = f[j + 2], f3 = f[j + 3];
-      for (std::size_t i = 0; i < n; ++i) {
-        const double e0 = c0[i] + u[i] * g0, e1 = c1[i] + u[i] * g1;
-        const double e2 = c2[i] + u[i] * g2, e3 = c3[i] + u[i] * g3;
-        c0[i] = e0;
-        c1[i] = e1;
-        c2[i] = e2;
-        c3[i] = e3;
-        dx[i] = (((dx[i] - e0 * f0) - e1 * f1) - e2 * f2) - e3 * f3;
-      }
-    }
-    for (; j < n; ++j) {
-      double* c = &H[j * n];
-      const double g = v[j] * scale;
-      for (std::size_t i = 0; i < n; ++i) {
-        c[i] += u[i] * g;
-        dx[i] -= c[i] * f[j];
-      }
-    }
+    cvbhost::sweeps::rank1_and_gemv(H.data(), n, u.data(), g.data(), f.data(), dx.data());
   }
 };
 
