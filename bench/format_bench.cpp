@@ -44,8 +44,7 @@ void BM_ReportRow(benchmark::State& state) {
   for (int k = 0; k < 7; ++k) values.add(3.14159 * (k + 1) * 1e3);
   char rec[132];
   for (auto _ : state) {
-    benchmark::DoNotOptimize(
-        cvb::fmt::write_internal(rec, 132, 1, 1, Format{"(I4,2X,4A4,1P,7D13.5)"}, values.items()));
+    benchmark::DoNotOptimize(cvb::fmt::write_internal(rec, 132, 1, 1, Format{"(I4,2X,4A4,1P,7D13.5)"}, values.items()));
   }
   state.SetItemsProcessed(state.iterations());
 }

@@ -21,8 +21,7 @@ inline bool call_number_valid(Int IC) { return IC >= 1; }
 // The checks of a block's input, each under the kernel's own label.
 inline constexpr Int kBadInputLevel = 2;
 inline constexpr Format kFmtBadSizes{"(6X,'INVALID BLOCK SIZES: N =',I12,'  NSPEC =',I12)"};
-inline constexpr Format kFmtBadBounds{
-    "(6X,'BOUNDS OF VARIABLE',I6,' ARE INVALID: LOWER =',G13.5,'  UPPER =',G13.5)"};
+inline constexpr Format kFmtBadBounds{"(6X,'BOUNDS OF VARIABLE',I6,' ARE INVALID: LOWER =',G13.5,'  UPPER =',G13.5)"};
 inline constexpr Format kFmtBadPoint{"(6X,'VARIABLE',I6,' HAS NO FINITE VALUE.')"};
 inline constexpr Format kFmtBadFunction{"(6X,'FUNCTION',I6,' HAS NO FINITE VALUE.  ITERATION STOPPED.')"};
 
@@ -58,8 +57,7 @@ Int first_bad_bounds(const V& lo, const V& hi, Int first, Int last) {
 // RMISS in magnitude) and in order (equal allowed).
 inline bool bounds_usable(Real lo, Real hi) {
   const Real RMISS = rmiss();
-  return std::isfinite(lo) && std::isfinite(hi) && lo <= hi && std::fabs(lo) < RMISS &&
-         std::fabs(hi) < RMISS;
+  return std::isfinite(lo) && std::isfinite(hi) && lo <= hi && std::fabs(lo) < RMISS && std::fabs(hi) < RMISS;
 }
 
 // The next point within [lo, hi]: a value that is not finite goes to

@@ -15,8 +15,7 @@ namespace cvb {
 namespace {
 
 const Label kLabel{"BRACKT"};
-constexpr Format kFmtBound{
-    "(6X,'STEP-SIZE WOULD RESULT IN VARIABLE EXCEEDING BOUND.'/6X,'VARIABLE SET TO BOUND.')"};
+constexpr Format kFmtBound{"(6X,'STEP-SIZE WOULD RESULT IN VARIABLE EXCEEDING BOUND.'/6X,'VARIABLE SET TO BOUND.')"};
 const MessageDef kUpperExceeded{kLabel, 3, 1, kFmtBound};
 const MessageDef kLowerExceeded{kLabel, 3, 2, kFmtBound};
 
@@ -26,8 +25,15 @@ constexpr Int state(SearchStep s) { return static_cast<Int>(s); }
 
 }  // namespace
 
-StepClamp bracket_first(const SearchState& st, Real x, Real F, Real lo, Real hi, Real h,
-                        bool given, Real& next, const BracketEnds& e) {
+StepClamp bracket_first(const SearchState& st,
+                        Real x,
+                        Real F,
+                        Real lo,
+                        Real hi,
+                        Real h,
+                        bool given,
+                        Real& next,
+                        const BracketEnds& e) {
   const Real range = hi - lo;
   st.previous() = 0;
   st.extension() = 0;
@@ -97,8 +103,7 @@ void bracket_record(const SearchState& st, Int IC, Real x, Real F, const Bracket
   }
 }
 
-bool bracket_step(const SearchState& st, Real x, Real lo, Real hi, Real h, bool given,
-                  Real& next) {
+bool bracket_step(const SearchState& st, Real x, Real lo, Real hi, Real h, bool given, Real& next) {
   const Real range = hi - lo;
   switch (static_cast<SearchStep>(st.state())) {
     case SearchStep::kStepUp:
@@ -129,10 +134,8 @@ bool bracket_step(const SearchState& st, Real x, Real lo, Real hi, Real h, bool 
       st.state() = state(SearchStep::kBothBounds);
       st.previous() = state(SearchStep::kAtLower);
       break;
-    case SearchStep::kBothBounds:
-      return false;
-    default:
-      break;  // bracketed: the kept last new point
+    case SearchStep::kBothBounds: return false;
+    default: break;  // bracketed: the kept last new point
   }
   return true;
 }
@@ -148,8 +151,20 @@ void bracket_found(const SearchState& st, Real x, Real F, const BracketEnds& e) 
   }
 }
 
-void CVB_BRACKT(Int IC, const Int* INFO, Real x, Real F, Real lo, Real hi, Real h, Real& next,
-                Real& A, Real& FA, Real& B, Real& FB, Slots<Int> STATE, Int& ISTAT) {
+void CVB_BRACKT(Int IC,
+                const Int* INFO,
+                Real x,
+                Real F,
+                Real lo,
+                Real hi,
+                Real h,
+                Real& next,
+                Real& A,
+                Real& FA,
+                Real& B,
+                Real& FB,
+                Slots<Int> STATE,
+                Int& ISTAT) {
   const SearchState st{STATE};
   const bool given = h < rmiss();  // "at least RMISS" is not given
   const BracketEnds e{A, FA, B, FB};

@@ -23,8 +23,20 @@ enum class SearchStep : Int {
 // as a fraction of the range (at least RMISS: straight to a bound), all
 // scaled. Sets `next` unless the bracket was found (STATE(2) = 1 then, and
 // A, FA, B, FB hold it); sets ISTAT = 13 once both bounds failed.
-void CVB_BRACKT(Int IC, const Int* INFO, Real x, Real F, Real lo, Real hi, Real h, Real& next,
-                Real& A, Real& FA, Real& B, Real& FB, Slots<Int> STATE, Int& ISTAT);
+void CVB_BRACKT(Int IC,
+                const Int* INFO,
+                Real x,
+                Real F,
+                Real lo,
+                Real hi,
+                Real h,
+                Real& next,
+                Real& A,
+                Real& FA,
+                Real& B,
+                Real& FB,
+                Slots<Int> STATE,
+                Int& ISTAT);
 
 // The steps of the search that interval halving runs as well. Points are
 // scaled; h is the first step as a fraction of the range, `given` whether
@@ -41,8 +53,15 @@ enum class StepClamp { kNone, kUpper, kLower };
 
 // First call: (x, F) becomes the end of its half, `next` the first step
 // away from it or, with no step, the far bound.
-StepClamp bracket_first(const SearchState& st, Real x, Real F, Real lo, Real hi, Real h,
-                        bool given, Real& next, const BracketEnds& e);
+StepClamp bracket_first(const SearchState& st,
+                        Real x,
+                        Real F,
+                        Real lo,
+                        Real hi,
+                        Real h,
+                        bool given,
+                        Real& next,
+                        const BracketEnds& e);
 
 // Later calls: (x, F) goes to the end the search state says it belongs to.
 void bracket_record(const SearchState& st, Int IC, Real x, Real F, const BracketEnds& e);
@@ -53,8 +72,7 @@ void bracket_found(const SearchState& st, Real x, Real F, const BracketEnds& e);
 
 // No sign change yet: the next point and state. False once both bounds
 // have been tried (`next` is left alone then).
-bool bracket_step(const SearchState& st, Real x, Real lo, Real hi, Real h, bool given,
-                  Real& next);
+bool bracket_step(const SearchState& st, Real x, Real lo, Real hi, Real h, bool given, Real& next);
 
 }  // namespace cvb
 

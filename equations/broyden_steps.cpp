@@ -37,8 +37,13 @@ Real perturbed(Real x, Real h, Real lo, Real hi, bool& too_large) {
   return (x + d < lo || x + d > hi) ? x - d : x + d;
 }
 
-void step_from_base(Int N, Work& w, Slots<Real> X, Slots<Real> F, Slots<Real> XOLD,
-                    Slots<Real> FOLD, Slots<Int> IWORK) {
+void step_from_base(Int N,
+                    Work& w,
+                    Slots<Real> X,
+                    Slots<Real> F,
+                    Slots<Real> XOLD,
+                    Slots<Real> FOLD,
+                    Slots<Int> IWORK) {
   Int n = N;
   IWORK(kUpdateFlag) = kNoUpdate;
   for (Int i = 1; i <= N; ++i) {
@@ -53,9 +58,17 @@ void step_from_base(Int N, Work& w, Slots<Real> X, Slots<Real> F, Slots<Real> XO
   }
 }
 
-void settle_movement(Int N, Slots<const Real> XOLD, Slots<const Real> DX, Slots<const Real> XMIN,
-                     Slots<const Real> XMAX, Real still, Real on_bound, const MovementMessages& m,
-                     const Int* INFO, Int& IGO, Int& ISTAT) {
+void settle_movement(Int N,
+                     Slots<const Real> XOLD,
+                     Slots<const Real> DX,
+                     Slots<const Real> XMIN,
+                     Slots<const Real> XMAX,
+                     Real still,
+                     Real on_bound,
+                     const MovementMessages& m,
+                     const Int* INFO,
+                     Int& IGO,
+                     Int& ISTAT) {
   Int count = 0;
   for (Int i = 1; i <= N; ++i) {
     const Real rel = XOLD(i) != 0.0 ? std::fabs(DX(i) / XOLD(i)) : std::fabs(DX(i));

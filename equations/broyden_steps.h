@@ -25,8 +25,13 @@ Real perturbed(Real x, Real h, Real lo, Real hi, bool& too_large);
 // After the last difference, with H inverted: the first Broyden step runs
 // from the base point, without an update. F and the kept base values are
 // swapped round the step; the perturbed variable N goes back to its base.
-void step_from_base(Int N, bryden_layout::Work& w, Slots<Real> X, Slots<Real> F, Slots<Real> XOLD,
-                    Slots<Real> FOLD, Slots<Int> IWORK);
+void step_from_base(Int N,
+                    bryden_layout::Work& w,
+                    Slots<Real> X,
+                    Slots<Real> F,
+                    Slots<Real> XOLD,
+                    Slots<Real> FOLD,
+                    Slots<Int> IWORK);
 
 // The movement test on the step w.DX from XOLD: when every variable moves
 // by less than `still` (relative), not changing (IGO = 0), unless the step
@@ -35,9 +40,17 @@ struct MovementMessages {
   const MessageDef& not_changing;
   const MessageDef& out_of_bounds;
 };
-void settle_movement(Int N, Slots<const Real> XOLD, Slots<const Real> DX, Slots<const Real> XMIN,
-                     Slots<const Real> XMAX, Real still, Real on_bound, const MovementMessages& m,
-                     const Int* INFO, Int& IGO, Int& ISTAT);
+void settle_movement(Int N,
+                     Slots<const Real> XOLD,
+                     Slots<const Real> DX,
+                     Slots<const Real> XMIN,
+                     Slots<const Real> XMAX,
+                     Real still,
+                     Real on_bound,
+                     const MovementMessages& m,
+                     const Int* INFO,
+                     Int& IGO,
+                     Int& ISTAT);
 
 }  // namespace cvb
 

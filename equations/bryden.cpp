@@ -15,8 +15,8 @@
 #include "equations/broyden_common.h"
 #include "equations/broyden_steps.h"
 #include "equations/bryden_layout.h"
-#include "equations/brynew_layout.h"
 #include "equations/brynew.h"
+#include "equations/brynew_layout.h"
 #include "equations/diagnostics.h"
 #include "frame/output.h"
 #include "frame/values.h"
@@ -40,8 +40,7 @@ constexpr Format kFmtPerturbation{"(/'          CURRENT PERTURBATION VECTOR '/)"
 constexpr Format kFmtValues{"(1X,10G13.6)"};
 
 const MessageDef kMsgStepSize{
-    kLabel, 3, 1,
-    Format{"(6X,'STEP-SIZE LARGER THAN HALF THE RANGE - ','DEFAULT VALUE OF 1% OF RANGE TAKEN.')"}};
+    kLabel, 3, 1, Format{"(6X,'STEP-SIZE LARGER THAN HALF THE RANGE - ','DEFAULT VALUE OF 1% OF RANGE TAKEN.')"}};
 const MessageDef kMsgNotChanging{
     kLabel, 3, 2,
     Format{"(6X,'Manipulated parameters are not changing.'/6X,'This test is controlled by the XTOL parameter.')"}};
@@ -59,18 +58,18 @@ constexpr Int kTearsReady = 1;
 // Every field is re-derived on each call or filled by the host call it is
 // handed to, so the method may serve several blocks in turn.
 struct BrydenSaved {
-  Int NDIR = 0;        // iterations before the Jacobian phase: copied from and to IWORK(6)
-  Real QMIN = 0.0;     // copies of RPARAM(14), RPARAM(13) for HMT_BNDWG2
+  Int NDIR = 0;     // iterations before the Jacobian phase: copied from and to IWORK(6)
+  Real QMIN = 0.0;  // copies of RPARAM(14), RPARAM(13) for HMT_BNDWG2
   Real QMAX = 0.0;
-  Int LASTPERT = 0;    // spec variable perturbed last (re-derived from IC)
-  Int FLAG = 0;        // output of the convergence check
-  Int COUNT = 0;       // entries of its tolerance vector
-  Real CHECK1 = 0.0;   // real words exchanged with the convergence check
+  Int LASTPERT = 0;   // spec variable perturbed last (re-derived from IC)
+  Int FLAG = 0;       // output of the convergence check
+  Int COUNT = 0;      // entries of its tolerance vector
+  Real CHECK1 = 0.0;  // real words exchanged with the convergence check
   Real CHECK2 = 0.0;
   Real CHECK3 = 0.0;
-  Real QAVG = 0.0;     // output of HMT_BNDWG2
-  Int WEGMODE = 1;     // handed to HMT_BNDWG2, always 1
-  Int NSTEPPED = 0;    // in/out count of HMT_BNDWG2
+  Real QAVG = 0.0;   // output of HMT_BNDWG2
+  Int WEGMODE = 1;   // handed to HMT_BNDWG2, always 1
+  Int NSTEPPED = 0;  // in/out count of HMT_BNDWG2
 };
 
 BrydenSaved saved;
@@ -172,13 +171,13 @@ void complete_inverse(const Matrix<Real>& M, Int N, Int NT, Slots<Int> ISCR, Slo
 
 // Resume points of one call; each step names the next.
 enum class Step {
-  kPhase,      // 3: choose the phase by IC
-  kPerturb,    // 4: perturb spec variable saved.LASTPERT, then return
-  kBroyden,    // 5: Broyden step
-  kLimit,      // 5: step limit and movement test after the step
-  kNewPoint,   // 6: the new point
-  kTrace,      // 7: trace of the matrix and the step
-  kReturn,     // unscale the spec variables
+  kPhase,     // 3: choose the phase by IC
+  kPerturb,   // 4: perturb spec variable saved.LASTPERT, then return
+  kBroyden,   // 5: Broyden step
+  kLimit,     // 5: step limit and movement test after the step
+  kNewPoint,  // 6: the new point
+  kTrace,     // 7: trace of the matrix and the step
+  kReturn,    // unscale the spec variables
 };
 
 // WAIT as given; not given (IMISS) or negative it is 1, as the host's
@@ -196,9 +195,25 @@ Int plain_steps(Int given) { return given == imiss() || given < 0 ? 1 : given; }
 class Bryden {
  public:
   explicit Bryden(const BrynewArgs& a)
-      : a_(a), w_(bryden(a.RWORK, a.N, a.NSPEC)), H(w_.H), N(a.N), NSPEC(a.NSPEC), NT(a.N - a.NSPEC), IC(a.IC),
-        INFO(a.INFO.data()), X(a.X), XOLD(a.XOLD), F(a.F), FOLD(a.FOLD), XMIN(a.XMIN), XMAX(a.XMAX),
-        IWORK(a.IWORK), RPARAM(a.RPARAM), IPARAM(a.IPARAM), WAIT(plain_steps(a.IPARAM(kWAIT))), NDIR(saved.NDIR) {}
+      : a_(a),
+        w_(bryden(a.RWORK, a.N, a.NSPEC)),
+        H(w_.H),
+        N(a.N),
+        NSPEC(a.NSPEC),
+        NT(a.N - a.NSPEC),
+        IC(a.IC),
+        INFO(a.INFO.data()),
+        X(a.X),
+        XOLD(a.XOLD),
+        F(a.F),
+        FOLD(a.FOLD),
+        XMIN(a.XMIN),
+        XMAX(a.XMAX),
+        IWORK(a.IWORK),
+        RPARAM(a.RPARAM),
+        IPARAM(a.IPARAM),
+        WAIT(plain_steps(a.IPARAM(kWAIT))),
+        NDIR(saved.NDIR) {}
 
   void run();
 
@@ -271,12 +286,8 @@ void Bryden::run() {
   Step step = Step::kPhase;
   for (;;) {
     switch (step) {
-      case Step::kPhase:
-        step = phase();
-        continue;
-      case Step::kPerturb:
-        step = perturb();
-        continue;
+      case Step::kPhase: step = phase(); continue;
+      case Step::kPerturb: step = perturb(); continue;
       case Step::kBroyden:
         HMT_BROYDN(&n, X.data(), F.data(), w_.DX.data(), XOLD.data(), FOLD.data(), H.data(), IWORK.data());
         step = Step::kLimit;
@@ -344,8 +355,7 @@ Step Bryden::accelerated() {
   }
   saved.COUNT = std::max<Int>(0, NT + *a_.P30);
   for (Int i = 1; i <= saved.COUNT; ++i) {
-    a_.RSCR(i) = (!tear_tol || IPARAM(kAccel) == kAccelRatio) ? a_.P29(i) * RPARAM(kTearRatio)
-                                                               : -RPARAM(kTearTol);
+    a_.RSCR(i) = (!tear_tol || IPARAM(kAccel) == kAccelRatio) ? a_.P29(i) * RPARAM(kTearRatio) : -RPARAM(kTearTol);
   }
   saved.FLAG = 0;
   check_tears(a_, NDIR);
@@ -358,8 +368,8 @@ Step Bryden::accelerated() {
   saved.NSTEPPED = NT;
   saved.WEGMODE = 1;
   Int ic = IC;
-  HMT_BNDWG2(&ic, &FIRST, &saved.NSTEPPED, X.data(), XOLD.data(), F.data(), FOLD.data(), &saved.QAVG,
-             &saved.WEGMODE, &saved.QMIN, &saved.QMAX, XMIN.data(), XMAX.data());
+  HMT_BNDWG2(&ic, &FIRST, &saved.NSTEPPED, X.data(), XOLD.data(), F.data(), FOLD.data(), &saved.QAVG, &saved.WEGMODE,
+             &saved.QMIN, &saved.QMAX, XMIN.data(), XMAX.data());
   for (Int i = std::max<Int>(saved.NSTEPPED, 0) + 1; i <= N; ++i) {
     FOLD(i) = F(i);
     XOLD(i) = X(i);
@@ -464,8 +474,8 @@ void Bryden::limit() {
   }
   for (Int i = 1; i <= N; ++i) w_.DX(i) *= alpha;
 
-  settle_movement(N, XOLD, w_.DX, XMIN, XMAX, 0.1 * RPARAM(kXTOL), kOnBound, {kMsgNotChanging, kMsgOutOfBounds},
-                  INFO, *a_.IGO, *a_.ISTAT);
+  settle_movement(N, XOLD, w_.DX, XMIN, XMAX, 0.1 * RPARAM(kXTOL), kOnBound, {kMsgNotChanging, kMsgOutOfBounds}, INFO,
+                  *a_.IGO, *a_.ISTAT);
 }
 
 void Bryden::new_point() {
@@ -513,6 +523,6 @@ void CVB_BRYDEN(const BrynewArgs& a) {
 
 namespace for_testing::bryden {
 void reset_saved_for_testing() { saved = BrydenSaved{}; }
-}  // namespace bryden_testing
+}  // namespace for_testing::bryden
 
 }  // namespace cvb

@@ -29,11 +29,11 @@ inline constexpr Int kUpdate = 1;
 inline constexpr Int rwork_size(Int N) { return N * N + 3 * N + 1; }
 
 struct Work {
-  Matrix<Real> H;   // 1 .. N*N: the Jacobian, then its inverse, by columns
-  Slots<Real> DX;   // the step
-  Slots<Real> FB;   // functions at the base point
-  Real& XBASE;      // N*N+2N+1: base value of the variable being perturbed
-  Slots<Real> S;    // scales of the spec variables, S(k) for spec variable k
+  Matrix<Real> H;  // 1 .. N*N: the Jacobian, then its inverse, by columns
+  Slots<Real> DX;  // the step
+  Slots<Real> FB;  // functions at the base point
+  Real& XBASE;     // N*N+2N+1: base value of the variable being perturbed
+  Slots<Real> S;   // scales of the spec variables, S(k) for spec variable k
 };
 
 // CVB_BRYDEN: the scales of the NSPEC spec variables end at N*N+3N+1.

@@ -27,8 +27,7 @@ using namespace broyden_param;
 const Label kLabel("BRYNEW");
 
 constexpr Format kFmtEntering{"(/'      *****ENTERING BRYNEW         '/)"};
-constexpr Format kFmtBase{
-    "(/6X,'THE ABOVE VALUES ARE THE BASE POINTS FOR THE ','NUMERICAL DIFFERENTIATIONS'/)"};
+constexpr Format kFmtBase{"(/6X,'THE ABOVE VALUES ARE THE BASE POINTS FOR THE ','NUMERICAL DIFFERENTIATIONS'/)"};
 constexpr Format kFmtJacobianAfter{"(/'          JACOBIAN MATRIX AFTER',I3,' NUMERICAL DIFFERENTIATIONS'/)"};
 constexpr Format kFmtIteration{"(/10X,'BROYDEN ITERATION NUMBER ',I4)"};
 constexpr Format kFmtFree{"(/10X,'NUMBER OF FREE VARIABLES ',I4)"};
@@ -70,8 +69,8 @@ const Caption kCapJacobian("JACOBIAN");
 // Every field is re-derived on each call (from IWORK, RPARAM or before the
 // host call that fills it), so the method may serve several blocks in turn.
 struct BrynewSaved {
-  Int NFREE = 0;     // free variables: copied from and to IWORK(8)
-  Real C3 = 0.0;     // copies of RPARAM(3), (4), (5) handed to HMT_NEWTQX
+  Int NFREE = 0;  // free variables: copied from and to IWORK(8)
+  Real C3 = 0.0;  // copies of RPARAM(3), (4), (5) handed to HMT_NEWTQX
   Real C4 = 0.0;
   Real C5 = 0.0;
   Real SLAST = 0.0;  // scale of the last variable (re-derived each call)
@@ -143,8 +142,7 @@ bool input_usable(const BrynewArgs& a) {
   const Int NT = N - NSPEC;
   for (Int i = 1; i <= N; ++i) {
     const Real lo = a.XMIN(i), hi = a.XMAX(i);
-    const bool ok = i > NT ? std::isfinite(lo) && std::isfinite(hi) && lo <= hi
-                           : tear_bounds_usable(lo, hi, NSPEC > 0);
+    const bool ok = i > NT ? std::isfinite(lo) && std::isfinite(hi) && lo <= hi : tear_bounds_usable(lo, hi, NSPEC > 0);
     if (!ok) return refuse(BroydenStatus::kBadBounds, kMsgBadBounds, List{i, lo, hi});
   }
   if (const Int i = first_not_finite(a.X, 1, N)) return refuse(BroydenStatus::kBadBounds, kMsgBadPoint, List{i});
@@ -219,10 +217,10 @@ void CVB_BRYNEW(const BrynewArgs& a) {
     Int N = a.N;
     Int NSPEC = a.NSPEC;
     Int IC = a.IC;
-    HMT_BRYSTM(a.X.data(), a.XOLD.data(), &N, a.F.data(), a.FOLD.data(), &NSPEC, a.TOL.data(), a.IGO,
-               a.ISTAT, a.INFO.data(), a.P11, &IC, a.RWORK.data(), a.P14, a.IWORK.data(), a.P16,
-               a.RSCR.data(), a.P18, a.ISCR.data(), a.P20, a.RPARAM.data(), a.P22, a.IPARAM.data(), a.P24,
-               a.XMIN.data(), a.XMAX.data(), a.P27, a.P28, a.P29.data(), a.P30, a.P31, a.P32, a.P33, a.P34);
+    HMT_BRYSTM(a.X.data(), a.XOLD.data(), &N, a.F.data(), a.FOLD.data(), &NSPEC, a.TOL.data(), a.IGO, a.ISTAT,
+               a.INFO.data(), a.P11, &IC, a.RWORK.data(), a.P14, a.IWORK.data(), a.P16, a.RSCR.data(), a.P18,
+               a.ISCR.data(), a.P20, a.RPARAM.data(), a.P22, a.IPARAM.data(), a.P24, a.XMIN.data(), a.XMAX.data(),
+               a.P27, a.P28, a.P29.data(), a.P30, a.P31, a.P32, a.P33, a.P34);
     settle_tears(a);
     return;
   }
@@ -249,8 +247,15 @@ namespace {
 class SpecsOnly {
  public:
   explicit SpecsOnly(const BrynewArgs& a)
-      : a_(a), w_(work(a.RWORK, a.N)), N(a.N), X(a.X), F(a.F), IWORK(a.IWORK), RPARAM(a.RPARAM),
-        INFO(a.INFO.data()), RESTART(a.IC == 1 && pass_indicator(a.INFO) == 2) {}
+      : a_(a),
+        w_(work(a.RWORK, a.N)),
+        N(a.N),
+        X(a.X),
+        F(a.F),
+        IWORK(a.IWORK),
+        RPARAM(a.RPARAM),
+        INFO(a.INFO.data()),
+        RESTART(a.IC == 1 && pass_indicator(a.INFO) == 2) {}
 
   void run();
 
@@ -289,15 +294,9 @@ void SpecsOnly::run() {
   Step step = choose_phase();
   for (;;) {
     switch (step) {
-      case Step::kJacobian:
-        step = jacobian();
-        continue;
-      case Step::kIteration:
-        step = iteration();
-        continue;
-      case Step::kUnscale:
-        unscale_out();
-        return;
+      case Step::kJacobian: step = jacobian(); continue;
+      case Step::kIteration: step = iteration(); continue;
+      case Step::kUnscale: unscale_out(); return;
     }
   }
 }
@@ -439,15 +438,15 @@ SpecsOnly::Step SpecsOnly::iteration() {
   if (IWORK(kJacobianState) == kJacobianMade || RESTART) {
     if (kernel_tracing(INFO, kTraceMatrices)) print_matrix(w_.J, N);
     HMT_NEWTDX(&n, w_.XB.data(), w_.FB.data(), w_.DX.data(), w_.LOWER.data(), w_.UPPER.data(), w_.W1.data(),
-               w_.W2.data(), w_.J.data(), a_.RSCR.data(), &a_.RSCR(rscr_after_matrix(N)), a_.ISCR.data(),
-               &saved.NFREE, &a_.RSCR(rscr_after_vector(N)), &saved.NBND, &saved.IFLAG);
+               w_.W2.data(), w_.J.data(), a_.RSCR.data(), &a_.RSCR(rscr_after_matrix(N)), a_.ISCR.data(), &saved.NFREE,
+               &a_.RSCR(rscr_after_vector(N)), &saved.NBND, &saved.IFLAG);
     IWORK(kJacobianState) = kJacobianInUse;
   } else {
     HMT_FBROYD(&n, w_.DX.data(), F.data(), w_.FB.data(), w_.J.data());
     if (kernel_tracing(INFO, kTraceMatrices)) print_matrix(w_.J, N);
-    HMT_NEWTDX(&n, X.data(), F.data(), w_.DX.data(), w_.LOWER.data(), w_.UPPER.data(), w_.W1.data(),
-               w_.W2.data(), w_.J.data(), a_.RSCR.data(), &a_.RSCR(rscr_after_matrix(N)), a_.ISCR.data(),
-               &saved.NFREE, &a_.RSCR(rscr_after_vector(N)), &saved.NBND, &saved.IFLAG);
+    HMT_NEWTDX(&n, X.data(), F.data(), w_.DX.data(), w_.LOWER.data(), w_.UPPER.data(), w_.W1.data(), w_.W2.data(),
+               w_.J.data(), a_.RSCR.data(), &a_.RSCR(rscr_after_matrix(N)), a_.ISCR.data(), &saved.NFREE,
+               &a_.RSCR(rscr_after_vector(N)), &saved.NBND, &saved.IFLAG);
   }
   IWORK(kFreeCount) = saved.NFREE;
   kernel_trace(INFO, kTraceMatrices, kFmtFree, List{}.add(saved.NFREE));
@@ -490,8 +489,7 @@ bool SpecsOnly::minimum_step() {
   if (msg) {
     CVB_NESTCK(saved.DEPTH, saved.NLOOPS, saved.REVERSE);
     const Int mark = message_marker();
-    msg.write(kFmtMinStep,
-              List{}.add(RMS).add(mark).add(min_step).add(mark).add(mark).add(N - saved.NFREE).add(mark));
+    msg.write(kFmtMinStep, List{}.add(RMS).add(mark).add(min_step).add(mark).add(mark).add(N - saved.NFREE).add(mark));
     if ((saved.REVERSE & 1) != 0) msg.write(kFmtReverse);
     msg.issue();
   }
@@ -527,9 +525,9 @@ void SpecsOnly::take_step() {
   w_.ALPHA = alpha;
   w_.BETA = beta;
   Int n = N;
-  HMT_NEWTQX(&n, &IWORK(kStepState), &IWORK(kStepState2), w_.XB.data(), w_.FB.data(), w_.DX.data(), &w_.ALPHA,
-             &w_.BETA, X.data(), F.data(), &saved.C3, &saved.C4, &w_.QXLAST, &saved.TSTEP, &saved.FRMS,
-             w_.QXWORK.data(), &saved.C5, &saved.IFLAG, &saved.NBND);
+  HMT_NEWTQX(&n, &IWORK(kStepState), &IWORK(kStepState2), w_.XB.data(), w_.FB.data(), w_.DX.data(), &w_.ALPHA, &w_.BETA,
+             X.data(), F.data(), &saved.C3, &saved.C4, &w_.QXLAST, &saved.TSTEP, &saved.FRMS, w_.QXWORK.data(),
+             &saved.C5, &saved.IFLAG, &saved.NBND);
   IWORK(kStepState) = 0;
 }
 
@@ -565,6 +563,6 @@ void specs_only(const BrynewArgs& a) {
 
 namespace for_testing::brynew {
 void reset_saved_for_testing() { saved = BrynewSaved{}; }
-}  // namespace brynew_testing
+}  // namespace for_testing::brynew
 
 }  // namespace cvb

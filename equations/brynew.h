@@ -40,7 +40,7 @@ struct BrynewArgs {
   Slots<Real> XMAX;
   Real* P27 = nullptr;  // 27 to 34: handed on to the acceleration function
   Real* P28 = nullptr;
-  Slots<const Real> P29;  // tolerances of the tear variables
+  Slots<const Real> P29;     // tolerances of the tear variables
   const Int* P30 = nullptr;  // entries of the tolerance vector beyond NT
   Int* P31 = nullptr;
   Int* P32 = nullptr;
@@ -58,11 +58,11 @@ void CVB_NESTCK(Int& DEPTH, Int& NLOOPS, Int& REVERSE);
 
 // Status values of the Broyden kernels.
 enum class BroydenStatus : Int {
-  kNewPoint = 2,      // normal return with a new point
-  kOutsideBounds = 4, // solution at a bound; IGO stays 1
-  kNotChanging = 11,  // variables not changing (or counts given wrongly)
-  kBadBounds = 12,    // bounds given wrongly
-  kMinimumStep = 25,  // predicted step below the minimum with variables at bounds
+  kNewPoint = 2,       // normal return with a new point
+  kOutsideBounds = 4,  // solution at a bound; IGO stays 1
+  kNotChanging = 11,   // variables not changing (or counts given wrongly)
+  kBadBounds = 12,     // bounds given wrongly
+  kMinimumStep = 25,   // predicted step below the minimum with variables at bounds
 };
 const char* to_string(BroydenStatus s);
 inline Int status(BroydenStatus s) { return static_cast<Int>(s); }

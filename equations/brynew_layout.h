@@ -25,12 +25,12 @@ inline constexpr Int kAccelRatio = 2;
 inline constexpr Int kStepControl1 = 3;  // specs only: 3, 4, 5 handed to HMT_NEWTQX
 inline constexpr Int kStepControl2 = 4;
 inline constexpr Int kStepControl3 = 5;
-inline constexpr Int kMinStep = 6;       // specs only: smallest RMS of the scaled step that goes on
-inline constexpr Int kXTOL = 6;          // CVB_BRYDEN: relative movement that counts
-inline constexpr Int kBetaStart = 8;     // specs only: first largest step fraction towards the bounds
-inline constexpr Int kTearTol = 11;      // CVB_BRYDEN: TEAR-TOL of the acceleration
-inline constexpr Int kTearRatio = 12;    // CVB_BRYDEN: TEAR-RATIO
-inline constexpr Int kQMAX = 13;         // CVB_BRYDEN: bounds of the Wegstein factor
+inline constexpr Int kMinStep = 6;     // specs only: smallest RMS of the scaled step that goes on
+inline constexpr Int kXTOL = 6;        // CVB_BRYDEN: relative movement that counts
+inline constexpr Int kBetaStart = 8;   // specs only: first largest step fraction towards the bounds
+inline constexpr Int kTearTol = 11;    // CVB_BRYDEN: TEAR-TOL of the acceleration
+inline constexpr Int kTearRatio = 12;  // CVB_BRYDEN: TEAR-RATIO
+inline constexpr Int kQMAX = 13;       // CVB_BRYDEN: bounds of the Wegstein factor
 inline constexpr Int kQMIN = 14;
 inline constexpr Int kPerSpecBase = 14;
 // Perturbation of spec variable k, fraction of its range (RMISS: 1 %).
@@ -64,19 +64,19 @@ inline constexpr Int na(Int N) { return N * N + 9 * N + 1; }
 inline constexpr Int rwork_size(Int N) { return na(N) + 9 + N; }
 
 struct Work {
-  Matrix<Real> J;       // 1 .. N*N: Jacobian of scaled F by scaled X, by columns
-  Slots<Real> DX;       // the scaled Newton step
-  Slots<Real> FB;       // scaled functions at the base point
-  Slots<Real> XB;       // scaled variables at the base point
-  Slots<Real> W1, W2;   // work of HMT_NEWTDX
-  Slots<Real> UPPER;    // scaled upper bounds (HMT_NEWTDX leaves the room to them)
-  Slots<Real> LOWER;    // scaled lower bounds (likewise)
-  Slots<Real> S;        // variable scales
-  Real& ALPHA;          // NA: step-length limit
-  Real& BETA;           // NA+1: bound-step limit
-  Slots<Real> QXWORK;   // NA+2 .. NA+9: step-control work of HMT_NEWTQX
-  Real& QXLAST;         // NA+9, handed to HMT_NEWTQX on its own
-  Slots<Real> T;        // NA+10 .. NA+9+N: function scales
+  Matrix<Real> J;      // 1 .. N*N: Jacobian of scaled F by scaled X, by columns
+  Slots<Real> DX;      // the scaled Newton step
+  Slots<Real> FB;      // scaled functions at the base point
+  Slots<Real> XB;      // scaled variables at the base point
+  Slots<Real> W1, W2;  // work of HMT_NEWTDX
+  Slots<Real> UPPER;   // scaled upper bounds (HMT_NEWTDX leaves the room to them)
+  Slots<Real> LOWER;   // scaled lower bounds (likewise)
+  Slots<Real> S;       // variable scales
+  Real& ALPHA;         // NA: step-length limit
+  Real& BETA;          // NA+1: bound-step limit
+  Slots<Real> QXWORK;  // NA+2 .. NA+9: step-control work of HMT_NEWTQX
+  Real& QXLAST;        // NA+9, handed to HMT_NEWTQX on its own
+  Slots<Real> T;       // NA+10 .. NA+9+N: function scales
 };
 
 inline Work work(Slots<Real> RWORK, Int N) {

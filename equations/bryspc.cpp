@@ -37,8 +37,7 @@ constexpr Format kFmtPerturbation{"(/'          CURRENT PERTURBATION VECTOR '/)"
 constexpr Format kFmtValues{"(1X,10G13.6)"};
 
 const MessageDef kMsgStepSize{
-    kLabel, 3, 1,
-    Format{"(6X,'STEP-SIZE LARGER THAN HALF THE RANGE - ','DEFAULT VALUE OF 1% OF RANGE TAKEN.')"}};
+    kLabel, 3, 1, Format{"(6X,'STEP-SIZE LARGER THAN HALF THE RANGE - ','DEFAULT VALUE OF 1% OF RANGE TAKEN.')"}};
 const MessageDef kMsgNotChanging{kLabel, 3, 2, Format{"(6X,'MANIPULATED PARAMETERS NOT CHANGING ')"}};
 const MessageDef kMsgOutOfBounds{kLabel, 3, 3, Format{"(6X,'SOLUTION OUT OF BOUNDS')"}};
 // Input no host following the protocol passes.
@@ -97,12 +96,12 @@ void CVB_BRYSPC(const BryspcArgs& a) {
   Int n = N;
 
   enum class Step {
-    kPhase,     // 3: base point, a Jacobian column, or a Broyden step
-    kPerturb,   // 4: perturb variable IC, then return
-    kBroyden,   // 5: Broyden step
-    kLimit,     // 6-8: step limit, movement test, the new point
-    kTrace,     // 9: trace of the matrix and the step
-    kReturn,    // 10: unscale
+    kPhase,    // 3: base point, a Jacobian column, or a Broyden step
+    kPerturb,  // 4: perturb variable IC, then return
+    kBroyden,  // 5: Broyden step
+    kLimit,    // 6-8: step limit, movement test, the new point
+    kTrace,    // 9: trace of the matrix and the step
+    kReturn,   // 10: unscale
   };
   Step step = Step::kPhase;
 
@@ -208,8 +207,8 @@ void CVB_BRYSPC(const BryspcArgs& a) {
           for (Int i = 1; i <= N; ++i) w.DX(i) *= alpha;
         }
         // Step 7.
-        settle_movement(N, XOLD, w.DX, XMIN, XMAX, kStill, kOnBound, {kMsgNotChanging, kMsgOutOfBounds},
-                        INFO, *a.IGO, *a.ISTAT);
+        settle_movement(N, XOLD, w.DX, XMIN, XMAX, kStill, kOnBound, {kMsgNotChanging, kMsgOutOfBounds}, INFO, *a.IGO,
+                        *a.ISTAT);
         // Step 8.
         for (Int i = 1; i <= N; ++i) X(i) += w.DX(i);
         step = Step::kTrace;
@@ -238,6 +237,6 @@ void CVB_BRYSPC(const BryspcArgs& a) {
 
 namespace for_testing::bryspc {
 void reset_saved_for_testing() { saved = BryspcSaved{}; }
-}  // namespace bryspc_testing
+}  // namespace for_testing::bryspc
 
 }  // namespace cvb

@@ -24,13 +24,14 @@ constexpr Int kLevel = 3;
 // Exact text, including the stray H after the blanks.
 constexpr Format kFmt1{
     "(6X,'HINCORRECT INPUT OF BOUNDS FOR X.  LOWER BOUND = ',A1,G13.5,A1/6X,'UPPER BOUND = ',A1,G13.5,A1)"};
-constexpr Format kFmt2{
-    "(6X,'STEP-SIZE WOULD RESULT IN VARIABLE EXCEEDING BOUND.'/6X,'VARIABLE SET TO BOUND.')"};
+constexpr Format kFmt2{"(6X,'STEP-SIZE WOULD RESULT IN VARIABLE EXCEEDING BOUND.'/6X,'VARIABLE SET TO BOUND.')"};
 constexpr Format kFmt3{
-    "(6X,'SPEC FUNCTION DOES NOT CHANGE SIGN BETWEEN UPPER AND ','LOWER BOUNDS.'/6X,'EITHER SOLUTION OUTSIDE BOUNDS OR SPEC FUNCTION ','IS NOT MONOTONIC.')"};
+    "(6X,'SPEC FUNCTION DOES NOT CHANGE SIGN BETWEEN UPPER AND ','LOWER BOUNDS.'/6X,'EITHER SOLUTION OUTSIDE BOUNDS OR "
+    "SPEC FUNCTION ','IS NOT MONOTONIC.')"};
 constexpr Format kFmt4{"(6X,'MANIPULATED VARIABLE NOT CHANGING.')"};
 constexpr Format kTrace{
-    "(6X,'X LEFT  = ',G13.5,1X,'F(X LEFT)  = ',G13.5/6X,'X RIGHT = ',G13.5,1X,'F(X RIGHT) = ',G13.5/6X,'NEW X   = ',G13.5)"};
+    "(6X,'X LEFT  = ',G13.5,1X,'F(X LEFT)  = ',G13.5/6X,'X RIGHT = ',G13.5,1X,'F(X RIGHT) = ',G13.5/6X,'NEW X   = "
+    "',G13.5)"};
 constexpr Int kTraceLevel = kTraceSteps;
 
 const MessageDef kBadBounds{kLabel, kLevel, 1, kFmt1};
@@ -51,7 +52,7 @@ constexpr Int state(SearchStep s) { return static_cast<Int>(s); }
 
 namespace for_testing::inhalf {
 void reset_saved_for_testing() { g_saved = InhalfSaved{}; }
-}  // namespace inhalf_testing
+}  // namespace for_testing::inhalf
 
 void CVB_INHALF(const SpecArgs& a) {
   Int& IGO = *a.IGO;
@@ -75,8 +76,8 @@ void CVB_INHALF(const SpecArgs& a) {
   a.FOLD(1) = a.F(1);
   const Real xmin_given = a.XMIN(1);
   const Real xmax_given = a.XMAX(1);
-  const bool bounds_given = std::isfinite(xmin_given) && std::isfinite(xmax_given) &&
-                            std::fabs(xmin_given) < RMISS && std::fabs(xmax_given) < RMISS;
+  const bool bounds_given = std::isfinite(xmin_given) && std::isfinite(xmax_given) && std::fabs(xmin_given) < RMISS &&
+                            std::fabs(xmax_given) < RMISS;
   if (xmax_given < xmin_given || !bounds_given) {
     const Int mark = message_marker();
     issue(kBadBounds, a.INFO, List{mark, xmin_given, mark, mark, xmax_given, mark});
@@ -93,7 +94,7 @@ void CVB_INHALF(const SpecArgs& a) {
   const Real hi = xmax_given / S;
   const Real mid = (hi + lo) / 2.0;
   Real x = a.X(1) / S;
-  if (std::isnan(x)) x = mid;                          // no start given: the middle
+  if (std::isnan(x)) x = mid;  // no start given: the middle
   if (std::isinf(x)) x = x < 0.0 ? std::min(lo, hi) : std::max(lo, hi);
   const Real F = a.F(1);
   // The first step, a fraction of the range, by its magnitude: the state

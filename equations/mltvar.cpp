@@ -31,14 +31,14 @@ using namespace mltvar;
 struct MltvarSaved {
   std::vector<Real> param = std::vector<Real>(kParamWords, 0.0);  // re-derived from RPARAM
   std::vector<Int> state = std::vector<Int>(kStateWords, 0);      // re-derived from IWORK
-  std::vector<Real> xc;  // re-derived: X then XOLD
-  std::vector<Real> fc;  // re-derived: F
-  std::vector<Real> xb;  // carried: the solver's base point
-  std::vector<Real> fb;  // carried: F at the base point
-  std::vector<Real> p;   // carried: the step from the base point
-  std::vector<Real> u;   // carried: a point the solver keeps (its first search's best)
-  std::vector<Real> v;   // carried: the variables' scales of the solver
-  std::vector<Real> h;   // re-derived from RSCR: the inverse Jacobian
+  std::vector<Real> xc;                                           // re-derived: X then XOLD
+  std::vector<Real> fc;                                           // re-derived: F
+  std::vector<Real> xb;                                           // carried: the solver's base point
+  std::vector<Real> fb;                                           // carried: F at the base point
+  std::vector<Real> p;                                            // carried: the step from the base point
+  std::vector<Real> u;  // carried: a point the solver keeps (its first search's best)
+  std::vector<Real> v;  // carried: the variables' scales of the solver
+  std::vector<Real> h;  // re-derived from RSCR: the inverse Jacobian
 };
 MltvarSaved saved;
 
@@ -49,8 +49,7 @@ constexpr Format kInvalidIC{"(///' IC NOT A VALID NUMBER ON ENTRY ')"};
 constexpr Format kOutsideBounds{"(///' X(I) IS NOT WITHIN XMIN(I) TO XMAX(I)')"};
 constexpr Format kZeroDiagonal{"(///' ZERO DIAGONAL ELEMENT ')"};
 constexpr Format kNoImprovement{"(///' NO IMPROVEMENT POSSIBLE')"};
-constexpr Format kProgressHeading{
-    "(' ERROR       GAMMA      XITR       XFCT       XDER   FLA      ')"};
+constexpr Format kProgressHeading{"(' ERROR       GAMMA      XITR       XFCT       XDER   FLA      ')"};
 constexpr Format kValues{"(1X,6G13.6)"};
 constexpr Format kMatrixHeading{"(///'********* CURRENT J INV MATRIX *********')"};
 
@@ -164,10 +163,9 @@ void CVB_MLTVAR(const MltvarArgs& a) {
     a.FOLD(i) = a.F(i);
   }
 
-  HMT_YSOLVE(&n, &n, saved.state.data(), saved.param.data(), saved.xc.data(),
-             weights(a.RWORK, n).data(), a.XMAX.data(), a.XMIN.data(), saved.fc.data(),
-             saved.xb.data(), saved.fb.data(), saved.p.data(), saved.u.data(), saved.v.data(),
-             saved.h.data());
+  HMT_YSOLVE(&n, &n, saved.state.data(), saved.param.data(), saved.xc.data(), weights(a.RWORK, n).data(), a.XMAX.data(),
+             a.XMIN.data(), saved.fc.data(), saved.xb.data(), saved.fb.data(), saved.p.data(), saved.u.data(),
+             saved.v.data(), saved.h.data());
 
   for (Int i = 1; i <= n; ++i) {
     a.X(i) = saved.xc[i - 1];

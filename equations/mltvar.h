@@ -46,7 +46,7 @@ void CVB_MLTVAR(const MltvarArgs& a);
 namespace mltvar {
 // ISTAT for a result code c other than 0 of the solver: 10 - c.
 Int error_status(Int code);
-}
+}  // namespace mltvar
 namespace for_testing::mltvar {
 void reset_saved_for_testing();
 }

@@ -13,31 +13,29 @@ namespace cvb::mltvar {
 // RPARAM: slots 1..16 the solver's parameter and state block, 17..16+N a
 // weight per function given by the host.
 inline constexpr Int kParamWords = HMT_YSOLVE_NPARAM;
-inline constexpr Int kSCALE = 1;   // inputs, 0 (or RMISS) for the default
+inline constexpr Int kSCALE = 1;  // inputs, 0 (or RMISS) for the default
 inline constexpr Int kFNU = 2;
-inline constexpr Int kFLA = 3;     // the first trust radius (in force)
+inline constexpr Int kFLA = 3;  // the first trust radius (in force)
 inline constexpr Int kTAU = 4;
-inline constexpr Int kEntry = 5;   // set by the kernel: 0 on the first call
+inline constexpr Int kEntry = 5;  // set by the kernel: 0 on the first call
 inline constexpr Int kPHMIN = 6;
-inline constexpr Int kEPS = 7;     // tolerance of the weighted errors
-inline constexpr Int kMAXIT = 8;   // accepted steps
-inline constexpr Int kERROR = 9;   // outputs; the traced values
+inline constexpr Int kEPS = 7;    // tolerance of the weighted errors
+inline constexpr Int kMAXIT = 8;  // accepted steps
+inline constexpr Int kERROR = 9;  // outputs; the traced values
 inline constexpr Int kGAMMA = 10;
-inline constexpr Int kXITR = 11;   // accepted steps
-inline constexpr Int kXFCT = 12;   // function evaluations
-inline constexpr Int kXDER = 13;   // difference Jacobians
-inline constexpr Int kBaseNorm = 14;    // weighted norm of F at the base point
-inline constexpr Int kDELTA = 15;       // trust radius
-inline constexpr Int kNormAtDiffs = 16; // the norm where the last differences began
+inline constexpr Int kXITR = 11;         // accepted steps
+inline constexpr Int kXFCT = 12;         // function evaluations
+inline constexpr Int kXDER = 13;         // difference Jacobians
+inline constexpr Int kBaseNorm = 14;     // weighted norm of F at the base point
+inline constexpr Int kDELTA = 15;        // trust radius
+inline constexpr Int kNormAtDiffs = 16;  // the norm where the last differences began
 // The weight of function i, given by the host (RMISS or not positive: 1).
 inline constexpr Int given_weight(Int i) { return kParamWords + i; }
 inline constexpr Int rparam_size(Int N) { return kParamWords + N; }
 // IPARAM(1): the iteration limit the report prints; the kernel reads none.
 inline constexpr Int kReportMAXIT = 1;
 inline Slots<Real> param_block(Slots<Real> RPARAM) { return RPARAM.from(1, kParamWords); }
-inline Slots<Real> given_weights(Slots<Real> RPARAM, Int N) {
-  return RPARAM.from(kParamWords + 1, N);
-}
+inline Slots<Real> given_weights(Slots<Real> RPARAM, Int N) { return RPARAM.from(kParamWords + 1, N); }
 
 // IWORK: the solver's integer state.
 inline constexpr Int kStateWords = HMT_YSOLVE_NSTATE;

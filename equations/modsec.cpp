@@ -88,8 +88,7 @@ const Label kLabel{"MODSEC"};
 constexpr Format kFlat1{"(6X,'SPEC FUNCTION NOT CHANGING, POSSIBLY HAS A FLAT ',' RESPONSE')"};
 constexpr Format kFlat2{"(6X,'TO THE MANIPULATED PARAMETER WITHIN THE',' GIVEN BOUNDS.')"};
 constexpr Format kBadBounds{"(6X,'INCORRECT INPUT OF BOUNDS FOR X.')"};
-constexpr Format kStepTooLarge{
-    "(6X,'STEP-SIZE LARGER THAN HALF THE RANGE -',' DEFAULT VALUE OF 1% OF RANGE TAKEN.')"};
+constexpr Format kStepTooLarge{"(6X,'STEP-SIZE LARGER THAN HALF THE RANGE -',' DEFAULT VALUE OF 1% OF RANGE TAKEN.')"};
 constexpr Format kNoSign1{"(6X,'SPEC FUNCTION DOES NOT CHANGE SIGN BETWEEN UPPER',' AND LOWER BOUNDS.')"};
 constexpr Format kNoSign2{"(6X,'EITHER SOLUTION OUTSIDE BOUNDS OR SPEC FUNCTION',' IS NOT MONOTONIC.')"};
 constexpr Format kNoSign3{"(6X,'ITERATION WILL GO ON TO FIND A POSSIBLE SOLUTION.')"};
@@ -100,8 +99,7 @@ constexpr Format kSetUpper{"(6X,'MANIPULATED PARAMETER SET TO THE UPPER BOUND.')
 constexpr Format kSetLower{"(6X,'MANIPULATED PARAMETER SET TO THE LOWER BOUND.')"};
 constexpr Format kStuck1{"(6X,'MANIPULATED PARAMETER NOT CHANGING. PROBABLE CAUSE:')"};
 constexpr Format kStuck2{"(6X,'EITHER TOL-SPEC TOO SMALL OR XTOL TOO LARGE.')"};
-constexpr Format kMaxStep{
-    "(6X,'MAX-STEP-SIZE VIOLATED. STEP ATTEMPTED: ',G8.3,' STEP APPLIED: ',G8.3)"};
+constexpr Format kMaxStep{"(6X,'MAX-STEP-SIZE VIOLATED. STEP ATTEMPTED: ',G8.3,' STEP APPLIED: ',G8.3)"};
 constexpr Format kOutUpper{"(6X,'EITHER SOLUTION OUTSIDE UPPER BOUND OR SPEC FUNCTION')"};
 constexpr Format kOutLower{"(6X,'EITHER SOLUTION OUTSIDE LOWER BOUND OR SPEC FUNCTION')"};
 constexpr Format kBracketing{"(6X,'IS NOT MONOTONIC.  ATTEMPTING BRACKETING.')"};
@@ -140,18 +138,18 @@ Int level_of(Int number) {
 // Which variant of message 9 ends the search for the smallest error.
 enum class Ending { kLower, kUpper, kExtremum };
 
-constexpr Real kFlatMove = 1.0E-4;        // relative move that makes a flat response
-constexpr Real kMaxExtrapolation = 4.0;   // secant step / last move, or
-constexpr Real kMaxMove = 0.5;            // secant step / range, whichever is more
-constexpr Real kMaxLead = 2.0;            // interpolated step / secant step, searching
-constexpr Real kSlowRatio = 0.1;          // |F| ratio of a slow secant step
+constexpr Real kFlatMove = 1.0E-4;       // relative move that makes a flat response
+constexpr Real kMaxExtrapolation = 4.0;  // secant step / last move, or
+constexpr Real kMaxMove = 0.5;           // secant step / range, whichever is more
+constexpr Real kMaxLead = 2.0;           // interpolated step / secant step, searching
+constexpr Real kSlowRatio = 0.1;         // |F| ratio of a slow secant step
 constexpr Int kMaxDoublings = 5;
-constexpr Int kMaxMinimiseSteps = 30;     // steps of the search for the smallest error
+constexpr Int kMaxMinimiseSteps = 30;  // steps of the search for the smallest error
 constexpr Real kGolden = 0.3819660112501051;
-constexpr Real kRestartLeastStep = 1.0E-7;  // restart Newton step / range below which it is not taken
+constexpr Real kRestartLeastStep = 1.0E-7;    // restart Newton step / range below which it is not taken
 constexpr Real kMinimiseResolution = 1.0E-6;  // least resolution of the minimum / range
-constexpr Real kLocatedWidth = 4.0;       // neighbours this many resolutions apart locate the minimum
-constexpr Int kKnownPointsAtMost = 2;     // points of a search the history can already hold: the bounds
+constexpr Real kLocatedWidth = 4.0;           // neighbours this many resolutions apart locate the minimum
+constexpr Int kKnownPointsAtMost = 2;         // points of a search the history can already hold: the bounds
 
 // CVB_MODSEC keeps nothing between calls outside RWORK and IWORK; the
 // struct is here so that a test can say so.
@@ -237,10 +235,10 @@ class Modsec {
   MessageLines msg_;  // every message of the call, issued together
   Real S_ = 1.0, lo_ = 0.0, hi_ = 1.0, range_ = 1.0, XTOL_ = 0.0;
   Real x_ = 0.0, f_ = 0.0, new_ = 0.0;
-  bool flat_ = false;         // a flat response while minimising
-  bool search_up_ = false;    // kStartSearch: the bound the secant ran against is the upper one
-  Int search_ic_ = 1;         // kSearch: the call of the search
-  Int fed_ = 0;               // kSearch: known points fed back in this call
+  bool flat_ = false;       // a flat response while minimising
+  bool search_up_ = false;  // kStartSearch: the bound the secant ran against is the upper one
+  Int search_ic_ = 1;       // kSearch: the call of the search
+  Int fed_ = 0;             // kSearch: known points fed back in this call
 };
 
 void Modsec::run() {
@@ -297,7 +295,7 @@ void Modsec::run() {
   XTOL_ = (XTOL_GIVEN < RMISS && XTOL_GIVEN > 0.0) ? XTOL_GIVEN / S_ : 0.0;
   x_ = a_.X(1) / S_;
   if (std::isnan(x_)) x_ = 0.5 * (lo_ + hi_);  // no start given: the middle
-  if (!finite(x_)) x_ = clamp(x_);            // an infinite one: its bound
+  if (!finite(x_)) x_ = clamp(x_);             // an infinite one: its bound
   f_ = a_.F(1);
   new_ = x_;
 
@@ -616,8 +614,7 @@ Step Modsec::start_search() {
 // fed point takes a search call that the host never makes.
 Step Modsec::search() {
   Int st = ISTAT_;
-  CVB_BRACKT(search_ic_, a_.INFO, x_, f_, lo_, hi_, rmiss(), new_, W_.A(), W_.FA(), W_.B(), W_.FB(),
-             W_.search(), st);
+  CVB_BRACKT(search_ic_, a_.INFO, x_, f_, lo_, hi_, rmiss(), new_, W_.A(), W_.FA(), W_.B(), W_.FB(), W_.search(), st);
   if (W_.bracketed() == 1) {
     // The search put the latest point at one end. The other end is one the
     // search recorded; one it never evaluated (a start without a value, a
@@ -626,8 +623,7 @@ Step Modsec::search() {
     const bool a_latest = W_.A() == x_;
     const Real other = a_latest ? W_.B() : W_.A();
     const Real f_other = a_latest ? W_.FB() : W_.FA();
-    if ((a_latest || W_.B() == x_) && known_point(other) != 0 && finite(f_other) && other >= lo_ &&
-        other <= hi_) {
+    if ((a_latest || W_.B() == x_) && known_point(other) != 0 && finite(f_other) && other >= lo_ && other <= hi_) {
       W_.latest_end() = a_latest ? ModsecWork::kEndA : ModsecWork::kEndB;
       return Step::kEnterBracket;
     }
@@ -803,7 +799,7 @@ void Modsec::end_minimum(Ending e, Real at) {
 
 namespace for_testing::modsec {
 void reset_saved_for_testing() { g_saved = ModsecSaved{}; }
-}  // namespace modsec_testing
+}  // namespace for_testing::modsec
 
 void CVB_MODSEC(const SpecArgs& a) {
   Modsec m(a);

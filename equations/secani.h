@@ -40,14 +40,14 @@ void CVB_MODSEC(const SpecArgs& a);
 
 // Status values of the single-spec kernels.
 enum class SpecStatus : Int {
-  kNormal = 0,          // normal return of the secant step
-  kNewPoint = 2,        // normal return with a new point (bracketing secant)
+  kNormal = 0,    // normal return of the secant step
+  kNewPoint = 2,  // normal return with a new point (bracketing secant)
   kMaxIterations = 3,
-  kOutsideBounds = 4,   // IGO stays 1: a point at the bound is returned
-  kInfeasible = 7,      // absolute error minimised instead
-  kNotChanging = 11,    // variable not changing, or root finder's code unexpected
-  kFlatOrBounds = 12,   // spec function not changing, or bounds given wrongly
-  kNoSignChange = 13,   // no sign change between the bounds
+  kOutsideBounds = 4,  // IGO stays 1: a point at the bound is returned
+  kInfeasible = 7,     // absolute error minimised instead
+  kNotChanging = 11,   // variable not changing, or root finder's code unexpected
+  kFlatOrBounds = 12,  // spec function not changing, or bounds given wrongly
+  kNoSignChange = 13,  // no sign change between the bounds
 };
 const char* to_string(SpecStatus s);
 inline Int status(SpecStatus s) { return static_cast<Int>(s); }

@@ -20,8 +20,7 @@ constexpr Int kLevel = 3;
 
 constexpr Format kFmt1{"(6X,'SPEC FUNCTION NOT CHANGING')"};
 constexpr Format kFmt2{"(6X,'INCORRECT INPUT OF BOUNDS FOR X')"};
-constexpr Format kFmt3{
-    "(6X,'STEP-SIZE LARGER THAN HALF THE RANGE - ','DEFAULT VALUE OF 1% OF RANGE TAKEN.')"};
+constexpr Format kFmt3{"(6X,'STEP-SIZE LARGER THAN HALF THE RANGE - ','DEFAULT VALUE OF 1% OF RANGE TAKEN.')"};
 constexpr Format kFmt4{"(6X,'DESIGN-SPEC NOT CONVERGED IN',I4,' ITERATIONS')"};
 constexpr Format kFmt5{"(6X,'ANSWER OUTSIDE BOUNDS')"};
 constexpr Format kFmt6{"(6X,'INFEASIBLE SOLUTION - ABSOLUTE ERROR MINIMIZED')"};
@@ -41,9 +40,9 @@ const MessageDef kBadCallNumber{kLabel, kBadCallNumberLevel, 9, kFmtBadCallNumbe
 // The root finder's arguments during one call; nothing here is carried to
 // the next call.
 struct SecantSaved {
-  Int ICP = 0;     // iteration number in, the root finder's code out; re-derived
-  Real XS = 0.0;   // the scaled point in, the next scaled point out; re-derived
-  Int MAXIT = 0;   // copy of IPARAM(1); re-derived
+  Int ICP = 0;    // iteration number in, the root finder's code out; re-derived
+  Real XS = 0.0;  // the scaled point in, the next scaled point out; re-derived
+  Int MAXIT = 0;  // copy of IPARAM(1); re-derived
 };
 SecantSaved g_saved{};
 
@@ -57,7 +56,7 @@ bool usable_bounds(Real lo, Real hi) {
 
 namespace for_testing::secant {
 void reset_saved_for_testing() { g_saved = SecantSaved{}; }
-}  // namespace secant_testing
+}  // namespace for_testing::secant
 
 void CVB_SECANT(const SpecArgs& a) {
   Int& IGO = *a.IGO;

@@ -30,7 +30,7 @@ inline constexpr Int kFlatResponse = 5;   // bracketing secant: 0 makes a flat r
 inline constexpr Int kIparamSlots = 5;
 
 inline constexpr Int kBracketingMethod = 2;
-inline constexpr Int kOldMethod = 1;            // report: "OLD" algorithm line
+inline constexpr Int kOldMethod = 1;  // report: "OLD" algorithm line
 inline constexpr Int kGoOnAfterFailedBracket = 0;
 inline constexpr Int kFlatIsError = 0;
 }  // namespace spec_param
@@ -82,7 +82,7 @@ struct ModsecWork {
   Slots<Int> search() const { return i.from(1, 4); }
   Int& search_state() const { return i(1); }
   Int& bracketed() const { return i(2); }
-  Int& rf_flag() const { return i(kRegulaFalsiFlag); }      // 1 regula falsi, else halve
+  Int& rf_flag() const { return i(kRegulaFalsiFlag); }  // 1 regula falsi, else halve
   // Slot 6 means one thing per phase. Secant phase: doublings of the
   // secant step. While searching: the IC at which the search began (0 once
   // it failed). In the bracket: the end the latest point replaced, for the
@@ -95,9 +95,9 @@ struct ModsecWork {
   // In the bracket: steps proposed since it was formed, counted up to 2
   // (the search's previous-state slot, free once the bracket exists).
   Int& bracket_steps() const { return i(3); }
-  Int& flat_error() const { return i(kFlatErrorFlag); }   // 1: the next flat response is an error
+  Int& flat_error() const { return i(kFlatErrorFlag); }  // 1: the next flat response is an error
   Int& restarts() const { return i(kRestartCount); }     // extremum restarts and minimising steps
-  Int& deferred() const { return i(kDeferredStatus); }     // status delivered on the next call
+  Int& deferred() const { return i(kDeferredStatus); }   // status delivered on the next call
 };
 
 // The four integers of the bracket search (CVB_BRACKT, CVB_INHALF).

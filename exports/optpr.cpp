@@ -1,12 +1,26 @@
+#include "optimize/optpr.h"
 #include "cvb/cvb.h"
 #include "optimize/optcpx_layout.h"
-#include "optimize/optpr.h"
 
-extern "C" void CVB_OPTPR(const int64_t* MODE, const int64_t* N, const double* X, const int64_t* M,
-                          const double* F, const double* XMAX, const double* XMIN, const double* FHIGH,
-                          const double* FLOW, const double* FOBJ, const double*, const double*,
-                          const double* V, const double* G, const double* FV, const double* C,
-                          const int64_t* K, const int64_t* ITRACE, const int64_t* ITERM) noexcept {
+extern "C" void CVB_OPTPR(const int64_t* MODE,
+                          const int64_t* N,
+                          const double* X,
+                          const int64_t* M,
+                          const double* F,
+                          const double* XMAX,
+                          const double* XMIN,
+                          const double* FHIGH,
+                          const double* FLOW,
+                          const double* FOBJ,
+                          const double*,
+                          const double*,
+                          const double* V,
+                          const double* G,
+                          const double* FV,
+                          const double* C,
+                          const int64_t* K,
+                          const int64_t* ITRACE,
+                          const int64_t* ITERM) noexcept {
   const cvb::Int n = *N;
   const cvb::Int m = *M;
   const cvb::Int k = *K;

@@ -29,7 +29,7 @@ struct LowBit {
 
 LowBit low_bit(Real a) {
   int ex = 0;
-  const Real f = std::frexp(a, &ex);  // a = f * 2^ex, 0.5 <= f < 1
+  const Real f = std::frexp(a, &ex);                                // a = f * 2^ex, 0.5 <= f < 1
   std::uint64_t m = static_cast<std::uint64_t>(std::ldexp(f, 53));  // exact, also for subnormals
   const int t = std::countr_zero(m);
   m >>= t;

@@ -194,8 +194,7 @@ std::string error_marker(const Program& p) { return "*** FORMAT ERROR: " + p.err
 
 }  // namespace
 
-Int write_internal(char* records, Int reclen, Int nrec, Int first, const Format& f,
-                   std::span<const Value> values) {
+Int write_internal(char* records, Int reclen, Int nrec, Int first, const Format& f, std::span<const Value> values) {
   if (records == nullptr || reclen < 1 || first < 1 || first > nrec) return 0;
   Int at = first - 1;  // record written next, 0-based
   Int written = 0;

@@ -75,7 +75,10 @@ class List {
  public:
   List() = default;
   List(std::initializer_list<Value> v) : items_(v) {}
-  List& add(Value v) { items_.push_back(v); return *this; }
+  List& add(Value v) {
+    items_.push_back(v);
+    return *this;
+  }
   template <class T>
   List& add(std::span<T> values) {
     for (const auto& v : values) items_.push_back(Value(v));
@@ -98,8 +101,7 @@ struct Format {
 // record `first` (1-based). Every record written is blank-filled to its full
 // length. Returns the number of records written; output beyond the last
 // record is dropped.
-Int write_internal(char* records, Int reclen, Int nrec, Int first, const Format& f,
-                   std::span<const Value> values);
+Int write_internal(char* records, Int reclen, Int nrec, Int first, const Format& f, std::span<const Value> values);
 
 // Sequential write to a unit through HPF_WRITE. A FORMAT ending in `$`
 // leaves the record open for the next write.

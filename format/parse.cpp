@@ -120,7 +120,8 @@ class Parser {
     }
     const int r = number(kMaxRepeat, "count", &bad);
     if (bad) return false;
-    if ((c == '-' || c == '+') && (r < 0 || upper() != 'P')) return fail_item("a sign belongs only to a scale factor kP");
+    if ((c == '-' || c == '+') && (r < 0 || upper() != 'P'))
+      return fail_item("a sign belongs only to a scale factor kP");
     const char e = upper();
     if (e != '\0') ++at_;
     switch (e) {
@@ -167,13 +168,22 @@ class Parser {
         if (depth == 0) p_.revert = open;
         return true;
       }
-      case 'A': case 'I': case 'F': case 'D': case 'E': case 'G': {
+      case 'A':
+      case 'I':
+      case 'F':
+      case 'D':
+      case 'E':
+      case 'G': {
         if (r == 0) return fail_item("a repeat count must be at least 1");
         Item f;
         f.op = Op::kField;
         f.repeat = r < 0 ? 1 : r;
-        f.edit = e == 'A' ? Edit::kA : e == 'I' ? Edit::kI : e == 'F' ? Edit::kF
-               : e == 'D' ? Edit::kD : e == 'E' ? Edit::kE : Edit::kG;
+        f.edit = e == 'A'   ? Edit::kA
+                 : e == 'I' ? Edit::kI
+                 : e == 'F' ? Edit::kF
+                 : e == 'D' ? Edit::kD
+                 : e == 'E' ? Edit::kE
+                            : Edit::kG;
         const int w = number(kMaxWidth, "width", &bad);
         if (bad) return false;
         if (w == 0) return fail_item("a field width must be at least 1");
@@ -193,11 +203,8 @@ class Parser {
         p_.has_field = true;
         return true;
       }
-      case '\0':
-        return fail("the FORMAT ends inside its list");
-      default:
-        --at_;
-        return fail(std::string("unexpected '") + s_[at_] + "'");
+      case '\0': return fail("the FORMAT ends inside its list");
+      default: --at_; return fail(std::string("unexpected '") + s_[at_] + "'");
     }
   }
 
@@ -249,7 +256,10 @@ Program parse(std::string_view text) {
   double columns = 0;
   for (const Item& it : p.items) {
     switch (it.op) {
-      case Op::kGroup: mult[depth + 1] = mult[depth] * it.repeat; ++depth; continue;
+      case Op::kGroup:
+        mult[depth + 1] = mult[depth] * it.repeat;
+        ++depth;
+        continue;
       case Op::kGroupEnd: --depth; continue;
       case Op::kLiteral: columns += mult[depth] * it.len; break;
       case Op::kSkip: columns += mult[depth] * it.n; break;

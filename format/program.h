@@ -37,14 +37,14 @@ struct Item {
 };
 
 struct Program {
-  std::string text;          // the FORMAT as given; literals point into it
-  std::vector<Item> items;   // between the outer parentheses
-  int revert = 0;            // where processing resumes when values remain
-  bool has_field = false;    // the whole FORMAT has a data edit
-  bool revert_field = false; // the part from `revert` on has one
-  bool keep_open = false;    // the last top-level item is `$`
+  std::string text;           // the FORMAT as given; literals point into it
+  std::vector<Item> items;    // between the outer parentheses
+  int revert = 0;             // where processing resumes when values remain
+  bool has_field = false;     // the whole FORMAT has a data edit
+  bool revert_field = false;  // the part from `revert` on has one
+  bool keep_open = false;     // the last top-level item is `$`
   bool ok = false;
-  std::string error;         // why it does not parse ("column 7: ...")
+  std::string error;  // why it does not parse ("column 7: ...")
 };
 
 // Parses `text`; on failure returns a Program with ok == false and error set.

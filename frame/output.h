@@ -31,9 +31,7 @@ bool message_wanted(const Label& label, Int level, Int number, const Int* INFO);
 // record 1, A1 fields taking the marker of HDM_MSGAUX slot 16 (pass
 // message_marker() for them); HDM_ERRPRT gets the record count.
 void issue(const MessageDef& m, const Int* INFO, std::span<const Value> values = {});
-inline void issue(const MessageDef& m, const Int* INFO, const List& values) {
-  issue(m, INFO, values.items());
-}
+inline void issue(const MessageDef& m, const Int* INFO, const List& values) { issue(m, INFO, values.items()); }
 
 // A message assembled from several writes, each from the next free record.
 // Issued by issue() or when it goes out of scope.

@@ -78,8 +78,7 @@ class Matrix {
       : p_(first), ld_(ld), rows_(rows), cols_(cols) {}
 
   constexpr T& operator()(Int i, Int j) const {
-    CVB_DCHECK(p_ != nullptr && i >= 1 && j >= 1 && (rows_ < 0 || i <= rows_) &&
-               (cols_ < 0 || j <= cols_) && i <= ld_);
+    CVB_DCHECK(p_ != nullptr && i >= 1 && j >= 1 && (rows_ < 0 || i <= rows_) && (cols_ < 0 || j <= cols_) && i <= ld_);
     return p_[(j - 1) * ld_ + (i - 1)];
   }
 

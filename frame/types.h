@@ -16,8 +16,7 @@ using Real = double;
 // Guards programming invariants (view bounds, partition sizes) in debug and
 // sanitizer builds. Conditions that have a status are behaviour, not checks.
 #ifdef CVB_DEBUG_CHECKS
-#define CVB_DCHECK(cond) \
-  ((cond) ? static_cast<void>(0) : ::cvb::dcheck_failed(#cond, __FILE__, __LINE__))
+#define CVB_DCHECK(cond) ((cond) ? static_cast<void>(0) : ::cvb::dcheck_failed(#cond, __FILE__, __LINE__))
 #else
 #define CVB_DCHECK(cond) static_cast<void>(0)
 #endif

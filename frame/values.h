@@ -9,18 +9,18 @@
 
 namespace cvb {
 
-inline Real rmiss() { return HDM_RGLOB[0]; }          // slot 1 of HDM_RGLOB
-inline Real rtiny() { return HDM_RGLOB[1]; }          // slot 2 of HDM_RGLOB
+inline Real rmiss() { return HDM_RGLOB[0]; }  // slot 1 of HDM_RGLOB
+inline Real rtiny() { return HDM_RGLOB[1]; }  // slot 2 of HDM_RGLOB
 inline Real rglob(Int slot) { return HDM_RGLOB[slot - 1]; }
-inline Int imiss() { return HDM_IGLOB[7]; }           // slot 8 of HDM_IGLOB
+inline Int imiss() { return HDM_IGLOB[7]; }  // slot 8 of HDM_IGLOB
 inline const Int* imiss_ref() { return &HDM_IGLOB[7]; }
 inline Int chars_per_qualid_word() { return HDM_IGLOB[6]; }  // slot 7
 inline Int default_print_level() { return HDM_IGLOB[48]; }   // slot 49
 
 // Unit numbers are read from the low 32 bits of their slots.
-inline Int trace_unit() { return static_cast<std::int32_t>(HDM_IGLOB[4]); }   // slot 5
-inline Int report_unit() { return static_cast<std::int32_t>(HDM_FILES[13]); } // slot 14
-inline Int trace2_unit() { return HDM_FILES[36]; }                            // slot 37
+inline Int trace_unit() { return static_cast<std::int32_t>(HDM_IGLOB[4]); }    // slot 5
+inline Int report_unit() { return static_cast<std::int32_t>(HDM_FILES[13]); }  // slot 14
+inline Int trace2_unit() { return HDM_FILES[36]; }                             // slot 37
 
 // The optimizers' perturbation state (HDM_PERTB): slot 1 the variable
 // perturbed, slot 2 the iteration count, slot 3 the kind of pass the

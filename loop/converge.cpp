@@ -99,8 +99,7 @@ std::string check(const Block& b) {
     case Method::kMultivar:
       if (nspec != n) return std::string(to_string(b.method)) + " converges design specs only";
       break;
-    case Method::kBroyden:
-      break;
+    case Method::kBroyden: break;
   }
   return {};
 }

@@ -57,7 +57,10 @@ struct KernelVectors {
 class DirectDriver final : public Driver {
  public:
   explicit DirectDriver(const Block& b) : Driver(cvb::family_of(b.method)), v_(b) {}
-  void step(std::int64_t, std::span<double> X, std::span<const double> F, std::int64_t& IGO,
+  void step(std::int64_t,
+            std::span<double> X,
+            std::span<const double> F,
+            std::int64_t& IGO,
             std::int64_t& ISTAT) override {
     CVB_DIRECT(X.data(), v_.XOLD.data(), &v_.N, F.data(), v_.FOLD.data());
     IGO = 1;
@@ -89,7 +92,10 @@ class MultivarDriver final : public Driver {
     }
     IPARAM_.assign(4, 0);
   }
-  void step(std::int64_t IC, std::span<double> X, std::span<const double> F, std::int64_t& IGO,
+  void step(std::int64_t IC,
+            std::span<double> X,
+            std::span<const double> F,
+            std::int64_t& IGO,
             std::int64_t& ISTAT) override {
     Unread& u = v_.unread;
     CVB_MLTVAR(X.data(), v_.XOLD.data(), &v_.N, F.data(), v_.FOLD.data(), &v_.NSPEC, v_.TOL.data(), &IGO, &ISTAT,
@@ -99,7 +105,7 @@ class MultivarDriver final : public Driver {
     // any status but "evaluate and call again" ends the pass.
     if (ISTAT != cvb::istat::multivar::kEvaluate) IGO = 0;
   }
- std::vector<double> rparam() const override { return RPARAM_; }
+  std::vector<double> rparam() const override { return RPARAM_; }
   std::vector<std::int64_t> iparam() const override { return IPARAM_; }
 
  private:
@@ -131,24 +137,27 @@ class SingleSpecDriver final : public Driver {
     IPARAM(sp::kFlatResponse) = 1;  // not kFlatIsError: a flat response is not an error at once
     v_.TOL[0] = std::abs(v_.TOL[0]);
   }
-  void step(std::int64_t IC, std::span<double> X, std::span<const double> F, std::int64_t& IGO,
+  void step(std::int64_t IC,
+            std::span<double> X,
+            std::span<const double> F,
+            std::int64_t& IGO,
             std::int64_t& ISTAT) override {
     Unread& u = v_.unread;
     std::int64_t NIWORK = static_cast<std::int64_t>(IWORK_.size());
     auto* x = X.data();
     auto* f = const_cast<double*>(F.data());
     if (method_ == Method::kHalving) {
-      CVB_INHALF(x, v_.XOLD.data(), &v_.N, f, v_.FOLD.data(), &v_.NSPEC, v_.TOL.data(), &IGO, &ISTAT,
-                 v_.INFO.data(), u.r, &IC, RWORK_.data(), u.r, IWORK_.data(), &NIWORK, RSCR_.data(), u.r,
-                 ISCR_.data(), u.r, RPARAM_.data(), u.r, IPARAM_.data(), u.r, v_.XMIN.data(), v_.XMAX.data());
+      CVB_INHALF(x, v_.XOLD.data(), &v_.N, f, v_.FOLD.data(), &v_.NSPEC, v_.TOL.data(), &IGO, &ISTAT, v_.INFO.data(),
+                 u.r, &IC, RWORK_.data(), u.r, IWORK_.data(), &NIWORK, RSCR_.data(), u.r, ISCR_.data(), u.r,
+                 RPARAM_.data(), u.r, IPARAM_.data(), u.r, v_.XMIN.data(), v_.XMAX.data());
     } else {
-      CVB_SECANI(x, v_.XOLD.data(), &v_.N, f, v_.FOLD.data(), &v_.NSPEC, v_.TOL.data(), &IGO, &ISTAT,
-                 v_.INFO.data(), u.r, &IC, RWORK_.data(), u.r, IWORK_.data(), &NIWORK, RSCR_.data(), u.r,
-                 ISCR_.data(), u.r, RPARAM_.data(), u.r, IPARAM_.data(), u.r, v_.XMIN.data(), v_.XMAX.data());
+      CVB_SECANI(x, v_.XOLD.data(), &v_.N, f, v_.FOLD.data(), &v_.NSPEC, v_.TOL.data(), &IGO, &ISTAT, v_.INFO.data(),
+                 u.r, &IC, RWORK_.data(), u.r, IWORK_.data(), &NIWORK, RSCR_.data(), u.r, ISCR_.data(), u.r,
+                 RPARAM_.data(), u.r, IPARAM_.data(), u.r, v_.XMIN.data(), v_.XMAX.data());
     }
     if (ends(ISTAT)) IGO = 0;
   }
- std::vector<double> rparam() const override { return RPARAM_; }
+  std::vector<double> rparam() const override { return RPARAM_; }
   std::vector<std::int64_t> iparam() const override { return IPARAM_; }
 
  private:
@@ -188,15 +197,18 @@ class BroydenDriver final : public Driver {
     ISCR_.assign(2 * n + 16, 0);
     P29_.assign(n + 8, 0.0);
   }
-  void step(std::int64_t IC, std::span<double> X, std::span<const double> F, std::int64_t& IGO,
+  void step(std::int64_t IC,
+            std::span<double> X,
+            std::span<const double> F,
+            std::int64_t& IGO,
             std::int64_t& ISTAT) override {
     Unread& u = v_.unread;
     std::vector<double> f(F.begin(), F.end());  // the kernels scale F in place
     if (specs_only_kernel_) {
       std::int64_t* ui = u.i;
-      CVB_BRYSPC(X.data(), v_.XOLD.data(), &v_.N, f.data(), v_.FOLD.data(), &v_.NSPEC, v_.TOL.data(), &IGO,
-                 &ISTAT, v_.INFO.data(), ui, &IC, RWORK_.data(), ui, IWORK_.data(), ui, RSCR_.data(), ui,
-                 ISCR_.data(), ui, RPARAM_.data(), ui, IPARAM_.data(), ui, v_.XMIN.data(), v_.XMAX.data());
+      CVB_BRYSPC(X.data(), v_.XOLD.data(), &v_.N, f.data(), v_.FOLD.data(), &v_.NSPEC, v_.TOL.data(), &IGO, &ISTAT,
+                 v_.INFO.data(), ui, &IC, RWORK_.data(), ui, IWORK_.data(), ui, RSCR_.data(), ui, ISCR_.data(), ui,
+                 RPARAM_.data(), ui, IPARAM_.data(), ui, v_.XMIN.data(), v_.XMAX.data());
       return;
     }
     // The results library compares the tear errors (27) with the tear
@@ -212,7 +224,7 @@ class BroydenDriver final : public Driver {
     // ends there).
     if (ends(ISTAT)) IGO = 0;
   }
- std::vector<double> rparam() const override { return RPARAM_; }
+  std::vector<double> rparam() const override { return RPARAM_; }
   std::vector<std::int64_t> iparam() const override { return IPARAM_; }
 
  private:

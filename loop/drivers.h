@@ -21,7 +21,10 @@ class Driver {
   virtual ~Driver() = default;
   // One call with IC at the point X just evaluated (F there); X becomes the
   // next point to evaluate. IGO 0 means the kernel gave up.
-  virtual void step(std::int64_t IC, std::span<double> X, std::span<const double> F, std::int64_t& IGO,
+  virtual void step(std::int64_t IC,
+                    std::span<double> X,
+                    std::span<const double> F,
+                    std::int64_t& IGO,
                     std::int64_t& ISTAT) = 0;
   // The reason, in words, of a stop with this ISTAT (the status table's).
   std::string why_stopped(std::int64_t ISTAT) const;

@@ -109,7 +109,10 @@ class Loop {
 
   // The outcome at x: evaluated once more unless it is the last point
   // evaluated (and passes remain).
-  OptOutcome finish(std::span<const double> x, bool method_done, std::int64_t istat, std::int64_t igo,
+  OptOutcome finish(std::span<const double> x,
+                    bool method_done,
+                    std::int64_t istat,
+                    std::int64_t igo,
                     const std::string& reason) {
     OptOutcome out;
     Point at = last_;
@@ -135,10 +138,10 @@ class Loop {
       out.reason += "; not every constraint within its tolerance";
     }
     out.converged = out.converged && !stop_requested_;
-    out.stop = out.converged        ? Stop::kConverged
-               : stop_requested_    ? Stop::kStopRequested
+    out.stop = out.converged                     ? Stop::kConverged
+               : stop_requested_                 ? Stop::kStopRequested
                : out_of_passes() && !method_done ? Stop::kPassLimit
-                                    : Stop::kMethodStopped;
+                                                 : Stop::kMethodStopped;
     out.history = history_;
     return out;
   }
@@ -186,8 +189,8 @@ OptOutcome run_sqp(const OptBlock& b, Loop& loop) {
   const std::int64_t library = KALG == 1 ? 3 * N + 3 * M + 25 : KALG == 2 ? 10 * N + 7 * M + 26 : 5 * N + 8 * M + 25;
   std::int64_t LRWORK = l.LLIB - 1 + library;
 
-  std::vector<double> X(N), XOLD(N, 0.0), F(std::max<std::int64_t>(M, 1), 0.0), FOLD(F.size(), 0.0),
-      TOL(F.size(), 1.0), RWORK(LRWORK, 0.0), RSCR(N + M + 1, 0.0), XMIN(N), XMAX(N);
+  std::vector<double> X(N), XOLD(N, 0.0), F(std::max<std::int64_t>(M, 1), 0.0), FOLD(F.size(), 0.0), TOL(F.size(), 1.0),
+      RWORK(LRWORK, 0.0), RSCR(N + M + 1, 0.0), XMIN(N), XMAX(N);
   for (std::int64_t i = 0; i < NTEAR; ++i) {
     const Variable& v = b.tears[i];
     X[i] = v.start;
@@ -243,9 +246,9 @@ OptOutcome run_sqp(const OptBlock& b, Loop& loop) {
   INFO[0] = b.diag_level;
   std::vector<std::int64_t> IVDESC(LDESC * (N + NCON), 0);
   for (std::int64_t r = 0; r < N + NCON; ++r) {
-    const std::string name = r < NTEAR                ? b.tears[r].stream + " " + b.tears[r].component
-                             : r < N                  ? b.decisions[r - NTEAR].name
-                                                      : b.constraints[r - N].name;
+    const std::string name = r < NTEAR ? b.tears[r].stream + " " + b.tears[r].component
+                             : r < N   ? b.decisions[r - NTEAR].name
+                                       : b.constraints[r - N].name;
     pack16(name, &IVDESC[r * LDESC]);
   }
 
@@ -282,10 +285,10 @@ OptOutcome run_sqp(const OptBlock& b, Loop& loop) {
   for (bool go = evaluate(); go;) {
     IGO = 1;
     ++IC;
-    CVB_OPTIPH(X.data(), XOLD.data(), &N, F.data(), FOLD.data(), &NDEC, TOL.data(), &IGO, &ISTAT, INFO.data(),
-               nullptr, &IC, RWORK.data(), &LRWORK, IWORK.data(), &KIW, RSCR.data(), nullptr, IVDESC.data(),
-               nullptr, RPARAM.data(), nullptr, IPARAM.data(), nullptr, XMIN.data(), XMAX.data(), &FOBJ, &NEQ,
-               &NINEQ, &NCON, &KIW31, &NUNCV, &M, &KFLAG, &LDESC);
+    CVB_OPTIPH(X.data(), XOLD.data(), &N, F.data(), FOLD.data(), &NDEC, TOL.data(), &IGO, &ISTAT, INFO.data(), nullptr,
+               &IC, RWORK.data(), &LRWORK, IWORK.data(), &KIW, RSCR.data(), nullptr, IVDESC.data(), nullptr,
+               RPARAM.data(), nullptr, IPARAM.data(), nullptr, XMIN.data(), XMAX.data(), &FOBJ, &NEQ, &NINEQ, &NCON,
+               &KIW31, &NUNCV, &M, &KFLAG, &LDESC);
     report_iterations();
     if (loop.stop_requested()) break;
     if (ISTAT != 2) {
@@ -320,8 +323,7 @@ OptOutcome run_sqp(const OptBlock& b, Loop& loop) {
 OptOutcome run_complex(const OptBlock& b, Loop& loop) {
   std::int64_t N = static_cast<std::int64_t>(b.decisions.size());
   std::int64_t M = static_cast<std::int64_t>(b.constraints.size());
-  std::vector<double> X(N), XOLD(N, 0.0), F(std::max<std::int64_t>(M, 1), 0.0), FOLD(F.size(), 0.0), XMIN(N),
-      XMAX(N);
+  std::vector<double> X(N), XOLD(N, 0.0), F(std::max<std::int64_t>(M, 1), 0.0), FOLD(F.size(), 0.0), XMIN(N), XMAX(N);
   for (std::int64_t j = 0; j < N; ++j) {
     X[j] = b.decisions[j].start;
     XMIN[j] = b.decisions[j].min;
@@ -349,10 +351,10 @@ OptOutcome run_complex(const OptBlock& b, Loop& loop) {
   std::string reason = "pass limit reached";
   for (bool go = evaluate(); go;) {
     ++IC;
-    CVB_OPTCPX(X.data(), XOLD.data(), &N, F.data(), FOLD.data(), nullptr, nullptr, &IGO, &ISTAT, INFO.data(),
-               nullptr, &IC, RWORK.data(), nullptr, IWORK.data(), nullptr, nullptr, nullptr, nullptr, nullptr,
-               RPARAM.data(), nullptr, IPARAM.data(), nullptr, XMIN.data(), XMAX.data(), &FOBJ, nullptr, nullptr,
-               nullptr, nullptr, nullptr, &M, &KFLAG);
+    CVB_OPTCPX(X.data(), XOLD.data(), &N, F.data(), FOLD.data(), nullptr, nullptr, &IGO, &ISTAT, INFO.data(), nullptr,
+               &IC, RWORK.data(), nullptr, IWORK.data(), nullptr, nullptr, nullptr, nullptr, nullptr, RPARAM.data(),
+               nullptr, IPARAM.data(), nullptr, XMIN.data(), XMAX.data(), &FOBJ, nullptr, nullptr, nullptr, nullptr,
+               nullptr, &M, &KFLAG);
     if (CVB_OPCPX1.ITER > seen) {
       seen = CVB_OPCPX1.ITER;
       loop.iteration(static_cast<int>(seen), CVB_OPCPX1.FMIN, X, 0.0);
@@ -395,8 +397,8 @@ OptOutcome run_bobyqa(const OptBlock& b, Loop& loop) {
   std::int64_t NEQ = neq_of(b);
   const std::int64_t NPT = 2 * n + 1;
   const std::int64_t MAXFUN = b.max_passes;
-  std::vector<double> X(n), XOLD(n, 0.0), XMIN(n), XMAX(n), F(std::max<std::int64_t>(M, 1), 0.0),
-      FOLD(F.size(), 0.0), TOL(F.size(), 1.0), RWORK(4, 0.0);
+  std::vector<double> X(n), XOLD(n, 0.0), XMIN(n), XMAX(n), F(std::max<std::int64_t>(M, 1), 0.0), FOLD(F.size(), 0.0),
+      TOL(F.size(), 1.0), RWORK(4, 0.0);
   for (std::int64_t j = 0; j < n; ++j) {
     X[j] = b.decisions[j].start;
     XMIN[j] = b.decisions[j].min;
@@ -404,14 +406,14 @@ OptOutcome run_bobyqa(const OptBlock& b, Loop& loop) {
   }
   for (std::int64_t c = 0; c < M; ++c) TOL[c] = b.constraints[c].tol;
   std::vector<double> RPARAM(bobyqa_rparam_slots(n, NPT, MAXFUN, M) + 1, 0.0);
-  RPARAM[0] = rmiss();           // RHOBEG: the kernel's default
-  RPARAM[1] = b.objective_tol;   // RHOEND
+  RPARAM[0] = rmiss();          // RHOBEG: the kernel's default
+  RPARAM[1] = b.objective_tol;  // RHOEND
   // The penalty on the constraints in their own units: divided by tight
   // tolerances and squared it would swamp the objective from the start.
-  RPARAM[2] = b.penalty;         // initial penalty prefactor
-  RPARAM[3] = 10.0;              // its first increase
-  RPARAM[4] = 10.0;              // and the later ones
-  RPARAM[5] = rmiss();           // sharp inequality penalty
+  RPARAM[2] = b.penalty;  // initial penalty prefactor
+  RPARAM[3] = 10.0;       // its first increase
+  RPARAM[4] = 10.0;       // and the later ones
+  RPARAM[5] = rmiss();    // sharp inequality penalty
   std::vector<std::int64_t> IPARAM{MAXFUN, NPT, 0, 2, 0}, IWORK(4, 0), INFO(20, 0);
   INFO[0] = b.diag_level;
   INFO[17] = 0;
@@ -423,10 +425,10 @@ OptOutcome run_bobyqa(const OptBlock& b, Loop& loop) {
   std::int64_t cycle = 0;
   while (loop.try_eval(X, std::span<double>(F.data(), M), &FOBJ)) {
     ++IC;
-    CVB_OPTBQA(X.data(), XOLD.data(), &n, F.data(), FOLD.data(), &n, TOL.data(), &IGO, &ISTAT, INFO.data(),
-               nullptr, &IC, RWORK.data(), nullptr, IWORK.data(), nullptr, nullptr, nullptr, nullptr, nullptr,
-               RPARAM.data(), nullptr, IPARAM.data(), nullptr, XMIN.data(), XMAX.data(), &FOBJ, &NEQ, nullptr,
-               nullptr, nullptr, nullptr, &M);
+    CVB_OPTBQA(X.data(), XOLD.data(), &n, F.data(), FOLD.data(), &n, TOL.data(), &IGO, &ISTAT, INFO.data(), nullptr,
+               &IC, RWORK.data(), nullptr, IWORK.data(), nullptr, nullptr, nullptr, nullptr, nullptr, RPARAM.data(),
+               nullptr, IPARAM.data(), nullptr, XMIN.data(), XMAX.data(), &FOBJ, &NEQ, nullptr, nullptr, nullptr,
+               nullptr, &M);
     // An iteration of a derivative-free method: a new least value of the
     // penalised objective.
     // The penalised values of a new penalty cycle are not comparable with
@@ -470,7 +472,8 @@ const char* to_string(OptMethod m) {
 }
 
 bool opt_method_from_string(const std::string& name, OptMethod* m) {
-  for (OptMethod k : {OptMethod::kSqp, OptMethod::kSqpDgopt, OptMethod::kSlp, OptMethod::kComplex, OptMethod::kBobyqa}) {
+  for (OptMethod k :
+       {OptMethod::kSqp, OptMethod::kSqpDgopt, OptMethod::kSlp, OptMethod::kComplex, OptMethod::kBobyqa}) {
     if (name == to_string(k)) {
       *m = k;
       return true;
@@ -523,15 +526,15 @@ const char* opt_status_text(OptMethod m, std::int64_t ISTAT) {
 void check(const OptBlock& b) {
   if (b.decisions.empty()) refuse("block " + b.id + " has no decision variable");
   for (const Decision& d : b.decisions) {
-    if (!std::isfinite(d.min) || !std::isfinite(d.max) || std::abs(d.min) >= kNoBound ||
-        std::abs(d.max) >= kNoBound) {
+    if (!std::isfinite(d.min) || !std::isfinite(d.max) || std::abs(d.min) >= kNoBound || std::abs(d.max) >= kNoBound) {
       refuse("decision variable " + d.name + " needs both bounds");
     }
     if (!(d.min < d.max)) refuse("bounds of decision variable " + d.name + " not in order");
     if (!(d.start >= d.min && d.start <= d.max)) refuse("start of decision variable " + d.name + " outside its bounds");
   }
   if (!b.tears.empty() && !is_sqp(b.method)) {
-    refuse(std::string("method ") + to_string(b.method) + " takes no tear variables: converge them inside the callback");
+    refuse(std::string("method ") + to_string(b.method) +
+           " takes no tear variables: converge them inside the callback");
   }
   for (const Variable& v : b.tears) {
     const std::string name = v.stream + " " + v.component;

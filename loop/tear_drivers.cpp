@@ -33,7 +33,10 @@ class WegsteinDriver final : public Driver {
       XMAX_.push_back(v.max);
     }
   }
-  void step(std::int64_t IC, std::span<double> X, std::span<const double> F, std::int64_t& IGO,
+  void step(std::int64_t IC,
+            std::span<double> X,
+            std::span<const double> F,
+            std::int64_t& IGO,
             std::int64_t& ISTAT) override {
     IGO = 1;
     ISTAT = 0;
@@ -78,7 +81,10 @@ class NewtonDriver final : public Driver {
     dx_.assign(n_, 0.0);
   }
 
-  void step(std::int64_t, std::span<double> X, std::span<const double> F, std::int64_t& IGO,
+  void step(std::int64_t,
+            std::span<double> X,
+            std::span<const double> F,
+            std::int64_t& IGO,
             std::int64_t& ISTAT) override {
     IGO = 1;
     ISTAT = 0;
@@ -146,13 +152,12 @@ class NewtonDriver final : public Driver {
 
   void newton_step() {
     const auto N = static_cast<std::int64_t>(n_);
-    std::vector<double> xl(xmin_), xu(xmax_), w1(n_), w2(n_), r1(n_ * n_ + n_), r2(n_ * n_ + n_),
-        r3(n_ * n_ + n_);
+    std::vector<double> xl(xmin_), xu(xmax_), w1(n_), w2(n_), r1(n_ * n_ + n_), r2(n_ * n_ + n_), r3(n_ * n_ + n_);
     std::vector<std::int64_t> iscr(2 * n_ + 1);
     std::int64_t nfree = 0, iflag = 0;
     const std::int64_t nbnd = 0;
-    HMT_NEWTDX(&N, xb_.data(), fb_.data(), dx_.data(), xl.data(), xu.data(), w1.data(), w2.data(), J_.data(),
-               r1.data(), r2.data(), iscr.data(), &nfree, r3.data(), &nbnd, &iflag);
+    HMT_NEWTDX(&N, xb_.data(), fb_.data(), dx_.data(), xl.data(), xu.data(), w1.data(), w2.data(), J_.data(), r1.data(),
+               r2.data(), iscr.data(), &nfree, r3.data(), &nbnd, &iflag);
     // Bound the step: no variable moves by more than max_step of its size.
     double scale = 1.0;
     for (std::size_t i = 0; i < n_; ++i) {

@@ -12,9 +12,19 @@ bool evaluated(Int state) { return state >= 1 && state <= 4; }
 
 }  // namespace
 
-void CVB_CPXRST(Int& moves, Int limit, Int& failed, Real /*FOBJ*/, Int N, Slots<Real> X, Int M,
-                Slots<const Real> F, Slots<const Real> GLOW, Slots<const Real> GHIGH,
-                Slots<const Real> C, Real GAMMA, Int& state) {
+void CVB_CPXRST(Int& moves,
+                Int limit,
+                Int& failed,
+                Real /*FOBJ*/,
+                Int N,
+                Slots<Real> X,
+                Int M,
+                Slots<const Real> F,
+                Slots<const Real> GLOW,
+                Slots<const Real> GHIGH,
+                Slots<const Real> C,
+                Real GAMMA,
+                Int& state) {
   if (!evaluated(state)) {
     moves = 1;
     // State 0 is the first call of a pass: the point was evaluated before

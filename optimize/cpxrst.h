@@ -12,9 +12,19 @@ enum class CpxrstState : Int {
   kEvaluate = 100,  // the point in X is to be evaluated
 };
 
-void CVB_CPXRST(Int& moves, Int limit, Int& failed, Real FOBJ, Int N, Slots<Real> X, Int M,
-                Slots<const Real> F, Slots<const Real> GLOW, Slots<const Real> GHIGH,
-                Slots<const Real> C, Real GAMMA, Int& state);
+void CVB_CPXRST(Int& moves,
+                Int limit,
+                Int& failed,
+                Real FOBJ,
+                Int N,
+                Slots<Real> X,
+                Int M,
+                Slots<const Real> F,
+                Slots<const Real> GLOW,
+                Slots<const Real> GHIGH,
+                Slots<const Real> C,
+                Real GAMMA,
+                Int& state);
 
 }  // namespace cvb
 

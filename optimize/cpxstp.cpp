@@ -40,16 +40,16 @@ constexpr Int kBaseRestorationLimit = 1;
 
 // Levels at which the method writes: diagnostic level (trace unit) and
 // terminal level t.
-constexpr Int kTraceFirstCall = 6;     // the first-call line
-constexpr Int kTraceSolution = 4;      // the solution table after the base check, the convergence lines
-constexpr Int kTraceIteration = 4;     // the line of each iteration
-constexpr Int kTraceEverySolution = 6; // the solution table after each iteration (both channels)
-constexpr Int kTraceTable = 8;         // the complex table
-constexpr Int kTraceLimit = 2;         // the iteration limit's lines
-constexpr Int kTermConverged = 4;      // the convergence line on the terminal
-constexpr Int kTermLimit = 2;          // the iteration limit's line on the terminal
-constexpr Int kTermTables = 5;         // solution tables, iteration lines and errors on the terminal
-constexpr Int kTermLimitTable = 6;     // the complex table on the terminal at the iteration limit
+constexpr Int kTraceFirstCall = 6;      // the first-call line
+constexpr Int kTraceSolution = 4;       // the solution table after the base check, the convergence lines
+constexpr Int kTraceIteration = 4;      // the line of each iteration
+constexpr Int kTraceEverySolution = 6;  // the solution table after each iteration (both channels)
+constexpr Int kTraceTable = 8;          // the complex table
+constexpr Int kTraceLimit = 2;          // the iteration limit's lines
+constexpr Int kTermConverged = 4;       // the convergence line on the terminal
+constexpr Int kTermLimit = 2;           // the iteration limit's line on the terminal
+constexpr Int kTermTables = 5;          // solution tables, iteration lines and errors on the terminal
+constexpr Int kTermLimitTable = 6;      // the complex table on the terminal at the iteration limit
 
 // Resume points of the method.
 //   kStart         fresh start: limit, random word, first-call line, centroid
@@ -81,11 +81,11 @@ enum class Step {
 };
 
 struct CpxstpSaved {
-  Int word = 0;            // random generator's word: carried to the next draw
-  Int limit = 0;           // restoration limit, set at each start: carried
-  Int failed = 0;          // restoration failure flag: set and read in one call
-  Int next_print = 0;      // iteration of the next complex table: carried
-  Int failure_type = 0;    // which restoration failed: set and read in one call
+  Int word = 0;          // random generator's word: carried to the next draw
+  Int limit = 0;         // restoration limit, set at each start: carried
+  Int failed = 0;        // restoration failure flag: set and read in one call
+  Int next_print = 0;    // iteration of the next complex table: carried
+  Int failure_type = 0;  // which restoration failed: set and read in one call
 };
 
 CpxstpSaved g_saved;
@@ -96,7 +96,13 @@ Int as_int(CpxState s) { return static_cast<Int>(s); }
 class Method {
  public:
   explicit Method(const CpxstpArgs& a)
-      : a_(a), s_(g_saved), blk_(CVB_OPCPX1), N_(a.N), M_(a.M), K_(a.K), LEVEL_(a.LEVEL),
+      : a_(a),
+        s_(g_saved),
+        blk_(CVB_OPCPX1),
+        N_(a.N),
+        M_(a.M),
+        K_(a.K),
+        LEVEL_(a.LEVEL),
         t_(a.INFO(kInfoTerminalLevel) == imiss() ? default_print_level() : a.INFO(kInfoTerminalLevel)),
         state_(a.STATE) {}
 
@@ -119,8 +125,7 @@ class Method {
  private:
   void optpr(OptprMode mode, bool to_trace, bool to_terminal) const;
   void restore(Int limit) {
-    CVB_CPXRST(blk_.NMOVE, limit, s_.failed, a_.FOBJ, N_, a_.X, M_, a_.F, a_.GLOW, a_.GHIGH, a_.C, a_.GAMMA,
-               state_);
+    CVB_CPXRST(blk_.NMOVE, limit, s_.failed, a_.FOBJ, N_, a_.X, M_, a_.F, a_.GLOW, a_.GHIGH, a_.C, a_.GAMMA, state_);
   }
   bool asks_evaluation() const { return state_ == static_cast<Int>(CpxrstState::kEvaluate); }
   Step send_out(CpxState out, Step back);

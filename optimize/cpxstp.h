@@ -15,8 +15,8 @@ enum class CpxState : Int {
   kContracted = 4,  // contracted or restored point out
   kFailed = 10,     // restoration failed; the next call restarts
   kConverged = -1,
-  kLimit = -2,      // iteration limit reached; a further call restarts
-  kStopped = -4,    // stopped on the host's request (ISTAT 4); a further call without it restarts
+  kLimit = -2,    // iteration limit reached; a further call restarts
+  kStopped = -4,  // stopped on the host's request (ISTAT 4); a further call without it restarts
 };
 
 struct CpxstpArgs {
@@ -33,19 +33,19 @@ struct CpxstpArgs {
   Real RELTOL;
   Real ABSTOL;
   Int MAXIT;
-  Int LEVEL;                 // diagnostic level
-  Int IPRINT;                // iterations between complex tables
+  Int LEVEL;   // diagnostic level
+  Int IPRINT;  // iterations between complex tables
   Real ALPHA;
   Real GAMMA;
   Real BETA;
-  Slots<Real> C;             // centroid
-  Matrix<Real> V;            // vertices, N x K
-  Matrix<Real> G;            // constraint values of the vertices, M x K
-  Slots<Real> FV;            // objective values of the vertices
+  Slots<Real> C;   // centroid
+  Matrix<Real> V;  // vertices, N x K
+  Matrix<Real> G;  // constraint values of the vertices, M x K
+  Slots<Real> FV;  // objective values of the vertices
   Int K;
-  Int& STATE;                // IWORK(2)
+  Int& STATE;  // IWORK(2)
   Slots<const Int> INFO;
-  const void* UNUSED;        // the kernel's position 11, not read
+  const void* UNUSED;  // the kernel's position 11, not read
 };
 
 void CVB_CPXSTP(const CpxstpArgs& a);

@@ -18,50 +18,43 @@ namespace {
 
 enum class Status : Int {
   kConverged = 1,
-  kStopped = 4,      // stopped on the host's request (IWORK(6))
-  kRefused = 10,     // the method is not entered: an infeasible start, or N < 1 or M < 0
+  kStopped = 4,   // stopped on the host's request (IWORK(6))
+  kRefused = 10,  // the method is not entered: an infeasible start, or N < 1 or M < 0
 };
 
-const MessageDef kInfeasibleStart{
-    Label("OPTCPX"), 2, 1,
-    Format{"(6X,'INITIAL POINT IS INFEASIBLE.  CONSTRAINT ',A1,I12,A1,' IS VIOLATED.'/6X,"
-           "'CONSTRAINT VALUE = ',A1,G15.5,A1)"}};
+const MessageDef kInfeasibleStart{Label("OPTCPX"), 2, 1,
+                                  Format{"(6X,'INITIAL POINT IS INFEASIBLE.  CONSTRAINT ',A1,I12,A1,' IS VIOLATED.'/6X,"
+                                         "'CONSTRAINT VALUE = ',A1,G15.5,A1)"}};
 // Our own message: no layout of the work vector exists for these sizes.
-const MessageDef kBadSize{
-    Label("OPTCPX"), 2, 2,
-    Format{"(6X,'PROBLEM SIZE NOT VALID.  N = ',A1,I12,A1,', M = ',A1,I12,A1/6X,"
-           "'THE METHOD NEEDS N OF AT LEAST 1 AND M OF AT LEAST 0.')"}};
+const MessageDef kBadSize{Label("OPTCPX"), 2, 2,
+                          Format{"(6X,'PROBLEM SIZE NOT VALID.  N = ',A1,I12,A1,', M = ',A1,I12,A1/6X,"
+                                 "'THE METHOD NEEDS N OF AT LEAST 1 AND M OF AT LEAST 0.')"}};
 
 // Ours as well: sizes whose work-vector positions would not fit in an
 // integer.
-const MessageDef kTooLarge{
-    Label("OPTCPX"), 2, 3,
-    Format{"(6X,'PROBLEM SIZE NOT VALID.  N = ',A1,I20,A1,', M = ',A1,I20,A1/6X,"
-           "'THE WORK VECTOR HAS NO POSITIONS FOR THESE SIZES.')"}};
+const MessageDef kTooLarge{Label("OPTCPX"), 2, 3,
+                           Format{"(6X,'PROBLEM SIZE NOT VALID.  N = ',A1,I20,A1,', M = ',A1,I20,A1/6X,"
+                                  "'THE WORK VECTOR HAS NO POSITIONS FOR THESE SIZES.')"}};
 // Ours: the factors have no defaults, and out of these ranges they take
 // the points outside the bounds, or never move them.
-const MessageDef kBadParameter{
-    Label("OPTCPX"), 2, 4,
-    Format{"(6X,'METHOD PARAMETER NOT VALID.  RPARAM(',I12,') = ',A1,G15.5,A1/6X,"
-           "'THE METHOD NEEDS 0 < ALPHA, 0 < GAMMA < 1, 0 < BETA <= 1 AND A'/6X,"
-           "'SPREAD FROM 0 TO 1 FOR EVERY VARIABLE, ALL OF THEM GIVEN.')"}};
+const MessageDef kBadParameter{Label("OPTCPX"), 2, 4,
+                               Format{"(6X,'METHOD PARAMETER NOT VALID.  RPARAM(',I12,') = ',A1,G15.5,A1/6X,"
+                                      "'THE METHOD NEEDS 0 < ALPHA, 0 < GAMMA < 1, 0 < BETA <= 1 AND A'/6X,"
+                                      "'SPREAD FROM 0 TO 1 FOR EVERY VARIABLE, ALL OF THEM GIVEN.')"}};
 // Ours: every point of the method lies in the bounds.
-const MessageDef kBadBounds{
-    Label("OPTCPX"), 2, 5,
-    Format{"(6X,'BOUNDS OF VARIABLE ',A1,I12,A1,' ARE MISSING, NOT FINITE OR NOT IN ORDER.'/6X,"
-           "'LOWER BOUND = ',A1,G15.5,A1,', UPPER BOUND = ',A1,G15.5,A1)"}};
-const MessageDef kOutside{
-    Label("OPTCPX"), 2, 6,
-    Format{"(6X,'POINT OUTSIDE THE BOUNDS OR NOT FINITE.  VARIABLE ',A1,I12,A1/6X,"
-           "'VALUE = ',A1,G15.5,A1)"}};
+const MessageDef kBadBounds{Label("OPTCPX"), 2, 5,
+                            Format{"(6X,'BOUNDS OF VARIABLE ',A1,I12,A1,' ARE MISSING, NOT FINITE OR NOT IN ORDER.'/6X,"
+                                   "'LOWER BOUND = ',A1,G15.5,A1,', UPPER BOUND = ',A1,G15.5,A1)"}};
+const MessageDef kOutside{Label("OPTCPX"), 2, 6,
+                          Format{"(6X,'POINT OUTSIDE THE BOUNDS OR NOT FINITE.  VARIABLE ',A1,I12,A1/6X,"
+                                 "'VALUE = ',A1,G15.5,A1)"}};
 
 // Ours: a point that comes back unchanged would bring the same values
 // again, for ever (a complex collapsed onto a point whose objective is
 // NaN, or bounds that leave no room).
-const MessageDef kStalled{
-    Label("OPTCPX"), 3, 7,
-    Format{"(6X,'THE COMPLEX CANNOT MOVE: ITS NEXT POINT IS THE POINT JUST EVALUATED'/6X,"
-           "'(ITERATION',I6,').  THE METHOD ENDS AS AT ITS ITERATION LIMIT.')"}};
+const MessageDef kStalled{Label("OPTCPX"), 3, 7,
+                          Format{"(6X,'THE COMPLEX CANNOT MOVE: ITS NEXT POINT IS THE POINT JUST EVALUATED'/6X,"
+                                 "'(ITERATION',I6,').  THE METHOD ENDS AS AT ITS ITERATION LIMIT.')"}};
 
 struct OptcpxSaved {
   Real ALPHA = 0.0;   // reflection factor: re-derived from RPARAM each call

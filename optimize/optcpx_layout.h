@@ -9,20 +9,20 @@
 namespace cvb {
 
 // Slots of the method's other vectors.
-inline constexpr Int kCpxState = 2;          // IWORK(2): where the method stands
-inline constexpr Int kCpxStopRequest = 6;    // IWORK(6): the host asks for a stop
-inline constexpr Int kCpxIworkSlots = 6;     // IWORK slots the method uses
-inline constexpr Int kCpxAlpha = 1;          // RPARAM(1): reflection factor
-inline constexpr Int kCpxGamma = 2;          // RPARAM(2): moves toward the centroid
-inline constexpr Int kCpxBeta = 3;           // RPARAM(3): pull-back at the bounds
-inline constexpr Int kCpxRelTol = 4;         // RPARAM(4)
-inline constexpr Int kCpxAbsTol = 5;         // RPARAM(5)
-inline constexpr Int kCpxSpread = 9;         // RPARAM(8+i), i = 1..N: spread of variable i
-inline constexpr Int kCpxMaxit = 1;          // IPARAM(1): MAXIT
-inline constexpr Int kCpxNpoint = 2;         // IPARAM(2): NPOINT
-inline constexpr Int kCpxPrintEvery = 3;     // IPARAM(3): complex table interval
-inline constexpr Int kCpxIparamSlots = 3;    // IPARAM slots the method reads
-inline constexpr Int kInfoLevel = 1;         // INFO(1): diagnostic level
+inline constexpr Int kCpxState = 2;            // IWORK(2): where the method stands
+inline constexpr Int kCpxStopRequest = 6;      // IWORK(6): the host asks for a stop
+inline constexpr Int kCpxIworkSlots = 6;       // IWORK slots the method uses
+inline constexpr Int kCpxAlpha = 1;            // RPARAM(1): reflection factor
+inline constexpr Int kCpxGamma = 2;            // RPARAM(2): moves toward the centroid
+inline constexpr Int kCpxBeta = 3;             // RPARAM(3): pull-back at the bounds
+inline constexpr Int kCpxRelTol = 4;           // RPARAM(4)
+inline constexpr Int kCpxAbsTol = 5;           // RPARAM(5)
+inline constexpr Int kCpxSpread = 9;           // RPARAM(8+i), i = 1..N: spread of variable i
+inline constexpr Int kCpxMaxit = 1;            // IPARAM(1): MAXIT
+inline constexpr Int kCpxNpoint = 2;           // IPARAM(2): NPOINT
+inline constexpr Int kCpxPrintEvery = 3;       // IPARAM(3): complex table interval
+inline constexpr Int kCpxIparamSlots = 3;      // IPARAM slots the method reads
+inline constexpr Int kInfoLevel = 1;           // INFO(1): diagnostic level
 inline constexpr Int kInfoTerminalLevel = 18;  // INFO(18): terminal print level
 
 // RPARAM slots the method reads for N variables.
@@ -98,12 +98,12 @@ inline bool cpx_layout_fits(Int N, Int M) {
 // The areas as views: V(i, v) is variable i of vertex v, G(i, v) constraint
 // i of vertex v.
 struct CpxWork {
-  Slots<Real> C;       // centroid
-  Matrix<Real> V;      // vertices, N x K
-  Matrix<Real> G;      // constraint values of the vertices, M x K
-  Slots<Real> FV;      // objective values of the vertices
-  Slots<Real> GLOW;    // lower limits of the constraints
-  Slots<Real> GHIGH;   // upper limits of the constraints
+  Slots<Real> C;      // centroid
+  Matrix<Real> V;     // vertices, N x K
+  Matrix<Real> G;     // constraint values of the vertices, M x K
+  Slots<Real> FV;     // objective values of the vertices
+  Slots<Real> GLOW;   // lower limits of the constraints
+  Slots<Real> GHIGH;  // upper limits of the constraints
 };
 
 // A column-per-vertex view over a caller's vector. A matrix view needs a

@@ -87,9 +87,7 @@ void CVB_OPTPR(const OptprArgs& a) {
     case OptprMode::kFirstCall:
       if (a.ITRACE != 0) trace_write(kFirstCall);
       break;
-    case OptprMode::kSolution:
-      solution(a, out);
-      break;
+    case OptprMode::kSolution: solution(a, out); break;
     case OptprMode::kComplex:
       // No vectors hold that many vertices, and the column count K + 1
       // and its blocks would overflow.

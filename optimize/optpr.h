@@ -24,13 +24,13 @@ struct OptprArgs {
   Slots<const Real> FHIGH;  // upper limits of the constraints
   Slots<const Real> FLOW;   // lower limits of the constraints
   Real FOBJ;
-  Matrix<const Real> V;     // vertices, N x K
-  Matrix<const Real> G;     // constraint values of the vertices, M x K
-  Slots<const Real> FV;     // objective values of the vertices
-  Slots<const Real> C;      // centroid
+  Matrix<const Real> V;  // vertices, N x K
+  Matrix<const Real> G;  // constraint values of the vertices, M x K
+  Slots<const Real> FV;  // objective values of the vertices
+  Slots<const Real> C;   // centroid
   Int K;
-  Int ITRACE;    // non-zero: lines to the trace unit
-  Int ITERM;     // non-zero: lines to the terminal
+  Int ITRACE;  // non-zero: lines to the trace unit
+  Int ITERM;   // non-zero: lines to the terminal
 };
 
 void CVB_OPTPR(const OptprArgs& a);

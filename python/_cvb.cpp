@@ -428,8 +428,8 @@ PYBIND11_MODULE(_cvb, m) {
   m.def("cvbrun", &cvbrun_main, py::arg("args"));
   m.def("methods", [] {
     return method_names({cvb::Method::kDirect, cvb::Method::kWegstein, cvb::Method::kBroyden, cvb::Method::kNewton,
-                         cvb::Method::kSecant, cvb::Method::kBracket, cvb::Method::kHalving,
-                         cvb::Method::kBroydenSpecs, cvb::Method::kMultivar});
+                         cvb::Method::kSecant, cvb::Method::kBracket, cvb::Method::kHalving, cvb::Method::kBroydenSpecs,
+                         cvb::Method::kMultivar});
   });
   m.def("specs_only", [](const std::string& method) {
     const cvb::Method k = method_named(method);

@@ -94,17 +94,20 @@ class HsCase final : public OptCase {
 std::vector<std::unique_ptr<OptCase>> make_hs_cases() {
   std::vector<std::unique_ptr<OptCase>> v;
   v.push_back(std::make_unique<HsCase>(
-      HsProblem{"hs071", "Hock-Schittkowski 71: 4 variables, an equality and an inequality (optimization)",
+      HsProblem{"hs071",
+                "Hock-Schittkowski 71: 4 variables, an equality and an inequality (optimization)",
                 {{"X1", 1, 1, 5}, {"X2", 5, 1, 5}, {"X3", 5, 1, 5}, {"X4", 1, 1, 5}},
                 {{"SUMSQ", true, 1e-6}, {"PRODUCT", false, 1e-6}},
                 hs071}));
+  v.push_back(
+      std::make_unique<HsCase>(HsProblem{"hs035",
+                                         "Hock-Schittkowski 35: a quadratic under one linear inequality (optimization)",
+                                         {{"X1", 0.5, 0, 10}, {"X2", 0.5, 0, 10}, {"X3", 0.5, 0, 10}},
+                                         {{"SUM", false, 1e-6}},
+                                         hs035}));
   v.push_back(std::make_unique<HsCase>(
-      HsProblem{"hs035", "Hock-Schittkowski 35: a quadratic under one linear inequality (optimization)",
-                {{"X1", 0.5, 0, 10}, {"X2", 0.5, 0, 10}, {"X3", 0.5, 0, 10}},
-                {{"SUM", false, 1e-6}},
-                hs035}));
-  v.push_back(std::make_unique<HsCase>(
-      HsProblem{"hs039", "Hock-Schittkowski 39: a linear objective under two nonlinear equalities (optimization)",
+      HsProblem{"hs039",
+                "Hock-Schittkowski 39: a linear objective under two nonlinear equalities (optimization)",
                 {{"X1", 2, -10, 10}, {"X2", 2, -10, 10}, {"X3", 2, -10, 10}, {"X4", 2, -10, 10}},
                 {{"C1", true, 1e-6}, {"C2", true, 1e-6}},
                 hs039}));

@@ -25,11 +25,11 @@ namespace cvbrun {
 
 namespace {
 
-constexpr double kFeedA = 100.0;        // kmol/h of A in the feed
-constexpr double kConversion = 0.60;    // fraction of A reacted
-constexpr double kRecycleA = 0.90;      // fraction of A the separator returns
-constexpr double kRecycleB = 0.05;      // fraction of B the separator returns
-constexpr double kProductA = 5.0;       // kmol/h of A in the product (the spec)
+constexpr double kFeedA = 100.0;      // kmol/h of A in the feed
+constexpr double kConversion = 0.60;  // fraction of A reacted
+constexpr double kRecycleA = 0.90;    // fraction of A the separator returns
+constexpr double kRecycleB = 0.05;    // fraction of B the separator returns
+constexpr double kProductA = 5.0;     // kmol/h of A in the product (the spec)
 // The spec's description, its flow in the run's units.
 std::string spec_text() {
   return "RECOVERY OF A VARIED FOR " + shown_text(kmol_per_hour(), 5.0, 2) + " OF A IN THE PRODUCT";
@@ -61,11 +61,10 @@ std::vector<std::string> describe(Flows recycle, double recovery) {
   // In the run's units, as the stream table and the report show them.
   auto flow = [](double kmol_h) { return shown(kmol_per_hour(), kmol_h).value; };
   const std::string unit = shown(kmol_per_hour(), 1.0).label;
-  std::snprintf(line, sizeof line, "  recycle R:  A %.6f  B %.6f %s", flow(recycle.A), flow(recycle.B),
-                unit.c_str());
+  std::snprintf(line, sizeof line, "  recycle R:  A %.6f  B %.6f %s", flow(recycle.A), flow(recycle.B), unit.c_str());
   v.emplace_back(line);
-  std::snprintf(line, sizeof line, "  product:    A %.6f  B %.6f %s (feed A %.1f %s)", flow(product.A),
-                flow(product.B), unit.c_str(), flow(kFeedA), unit.c_str());
+  std::snprintf(line, sizeof line, "  product:    A %.6f  B %.6f %s (feed A %.1f %s)", flow(product.A), flow(product.B),
+                unit.c_str(), flow(kFeedA), unit.c_str());
   v.emplace_back(line);
   return v;
 }
@@ -114,12 +113,8 @@ class RecycleCase final : public Case {
     F[1] = r.B - X[1];
   }
 
-  std::vector<std::string> results(std::span<const double> X) override {
-    return describe({X[0], X[1]}, kRecycleA);
-  }
-  std::vector<StreamFlow> streams(std::span<const double> X) override {
-    return stream_table({X[0], X[1]}, kRecycleA);
-  }
+  std::vector<std::string> results(std::span<const double> X) override { return describe({X[0], X[1]}, kRecycleA); }
+  std::vector<StreamFlow> streams(std::span<const double> X) override { return stream_table({X[0], X[1]}, kRecycleA); }
   ReportUnits units(std::size_t) const override { return kmol_per_hour(); }
   std::vector<double> known_solution() const override { return {56.25, kRecycleB * 93.75 / (1.0 - kRecycleB)}; }
   double solution_tolerance() const override { return 1.0E-5; }
@@ -154,9 +149,7 @@ class RecycleSpecCase final : public Case {
     v.emplace_back(line);
     return v;
   }
-  std::vector<StreamFlow> streams(std::span<const double> X) override {
-    return stream_table({X[0], X[1]}, X[2]);
-  }
+  std::vector<StreamFlow> streams(std::span<const double> X) override { return stream_table({X[0], X[1]}, X[2]); }
   ReportUnits units(std::size_t i) const override { return i < 2 ? kmol_per_hour() : ReportUnits{9, 1.0, 0.0}; }
   std::string spec_description(std::size_t) const override { return spec_text(); }
   std::vector<double> known_solution() const override {
@@ -190,8 +183,8 @@ class RecycleSpecNestedCase final : public Case {
   std::vector<std::string> results(std::span<const double> X) override {
     auto v = describe(converge_recycle(X[0]), X[0]);
     char line[160];
-    std::snprintf(line, sizeof line, "  recovery of A: %.8f (exact %.8f); inner passes in all: %d", X[0],
-                  35.0 / 38.0, inner_passes_);
+    std::snprintf(line, sizeof line, "  recovery of A: %.8f (exact %.8f); inner passes in all: %d", X[0], 35.0 / 38.0,
+                  inner_passes_);
     v.emplace_back(line);
     return v;
   }

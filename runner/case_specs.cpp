@@ -30,8 +30,8 @@ const std::vector<Component>& components() {
 
 constexpr double kFeed[3] = {100.0, 100.0, 100.0};  // lb-mol/h
 constexpr double kPressurePsia = 100.0;
-constexpr double kTargetPurity = 0.50;   // mole fraction of propane in the vapour product
-constexpr double kTargetFlow = 60.0;     // lb-mol/h of vapour product
+constexpr double kTargetPurity = 0.50;  // mole fraction of propane in the vapour product
+constexpr double kTargetFlow = 60.0;    // lb-mol/h of vapour product
 
 double kelvin(double fahrenheit) { return (fahrenheit - 32.0) * 5.0 / 9.0 + 273.15; }
 
@@ -108,14 +108,11 @@ class TwoSpecsCase final : public Case {
   std::string description() const override {
     return "flash temperature and vapour split adjusted for product purity and flow (two design specs)";
   }
-  std::vector<Method> methods() const override {
-    return {Method::kBroydenSpecs, Method::kMultivar, Method::kBroyden};
-  }
+  std::vector<Method> methods() const override { return {Method::kBroydenSpecs, Method::kMultivar, Method::kBroyden}; }
   Block block() const override {
     Block b;
     b.id = "TWO-SPEC";
-    b.vars = {{"PURITY", "T", 125.0, 1.0E-5, 120.0, 160.0, true},
-              {"FLOW", "SPLIT", 0.9, 1.0E-3, 0.05, 1.0, true}};
+    b.vars = {{"PURITY", "T", 125.0, 1.0E-5, 120.0, 160.0, true}, {"FLOW", "SPLIT", 0.9, 1.0E-3, 0.05, 1.0, true}};
     b.max_passes = 100;
     return b;
   }

@@ -35,8 +35,8 @@ inline ReportUnits lb_per_hour() { return {4, 0.45359237 / 3600.0, 0.0}; }
 inline ReportUnits rankine() { return {1, 5.0 / 9.0, 0.0}; }
 inline ReportUnits plain() { return {9, 1.0, 0.0}; }
 
-constexpr double kFpTol = 0.01;          // lb/h
-constexpr double kTearTol = -1.0E-6;     // relative, infeasible path
+constexpr double kFpTol = 0.01;             // lb/h
+constexpr double kTearTol = -1.0E-6;        // relative, infeasible path
 constexpr double kInnerTearTol = -1.0E-10;  // relative, converged inside: derivatives by differences need it tight
 
 struct DecisionSpec {
@@ -241,8 +241,8 @@ class WilliamsOttoCase final : public OptCase {
     const Pass p = run_units(d, r);
     std::vector<std::string> v;
     char line[240];
-    std::snprintf(line, sizeof line, "  ROI %.5f %%  FP %s  purge %s", p.roi, shown_text(lb_per_hour(), p.FP, 3).c_str(),
-                  shown_text(lb_per_hour(), p.Fpurge, 3).c_str());
+    std::snprintf(line, sizeof line, "  ROI %.5f %%  FP %s  purge %s", p.roi,
+                  shown_text(lb_per_hour(), p.FP, 3).c_str(), shown_text(lb_per_hour(), p.Fpurge, 3).c_str());
     v.emplace_back(line);
     std::snprintf(line, sizeof line, "  FA %s  FB %s  T %s  V %.4f ft3  eta %.6f",
                   shown_text(lb_per_hour(), d.FA, 2).c_str(), shown_text(lb_per_hour(), d.FB, 2).c_str(),

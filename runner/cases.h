@@ -16,7 +16,6 @@ using cvb::Block;
 using cvb::Method;
 using cvb::Variable;
 
-
 // How a block variable appears in the report: its unit class (cvb/refhost.h)
 // and the conversion of the case's units to the host's internal ones.
 struct ReportUnits {
@@ -105,7 +104,6 @@ std::unique_ptr<Case> make_purity_case();
 std::unique_ptr<Case> make_two_specs_case();
 std::unique_ptr<Case> make_recycle_spec_case();
 std::unique_ptr<Case> make_recycle_spec_nested_case();
-
 
 }  // namespace cvbrun
 

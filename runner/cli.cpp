@@ -1,10 +1,10 @@
 #include "runner/cli.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -152,9 +152,11 @@ std::string cannot_write(const std::string& path) {
 // Every output of the run, checked before the run starts: each must be
 // writable, and no two may be the same file.
 std::string check_outputs(const Options& o) {
-  const std::pair<const char*, const std::string*> outputs[] = {
-      {"--report", &o.report}, {"--summary", &o.summary}, {"--streams", &o.streams}, {"--trace", &o.trace},
-      {"--json", &o.json}};
+  const std::pair<const char*, const std::string*> outputs[] = {{"--report", &o.report},
+                                                                {"--summary", &o.summary},
+                                                                {"--streams", &o.streams},
+                                                                {"--trace", &o.trace},
+                                                                {"--json", &o.json}};
   std::vector<std::pair<const char*, std::filesystem::path>> seen;
   for (const auto& [option, path] : outputs) {
     if (path->empty()) continue;
@@ -196,7 +198,8 @@ std::string open_channels(const Options& o) {
   cvbhost_set_units(o.units);
   cvbhost_reset();
   for (const auto& [channel, path] : {std::pair<int, const std::string*>{CVBHOST_REPORT, &o.report},
-                                      {CVBHOST_TRACE, &o.trace}, {CVBHOST_SUMMARY, &o.summary}}) {
+                                      {CVBHOST_TRACE, &o.trace},
+                                      {CVBHOST_SUMMARY, &o.summary}}) {
     if (path->empty()) continue;
     if (std::string why = copy_channel(channel, *path); !why.empty()) return why;
   }
@@ -269,7 +272,8 @@ int main(int argc, char** argv) {
   cvbhost_set_units(o.units);
   cvbhost_reset();
   for (const auto& [channel, path] : {std::pair<int, const std::string*>{CVBHOST_REPORT, &o.report},
-                                      {CVBHOST_TRACE, &o.trace}, {CVBHOST_SUMMARY, &o.summary}}) {
+                                      {CVBHOST_TRACE, &o.trace},
+                                      {CVBHOST_SUMMARY, &o.summary}}) {
     if (path->empty()) continue;
     if (std::string why = copy_channel(channel, *path); !why.empty()) return fail(why, false);
   }
@@ -290,9 +294,9 @@ int main(int argc, char** argv) {
     std::printf("block %s CONVERGED in %d passes, max err/tol %.4e\n", b.id.c_str(), out.passes, out.max_err_tol);
   } else {
     const Shown x = shown(c->units(static_cast<std::size_t>(out.worst)), out.x[static_cast<std::size_t>(out.worst)]);
-    std::printf("block %s NOT CONVERGED after %d passes (%s), max err/tol %.4e at %s %s = %.6g%s%s\n",
-                b.id.c_str(), out.passes, out.reason.c_str(), out.max_err_tol, w.stream.c_str(),
-                w.component.c_str(), x.value, x.label.empty() ? "" : " ", x.label.c_str());
+    std::printf("block %s NOT CONVERGED after %d passes (%s), max err/tol %.4e at %s %s = %.6g%s%s\n", b.id.c_str(),
+                out.passes, out.reason.c_str(), out.max_err_tol, w.stream.c_str(), w.component.c_str(), x.value,
+                x.label.empty() ? "" : " ", x.label.c_str());
   }
   if (!o.quiet) {
     for (const auto& line : c->results(out.x)) std::printf("%s\n", line.c_str());

@@ -10,7 +10,7 @@ namespace {
 constexpr double kLnKTolerance = 1.0E-11;  // convergence of ln K
 constexpr int kMaxSubstitution = 60;       // then Newton on ln K
 constexpr int kMaxNewton = 40;
-constexpr double kTrivialLnK = 1.0E-4;     // all |ln K| below: trivial solution
+constexpr double kTrivialLnK = 1.0E-4;  // all |ln K| below: trivial solution
 // A stable single phase is a liquid when its molar volume is below this
 // multiple of its co-volume (a common rule of thumb for cubic equations).
 constexpr double kLiquidVolumeRatio = 1.75;
@@ -174,7 +174,10 @@ Outcome converge_lnk(Solver& solver, std::vector<double>& lnK, Split* s, int* it
 // Tangent-plane stability of z: from a vapour-like and a liquid-like trial
 // phase, successive substitution on ln W. Returns true (unstable) with the
 // K-values that split z along the trial phase found.
-bool unstable(const PengRobinson& pr, double P, std::span<const double> z, std::span<const double> K0,
+bool unstable(const PengRobinson& pr,
+              double P,
+              std::span<const double> z,
+              std::span<const double> K0,
               std::vector<double>* Ksplit) {
   const std::size_t n = z.size();
   std::vector<double> lnphi(n), d(n), W(n), w(n);
@@ -227,7 +230,10 @@ bool rachford_rice(std::span<const double> z, std::span<const double> K, double*
   double b = std::clamp(0.5, lo + 1.0E-12 * (hi - lo), hi - 1.0E-12 * (hi - lo));
   for (int it = 0; it < 200; ++it) {
     const double g = rr_g(z, K, b);
-    if (g > 0.0) lo = b; else hi = b;
+    if (g > 0.0)
+      lo = b;
+    else
+      hi = b;
     double dg = 0.0;
     for (std::size_t i = 0; i < z.size(); ++i) {
       const double t = (K[i] - 1.0) / (1.0 + b * (K[i] - 1.0));
@@ -273,8 +279,7 @@ FlashResult FlashDrum::flash(std::span<const double> feed) {
       break;
     }
     std::vector<double> Ksplit;
-    const std::vector<double> K0 =
-        o == Outcome::kTrivial ? wilson_k(pr_.components(), pr_.temperature(), P_) : K;
+    const std::vector<double> K0 = o == Outcome::kTrivial ? wilson_k(pr_.components(), pr_.temperature(), P_) : K;
     if (!unstable(pr_, P_, z, K0, &Ksplit)) break;
     K = Ksplit;
   }

@@ -15,10 +15,10 @@ namespace cvbrun {
 struct FlashResult {
   enum class State { kTwoPhase, kVapour, kLiquid, kEmpty };
   State state = State::kEmpty;
-  double beta = 0.0;            // vapour fraction
-  std::vector<double> vapour;   // component flows, the feed's units
+  double beta = 0.0;           // vapour fraction
+  std::vector<double> vapour;  // component flows, the feed's units
   std::vector<double> liquid;
-  int iterations = 0;           // substitution + Newton iterations
+  int iterations = 0;  // substitution + Newton iterations
 };
 
 // A drum at fixed temperature and pressure. It keeps its last K-values to

@@ -59,12 +59,11 @@ struct OptWriterArgs {
   void call(F writer) {
     const cvbhost::Tables& t = cvbhost::tables();
     std::int64_t lt1 = t.lt1, lt2 = t.lt2, lspec = t.lspec, spec3 = t.spec3;
-    writer(&block, ires.data(), &a0, ident.data(), ident2.data(), iconv.data(), &a0, iparam.data(), &a0,
-           entries.data(), &nvar, conrw.data(), &ncon, codes.data(), flags.data(), &n, iwork.data(), &kiw,
-           rparam.data(), &a0, newx.data(), x.data(), err.data(), tol.data(), xmin.data(), xmax.data(),
-           scale.data(), rwork.data(), &a0, table(t.t1), &lt1, table(t.t3), table(t.t2), &lt2, table(t.t6),
-           table(t.spec), &lspec, &spec3, table(t.spec), &lspec, &a0, header.data(), &obj, &a0, &a0, &ndec, &m,
-           &a0, &lcids, &a0, table(cids), &ncent);
+    writer(&block, ires.data(), &a0, ident.data(), ident2.data(), iconv.data(), &a0, iparam.data(), &a0, entries.data(),
+           &nvar, conrw.data(), &ncon, codes.data(), flags.data(), &n, iwork.data(), &kiw, rparam.data(), &a0,
+           newx.data(), x.data(), err.data(), tol.data(), xmin.data(), xmax.data(), scale.data(), rwork.data(), &a0,
+           table(t.t1), &lt1, table(t.t3), table(t.t2), &lt2, table(t.t6), table(t.spec), &lspec, &spec3, table(t.spec),
+           &lspec, &a0, header.data(), &obj, &a0, &a0, &ndec, &m, &a0, &lcids, &a0, table(cids), &ncent);
   }
   std::int64_t cids = 0;
 };
@@ -102,15 +101,15 @@ class OptReport {
     }
     if (options_.quiet) return;
     const std::string unit = case_.objective_unit().empty() ? "" : " " + case_.objective_unit();
-    std::printf("  iter %4d  %s %.8g%s  max err/tol %11.4e  passes %6d\n", it.iteration,
-                case_.objective_name().c_str(), it.objective, unit.c_str(), it.max_err_tol, case_.passes());
+    std::printf("  iter %4d  %s %.8g%s  max err/tol %11.4e  passes %6d\n", it.iteration, case_.objective_name().c_str(),
+                it.objective, unit.c_str(), it.max_err_tol, case_.passes());
   }
 
   void finish(const cvb::OptOutcome& out) {
     flush_screen();
     char line[240];
-    std::snprintf(line, sizeof line, " BLOCK %s %s IN %d ITERATIONS, %d FLOWSHEET PASSES, %s %.8G%s",
-                  block_.id.c_str(), out.converged ? "CONVERGED" : "NOT CONVERGED", out.iterations, case_.passes(),
+    std::snprintf(line, sizeof line, " BLOCK %s %s IN %d ITERATIONS, %d FLOWSHEET PASSES, %s %.8G%s", block_.id.c_str(),
+                  out.converged ? "CONVERGED" : "NOT CONVERGED", out.iterations, case_.passes(),
                   case_.objective_name().c_str(), out.objective,
                   case_.objective_unit().empty() ? "" : (" " + case_.objective_unit()).c_str());
     report_line(line);
@@ -190,8 +189,9 @@ class OptReport {
     }
     d.convergence.push_back(conv);
     for (const InnerBlock& inner : case_.inner_blocks()) {
-      describe_equation_block(&d, inner.block, [u = inner.units](std::size_t) { return u; }, options_.history,
-                              [](std::size_t) { return std::string(); });
+      describe_equation_block(
+          &d, inner.block, [u = inner.units](std::size_t) { return u; }, options_.history,
+          [](std::size_t) { return std::string(); });
     }
     try {
       cvbhost::build(d);
@@ -234,7 +234,9 @@ class OptReport {
     w.kiw = out.kiw;
     if (block_.method == cvb::OptMethod::kSqp || block_.method == cvb::OptMethod::kSqpDgopt ||
         block_.method == cvb::OptMethod::kSlp) {
-      const std::int64_t KALG = block_.method == cvb::OptMethod::kSqpDgopt ? 2 : block_.method == cvb::OptMethod::kSlp ? 3 : 1;
+      const std::int64_t KALG = block_.method == cvb::OptMethod::kSqpDgopt ? 2
+                                : block_.method == cvb::OptMethod::kSlp    ? 3
+                                                                           : 1;
       w.iconv[32] = 1;  // the history table
       // The kernel keeps the decisions' history in the case's units; the
       // writer shows internal values in the report's units.
@@ -412,12 +414,12 @@ int run_optimization(OptCase& c, const OptRunOptions& o) {
   report.finish(out);
   const std::string unit = c.objective_unit().empty() ? "" : " " + c.objective_unit();
   if (out.converged) {
-    std::printf("block %s CONVERGED in %d iterations, %d flowsheet passes, %s %.8g%s\n", b.id.c_str(),
-                out.iterations, c.passes(), c.objective_name().c_str(), out.objective, unit.c_str());
+    std::printf("block %s CONVERGED in %d iterations, %d flowsheet passes, %s %.8g%s\n", b.id.c_str(), out.iterations,
+                c.passes(), c.objective_name().c_str(), out.objective, unit.c_str());
   } else {
     std::printf("block %s NOT CONVERGED after %d iterations, %d flowsheet passes (%s), %s %.8g%s, max err/tol %.4e\n",
-                b.id.c_str(), out.iterations, c.passes(), out.reason.c_str(), c.objective_name().c_str(),
-                out.objective, unit.c_str(), out.max_err_tol);
+                b.id.c_str(), out.iterations, c.passes(), out.reason.c_str(), c.objective_name().c_str(), out.objective,
+                unit.c_str(), out.max_err_tol);
   }
   if (!o.report.quiet) {
     for (const auto& line : c.results(out.x)) std::printf("%s\n", line.c_str());

@@ -34,7 +34,7 @@ struct JsonOutcome {
   bool converged = false;
   long long status = 0;
   int passes = 0;
-  int iterations = -1;   // below 0: not written
+  int iterations = -1;  // below 0: not written
   bool has_objective = false;
   double objective = 0.0;
   std::vector<std::pair<std::string, double>> variables;

@@ -141,9 +141,11 @@ RunReport::RunReport(Case& c, const Block& b, ReportOptions o) : case_(c), block
 
 void RunReport::describe_flowsheet() {
   cvbhost::FlowsheetDesc d;
-  add_block(&d, block_, [this](std::size_t i) { return case_.units(i); }, true);
+  add_block(
+      &d, block_, [this](std::size_t i) { return case_.units(i); }, true);
   for (const InnerBlock& inner : case_.inner_blocks()) {
-    add_block(&d, inner.block, [u = inner.units](std::size_t) { return u; }, false);
+    add_block(
+        &d, inner.block, [u = inner.units](std::size_t) { return u; }, false);
   }
   try {
     cvbhost::build(d);
@@ -154,12 +156,14 @@ void RunReport::describe_flowsheet() {
 }
 
 void RunReport::add_block(cvbhost::FlowsheetDesc* dp, const Block& b, const UnitsOf& units, bool main) {
-  describe_equation_block(dp, b, units, options_.history, [&](std::size_t i) {
-    return main ? case_.spec_description(i) : std::string();
-  });
+  describe_equation_block(dp, b, units, options_.history,
+                          [&](std::size_t i) { return main ? case_.spec_description(i) : std::string(); });
 }
 
-void describe_equation_block(cvbhost::FlowsheetDesc* dp, const Block& b, const UnitsOf& units, bool history,
+void describe_equation_block(cvbhost::FlowsheetDesc* dp,
+                             const Block& b,
+                             const UnitsOf& units,
+                             bool history,
                              const std::function<std::string(std::size_t)>& spec_description) {
   cvbhost::FlowsheetDesc& d = *dp;
   cvbhost::ConvergenceDesc conv;
@@ -175,8 +179,8 @@ void describe_equation_block(cvbhost::FlowsheetDesc* dp, const Block& b, const U
     vd.name = var_name(v);
     vd.unit_class = u.unit_class;
     if (v.spec) {
-      const bool listed = std::any_of(d.specs.begin(), d.specs.end(),
-                                      [&](const cvbhost::SpecDesc& s) { return s.id == v.stream; });
+      const bool listed =
+          std::any_of(d.specs.begin(), d.specs.end(), [&](const cvbhost::SpecDesc& s) { return s.id == v.stream; });
       if (!listed) {
         d.specs.push_back({v.stream, ""});
         conv.specs.push_back(v.stream);
@@ -269,8 +273,8 @@ void RunReport::progress(const cvb::Pass& p) {
     std::int64_t zero = 0;
     CVB_CBKNMS(&bb.id, &kind, &mode, &nv, bb.entries.data(), &ns, bb.spec_rows.data(), w(t.t1) ? w(t.t1) : &zero,
                &t.lt1, nullptr, w(t.t2) ? w(t.t2) : &zero, &t.lt2, nullptr, nullptr, nullptr, nullptr,
-               w(t.spec) ? w(t.spec) : &zero, &t.lspec, nullptr, nullptr, tear_items.data(), nullptr,
-               spec_items.data(), &unit);
+               w(t.spec) ? w(t.spec) : &zero, &t.lspec, nullptr, nullptr, tear_items.data(), nullptr, spec_items.data(),
+               &unit);
     // One line per pass: the library's pass lines (the block's tear
     // streams and specs) only from the detail level on.
     if (!options_.quiet && block_.diag_level >= kScreenDetail) std::fputs(cvbhost_output(CVBHOST_STDOUT), stdout);

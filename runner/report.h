@@ -18,10 +18,10 @@ struct FlowsheetDesc;
 namespace cvbrun {
 
 struct ReportOptions {
-  bool compact = false;   // the compact report style
-  bool history = false;   // history tables and plots
-  bool summary = false;   // results-summary records
-  bool quiet = false;     // the closing lines alone on the screen
+  bool compact = false;  // the compact report style
+  bool history = false;  // history tables and plots
+  bool summary = false;  // results-summary records
+  bool quiet = false;    // the closing lines alone on the screen
 };
 
 using UnitsOf = std::function<ReportUnits(std::size_t)>;
@@ -33,7 +33,10 @@ void report_line(const std::string& text, std::int64_t unit = -1);
 // one (the run's block, a block converged inside another): its variables,
 // tears and specs in the flowsheet description, its closing lines, its
 // section by its method's writer.
-void describe_equation_block(cvbhost::FlowsheetDesc* d, const Block& b, const UnitsOf& units, bool history,
+void describe_equation_block(cvbhost::FlowsheetDesc* d,
+                             const Block& b,
+                             const UnitsOf& units,
+                             bool history,
                              const std::function<std::string(std::size_t)>& spec_description);
 void equation_block_lines(const Block& b, const cvb::Outcome& out);
 void write_equation_section(const Block& b, const cvb::Outcome& out, const UnitsOf& units);

@@ -27,9 +27,9 @@ class PengRobinson {
   double temperature() const { return T_; }
 
   struct Phase {
-    double Z = 0.0;       // compressibility factor of the root taken
-    double b = 0.0;       // mixture co-volume, m3/mol
-    double gdep = 0.0;    // residual Gibbs energy / RT of the root taken
+    double Z = 0.0;     // compressibility factor of the root taken
+    double b = 0.0;     // mixture co-volume, m3/mol
+    double gdep = 0.0;  // residual Gibbs energy / RT of the root taken
   };
 
   // ln(fugacity coefficient) of each component of composition x (mole

@@ -18,8 +18,7 @@ bool solve_reactor(const Decisions& d, const Flows& R, Flows& E) {
   const double W = kDensity * d.V;
   const double a1 = k1(d.T) * W, a2 = k2(d.T) * W, a3 = k3(d.T) * W;
   const Flows in = {d.FA + R[kA], d.FB + R[kB], R[kC], R[kE], R[kP], R[kG]};
-  E = {in[kA], in[kB], std::max(in[kC], 1.0), std::max(in[kE], 1.0), std::max(in[kP], 1.0),
-       std::max(in[kG], 1.0)};
+  E = {in[kA], in[kB], std::max(in[kC], 1.0), std::max(in[kE], 1.0), std::max(in[kP], 1.0), std::max(in[kG], 1.0)};
   auto residual = [&](const Flows& e, Flows& g, double J[6][6]) {
     double S = 0.0;
     for (double v : e) S += v;
@@ -111,8 +110,8 @@ Pass run_units(const Decisions& d, const Flows& R) {
   double sumE = 0.0;
   for (double v : E) sumE += v;
   const double rhoV = kDensity * d.V;
-  p.roi = 100.0 * (2207.0 * p.FP + 50.0 * p.Fpurge - 168.0 * d.FA - 252.0 * d.FB - 2.22 * sumE - 84.0 * p.FG -
-                   60.0 * rhoV) /
+  p.roi = 100.0 *
+          (2207.0 * p.FP + 50.0 * p.Fpurge - 168.0 * d.FA - 252.0 * d.FB - 2.22 * sumE - 84.0 * p.FG - 60.0 * rhoV) /
           (600.0 * rhoV);
   return p;
 }

@@ -16,8 +16,8 @@ namespace cvbrun::wo {
 inline constexpr int kA = 0, kB = 1, kC = 2, kE = 3, kP = 4, kG = 5, kComponents = 6;
 inline constexpr const char* kComponentNames[kComponents] = {"A", "B", "C", "E", "P", "G"};
 
-inline constexpr double kDensity = 50.0;        // lb/ft3
-inline constexpr double kProduction = 4763.0;   // lb/h of P: the production the ROI is fixed at
+inline constexpr double kDensity = 50.0;       // lb/ft3
+inline constexpr double kProduction = 4763.0;  // lb/h of P: the production the ROI is fixed at
 
 struct Decisions {
   double FA = 0.0, FB = 0.0, T = 0.0, V = 0.0, eta = 0.0;
@@ -27,12 +27,12 @@ using Flows = std::array<double, kComponents>;
 
 // One pass through the units at the decisions d and the recycle R assumed.
 struct Pass {
-  Flows E{};           // reactor effluent
-  Flows R{};           // recycle calculated
-  double FP = 0.0;     // product overhead
+  Flows E{};        // reactor effluent
+  Flows R{};        // recycle calculated
+  double FP = 0.0;  // product overhead
   double Fpurge = 0.0;
-  double FG = 0.0;     // decanted G
-  double roi = 0.0;    // percent return on investment
+  double FG = 0.0;   // decanted G
+  double roi = 0.0;  // percent return on investment
   bool reactor_converged = false;
 };
 

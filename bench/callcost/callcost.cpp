@@ -196,8 +196,8 @@ struct Host {
       PARAM[7] = 1.0E9;  // MAXIT; EPS 0: never met
     }
     if (k == Kernel::kMltvar) {
-      RPARAM[6] = 0.0;        // EPS: never met, so that the solver keeps stepping
-      RPARAM[7] = 1.0E9;      // MAXIT
+      RPARAM[6] = 0.0;    // EPS: never met, so that the solver keeps stepping
+      RPARAM[7] = 1.0E9;  // MAXIT
     }
     evaluate();
   }
@@ -219,17 +219,16 @@ struct Host {
       case Kernel::kSpecs:
         P27 = F;
         P28 = X;
-        CVB_BRYNEW(X.data(), XOLD.data(), &N, f.data(), FOLD.data(), &NSPEC, TOL.data(), &IGO, &ISTAT,
-                   INFO.data(), &unread[0], &ic, RWORK.data(), &unread[1], IWORK.data(), &unread[2], RSCR.data(),
-                   &unread[3], ISCR.data(), &unread[4], RPARAM.data(), &unread[5], IPARAM.data(), &unread[6],
-                   XMIN.data(), XMAX.data(), P27.data(), P28.data(), P29.data(), &P30, &P31[0], &P31[2],
-                   &P31[4], &P31[6]);
+        CVB_BRYNEW(X.data(), XOLD.data(), &N, f.data(), FOLD.data(), &NSPEC, TOL.data(), &IGO, &ISTAT, INFO.data(),
+                   &unread[0], &ic, RWORK.data(), &unread[1], IWORK.data(), &unread[2], RSCR.data(), &unread[3],
+                   ISCR.data(), &unread[4], RPARAM.data(), &unread[5], IPARAM.data(), &unread[6], XMIN.data(),
+                   XMAX.data(), P27.data(), P28.data(), P29.data(), &P30, &P31[0], &P31[2], &P31[4], &P31[6]);
         break;
       case Kernel::kBryspc:
-        CVB_BRYSPC(X.data(), XOLD.data(), &N, f.data(), FOLD.data(), &NSPEC, TOL.data(), &IGO, &ISTAT,
-                   INFO.data(), &unread[0], &ic, RWORK.data(), &unread[1], IWORK.data(), &unread[2], RSCR.data(),
-                   &unread[3], ISCR.data(), &unread[4], RPARAM.data(), &unread[5], IPARAM.data(), &unread[6],
-                   XMIN.data(), XMAX.data());
+        CVB_BRYSPC(X.data(), XOLD.data(), &N, f.data(), FOLD.data(), &NSPEC, TOL.data(), &IGO, &ISTAT, INFO.data(),
+                   &unread[0], &ic, RWORK.data(), &unread[1], IWORK.data(), &unread[2], RSCR.data(), &unread[3],
+                   ISCR.data(), &unread[4], RPARAM.data(), &unread[5], IPARAM.data(), &unread[6], XMIN.data(),
+                   XMAX.data());
         break;
       case Kernel::kYsolve:
         PARAM[4] = ic == 1 ? 0.0 : 1.0;
@@ -238,10 +237,10 @@ struct Host {
         IGO = ISTATE[0] >= 0 ? 1 : 0;
         break;
       case Kernel::kMltvar:
-        CVB_MLTVAR(X.data(), XOLD.data(), &N, f.data(), FOLD.data(), &NSPEC, TOL.data(), &IGO, &ISTAT,
-                   INFO.data(), &unread[0], &ic, RWORK.data(), &unread[1], IWORK.data(), &unread[2], RSCR.data(),
-                   &unread[3], ISCR.data(), &unread[4], RPARAM.data(), &unread[5], IPARAM.data(), &unread[6],
-                   XMIN.data(), XMAX.data());
+        CVB_MLTVAR(X.data(), XOLD.data(), &N, f.data(), FOLD.data(), &NSPEC, TOL.data(), &IGO, &ISTAT, INFO.data(),
+                   &unread[0], &ic, RWORK.data(), &unread[1], IWORK.data(), &unread[2], RSCR.data(), &unread[3],
+                   ISCR.data(), &unread[4], RPARAM.data(), &unread[5], IPARAM.data(), &unread[6], XMIN.data(),
+                   XMAX.data());
         break;
     }
   }
@@ -261,9 +260,9 @@ struct Host {
   // Whether call ic (just made) was a steady one.
   bool steady(I ic, I entry_before) const {
     switch (kernel) {
-      case Kernel::kTears: return ic >= 3;          // WAIT = 1: one plain step, one step without update
-      case Kernel::kSpecs: return ic >= N + 3;      // past the first Newton step and the first update
-      case Kernel::kBryspc: return ic >= N + 2;     // base, N perturbations (the last inverts)
+      case Kernel::kTears: return ic >= 3;       // WAIT = 1: one plain step, one step without update
+      case Kernel::kSpecs: return ic >= N + 3;   // past the first Newton step and the first update
+      case Kernel::kBryspc: return ic >= N + 2;  // base, N perturbations (the last inverts)
       case Kernel::kMltvar: return entry_before == 3 && IWORK[2] == 3;  // a trial returned, a trial out
       case Kernel::kYsolve: return entry_before == 3 && ISTATE[2] == 3;
     }
@@ -300,10 +299,11 @@ void measure(Kernel k, I n) {
     ++passes;
   } while (Clock::now() < budget && passes < 10000);
   const long peak = status_kb("VmHWM:") - rss0;
-  std::printf("{\"kind\": \"scaling\", \"blas\": \"%s\", \"kernel\": \"%s\", \"n\": %lld, \"per_call_us\": %s, "
-              "\"calls\": %zu, \"first_us\": %s, \"floor_us\": %s, \"peak_mb\": %.4g}\n",
-              blas_loaded().c_str(), kernel_name(k), static_cast<long long>(n), num(median(t)).c_str(), t.size(),
-              num(median(first)).c_str(), num(floor_us(static_cast<std::size_t>(n))).c_str(), peak / 1024.0);
+  std::printf(
+      "{\"kind\": \"scaling\", \"blas\": \"%s\", \"kernel\": \"%s\", \"n\": %lld, \"per_call_us\": %s, "
+      "\"calls\": %zu, \"first_us\": %s, \"floor_us\": %s, \"peak_mb\": %.4g}\n",
+      blas_loaded().c_str(), kernel_name(k), static_cast<long long>(n), num(median(t)).c_str(), t.size(),
+      num(median(first)).c_str(), num(floor_us(static_cast<std::size_t>(n))).c_str(), peak / 1024.0);
   std::fflush(stdout);
 }
 
@@ -357,9 +357,9 @@ I run_ours(I n) {
     const double FOBJ = trivial(X.data(), n);
     ++calls;
     CVB_OPTBQA(X.data(), XOLD.data(), &n, F.data(), FOLD.data(), &n, TOL.data(), &IGO, &ISTAT, INFO.data(), nullptr,
-               &ic, RWORK.data(), nullptr, IWORK.data(), nullptr, nullptr, nullptr, nullptr, nullptr,
-               RPARAM.data(), nullptr, IPARAM.data(), nullptr, XMIN.data(), XMAX.data(), &FOBJ, &neq, nullptr,
-               nullptr, nullptr, nullptr, &m);
+               &ic, RWORK.data(), nullptr, IWORK.data(), nullptr, nullptr, nullptr, nullptr, nullptr, RPARAM.data(),
+               nullptr, IPARAM.data(), nullptr, XMIN.data(), XMAX.data(), &FOBJ, &neq, nullptr, nullptr, nullptr,
+               nullptr, &m);
     if (ISTAT != 2) break;
   }
   return calls;
@@ -423,11 +423,11 @@ void bobyqa_rounds(I n, int rounds) {
   }
   std::string list;
   for (double q : ratios) list += (list.empty() ? "" : ", ") + std::to_string(q);
-  std::printf("{\"kind\": \"bobyqa\", \"n\": %lld, \"rounds\": %d, \"ours_us\": %.6g, \"nlopt_us\": %.6g, "
-              "\"ratio_median\": %.4f, \"ratio_min\": %.4f, \"ratio_max\": %.4f, \"ratios\": [%s]}\n",
-              static_cast<long long>(n), rounds, median(ours), median(theirs), median(ratios),
-              *std::min_element(ratios.begin(), ratios.end()), *std::max_element(ratios.begin(), ratios.end()),
-              list.c_str());
+  std::printf(
+      "{\"kind\": \"bobyqa\", \"n\": %lld, \"rounds\": %d, \"ours_us\": %.6g, \"nlopt_us\": %.6g, "
+      "\"ratio_median\": %.4f, \"ratio_min\": %.4f, \"ratio_max\": %.4f, \"ratios\": [%s]}\n",
+      static_cast<long long>(n), rounds, median(ours), median(theirs), median(ratios),
+      *std::min_element(ratios.begin(), ratios.end()), *std::max_element(ratios.begin(), ratios.end()), list.c_str());
   std::fflush(stdout);
 }
 
@@ -453,9 +453,12 @@ int main(int argc, char** argv) {
   bool scaling = false, bobyqa = false;
   std::vector<I> sizes;
   for (int k = 1; k < argc; ++k) {
-    if (std::strcmp(argv[k], "scaling") == 0) scaling = true;
-    else if (std::strcmp(argv[k], "bobyqa") == 0) bobyqa = true;
-    else sizes.push_back(std::atoll(argv[k]));
+    if (std::strcmp(argv[k], "scaling") == 0)
+      scaling = true;
+    else if (std::strcmp(argv[k], "bobyqa") == 0)
+      bobyqa = true;
+    else
+      sizes.push_back(std::atoll(argv[k]));
   }
   if (!scaling && !bobyqa) scaling = bobyqa = true;
   if (sizes.empty()) sizes = {10, 100, 300, 1000};

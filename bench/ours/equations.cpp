@@ -76,8 +76,8 @@ void run_mltvar(int k) {
       if (t.note(max_abs(F.data(), n))) break;
     }
   }
-  std::fprintf(stderr, "mltvar %s: difference Jacobians %g, accepted steps %g\n", cvbb_sys_name(k), P(cvb::mltvar::kXDER),
-               P(cvb::mltvar::kXITR));
+  std::fprintf(stderr, "mltvar %s: difference Jacobians %g, accepted steps %g\n", cvbb_sys_name(k),
+               P(cvb::mltvar::kXDER), P(cvb::mltvar::kXITR));
   record("systems", cvbb_sys_name(k), "mltvar", t.within, t.best, t.within > 0);
 }
 #endif
@@ -137,16 +137,16 @@ void run_broyden(int k, Broyden kernel, const char* label) {
       f = F;
       if (kernel == Broyden::kNew) {
         std::vector<double> p27(F), p28(X);
-        CVB_BRYNEW(X.data(), XOLD.data(), &N, f.data(), FOLD.data(), &NSPEC, TOL.data(), &IGO, &ISTAT,
-                   INFO.data(), &unread[0], &ic, RWORK.data(), &unread[1], IWORK.data(), &unread[2], RSCR.data(),
-                   &unread[3], ISCR.data(), &unread[4], RPARAM.data(), &unread[5], IPARAM.data(), &unread[6],
-                   XMIN.data(), XMAX.data(), p27.data(), p28.data(), P29.data(), &P30, P31, P32, P33, P34);
+        CVB_BRYNEW(X.data(), XOLD.data(), &N, f.data(), FOLD.data(), &NSPEC, TOL.data(), &IGO, &ISTAT, INFO.data(),
+                   &unread[0], &ic, RWORK.data(), &unread[1], IWORK.data(), &unread[2], RSCR.data(), &unread[3],
+                   ISCR.data(), &unread[4], RPARAM.data(), &unread[5], IPARAM.data(), &unread[6], XMIN.data(),
+                   XMAX.data(), p27.data(), p28.data(), P29.data(), &P30, P31, P32, P33, P34);
         iterations = static_cast<int>(cvb::slots_of(IWORK)(cvb::brynew_layout::kIteration));
       } else {
-        CVB_BRYSPC(X.data(), XOLD.data(), &N, f.data(), FOLD.data(), &NSPEC, TOL.data(), &IGO, &ISTAT,
-                   INFO.data(), &unread[0], &ic, RWORK.data(), &unread[1], IWORK.data(), &unread[2], RSCR.data(),
-                   &unread[3], ISCR.data(), &unread[4], RPARAM.data(), &unread[5], IPARAM.data(), &unread[6],
-                   XMIN.data(), XMAX.data());
+        CVB_BRYSPC(X.data(), XOLD.data(), &N, f.data(), FOLD.data(), &NSPEC, TOL.data(), &IGO, &ISTAT, INFO.data(),
+                   &unread[0], &ic, RWORK.data(), &unread[1], IWORK.data(), &unread[2], RSCR.data(), &unread[3],
+                   ISCR.data(), &unread[4], RPARAM.data(), &unread[5], IPARAM.data(), &unread[6], XMIN.data(),
+                   XMAX.data());
         iterations = static_cast<int>(std::max<I>(0, ic - n));
       }
       if (IGO == 0) {
@@ -202,11 +202,11 @@ void run_spec(int k, Spec method, const char* label) {
   if (!t.note(std::abs(F))) {
     for (I ic = 1; ic <= 200; ++ic) {
       if (method == Spec::kHalving) {
-        CVB_INHALF(&X, &XOLD, &N, &F, &FOLD, &NSPEC, &TOL, &IGO, &ISTAT, INFO, u, &ic, RWORK, u, IWORK, &NIWORK,
-                   RSCR, u, ISCR, u, RPARAM, u, IPARAM, u, &XMIN, &XMAX);
+        CVB_INHALF(&X, &XOLD, &N, &F, &FOLD, &NSPEC, &TOL, &IGO, &ISTAT, INFO, u, &ic, RWORK, u, IWORK, &NIWORK, RSCR,
+                   u, ISCR, u, RPARAM, u, IPARAM, u, &XMIN, &XMAX);
       } else {
-        CVB_SECANI(&X, &XOLD, &N, &F, &FOLD, &NSPEC, &TOL, &IGO, &ISTAT, INFO, u, &ic, RWORK, u, IWORK, &NIWORK,
-                   RSCR, u, ISCR, u, RPARAM, u, IPARAM, u, &XMIN, &XMAX);
+        CVB_SECANI(&X, &XOLD, &N, &F, &FOLD, &NSPEC, &TOL, &IGO, &ISTAT, INFO, u, &ic, RWORK, u, IWORK, &NIWORK, RSCR,
+                   u, ISCR, u, RPARAM, u, IPARAM, u, &XMIN, &XMAX);
       }
       // The host stops on IGO = 0 and on the failure statuses.
       if (IGO == 0 || ISTAT == 3 || ISTAT == 4 || ISTAT == 7 || ISTAT >= 11) break;

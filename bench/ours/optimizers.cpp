@@ -67,10 +67,10 @@ struct BobyqaHost {
   }
 
   void call(I IC, double FOBJ) {
-    CVB_OPTBQA(X.data(), XOLD.data(), &n, F.data(), FOLD.data(), &n, TOL.data(), &IGO, &ISTAT, INFO.data(),
-               nullptr, &IC, RWORK.data(), nullptr, IWORK.data(), nullptr, nullptr, nullptr, nullptr, nullptr,
-               RPARAM.data(), nullptr, IPARAM.data(), nullptr, XMIN.data(), XMAX.data(), &FOBJ, &neq, nullptr,
-               nullptr, nullptr, nullptr, &m);
+    CVB_OPTBQA(X.data(), XOLD.data(), &n, F.data(), FOLD.data(), &n, TOL.data(), &IGO, &ISTAT, INFO.data(), nullptr,
+               &IC, RWORK.data(), nullptr, IWORK.data(), nullptr, nullptr, nullptr, nullptr, nullptr, RPARAM.data(),
+               nullptr, IPARAM.data(), nullptr, XMIN.data(), XMAX.data(), &FOBJ, &neq, nullptr, nullptr, nullptr,
+               nullptr, &m);
   }
 };
 
@@ -128,9 +128,9 @@ void run_optcpx(int k) {
   std::vector<double> RWORK(n + kmax * (n + m + 1) + 2 * m + 1, 0.0), RPARAM(cvb::cpx_rparam_slots(n) + 1, 0.0);
   std::vector<I> IPARAM(cvb::kCpxIparamSlots + 1, 0), IWORK(8, 0), INFO(32, 0);
   const cvb::CpxParams<double, I> P{cvb::slots_of(RPARAM), cvb::slots_of(IPARAM)};
-  P.ALPHA() = 1.3;     // reflection
-  P.GAMMA() = 0.5;     // moves toward the centroid
-  P.BETA() = 0.5;      // pull-back at a bound
+  P.ALPHA() = 1.3;      // reflection
+  P.GAMMA() = 0.5;      // moves toward the centroid
+  P.BETA() = 0.5;       // pull-back at a bound
   P.RELTOL() = 1.0E-6;  // on the spread of the objective
   P.ABSTOL() = 0.0;
   for (I i = 1; i <= n; ++i) P.SPREAD(i) = 1.0;
@@ -145,15 +145,14 @@ void run_optcpx(int k) {
     FOBJ = cvbb_con_eval(k, X.data(), F.data());
     ++passes;
     if (violation(F) <= 0.0 && FOBJ < fmin) fmin = FOBJ;  // the best vertex is the host's answer
-    CVB_OPTCPX(X.data(), XOLD.data(), &n, F.data(), FOLD.data(), nullptr, nullptr, &IGO, &ISTAT, INFO.data(),
-               nullptr, &ic, RWORK.data(), nullptr, IWORK.data(), nullptr, nullptr, nullptr, nullptr, nullptr,
-               RPARAM.data(), nullptr, IPARAM.data(), nullptr, XMIN.data(), XMAX.data(), &FOBJ, nullptr, nullptr,
-               nullptr, nullptr, nullptr, &m, &KFLAG);
+    CVB_OPTCPX(X.data(), XOLD.data(), &n, F.data(), FOLD.data(), nullptr, nullptr, &IGO, &ISTAT, INFO.data(), nullptr,
+               &ic, RWORK.data(), nullptr, IWORK.data(), nullptr, nullptr, nullptr, nullptr, nullptr, RPARAM.data(),
+               nullptr, IPARAM.data(), nullptr, XMIN.data(), XMAX.data(), &FOBJ, nullptr, nullptr, nullptr, nullptr,
+               nullptr, &m, &KFLAG);
     const I state = work.state();
     if (ISTAT == 10 || state < 1 || state > 4) break;
   }
-  record_opt("constrained", cvbb_con_name(k), "optcpx", static_cast<int>(passes), fmin, fmin_viol,
-             work.state() == -1);
+  record_opt("constrained", cvbb_con_name(k), "optcpx", static_cast<int>(passes), fmin, fmin_viol, work.state() == -1);
 #else
   record_not_built("constrained", cvbb_con_name(k), "optcpx");
 #endif

@@ -44,22 +44,20 @@ void run_hybrd(int k) {
   SystemCounter c;
   c.k = k;
   c.n = cvbb_sys_size(k);
-  std::vector<double> x(c.n), lo(c.n), hi(c.n), f(c.n), diag(c.n), fjac(c.n * c.n), r(c.n * (c.n + 1) / 2),
-      qtf(c.n), w1(c.n), w2(c.n), w3(c.n), w4(c.n);
+  std::vector<double> x(c.n), lo(c.n), hi(c.n), f(c.n), diag(c.n), fjac(c.n * c.n), r(c.n * (c.n + 1) / 2), qtf(c.n),
+      w1(c.n), w2(c.n), w3(c.n), w4(c.n);
   cvbb_sys_setup(k, x.data(), lo.data(), hi.data(), &c.tol);
   int nfev = 0;
   std::fill(diag.begin(), diag.end(), 1.0);
-  __cminpack_func__(hybrd)(hybrd_fcn, &c, c.n, x.data(), f.data(), 1.0E-14, 400 * (c.n + 1), c.n - 1, c.n - 1,
-                           0.0, diag.data(), 1, 100.0, 0, &nfev, fjac.data(), c.n, r.data(),
-                           static_cast<int>(r.size()), qtf.data(), w1.data(), w2.data(), w3.data(), w4.data());
+  __cminpack_func__(hybrd)(hybrd_fcn, &c, c.n, x.data(), f.data(), 1.0E-14, 400 * (c.n + 1), c.n - 1, c.n - 1, 0.0,
+                           diag.data(), 1, 100.0, 0, &nfev, fjac.data(), c.n, r.data(), static_cast<int>(r.size()),
+                           qtf.data(), w1.data(), w2.data(), w3.data(), w4.data());
   cvbbench::record("systems", cvbb_sys_name(k), "hybrd", c.first_within, c.best, c.first_within > 0);
 }
 
 // A stop at the evaluation or time limit is not convergence, though NLopt
 // reports it with a positive code.
-bool finished(nlopt_result res) {
-  return res > 0 && res != NLOPT_MAXEVAL_REACHED && res != NLOPT_MAXTIME_REACHED;
-}
+bool finished(nlopt_result res) { return res > 0 && res != NLOPT_MAXEVAL_REACHED && res != NLOPT_MAXTIME_REACHED; }
 
 struct OptCounter {
   int k = 0;
@@ -208,7 +206,12 @@ double nlp_objective(unsigned n, const double* x, double* grad, void* p) {
 }
 
 // NLopt asks for c(x) <= 0 (inequalities) and c(x) = 0; our inequalities are c >= 0.
-void nlp_constraints(bool equalities, unsigned mc, double* result, unsigned n, const double* x, double* grad,
+void nlp_constraints(bool equalities,
+                     unsigned mc,
+                     double* result,
+                     unsigned n,
+                     const double* x,
+                     double* grad,
                      NlpCounter* cc) {
   std::vector<double> c(std::max(cc->m, 1)), ch(c.size());
   double f = 0.0;

@@ -45,17 +45,30 @@ struct System {
 };
 
 const System kSystems[] = {
-    {"rosenbrock", 2, -5.0, 5.0, 1e-8, [](int, double* x) { x[0] = -1.2; x[1] = 1.0; },
+    {"rosenbrock", 2, -5.0, 5.0, 1e-8,
+     [](int, double* x) {
+       x[0] = -1.2;
+       x[1] = 1.0;
+     },
      [](int, const double* x, double* f) {
        f[0] = 10.0 * (x[1] - x[0] * x[0]);
        f[1] = 1.0 - x[0];
      }},
-    {"freudenstein-roth", 2, -20.0, 20.0, 1e-8, [](int, double* x) { x[0] = 0.5; x[1] = -2.0; },
+    {"freudenstein-roth", 2, -20.0, 20.0, 1e-8,
+     [](int, double* x) {
+       x[0] = 0.5;
+       x[1] = -2.0;
+     },
      [](int, const double* x, double* f) {
        f[0] = -13.0 + x[0] + ((5.0 - x[1]) * x[1] - 2.0) * x[1];
        f[1] = -29.0 + x[0] + ((x[1] + 1.0) * x[1] - 14.0) * x[1];
      }},
-    {"helical-valley", 3, -10.0, 10.0, 1e-8, [](int, double* x) { x[0] = -1.0; x[1] = 0.0; x[2] = 0.0; },
+    {"helical-valley", 3, -10.0, 10.0, 1e-8,
+     [](int, double* x) {
+       x[0] = -1.0;
+       x[1] = 0.0;
+       x[2] = 0.0;
+     },
      [](int, const double* x, double* f) {
        double theta = std::atan2(x[1], x[0]) / (2.0 * M_PI);
        if (x[0] < 0.0 && x[1] == 0.0) theta = 0.5;
@@ -64,7 +77,12 @@ const System kSystems[] = {
        f[2] = x[2];
      }},
     {"powell-singular", 4, -5.0, 5.0, 1e-8,
-     [](int, double* x) { x[0] = 3.0; x[1] = -1.0; x[2] = 0.0; x[3] = 1.0; },
+     [](int, double* x) {
+       x[0] = 3.0;
+       x[1] = -1.0;
+       x[2] = 0.0;
+       x[3] = 1.0;
+     },
      [](int, const double* x, double* f) {
        f[0] = x[0] + 10.0 * x[1];
        f[1] = std::sqrt(5.0) * (x[2] - x[3]);
@@ -72,7 +90,9 @@ const System kSystems[] = {
        f[3] = std::sqrt(10.0) * (x[0] - x[3]) * (x[0] - x[3]);
      }},
     {"broyden-tridiagonal-10", 10, -5.0, 5.0, 1e-8,
-     [](int n, double* x) { for (int i = 0; i < n; ++i) x[i] = -1.0; },
+     [](int n, double* x) {
+       for (int i = 0; i < n; ++i) x[i] = -1.0;
+     },
      [](int n, const double* x, double* f) {
        for (int i = 0; i < n; ++i) {
          const double xm = i > 0 ? x[i - 1] : 0.0, xp = i + 1 < n ? x[i + 1] : 0.0;
@@ -92,14 +112,18 @@ const System kSystems[] = {
        }
      }},
     {"trigonometric-10", 10, -5.0, 5.0, 1e-8,
-     [](int n, double* x) { for (int i = 0; i < n; ++i) x[i] = 1.0 / n; },
+     [](int n, double* x) {
+       for (int i = 0; i < n; ++i) x[i] = 1.0 / n;
+     },
      [](int n, const double* x, double* f) {
        double s = 0.0;
        for (int j = 0; j < n; ++j) s += std::cos(x[j]);
        for (int i = 0; i < n; ++i) f[i] = n - s + (i + 1) * (1.0 - std::cos(x[i])) - std::sin(x[i]);
      }},
     {"broyden-tridiagonal-100", 100, -5.0, 5.0, 1e-8,
-     [](int n, double* x) { for (int i = 0; i < n; ++i) x[i] = -1.0; },
+     [](int n, double* x) {
+       for (int i = 0; i < n; ++i) x[i] = -1.0;
+     },
      [](int n, const double* x, double* f) {
        for (int i = 0; i < n; ++i) {
          const double xm = i > 0 ? x[i - 1] : 0.0, xp = i + 1 < n ? x[i + 1] : 0.0;
@@ -155,18 +179,30 @@ const Box kBoxes[] = {
     {"points-20-npt41", 20, 41, 0.1, 1e-6, unit_box, points_objective},
     {"rosenbrock-box", 2, 5, 0.5, 1e-8,
      [](int, double* x0, double* lo, double* hi) {
-       x0[0] = -1.2; x0[1] = 1.0; lo[0] = -2.0; hi[0] = 2.0; lo[1] = -1.0; hi[1] = 3.0;
+       x0[0] = -1.2;
+       x0[1] = 1.0;
+       lo[0] = -2.0;
+       hi[0] = 2.0;
+       lo[1] = -1.0;
+       hi[1] = 3.0;
      },
      [](int, const double* x) { return 100.0 * std::pow(x[1] - x[0] * x[0], 2) + std::pow(1.0 - x[0], 2); }},
     {"active-bounds-5", 5, 11, 0.2, 1e-8,
      [](int n, double* x0, double* lo, double* hi) {
-       for (int i = 0; i < n; ++i) { x0[i] = 0.5; lo[i] = 0.0; hi[i] = 1.0; }
+       for (int i = 0; i < n; ++i) {
+         x0[i] = 0.5;
+         lo[i] = 0.0;
+         hi[i] = 1.0;
+       }
      },
      [](int n, const double* x) {
        // Centres partly outside the box, so the minimiser has active bounds.
        static const double c[5] = {1.5, -0.5, 0.3, 0.7, 2.0};
        double f = 0.0, s = 0.0;
-       for (int i = 0; i < n; ++i) { f += (x[i] - c[i]) * (x[i] - c[i]); s += x[i]; }
+       for (int i = 0; i < n; ++i) {
+         f += (x[i] - c[i]) * (x[i] - c[i]);
+         s += x[i];
+       }
        return f + 0.1 * s * s;
      }},
 };
@@ -183,7 +219,14 @@ struct Con {
 const Con kCons[] = {
     // Box's problem, as a minimisation of -f; optimum f = 1 at (3, sqrt 3).
     {"box-1965", 2, 3, -1.0,
-     [](double* x0, double* lo, double* hi) { x0[0] = 1.0; x0[1] = 0.5; lo[0] = 0.0; hi[0] = 6.0; lo[1] = 0.0; hi[1] = 6.0; },
+     [](double* x0, double* lo, double* hi) {
+       x0[0] = 1.0;
+       x0[1] = 0.5;
+       lo[0] = 0.0;
+       hi[0] = 6.0;
+       lo[1] = 0.0;
+       hi[1] = 6.0;
+     },
      [](const double* x, double* c) {
        const double s3 = std::sqrt(3.0);
        c[0] = x[0] / s3 - x[1];
@@ -192,13 +235,26 @@ const Con kCons[] = {
        return -(9.0 - (x[0] - 3.0) * (x[0] - 3.0)) * x[1] * x[1] * x[1] / (27.0 * s3);
      }},
     {"hs21", 2, 1, -99.96,
-     [](double* x0, double* lo, double* hi) { x0[0] = 2.5; x0[1] = 1.0; lo[0] = 2.0; hi[0] = 50.0; lo[1] = -50.0; hi[1] = 50.0; },
+     [](double* x0, double* lo, double* hi) {
+       x0[0] = 2.5;
+       x0[1] = 1.0;
+       lo[0] = 2.0;
+       hi[0] = 50.0;
+       lo[1] = -50.0;
+       hi[1] = 50.0;
+     },
      [](const double* x, double* c) {
        c[0] = 10.0 * x[0] - x[1] - 10.0;
        return 0.01 * x[0] * x[0] + x[1] * x[1] - 100.0;
      }},
     {"rosen-suzuki", 4, 3, -44.0,
-     [](double* x0, double* lo, double* hi) { for (int i = 0; i < 4; ++i) { x0[i] = 0.0; lo[i] = -5.0; hi[i] = 5.0; } },
+     [](double* x0, double* lo, double* hi) {
+       for (int i = 0; i < 4; ++i) {
+         x0[i] = 0.0;
+         lo[i] = -5.0;
+         hi[i] = 5.0;
+       }
+     },
      [](const double* x, double* c) {
        const double a = x[0], b = x[1], d = x[2], e = x[3];
        c[0] = 8.0 - a * a - b * b - d * d - e * e - a + b - d + e;
@@ -220,14 +276,26 @@ struct Nlp {
 // Bounds that the problems do not have are wide and inactive.
 const Nlp kNlps[] = {
     {"hs35", 3, 1, 0, 1.0 / 9.0,
-     [](double* x0, double* lo, double* hi) { for (int i = 0; i < 3; ++i) { x0[i] = 0.5; lo[i] = 0.0; hi[i] = 10.0; } },
+     [](double* x0, double* lo, double* hi) {
+       for (int i = 0; i < 3; ++i) {
+         x0[i] = 0.5;
+         lo[i] = 0.0;
+         hi[i] = 10.0;
+       }
+     },
      [](const double* x, double* c) {
        c[0] = 3.0 - x[0] - x[1] - 2.0 * x[2];
        return 9.0 - 8.0 * x[0] - 6.0 * x[1] - 4.0 * x[2] + 2.0 * x[0] * x[0] + 2.0 * x[1] * x[1] + x[2] * x[2] +
               2.0 * x[0] * x[1] + 2.0 * x[0] * x[2];
      }},
     {"hs39", 4, 2, 2, -1.0,
-     [](double* x0, double* lo, double* hi) { for (int i = 0; i < 4; ++i) { x0[i] = 2.0; lo[i] = -10.0; hi[i] = 10.0; } },
+     [](double* x0, double* lo, double* hi) {
+       for (int i = 0; i < 4; ++i) {
+         x0[i] = 2.0;
+         lo[i] = -10.0;
+         hi[i] = 10.0;
+       }
+     },
      [](const double* x, double* c) {
        c[0] = x[1] - x[0] * x[0] * x[0] - x[2] * x[2];
        c[1] = x[0] * x[0] - x[1] - x[3] * x[3];
@@ -236,7 +304,11 @@ const Nlp kNlps[] = {
     {"hs71", 4, 2, 1, 17.0140173,
      [](double* x0, double* lo, double* hi) {
        const double s[4] = {1.0, 5.0, 5.0, 1.0};
-       for (int i = 0; i < 4; ++i) { x0[i] = s[i]; lo[i] = 1.0; hi[i] = 5.0; }
+       for (int i = 0; i < 4; ++i) {
+         x0[i] = s[i];
+         lo[i] = 1.0;
+         hi[i] = 5.0;
+       }
      },
      [](const double* x, double* c) {
        c[0] = x[0] * x[0] + x[1] * x[1] + x[2] * x[2] + x[3] * x[3] - 40.0;
@@ -244,7 +316,13 @@ const Nlp kNlps[] = {
        return x[0] * x[3] * (x[0] + x[1] + x[2]) + x[2];
      }},
     {"hs76", 4, 3, 0, -4.681818181818182,
-     [](double* x0, double* lo, double* hi) { for (int i = 0; i < 4; ++i) { x0[i] = 0.5; lo[i] = 0.0; hi[i] = 10.0; } },
+     [](double* x0, double* lo, double* hi) {
+       for (int i = 0; i < 4; ++i) {
+         x0[i] = 0.5;
+         lo[i] = 0.0;
+         hi[i] = 10.0;
+       }
+     },
      [](const double* x, double* c) {
        c[0] = 5.0 - x[0] - 2.0 * x[1] - x[2] - x[3];
        c[1] = 4.0 - 3.0 * x[0] - x[1] - 2.0 * x[2] + x[3];
@@ -253,7 +331,13 @@ const Nlp kNlps[] = {
               3.0 * x[1] + x[2] - x[3];
      }},
     {"rosen-suzuki", 4, 3, 0, -44.0,
-     [](double* x0, double* lo, double* hi) { for (int i = 0; i < 4; ++i) { x0[i] = 0.0; lo[i] = -5.0; hi[i] = 5.0; } },
+     [](double* x0, double* lo, double* hi) {
+       for (int i = 0; i < 4; ++i) {
+         x0[i] = 0.0;
+         lo[i] = -5.0;
+         hi[i] = 5.0;
+       }
+     },
      [](const double* x, double* c) { return kCons[2].eval(x, c); }},
 };
 constexpr int kNlpCount = sizeof kNlps / sizeof kNlps[0];
@@ -268,7 +352,10 @@ int cvbb_root_count(void) { return kRootCount; }
 const char* cvbb_root_name(int k) { return ok(k, kRootCount) ? kRoots[k].name : ""; }
 void cvbb_root_setup(int k, double* a, double* b, double* x0, double* tol) {
   const Root& r = kRoots[k];
-  *a = r.a; *b = r.b; *x0 = r.x0; *tol = r.tol;
+  *a = r.a;
+  *b = r.b;
+  *x0 = r.x0;
+  *tol = r.tol;
 }
 double cvbb_root_eval(int k, double x) { return kRoots[k].f(x); }
 
@@ -278,7 +365,10 @@ int cvbb_sys_size(int k) { return kSystems[k].n; }
 void cvbb_sys_setup(int k, double* x0, double* lo, double* hi, double* tol) {
   const System& s = kSystems[k];
   s.start(s.n, x0);
-  for (int i = 0; i < s.n; ++i) { lo[i] = s.lo; hi[i] = s.hi; }
+  for (int i = 0; i < s.n; ++i) {
+    lo[i] = s.lo;
+    hi[i] = s.hi;
+  }
   *tol = s.tol;
 }
 void cvbb_sys_eval(int k, const double* x, double* f) { kSystems[k].eval(kSystems[k].n, x, f); }
@@ -289,14 +379,23 @@ int cvbb_box_size(int k) { return kBoxes[k].n; }
 void cvbb_box_setup(int k, double* x0, double* lo, double* hi, int* npt, double* rhobeg, double* rhoend) {
   const Box& b = kBoxes[k];
   b.setup(b.n, x0, lo, hi);
-  *npt = b.npt; *rhobeg = b.rhobeg; *rhoend = b.rhoend;
+  *npt = b.npt;
+  *rhobeg = b.rhobeg;
+  *rhoend = b.rhoend;
 }
 double cvbb_box_eval(int k, const double* x) { return kBoxes[k].eval(kBoxes[k].n, x); }
 
 void cvbb_r_box_count(int* count) { *count = kBoxCount; }
 void cvbb_r_box_size(const int* k, int* n) { *n = ok(*k, kBoxCount) ? kBoxes[*k].n : 0; }
-void cvbb_r_box_setup(const int* k, int* n, char** name, double* x0, double* lo, double* hi, int* npt,
-                      double* rhobeg, double* rhoend) {
+void cvbb_r_box_setup(const int* k,
+                      int* n,
+                      char** name,
+                      double* x0,
+                      double* lo,
+                      double* hi,
+                      int* npt,
+                      double* rhobeg,
+                      double* rhoend) {
   if (!ok(*k, kBoxCount)) return;
   *n = kBoxes[*k].n;
   std::snprintf(name[0], 64, "%s", kBoxes[*k].name);

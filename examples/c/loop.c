@@ -8,7 +8,7 @@
 #include <math.h>
 #include <stdio.h>
 
-static int circle(int64_t n, const double *x, double *f, void *user) {
+static int circle(int64_t n, const double* x, double* f, void* user) {
   (void)n;
   (void)user;
   f[0] = x[0] * x[0] + x[1] * x[1] - 2.0;
@@ -31,7 +31,6 @@ int main(void) {
     printf("circle: not converged: %s\n", res.message);
     return 1;
   }
-  printf("circle: x = (%.8f, %.8f) in %ld passes by %s\n", x[0], x[1], (long)res.passes,
-         cvb_method_name(opt.method));
+  printf("circle: x = (%.8f, %.8f) in %ld passes by %s\n", x[0], x[1], (long)res.passes, cvb_method_name(opt.method));
   return fabs(x[0] - 1.0) < 1e-8 && fabs(x[1] - 1.0) < 1e-8 ? 0 : 1;
 }

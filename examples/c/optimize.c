@@ -11,7 +11,7 @@
 
 /* x = (t, u, s): the tear first. f = (the tear's calculated minus assumed
  * value, the product's margin >= 0). */
-static int recycle(int64_t n, const double *x, int64_t m, double *f, double *objective, void *user) {
+static int recycle(int64_t n, const double* x, int64_t m, double* f, double* objective, void* user) {
   const double t = x[0], u = x[1], s = x[2], mix = u + t;
   (void)n;
   (void)m;
@@ -36,8 +36,8 @@ int main(void) {
     printf("recycle: no optimum: %s\n", res.message);
     return 1;
   }
-  printf("recycle: u = %.6f, s = %.6f, t = %.6f, objective %.6f in %ld passes by %s\n", x[1], x[2], x[0],
-         res.objective, (long)res.passes, cvb_opt_method_name(opt.method));
+  printf("recycle: u = %.6f, s = %.6f, t = %.6f, objective %.6f in %ld passes by %s\n", x[1], x[2], x[0], res.objective,
+         (long)res.passes, cvb_opt_method_name(opt.method));
   printf("  tear error %.2e, product margin %.2e, its multiplier %.6f\n", f[0], f[1], mult[0]);
   return fabs(res.objective - 0.824) < 1e-6 ? 0 : 1;
 }

@@ -18,10 +18,10 @@ int main() {
   const cvb::Outcome out = cvb::converge(
       b,
       [](std::span<const double> x, std::span<double> f) {
-        const double a_in = 100.0 + x[0], b_in = x[1];      // mixer
-        const double a_out = 0.4 * a_in;                    // reactor
+        const double a_in = 100.0 + x[0], b_in = x[1];  // mixer
+        const double a_out = 0.4 * a_in;                // reactor
         const double b_out = b_in + 0.6 * a_in;
-        f[0] = 0.9 * a_out - x[0];                          // separator
+        f[0] = 0.9 * a_out - x[0];  // separator
         f[1] = 0.1 * b_out - x[1];
       },
       [](const cvb::Pass& p) { std::printf("pass %2d  max err/tol %.3e\n", p.number, p.max_err_tol); });

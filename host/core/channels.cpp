@@ -11,10 +11,10 @@ namespace cvbhost {
 namespace {
 
 struct Channel {
-  std::string done;       // completed records, each with its newline
-  std::string open;       // the record left open by `$`
+  std::string done;  // completed records, each with its newline
+  std::string open;  // the record left open by `$`
   bool has_open = false;
-  std::string shown;      // what cvbhost_output last returned
+  std::string shown;  // what cvbhost_output last returned
   std::FILE* copy = nullptr;
 };
 

@@ -65,8 +65,7 @@ void call(const Entry& e, std::int64_t nread, va_list ap) {
 
 }  // namespace
 
-std::int64_t register_function(std::string_view lib, std::string_view fun, std::int64_t nargs,
-                               cvb_named_fn fn) {
+std::int64_t register_function(std::string_view lib, std::string_view fun, std::int64_t nargs, cvb_named_fn fn) {
   const std::string l = trimmed(lib);
   const std::string f = trimmed(fun);
   auto& r = registry();
@@ -93,8 +92,7 @@ std::int64_t find_function(std::string_view lib, std::string_view fun) {
 
 extern "C" {
 
-void HDM_FINDFUN(const char* LIB, const char* FUN, int64_t* R, int64_t* H, const int64_t* LLIB,
-                 const int64_t* LFUN) {
+void HDM_FINDFUN(const char* LIB, const char* FUN, int64_t* R, int64_t* H, const int64_t* LLIB, const int64_t* LFUN) {
   const auto ll = static_cast<std::size_t>(*LLIB > 0 ? *LLIB : 0);
   const auto lf = static_cast<std::size_t>(*LFUN > 0 ? *LFUN : 0);
   *H = cvbhost::find_function(std::string_view(LIB, ll), std::string_view(FUN, lf));
@@ -124,8 +122,7 @@ void HDM_DOCALL30(const int64_t* H, ...) {
   va_end(ap);
 }
 
-int64_t cvbhost_register_function(const char* lib, const char* fun, int64_t nargs,
-                                  void (*fn)(void* const* args)) {
+int64_t cvbhost_register_function(const char* lib, const char* fun, int64_t nargs, void (*fn)(void* const* args)) {
   return cvbhost::register_function(lib, fun, nargs, fn);
 }
 

@@ -14,8 +14,7 @@ namespace cvbhost {
 // Registers FUN of library LIB taking `nargs` arguments (replacing one of
 // the same name) and returns its handle. Run-time registrations last until
 // cvbhost_reset().
-std::int64_t register_function(std::string_view lib, std::string_view fun, std::int64_t nargs,
-                               cvb_named_fn fn);
+std::int64_t register_function(std::string_view lib, std::string_view fun, std::int64_t nargs, cvb_named_fn fn);
 
 // The handle of FUN in LIB, 0 when unknown.
 std::int64_t find_function(std::string_view lib, std::string_view fun);

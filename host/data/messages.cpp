@@ -62,8 +62,14 @@ void reset_messages() {
 
 extern "C" {
 
-int64_t HDM_IRRCHK(const int64_t* LABEL, const int64_t* LEVEL, const int64_t* MSGNO, const int64_t* INFO,
-                   const int64_t* IMISS, const int64_t*, const int64_t*, const int64_t*) {
+int64_t HDM_IRRCHK(const int64_t* LABEL,
+                   const int64_t* LEVEL,
+                   const int64_t* MSGNO,
+                   const int64_t* INFO,
+                   const int64_t* IMISS,
+                   const int64_t*,
+                   const int64_t*,
+                   const int64_t*) {
   // Wanted when the level is at most the block's diagnostic level; a level
   // that was never set (IMISS) counts as 4.
   std::int64_t diag = INFO != nullptr ? INFO[0] : 4;
@@ -76,9 +82,8 @@ int64_t HDM_IRRCHK(const int64_t* LABEL, const int64_t* LEVEL, const int64_t* MS
 void HDM_ERRPRT(const int64_t* NLINES) {
   using namespace cvbhost;
   const std::int64_t n = *NLINES < 0 ? 0 : (*NLINES > HDM_MSGBUF_RECORDS ? HDM_MSGBUF_RECORDS : *NLINES);
-  channel_record(CVBHOST_MESSAGES, " ** " + std::string(severity(g_last.level)) + " IN " + g_last.label +
-                                       " (MESSAGE " + std::to_string(g_last.number) + ", LEVEL " +
-                                       std::to_string(g_last.level) + ")");
+  channel_record(CVBHOST_MESSAGES, " ** " + std::string(severity(g_last.level)) + " IN " + g_last.label + " (MESSAGE " +
+                                       std::to_string(g_last.number) + ", LEVEL " + std::to_string(g_last.level) + ")");
   for (std::int64_t k = 0; k < n; ++k) {
     channel_record(CVBHOST_MESSAGES, std::string_view(HDM_MSGBUF[k], HDM_RECORD_LENGTH));
   }

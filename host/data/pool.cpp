@@ -29,10 +29,10 @@ struct Records {
 };
 
 struct PoolState {
-  std::int64_t limit = HDM_POOL_SIZE;        // words usable; a setting kept across resets
+  std::int64_t limit = HDM_POOL_SIZE;         // words usable; a setting kept across resets
   std::map<std::int64_t, std::int64_t> free;  // free segments: position -> length
   std::unordered_map<Id, Records> records;
-  std::unordered_set<Id> scratch;            // live scratch records
+  std::unordered_set<Id> scratch;  // live scratch records
   std::int64_t used = 0;
   Id next_id = 1;
 };
@@ -142,10 +142,22 @@ void drop_records(Id id) {
   g_pool.scratch.erase(id);
 }
 
-std::int64_t int_position(Id id) { const Records* r = find(id); return r ? r->int_pos : 0; }
-std::int64_t int_length(Id id) { const Records* r = find(id); return r ? r->int_len : 0; }
-std::int64_t real_position(Id id) { const Records* r = find(id); return r ? r->real_pos : 0; }
-std::int64_t real_length(Id id) { const Records* r = find(id); return r ? r->real_len : 0; }
+std::int64_t int_position(Id id) {
+  const Records* r = find(id);
+  return r ? r->int_pos : 0;
+}
+std::int64_t int_length(Id id) {
+  const Records* r = find(id);
+  return r ? r->int_len : 0;
+}
+std::int64_t real_position(Id id) {
+  const Records* r = find(id);
+  return r ? r->real_pos : 0;
+}
+std::int64_t real_length(Id id) {
+  const Records* r = find(id);
+  return r ? r->real_len : 0;
+}
 
 void host_message(std::string_view label, int level, int number, std::initializer_list<std::string_view> lines) {
   const char* sev = level == 1 ? "TERMINAL ERROR" : level == 2 ? "SEVERE ERROR" : level == 3 ? "ERROR" : "WARNING";

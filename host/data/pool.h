@@ -36,8 +36,7 @@ inline cvb_word& pool(std::int64_t pos) { return HDM_POOL[pos - 1]; }
 
 // Issues a host message on the messages channel in the header format of
 // HDM_ERRPRT, followed by `lines`.
-void host_message(std::string_view label, int level, int number,
-                  std::initializer_list<std::string_view> lines);
+void host_message(std::string_view label, int level, int number, std::initializer_list<std::string_view> lines);
 
 // Called by the pool's reset after the pool is emptied and the work area
 // reserved (defined by the unit tables).

@@ -107,8 +107,13 @@ void HDM_SUMOUT(const int64_t* KIND, const int64_t* LEN, const int64_t* ITEM, co
 
 int64_t cvbhost_summary_count(void) { return static_cast<int64_t>(cvbhost::g_summary.elements.size()); }
 
-int cvbhost_summary_element(int64_t k, int64_t* kind, int64_t* length, int64_t* ivalue, double* rvalue,
-                            char* text, int64_t text_len) {
+int cvbhost_summary_element(int64_t k,
+                            int64_t* kind,
+                            int64_t* length,
+                            int64_t* ivalue,
+                            double* rvalue,
+                            char* text,
+                            int64_t text_len) {
   const auto& els = cvbhost::g_summary.elements;
   if (k < 1 || k > static_cast<int64_t>(els.size())) return -1;
   const auto& e = els[static_cast<std::size_t>(k - 1)];

@@ -44,8 +44,7 @@ std::vector<std::string> split_path(const std::string& path) {
 }
 
 // Places a record of n integer words for `id` with the common words.
-std::int64_t place(Model& m, Id id, int type, const std::string& name, Id level, std::int64_t number,
-                   std::int64_t n) {
+std::int64_t place(Model& m, Id id, int type, const std::string& name, Id level, std::int64_t number, std::int64_t n) {
   const std::int64_t pos = make_int_record(id, std::max<std::int64_t>(n, 7));
   if (pos == 0) throw std::runtime_error("flowsheet does not fit in the pool");
   m.records.push_back(id);
@@ -440,7 +439,7 @@ RecordPlan plan_record(const Model& m, const ConvergenceDesc& c, const BuiltBloc
   // After the named words the base word, then the defined rows; the
   // padding w1 moves the descriptor table past them.
   p.w48 = HDM_CNV_NAMED + 2;
-  const std::int64_t lists_end = p.w48 + v.D;  // first word offset after the rows
+  const std::int64_t lists_end = p.w48 + v.D;                             // first word offset after the rows
   const std::int64_t fixed = b.n_tear + v.NENT + b.n_dec + v.N + v.NCON;  // T - S without 2 w1
   p.w1 = lists_end > fixed ? (lists_end - fixed + 1) / 2 : 0;
   p.t_off = 2 * p.w1 + fixed;
@@ -451,8 +450,12 @@ RecordPlan plan_record(const Model& m, const ConvergenceDesc& c, const BuiltBloc
 
 // The block record's words: identity area, diagnostic level, the lists,
 // texts, special streams, method and history counts.
-void write_record(Model& m, const ConvergenceDesc& c, const BuiltBlock& b, const BlockVariables& v,
-                  const RecordPlan& p, std::int64_t L) {
+void write_record(Model& m,
+                  const ConvergenceDesc& c,
+                  const BuiltBlock& b,
+                  const BlockVariables& v,
+                  const RecordPlan& p,
+                  std::int64_t L) {
   auto word = [&](std::int64_t k) -> cvb_word& { return pool(L + k - 1); };
   word(HDM_BLK_IDENT).i = RecordPlan::kHeader;  // identity slot k at L + kHeader + k - 1
   for (std::int64_t k = 0; k < RecordPlan::kIdentity; ++k) pool(L + RecordPlan::kHeader + k).i = b.identity[k];
@@ -485,8 +488,7 @@ void write_record(Model& m, const ConvergenceDesc& c, const BuiltBlock& b, const
 
 // The convergence area's named words and the defined rows; returns the
 // descriptor table's position T.
-std::int64_t write_convergence_area(const BuiltBlock& b, const BlockVariables& v, const RecordPlan& p,
-                                    std::int64_t S) {
+std::int64_t write_convergence_area(const BuiltBlock& b, const BlockVariables& v, const RecordPlan& p, std::int64_t S) {
   auto w = [&](std::int64_t j) -> cvb_word& { return pool(S + j); };
   w(HDM_CNV_PAD).i = p.w1;
   w(HDM_CNV_NTEAR).i = b.n_tear;
@@ -527,8 +529,8 @@ void write_descriptors(const Model& m, const BuiltBlock& b, const BlockVariables
     const VarRow& row = m.vars[b.rows[i - 1] - 1];
     pool(T + cvb_descriptor_word(i, HDM_DSC_ENTRY)).i = entry_of(m, b, v, i);
     pool(T + cvb_descriptor_word(i, HDM_DSC_SUBSTREAM)).i = row.substream;
-    const bool has_group = !row.desc.component.empty() || !row.desc.attribute.empty() ||
-                           !row.desc.element.empty() || row.desc.unit_class != 0;
+    const bool has_group = !row.desc.component.empty() || !row.desc.attribute.empty() || !row.desc.element.empty() ||
+                           row.desc.unit_class != 0;
     const std::int64_t c_off = has_group ? 1 + HDM_GRP_WIDTH * (i - 1) : 0;
     pool(T + cvb_descriptor_word(i, HDM_DSC_GROUP)).i = c_off;
     if (has_group) {
@@ -642,25 +644,15 @@ void build(const FlowsheetDesc& desc) {
   }
 }
 
-Id stream_id(const std::string& id) {
-  return found_or_zero(model().streams, id);
-}
+Id stream_id(const std::string& id) { return found_or_zero(model().streams, id); }
 
-Id block_id(const std::string& id) {
-  return found_or_zero(model().blocks, id);
-}
+Id block_id(const std::string& id) { return found_or_zero(model().blocks, id); }
 
-Id spec_id(const std::string& id) {
-  return found_or_zero(model().specs, id);
-}
+Id spec_id(const std::string& id) { return found_or_zero(model().specs, id); }
 
-Id level_id(const std::string& path) {
-  return found_or_zero(model().levels, path);
-}
+Id level_id(const std::string& path) { return found_or_zero(model().levels, path); }
 
-std::int64_t variable_row(const std::string& name) {
-  return found_or_zero(model().var_rows, name);
-}
+std::int64_t variable_row(const std::string& name) { return found_or_zero(model().var_rows, name); }
 
 std::int64_t variable_code(const std::string& name) {
   const VarRow* r = var_row(variable_row(name));

@@ -18,8 +18,8 @@ namespace cvbhost {
 using Id = std::int64_t;  // a record id: stream number, block, spec, level
 
 struct Component {
-  std::string id;            // up to 8 characters
-  double molar_mass = 1.0;   // kg/kmol
+  std::string id;           // up to 8 characters
+  double molar_mass = 1.0;  // kg/kmol
 };
 
 struct Substream {
@@ -104,7 +104,7 @@ struct ConvergenceDesc {
   std::string method = "WEGSTEIN";  // 12 characters (identity slots 17 to 19)
   int kind = 1;                     // 1 tear streams, 2 specs, 3 both
   int diagnostic_level = 4;
-  int method_code = 0;              // block record word 19
+  int method_code = 0;  // block record word 19
   // Tear-stream entries in order: each a tear stream, or (calc_tears) a
   // calculator tear variable; they give the first variable entries.
   std::vector<TearStreamDesc> tears;
@@ -113,12 +113,12 @@ struct ConvergenceDesc {
   // 1, 2), calculator tear variables (kind 4), then the varied variables
   // (kind 3), one per spec or decision variable.
   std::vector<std::string> variables;
-  std::vector<std::string> specs;  // design specs or constraints, in order
+  std::vector<std::string> specs;                   // design specs or constraints, in order
   std::vector<std::string> defined;                 // defined variables (names)
   std::vector<std::vector<double>> defined_values;  // per iteration, one value per defined variable
-  std::string error_text;   // "" = none stored
-  std::string description;  // "" = no description list
-  std::string special1, special2;  // the two special streams ("" = none)
+  std::string error_text;                           // "" = none stored
+  std::string description;                          // "" = no description list
+  std::string special1, special2;                   // the two special streams ("" = none)
   // History plot requests: slot 39 of the convergence vector becomes the
   // id of a list record holding their record ids (IMISS when none).
   std::vector<PlotRequestDesc> plots;
@@ -135,22 +135,22 @@ struct FlowsheetDesc {
 
 // What the host hands a writer for one convergence block, as built.
 struct BuiltBlock {
-  Id id = 0;                          // the block (HDM_LOCATM handle)
-  std::int64_t number = 0;            // its block number (HDM_BLKID)
-  std::vector<std::int64_t> identity; // 32 slots: 1-2 the ID, 17-19 the method
+  Id id = 0;                           // the block (HDM_LOCATM handle)
+  std::int64_t number = 0;             // its block number (HDM_BLKID)
+  std::vector<std::int64_t> identity;  // 32 slots: 1-2 the ID, 17-19 the method
   // The block's integer convergence vector (64 slots) with what the
   // description fixes: slot 3 the tear streams, 8 NTEAR, 18 the kind, 39
   // the plot request list (IMISS: none), 45 the calculator tears. The counts of a run
   // (slots 16, 36, 38, 40, ...) are the caller's to set.
   std::vector<std::int64_t> convergence;
-  std::vector<std::int64_t> entries;  // variable entries: tear-stream entries, then one per spec
-  std::vector<std::int64_t> spec_rows;  // per spec: its row in the spec table
-  std::vector<std::int64_t> codes;    // per variable of X: its code
-  std::vector<std::int64_t> rows;     // per variable of X: its row in the variable tables
-  std::int64_t n_tear_streams = 0;    // tear-stream entries that are streams
-  std::int64_t n_tear = 0;            // NTEAR: tear variables (kinds 1, 2, 4)
-  std::int64_t n_calc_tear = 0;       // calculator tear variables
-  std::int64_t n_dec = 0;             // varied variables
+  std::vector<std::int64_t> entries;       // variable entries: tear-stream entries, then one per spec
+  std::vector<std::int64_t> spec_rows;     // per spec: its row in the spec table
+  std::vector<std::int64_t> codes;         // per variable of X: its code
+  std::vector<std::int64_t> rows;          // per variable of X: its row in the variable tables
+  std::int64_t n_tear_streams = 0;         // tear-stream entries that are streams
+  std::int64_t n_tear = 0;                 // NTEAR: tear variables (kinds 1, 2, 4)
+  std::int64_t n_calc_tear = 0;            // calculator tear variables
+  std::int64_t n_dec = 0;                  // varied variables
   std::vector<std::int64_t> defined_rows;  // rows of the defined variables
   // Names table (pool position, row width 4): row N - NTEAR + k holds in
   // words 1-3 the 12-character name of spec or constraint k; other rows
@@ -161,12 +161,12 @@ struct BuiltBlock {
 // Pool positions of the flowsheet's tables (0 when empty). A writer takes
 // them as &HDM_POOL[pos - 1].i (see word()).
 struct Tables {
-  std::int64_t t1 = 0, lt1 = HVA_TABLE_WIDTH;  // variable table 1 and its row width
-  std::int64_t t3 = 0;                         // the third table
-  std::int64_t t2 = 0, lt2 = HVA_TABLE_WIDTH;  // variable table 2 and its row width
-  std::int64_t t6 = 0;                         // the sixth table
+  std::int64_t t1 = 0, lt1 = HVA_TABLE_WIDTH;     // variable table 1 and its row width
+  std::int64_t t3 = 0;                            // the third table
+  std::int64_t t2 = 0, lt2 = HVA_TABLE_WIDTH;     // variable table 2 and its row width
+  std::int64_t t6 = 0;                            // the sixth table
   std::int64_t spec = 0, lspec = HVA_SPEC_WIDTH;  // spec table and its row width
-  std::int64_t spec3 = 0;                      // the word after the spec table's width
+  std::int64_t spec3 = 0;                         // the word after the spec table's width
 };
 
 // The pool word at position pos, as the integer pointer a writer takes.
@@ -183,7 +183,7 @@ void build(const FlowsheetDesc& desc);
 
 // Look-ups in the flowsheet built last (0 or empty when unknown).
 Id stream_id(const std::string& id);
-Id block_id(const std::string& id);   // unit, calculator or convergence block
+Id block_id(const std::string& id);  // unit, calculator or convergence block
 Id spec_id(const std::string& id);
 Id level_id(const std::string& path);  // "" the top
 std::int64_t variable_row(const std::string& name);

@@ -83,7 +83,8 @@ int64_t HHI_BLKCNTR(const int64_t* BLOCK) {
   using namespace cvbhost;
   const Model& m = model();
   Id id = *BLOCK;
-  if (id >= 1 && id <= static_cast<int64_t>(m.block_numbers.size())) id = m.block_numbers[static_cast<std::size_t>(id - 1)];
+  if (id >= 1 && id <= static_cast<int64_t>(m.block_numbers.size()))
+    id = m.block_numbers[static_cast<std::size_t>(id - 1)];
   const Object* o = object(id);
   return o != nullptr && o->type == HDM_OBJ_BLOCK ? o->level : 0;
 }

@@ -98,8 +98,11 @@ WriterCall writer_call(const std::string& id, const BlockRunDesc& run) {
   w.mode = run.mode;
   w.nthis.assign(static_cast<std::size_t>(NTH + 1), 0);
   w.nthis[0] = NTH;
-  for (std::int64_t k = 1; k <= NTH; ++k) w.nthis[static_cast<std::size_t>(k)] = number_in_x(b, run.kept[static_cast<std::size_t>(k - 1)]);
-  const auto area = [&](std::int64_t items) { return std::vector<double>(static_cast<std::size_t>(std::max<std::int64_t>(items * R, 1)), 0.0); };
+  for (std::int64_t k = 1; k <= NTH; ++k)
+    w.nthis[static_cast<std::size_t>(k)] = number_in_x(b, run.kept[static_cast<std::size_t>(k - 1)]);
+  const auto area = [&](std::int64_t items) {
+    return std::vector<double>(static_cast<std::size_t>(std::max<std::int64_t>(items * R, 1)), 0.0);
+  };
   w.htval = area(NTH);
   w.hterr = area(NTH);
   w.htrat = area(NTH);
@@ -125,7 +128,8 @@ WriterCall writer_call(const std::string& id, const BlockRunDesc& run) {
       w.htrat[at] = pick(it.tear_ratio, k, RMISS);
     }
     w.hmaxr[static_cast<std::size_t>(j - 1)] = it.max_ratio;
-    w.hmaxv[static_cast<std::size_t>(j - 1)] = it.max_var.empty() ? 0.0 : static_cast<double>(number_in_x(b, it.max_var));
+    w.hmaxv[static_cast<std::size_t>(j - 1)] =
+        it.max_var.empty() ? 0.0 : static_cast<double>(number_in_x(b, it.max_var));
   }
   // Each variable's tear-stream entry: its stream's entry, or its own
   // entry as a calculator tear.
@@ -138,8 +142,8 @@ WriterCall writer_call(const std::string& id, const BlockRunDesc& run) {
       const std::int64_t en = b.entries[e];
       const bool calc = en < 0 && -en == row;
       const VarRow* ev = en > 0 ? var_row(en) : nullptr;
-      const bool stream = en > 0 && ev != nullptr && v->stream != 0 && ev->stream == v->stream &&
-                          v->desc.kind != VarKind::kVaried;
+      const bool stream =
+          en > 0 && ev != nullptr && v->stream != 0 && ev->stream == v->stream && v->desc.kind != VarKind::kVaried;
       if (calc || stream) {
         w.hmaxe[static_cast<std::size_t>(i - 1)] = static_cast<std::int64_t>(e) + 1;
         break;

@@ -48,8 +48,8 @@ inline constexpr std::int64_t kBlockTableOption = 20;  // block record word
 struct IterationDesc {
   std::vector<double> spec_value, spec_error, spec_ratio;  // per spec
   std::vector<double> tear_value, tear_error, tear_ratio;  // per kept tear variable
-  double max_ratio = 0.0;  // largest ERR/TOL of the tear variables
-  std::string max_var;     // the variable that had it ("" none)
+  double max_ratio = 0.0;                                  // largest ERR/TOL of the tear variables
+  std::string max_var;                                     // the variable that had it ("" none)
 };
 
 // The final state of a block and what the writer prints of its method.
@@ -60,15 +60,15 @@ struct BlockRunDesc {
   std::int64_t newton = 0;      // Newton iterations on the last outer loop
   std::int64_t report_level = 4;
   std::vector<std::int64_t> iparam = std::vector<std::int64_t>(20, 0);
-  std::vector<double> rparam;   // 60 slots; missing (RMISS) unless set
+  std::vector<double> rparam;  // 60 slots; missing (RMISS) unless set
   // Per variable of X; empty: X = 10 i, ERR = 0.001 i, NEW X = X + ERR,
   // TOL 0.01, bounds 0 and 1000, scale missing, flags blank.
   std::vector<double> x, err, newx, tol, xmin, xmax;
   std::vector<std::string> flags;
   std::vector<std::string> kept;  // names of the tear variables whose history is kept
   std::vector<IterationDesc> history;
-  std::int64_t mode = 0;          // history mode (argument 54)
-  bool table_option = false;      // print the defined-variable history
+  std::int64_t mode = 0;      // history mode (argument 54)
+  bool table_option = false;  // print the defined-variable history
 };
 
 // The 54 arguments of one writer call, owned here.
@@ -89,12 +89,12 @@ struct WriterCall {
   // Calls a writer with the 54 arguments.
   template <class F>
   void call(F writer) {
-    writer(&block, ires.data(), &a0, ident.data(), ident2.data(), iconv.data(), &a0, iparam.data(), &a0,
-           entries.data(), &nvar, spec_rows.data(), &nspec, codes.data(), flags.data(), &n, inewt.data(), &a0,
-           rparam.data(), &a0, newx.data(), x.data(), err.data(), tol.data(), xmin.data(), xmax.data(),
-           scale.data(), &a0, &a0, table(t1), &lt1, table(t3), table(t2), &lt2, table(t6), &a0, &a0, &a0, table(spec),
-           &lspec, &spec3, header.data(), htval.data(), nthis.data(), hterr.data(), htrat.data(), &lhist,
-           hsval.data(), hserr.data(), hsrat.data(), hmaxr.data(), hmaxv.data(), hmaxe.data(), &mode);
+    writer(&block, ires.data(), &a0, ident.data(), ident2.data(), iconv.data(), &a0, iparam.data(), &a0, entries.data(),
+           &nvar, spec_rows.data(), &nspec, codes.data(), flags.data(), &n, inewt.data(), &a0, rparam.data(), &a0,
+           newx.data(), x.data(), err.data(), tol.data(), xmin.data(), xmax.data(), scale.data(), &a0, &a0, table(t1),
+           &lt1, table(t3), table(t2), &lt2, table(t6), &a0, &a0, &a0, table(spec), &lspec, &spec3, header.data(),
+           htval.data(), nthis.data(), hterr.data(), htrat.data(), &lhist, hsval.data(), hserr.data(), hsrat.data(),
+           hmaxr.data(), hmaxv.data(), hmaxe.data(), &mode);
   }
 };
 

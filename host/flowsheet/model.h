@@ -15,9 +15,9 @@
 namespace cvbhost {
 
 struct Object {
-  int type = 0;           // HDM_OBJ_*
-  std::string name;       // its own ID (a level: its last path element; the top: "")
-  Id level = 0;           // the level that holds it (a level: its parent; the top: 0)
+  int type = 0;      // HDM_OBJ_*
+  std::string name;  // its own ID (a level: its last path element; the top: "")
+  Id level = 0;      // the level that holds it (a level: its parent; the top: 0)
   std::int64_t number = 0;
   std::vector<Substream> substreams;  // streams
 };
@@ -36,14 +36,14 @@ struct Model {
   Id top = 0;
   Id context = 0;
   std::unordered_map<Id, Object> objects;
-  std::map<std::string, Id> levels;   // path -> id ("" the top)
+  std::map<std::string, Id> levels;  // path -> id ("" the top)
   std::map<std::string, Id> streams, blocks, specs;
-  std::vector<Id> block_numbers;      // block number - 1 -> id
-  std::vector<VarRow> vars;           // row - 1
+  std::vector<Id> block_numbers;  // block number - 1 -> id
+  std::vector<VarRow> vars;       // row - 1
   std::map<std::string, std::int64_t> var_rows;
   std::map<std::string, BuiltBlock> conv;
   Tables tables;
-  std::vector<Id> records;            // every id placed, dropped on a rebuild
+  std::vector<Id> records;  // every id placed, dropped on a rebuild
 };
 
 // The flowsheet built last; an empty one (only the top level) when none

@@ -58,8 +58,14 @@ void HSS_PID(const int64_t* LOC, const int64_t* NSUB, int64_t* PID) {
   pack(ok ? s->substreams[static_cast<std::size_t>(*NSUB - 1)].id : std::string(), PID, 2);
 }
 
-void HSS_MOLMAS(double* VALUE, const int64_t* CODE, const int64_t* STREAM, const int64_t* COMP, const int64_t* DIR,
-                const int64_t* IATT, const int64_t* ISUB, double* WORK) {
+void HSS_MOLMAS(double* VALUE,
+                const int64_t* CODE,
+                const int64_t* STREAM,
+                const int64_t* COMP,
+                const int64_t* DIR,
+                const int64_t* IATT,
+                const int64_t* ISUB,
+                double* WORK) {
   using namespace cvbhost;
   *WORK = 1.0;
   const bool component_flow = *CODE < 0 || *IATT == 31 || (*IATT == 3 && *ISUB == 15);

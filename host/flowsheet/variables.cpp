@@ -47,7 +47,12 @@ int64_t HVA_IVTDEC(const int64_t* CODE, double* R, int64_t* IATT, int64_t* ISUB)
   return kind;
 }
 
-void HVA_VARIDS(const int64_t* CODE, int64_t* UCLASS, int64_t* NAME, int64_t* SIDS, int64_t* AIDS, int64_t* CID,
+void HVA_VARIDS(const int64_t* CODE,
+                int64_t* UCLASS,
+                int64_t* NAME,
+                int64_t* SIDS,
+                int64_t* AIDS,
+                int64_t* CID,
                 const int64_t*) {
   using namespace cvbhost;
   const VarRow* v = *CODE == INT64_MIN ? nullptr : by_code(*CODE);
@@ -68,9 +73,22 @@ void HVA_VARIDS(const int64_t* CODE, int64_t* UCLASS, int64_t* NAME, int64_t* SI
   pack(fit(d.component, 8), CID, 2);
 }
 
-void HVA_VARLBL(const int64_t*, const int64_t*, const int64_t*, const int64_t*, const int64_t*, const int64_t*,
-                const int64_t* ROW, void* NAME, void* DESC, int64_t* NNAME, int64_t* NDESC, int64_t* IFLAG,
-                int64_t* KIND, int64_t* W14, const int64_t*, const int64_t* LEN) {
+void HVA_VARLBL(const int64_t*,
+                const int64_t*,
+                const int64_t*,
+                const int64_t*,
+                const int64_t*,
+                const int64_t*,
+                const int64_t* ROW,
+                void* NAME,
+                void* DESC,
+                int64_t* NNAME,
+                int64_t* NDESC,
+                int64_t* IFLAG,
+                int64_t* KIND,
+                int64_t* W14,
+                const int64_t*,
+                const int64_t* LEN) {
   using namespace cvbhost;
   const int64_t row = *ROW == INT64_MIN ? 0 : (*ROW < 0 ? -*ROW : *ROW);
   const VarRow* v = var_row(row);

@@ -14,10 +14,19 @@ constexpr double kQmaxDefault = 0.0;
 
 }  // namespace
 
-extern "C" void HMT_BNDWG2(const int64_t* /*IC*/, const int64_t* FIRST, int64_t* NT, double* X,
-                           double* XOLD, const double* F, double* FOLD, double* QAVG,
-                           const int64_t* /*MODE*/, const double* QMIN, const double* QMAX,
-                           const double* XMIN, const double* XMAX) {
+extern "C" void HMT_BNDWG2(const int64_t* /*IC*/,
+                           const int64_t* FIRST,
+                           int64_t* NT,
+                           double* X,
+                           double* XOLD,
+                           const double* F,
+                           double* FOLD,
+                           double* QAVG,
+                           const int64_t* /*MODE*/,
+                           const double* QMIN,
+                           const double* QMAX,
+                           const double* XMIN,
+                           const double* XMAX) {
   using namespace cvbhost;
   const std::int64_t nt = *NT;
   *QAVG = 0.0;

@@ -22,8 +22,14 @@ BroydnSaved saved;
 
 // The matrix is swept twice when it is updated (H y and s' H together;
 // then the update and the step -H F together), once when it is not.
-extern "C" void HMT_BROYDN(const int64_t* N, const double* X, const double* F, double* DX, double* XOLD,
-                           double* FOLD, double* H, const int64_t* IWORK) {
+extern "C" void HMT_BROYDN(const int64_t* N,
+                           const double* X,
+                           const double* F,
+                           double* DX,
+                           double* XOLD,
+                           double* FOLD,
+                           double* H,
+                           const int64_t* IWORK) {
   using namespace cvbhost;
   const std::int64_t n = *N;
   if (n < 1) return;

@@ -33,14 +33,39 @@ struct Layout {
 
 }  // namespace
 
-extern "C" void HMT_BRYSTM(double* X, double* XOLD, const int64_t* N, double* F, double* FOLD,
-                           const int64_t* /*NSPEC*/, const double* /*TOL*/, int64_t* IGO, int64_t* ISTAT,
-                           const int64_t* INFO, int64_t* /*P11*/, const int64_t* IC, double* RWORK,
-                           int64_t* /*P14*/, int64_t* IWORK, int64_t* /*P16*/, double* /*RSCR*/,
-                           int64_t* /*P18*/, int64_t* /*ISCR*/, int64_t* /*P20*/, const double* /*RPARAM*/,
-                           int64_t* /*P22*/, const int64_t* IPARAM, int64_t* /*P24*/, double* XMIN,
-                           double* XMAX, double* /*P27*/, double* /*P28*/, const double* /*P29*/,
-                           const int64_t* /*P30*/, int64_t* /*P31*/, int64_t* /*P32*/, int64_t* /*P33*/,
+extern "C" void HMT_BRYSTM(double* X,
+                           double* XOLD,
+                           const int64_t* N,
+                           double* F,
+                           double* FOLD,
+                           const int64_t* /*NSPEC*/,
+                           const double* /*TOL*/,
+                           int64_t* IGO,
+                           int64_t* ISTAT,
+                           const int64_t* INFO,
+                           int64_t* /*P11*/,
+                           const int64_t* IC,
+                           double* RWORK,
+                           int64_t* /*P14*/,
+                           int64_t* IWORK,
+                           int64_t* /*P16*/,
+                           double* /*RSCR*/,
+                           int64_t* /*P18*/,
+                           int64_t* /*ISCR*/,
+                           int64_t* /*P20*/,
+                           const double* /*RPARAM*/,
+                           int64_t* /*P22*/,
+                           const int64_t* IPARAM,
+                           int64_t* /*P24*/,
+                           double* XMIN,
+                           double* XMAX,
+                           double* /*P27*/,
+                           double* /*P28*/,
+                           const double* /*P29*/,
+                           const int64_t* /*P30*/,
+                           int64_t* /*P31*/,
+                           int64_t* /*P32*/,
+                           int64_t* /*P33*/,
                            int64_t* /*P34*/) {
   using namespace cvbhost;
   const std::int64_t n = *N;
@@ -95,8 +120,8 @@ extern "C" void HMT_BRYSTM(double* X, double* XOLD, const int64_t* N, double* F,
   // Quasi-Newton step in scaled variables; the pair (XOLD, FOLD) -> (X, F)
   // of the last step updates the inverse first (not on a pass's first call).
   for (auto* v : {&saved.xs, &saved.fs, &saved.xo, &saved.fo, &saved.dx, &saved.lo, &saved.hi}) v->resize(un);
-  std::vector<double>&xs = saved.xs, &fs = saved.fs, &xo = saved.xo, &fo = saved.fo, &dx = saved.dx,
-  &lo = saved.lo, &hi = saved.hi;
+  std::vector<double>&xs = saved.xs, &fs = saved.fs, &xo = saved.xo, &fo = saved.fo, &dx = saved.dx, &lo = saved.lo,
+  &hi = saved.hi;
   for (std::size_t i = 0; i < un; ++i) {
     const double c = w.scale[i];
     xs[i] = X[i] / c;

@@ -4,8 +4,7 @@
 #include "cvb/host.h"
 #include "host/math/newton_linalg.h"
 
-extern "C" void HMT_MB01CD(double* A, const int64_t* N, const int64_t* LD, int64_t* /*ISCR*/,
-                           double* /*RSCR*/) {
+extern "C" void HMT_MB01CD(double* A, const int64_t* N, const int64_t* LD, int64_t* /*ISCR*/, double* /*RSCR*/) {
   using namespace cvbhost;
   const std::int64_t n = *N;
   const std::int64_t ld = *LD;

@@ -22,12 +22,27 @@
 
 extern "C" {
 void dgetrf_(const int* m, const int* n, double* a, const int* lda, int* ipiv, int* info);
-void dgetrs_(const char* trans, const int* n, const int* nrhs, const double* a, const int* lda,
-             const int* ipiv, double* b, const int* ldb, int* info, std::size_t trans_len);
-void dgetri_(const int* n, double* a, const int* lda, const int* ipiv, double* work,
-             const int* lwork, int* info);
-void dgecon_(const char* norm, const int* n, const double* a, const int* lda, const double* anorm,
-             double* rcond, double* work, int* iwork, int* info, std::size_t norm_len);
+void dgetrs_(const char* trans,
+             const int* n,
+             const int* nrhs,
+             const double* a,
+             const int* lda,
+             const int* ipiv,
+             double* b,
+             const int* ldb,
+             int* info,
+             std::size_t trans_len);
+void dgetri_(const int* n, double* a, const int* lda, const int* ipiv, double* work, const int* lwork, int* info);
+void dgecon_(const char* norm,
+             const int* n,
+             const double* a,
+             const int* lda,
+             const double* anorm,
+             double* rcond,
+             double* work,
+             int* iwork,
+             int* info,
+             std::size_t norm_len);
 }
 
 namespace {
@@ -210,10 +225,22 @@ void newtdx_told_update(const double* J, std::int64_t n, const double* r, const 
 
 }  // namespace cvbhost
 
-extern "C" void HMT_NEWTDX(const int64_t* N, const double* X, const double* F, double* DX, double* XL,
-                           double* XU, double* /*W1*/, double* /*W2*/, const double* J,
-                           double* /*RSCR1*/, double* /*RSCR2*/, int64_t* /*ISCR*/, int64_t* NFREE,
-                           double* /*RSCR3*/, const int64_t* /*NBND*/, int64_t* IFLAG) {
+extern "C" void HMT_NEWTDX(const int64_t* N,
+                           const double* X,
+                           const double* F,
+                           double* DX,
+                           double* XL,
+                           double* XU,
+                           double* /*W1*/,
+                           double* /*W2*/,
+                           const double* J,
+                           double* /*RSCR1*/,
+                           double* /*RSCR2*/,
+                           int64_t* /*ISCR*/,
+                           int64_t* NFREE,
+                           double* /*RSCR3*/,
+                           const int64_t* /*NBND*/,
+                           int64_t* IFLAG) {
   using namespace cvbhost;
   const std::int64_t n = *N;
   *IFLAG = 0;

@@ -8,18 +8,56 @@
 
 extern "C" {
 void dgetrf_(const int* m, const int* n, double* a, const int* lda, int* ipiv, int* info);
-void dgetrs_(const char* trans, const int* n, const int* nrhs, const double* a, const int* lda,
-             const int* ipiv, double* b, const int* ldb, int* info, std::size_t trans_len);
-void dgetri_(const int* n, double* a, const int* lda, const int* ipiv, double* work,
-             const int* lwork, int* info);
-void dgecon_(const char* norm, const int* n, const double* a, const int* lda, const double* anorm,
-             double* rcond, double* work, int* iwork, int* info, std::size_t norm_len);
-void dgelsy_(const int* m, const int* n, const int* nrhs, double* a, const int* lda, double* b,
-             const int* ldb, int* jpvt, const double* rcond, int* rank, double* work,
-             const int* lwork, int* info);
-void dgesvd_(const char* jobu, const char* jobvt, const int* m, const int* n, double* a,
-             const int* lda, double* s, double* u, const int* ldu, double* vt, const int* ldvt,
-             double* work, const int* lwork, int* info, std::size_t jobu_len, std::size_t jobvt_len);
+void dgetrs_(const char* trans,
+             const int* n,
+             const int* nrhs,
+             const double* a,
+             const int* lda,
+             const int* ipiv,
+             double* b,
+             const int* ldb,
+             int* info,
+             std::size_t trans_len);
+void dgetri_(const int* n, double* a, const int* lda, const int* ipiv, double* work, const int* lwork, int* info);
+void dgecon_(const char* norm,
+             const int* n,
+             const double* a,
+             const int* lda,
+             const double* anorm,
+             double* rcond,
+             double* work,
+             int* iwork,
+             int* info,
+             std::size_t norm_len);
+void dgelsy_(const int* m,
+             const int* n,
+             const int* nrhs,
+             double* a,
+             const int* lda,
+             double* b,
+             const int* ldb,
+             int* jpvt,
+             const double* rcond,
+             int* rank,
+             double* work,
+             const int* lwork,
+             int* info);
+void dgesvd_(const char* jobu,
+             const char* jobvt,
+             const int* m,
+             const int* n,
+             double* a,
+             const int* lda,
+             double* s,
+             double* u,
+             const int* ldu,
+             double* vt,
+             const int* ldvt,
+             double* work,
+             const int* lwork,
+             int* info,
+             std::size_t jobu_len,
+             std::size_t jobvt_len);
 }
 
 namespace cvbhost::linalg {
@@ -56,8 +94,7 @@ bool all_finite(std::span<const double> v) {
   return std::all_of(v.begin(), v.end(), [](double x) { return std::isfinite(x); });
 }
 
-std::vector<double> copy_matrix(const double* a, std::int64_t ld, std::int64_t m, std::int64_t n,
-                                bool* replaced) {
+std::vector<double> copy_matrix(const double* a, std::int64_t ld, std::int64_t m, std::int64_t n, bool* replaced) {
   std::vector<double> c(static_cast<std::size_t>(m * n));
   bool any = false;
   for (std::int64_t j = 0; j < n; ++j) {
@@ -74,7 +111,10 @@ std::vector<double> copy_matrix(const double* a, std::int64_t ld, std::int64_t m
   return c;
 }
 
-std::int64_t solve(std::vector<double> a, std::int64_t m64, std::int64_t n64, std::span<const double> b,
+std::int64_t solve(std::vector<double> a,
+                   std::int64_t m64,
+                   std::int64_t n64,
+                   std::span<const double> b,
                    std::span<double> z) {
   const int m = static_cast<int>(m64);
   const int n = static_cast<int>(n64);
@@ -109,8 +149,7 @@ std::int64_t solve(std::vector<double> a, std::int64_t m64, std::int64_t n64, st
   dgelsy_(&m, &n, &one, a.data(), &m, x.data(), &ldb, jpvt.data(), &rcond, &rank, &query, &lwork, &info);
   lwork = std::max(1, static_cast<int>(query));
   std::vector<double> work(static_cast<std::size_t>(lwork));
-  dgelsy_(&m, &n, &one, a.data(), &m, x.data(), &ldb, jpvt.data(), &rcond, &rank, work.data(), &lwork,
-          &info);
+  dgelsy_(&m, &n, &one, a.data(), &m, x.data(), &ldb, jpvt.data(), &rcond, &rank, work.data(), &lwork, &info);
   if (info != 0 || !all_finite(std::span<const double>(x.data(), static_cast<std::size_t>(n)))) return 0;
   std::copy(x.begin(), x.begin() + n, z.begin());
   return rank;
@@ -147,8 +186,7 @@ bool invert(std::vector<double>& a, std::int64_t n64) {
   dgesvd_("A", "A", &n, &n, w.data(), &n, s.data(), u.data(), &n, vt.data(), &n, &query, &lwork, &info, 1, 1);
   lwork = std::max(1, static_cast<int>(query));
   std::vector<double> work(static_cast<std::size_t>(lwork));
-  dgesvd_("A", "A", &n, &n, w.data(), &n, s.data(), u.data(), &n, vt.data(), &n, work.data(), &lwork, &info,
-          1, 1);
+  dgesvd_("A", "A", &n, &n, w.data(), &n, s.data(), u.data(), &n, vt.data(), &n, work.data(), &lwork, &info, 1, 1);
   std::fill(a.begin(), a.end(), 0.0);
   if (info != 0 || !all_finite(s)) return false;
   const double cut = s.empty() ? 0.0 : s[0] * kRcondSingular;

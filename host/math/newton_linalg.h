@@ -18,7 +18,10 @@ bool all_finite(std::span<const double> v);
 
 // Column-major m x n copy of a matrix with leading dimension ld; entries
 // that are not finite become 0. `replaced` (if given) is set when any was.
-std::vector<double> copy_matrix(const double* a, std::int64_t ld, std::int64_t m, std::int64_t n,
+std::vector<double> copy_matrix(const double* a,
+                                std::int64_t ld,
+                                std::int64_t m,
+                                std::int64_t n,
                                 bool* replaced = nullptr);
 
 // Solves the m x n system A z = b (A column-major, m rows) in the
@@ -26,7 +29,10 @@ std::vector<double> copy_matrix(const double* a, std::int64_t ld, std::int64_t m
 // conditioned, else by a rank-revealing QR. Returns the rank found; a rank
 // below min(m, n) (or a failure) means the matrix was singular. z has n
 // entries; all are finite.
-std::int64_t solve(std::vector<double> a, std::int64_t m, std::int64_t n, std::span<const double> b,
+std::int64_t solve(std::vector<double> a,
+                   std::int64_t m,
+                   std::int64_t n,
+                   std::span<const double> b,
                    std::span<double> z);
 
 // Inverts the n x n matrix in place (column-major, leading dimension n).

@@ -18,11 +18,25 @@ double or_default(double v, double fallback, bool ok) { return ok ? v : fallback
 
 }  // namespace
 
-extern "C" void HMT_NEWTQX(const int64_t* N, int64_t* IST, int64_t* IST2, const double* XB,
-                           const double* FB, double* DX, const double* ALPHA, const double* BETA,
-                           double* X, const double* /*F*/, const double* C3, const double* C4, double* WMU,
-                           double* TSTEP, double* FRMS, double* W, const double* C5,
-                           const int64_t* /*IFLAG*/, const int64_t* /*NBND*/) {
+extern "C" void HMT_NEWTQX(const int64_t* N,
+                           int64_t* IST,
+                           int64_t* IST2,
+                           const double* XB,
+                           const double* FB,
+                           double* DX,
+                           const double* ALPHA,
+                           const double* BETA,
+                           double* X,
+                           const double* /*F*/,
+                           const double* C3,
+                           const double* C4,
+                           double* WMU,
+                           double* TSTEP,
+                           double* FRMS,
+                           double* W,
+                           const double* C5,
+                           const int64_t* /*IFLAG*/,
+                           const int64_t* /*NBND*/) {
   using namespace cvbhost;
   const std::int64_t n = *N;
   *IST = 0;

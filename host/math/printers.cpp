@@ -48,7 +48,11 @@ void HMT_NVPRNT(const double* V, const int64_t* N, const int64_t* LABEL, const i
   if (*N > 0) values(V, *N, 1);
 }
 
-void HMT_NAPRNT(const double* A, const int64_t* LD, const int64_t* M, const int64_t* N, const int64_t* LABEL,
+void HMT_NAPRNT(const double* A,
+                const int64_t* LD,
+                const int64_t* M,
+                const int64_t* N,
+                const int64_t* LABEL,
                 const int64_t* CAPTION) {
   line(" " + words_text(LABEL, 2) + ": " + words_text(CAPTION, 3));
   if (*M < 1 || *N < 1 || *LD < *M) return;

@@ -73,7 +73,7 @@ enum class Phase : int { kSearch = 0, kBracket = 1, kMinimise = 2 };
 // Retreats from non-finite errors before giving up.
 constexpr int kMaxRetreats = 5;
 constexpr double kMaxExtrapolation = 4.0;
-constexpr double kMaxMove = 0.5;  // of the range, per secant move
+constexpr double kMaxMove = 0.5;                // of the range, per secant move
 constexpr double kGolden = 0.3819660112501051;  // (3 - sqrt(5)) / 2
 // The error ratio counts as steady when two in a row differ by no more than
 // this; a multiplicity estimate counts as whole within kWhole. Secant
@@ -260,27 +260,47 @@ class Root1n {
       double xl = 0, fl = 0, xr = 0, fr = 0;
       for (const P& p : cand) {
         if (!p.set) continue;
-        if (p.x < x && (!left || p.x > xl)) { left = true; xl = p.x; fl = p.f; }
-        if (p.x > x && (!right || p.x < xr)) { right = true; xr = p.x; fr = p.f; }
+        if (p.x < x && (!left || p.x > xl)) {
+          left = true;
+          xl = p.x;
+          fl = p.f;
+        }
+        if (p.x > x && (!right || p.x < xr)) {
+          right = true;
+          xr = p.x;
+          fr = p.f;
+        }
       }
       fl_.has_left = left;
       fl_.has_right = right;
-      w(kXA) = xl; w(kFA) = fl;
-      w(kXR) = xr; w(kFR) = fr;
+      w(kXA) = xl;
+      w(kFA) = fl;
+      w(kXR) = xr;
+      w(kFR) = fr;
       w(kXBest) = x;
       w(kFBest) = f;
     } else if (x < xb) {
-      if (!fl_.has_left || x > w(kXA)) { fl_.has_left = true; w(kXA) = x; w(kFA) = f; }
+      if (!fl_.has_left || x > w(kXA)) {
+        fl_.has_left = true;
+        w(kXA) = x;
+        w(kFA) = f;
+      }
     } else if (x > xb) {
-      if (!fl_.has_right || x < w(kXR)) { fl_.has_right = true; w(kXR) = x; w(kFR) = f; }
+      if (!fl_.has_right || x < w(kXR)) {
+        fl_.has_right = true;
+        w(kXR) = x;
+        w(kFR) = f;
+      }
     }
   }
 
   void enter_bracket(double a, double fa, double b, double fb) {
     fl_.phase = Phase::kBracket;
     fl_.has_left = fl_.has_right = false;
-    w(kXA) = a; w(kFA) = fa;
-    w(kXPrev) = b; w(kFPrev) = fb;
+    w(kXA) = a;
+    w(kFA) = fa;
+    w(kXPrev) = b;
+    w(kFPrev) = fb;
     w(kXR) = w(kFR) = std::fabs(b - a);
     take_best(b, fb);
   }

@@ -13,8 +13,12 @@ namespace cvbhost::sweeps {
 
 // y(i) += sum_j A(i, j) x(j) (by columns; y holds its start values) and,
 // when c is given, out(j) = sum_i c(i) A(i, j), in one sweep.
-inline void gemv_and_dots(const double* A, std::size_t n, const double* __restrict x, double* __restrict y,
-                          const double* __restrict c, double* __restrict out) {
+inline void gemv_and_dots(const double* A,
+                          std::size_t n,
+                          const double* __restrict x,
+                          double* __restrict y,
+                          const double* __restrict c,
+                          double* __restrict out) {
   std::size_t j = 0;
   for (; j + 4 <= n; j += 4) {
     const double* __restrict a0 = A + j * n;
@@ -81,8 +85,12 @@ inline void dots(const double* A, std::size_t n, const double* __restrict c, dou
 
 // A(i, j) += u(i) g(j) and, when f is given, y(i) -= sum_j A(i, j) f(j)
 // with the new A (by columns), in one sweep.
-inline void rank1_and_gemv(double* A, std::size_t n, const double* __restrict u, const double* __restrict g,
-                           const double* __restrict f, double* __restrict y) {
+inline void rank1_and_gemv(double* A,
+                           std::size_t n,
+                           const double* __restrict u,
+                           const double* __restrict g,
+                           const double* __restrict f,
+                           double* __restrict y) {
   std::size_t j = 0;
   for (; j + 4 <= n; j += 4) {
     double* __restrict a0 = A + j * n;

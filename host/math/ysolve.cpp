@@ -27,12 +27,24 @@ extern "C" {
 // LAPACK (Fortran symbols, default 32-bit INTEGER; character arguments
 // carry their hidden length).
 void dgetrf_(const int* M, const int* N, double* A, const int* LDA, int* IPIV, int* INFO);
-void dgetri_(const int* N, double* A, const int* LDA, const int* IPIV, double* WORK,
-             const int* LWORK, int* INFO);
-double dlange_(const char* NORM, const int* M, const int* N, const double* A, const int* LDA,
-               double* WORK, std::size_t NORM_LEN);
-void dgecon_(const char* NORM, const int* N, const double* A, const int* LDA, const double* ANORM,
-             double* RCOND, double* WORK, int* IWORK, int* INFO, std::size_t NORM_LEN);
+void dgetri_(const int* N, double* A, const int* LDA, const int* IPIV, double* WORK, const int* LWORK, int* INFO);
+double dlange_(const char* NORM,
+               const int* M,
+               const int* N,
+               const double* A,
+               const int* LDA,
+               double* WORK,
+               std::size_t NORM_LEN);
+void dgecon_(const char* NORM,
+             const int* N,
+             const double* A,
+             const int* LDA,
+             const double* ANORM,
+             double* RCOND,
+             double* WORK,
+             int* IWORK,
+             int* INFO,
+             std::size_t NORM_LEN);
 }
 
 namespace {
@@ -84,8 +96,21 @@ class FieldRef {
 enum ParamSlot : Int {
   // The report of the block prints slots 1 to 6 as SCALE, FNU, FLA, TAU,
   // EPS and PHMIN; slot 5 is the kernel's entry word, so EPS lives in 7.
-  kSCALE = 1, kFNU = 2, kFLA = 3, kTAU = 4, kEntry = 5, kPHMIN = 6, kEPS = 7, kMAXIT = 8,
-  kERROR = 9, kGAMMA = 10, kXITR = 11, kXFCT = 12, kXDER = 13, kNormB = 14, kDelta = 15,
+  kSCALE = 1,
+  kFNU = 2,
+  kFLA = 3,
+  kTAU = 4,
+  kEntry = 5,
+  kPHMIN = 6,
+  kEPS = 7,
+  kMAXIT = 8,
+  kERROR = 9,
+  kGAMMA = 10,
+  kXITR = 11,
+  kXFCT = 12,
+  kXDER = 13,
+  kNormB = 14,
+  kDelta = 15,
   kNormJ = 16
 };
 
@@ -105,8 +130,15 @@ enum FirstTrial : Int { kNoFirst = 0, kStageFirst = 1, kFreshFirst = 2 };
 
 // Results (ISTATE slot 2).
 enum Result : Int {
-  kConverged = 0, kRunning = 1, kNoImprovement = -1, kNotSquare = -2, kNothingToVary = -3,
-  kIterationLimit = -4, kBadEntry = -5, kOutsideBounds = -6, kZeroDiagonal = -7
+  kConverged = 0,
+  kRunning = 1,
+  kNoImprovement = -1,
+  kNotSquare = -2,
+  kNothingToVary = -3,
+  kIterationLimit = -4,
+  kBadEntry = -5,
+  kOutsideBounds = -6,
+  kZeroDiagonal = -7
 };
 
 constexpr double kEpsDefault = 1.0E-6;
@@ -157,9 +189,9 @@ bool finite(double v) { return std::isfinite(v); }
 // The model besides H: J, the matrix H is the inverse of, so that the
 // products a step takes with J cost O(N^2) instead of an inversion.
 struct YsolveSaved {
-  Int n = 0;                   // carried: order of J; 0 when none is kept
-  std::vector<double> J;       // carried: the Jacobian estimate
-  std::uint64_t print = 0;     // carried: fingerprint of H as last left
+  Int n = 0;                // carried: order of J; 0 when none is kept
+  std::vector<double> J;    // carried: the Jacobian estimate
+  std::uint64_t print = 0;  // carried: fingerprint of H as last left
   // Re-derived each call (sized once per order: no N^2 temporaries).
   std::vector<double> v1, v2, v3, v4, v5;
   std::vector<int> ipiv, iwork;
@@ -200,8 +232,12 @@ class Fingerprint {
 // The print of H; with y and x given, also y(i) -= sum_j H(i, j) x(j) (by
 // columns) in the same sweep, and, with c and out given, out(j) =
 // sum_i c(i) H(i, j) as well.
-std::uint64_t sweep_with_print(const double* H, std::size_t n, const double* __restrict x, double* __restrict y,
-                               const double* __restrict c = nullptr, double* __restrict out = nullptr) {
+std::uint64_t sweep_with_print(const double* H,
+                               std::size_t n,
+                               const double* __restrict x,
+                               double* __restrict y,
+                               const double* __restrict c = nullptr,
+                               double* __restrict out = nullptr) {
   Fingerprint fp;
   std::size_t j = 0;
   for (; j + 4 <= n; j += 4) {
@@ -253,14 +289,38 @@ std::uint64_t sweep_with_print(const double* H, std::size_t n, const double* __r
 
 std::uint64_t fingerprint(const double* a, std::size_t n) { return sweep_with_print(a, n, nullptr, nullptr); }
 
-
 class Solver {
  public:
-  Solver(Int nf, Int nv, Int* state, double* param, double* xc, const double* w,
-         const double* xmax, const double* xmin, const double* fc, double* xb, double* fb,
-         double* p, double* u, double* v, double* h)
-      : NF_(nf), n_(nv), S_(state), P_(param), XC_(xc), W_(w), XMAX_(xmax), XMIN_(xmin),
-        FC_(fc), XB_(xb), FB_(fb), STEP_(p), X0_(u), D_(v), H_(h),
+  Solver(Int nf,
+         Int nv,
+         Int* state,
+         double* param,
+         double* xc,
+         const double* w,
+         const double* xmax,
+         const double* xmin,
+         const double* fc,
+         double* xb,
+         double* fb,
+         double* p,
+         double* u,
+         double* v,
+         double* h)
+      : NF_(nf),
+        n_(nv),
+        S_(state),
+        P_(param),
+        XC_(xc),
+        W_(w),
+        XMAX_(xmax),
+        XMIN_(xmin),
+        FC_(fc),
+        XB_(xb),
+        FB_(fb),
+        STEP_(p),
+        X0_(u),
+        D_(v),
+        H_(h),
         RMISS_(HDM_RGLOB[0]) {}
 
   void run() {
@@ -839,7 +899,8 @@ class Solver {
     size_work();
     const std::size_t m = nz() * nz();
     // Checked once a call: the updates of this call keep J and H together.
-    if (ysaved.n == n_ && ysaved.J.size() == m && (model_checked_ || (entry_print_known_ ? entry_print_ : fingerprint(H_, nz())) == ysaved.print)) {
+    if (ysaved.n == n_ && ysaved.J.size() == m &&
+        (model_checked_ || (entry_print_known_ ? entry_print_ : fingerprint(H_, nz())) == ysaved.print)) {
       model_checked_ = true;
       return true;
     }
@@ -922,19 +983,30 @@ class Solver {
   double* D_;
   double* H_;
   const double RMISS_;
-  bool js_valid_ = false;       // v1 holds J times the trial's step (this call)
-  bool model_checked_ = false;  // the kept J is H's inverse (this call)
-  bool print_taken_ = false;    // H's fingerprint is taken, H final (this call)
+  bool js_valid_ = false;           // v1 holds J times the trial's step (this call)
+  bool model_checked_ = false;      // the kept J is H's inverse (this call)
+  bool print_taken_ = false;        // H's fingerprint is taken, H final (this call)
   bool entry_print_known_ = false;  // entry_print_ is H's print as handed (this call)
   std::uint64_t entry_print_ = 0;
 };
 
 }  // namespace
 
-extern "C" void HMT_YSOLVE(const int64_t* NF, const int64_t* NV, int64_t* ISTATE, double* PARAM,
-                           double* XC, const double* W, const double* XMAX, const double* XMIN,
-                           const double* FC, double* XB, double* FB, double* P, double* U,
-                           double* V, double* H) {
+extern "C" void HMT_YSOLVE(const int64_t* NF,
+                           const int64_t* NV,
+                           int64_t* ISTATE,
+                           double* PARAM,
+                           double* XC,
+                           const double* W,
+                           const double* XMAX,
+                           const double* XMIN,
+                           const double* FC,
+                           double* XB,
+                           double* FB,
+                           double* P,
+                           double* U,
+                           double* V,
+                           double* H) {
   const Int nv = *NV < 0 ? 0 : *NV;
   Solver solver(*NF, nv, ISTATE, PARAM, XC, W, XMAX, XMIN, FC, XB, FB, P, U, V, H);
   try {

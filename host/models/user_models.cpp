@@ -42,9 +42,21 @@ int64_t HUM_IUSRFL(const int64_t* K) {
   return k >= 1 && k <= cvbhost::kUserFlags ? cvbhost::g_models.flags[static_cast<std::size_t>(k)] : 0;
 }
 
-void HUM_DERPRU(const int64_t*, const int64_t*, const int64_t*, const int64_t*, const int64_t*,
-                const double*, const double*, const double*, const double*, const double*,
-                const double*, const double*, const int64_t*, const int64_t*, const int64_t*) {
+void HUM_DERPRU(const int64_t*,
+                const int64_t*,
+                const int64_t*,
+                const int64_t*,
+                const int64_t*,
+                const double*,
+                const double*,
+                const double*,
+                const double*,
+                const double*,
+                const double*,
+                const double*,
+                const int64_t*,
+                const int64_t*,
+                const int64_t*) {
   ++cvbhost::g_models.derpru_calls;
 }
 

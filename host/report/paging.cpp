@@ -23,9 +23,9 @@ constexpr std::int64_t kMinPageLength = 10;
 constexpr std::int64_t kHeadingLines = 2;  // the heading record and an empty one
 constexpr std::int64_t kTableRoom = 21;    // lines a table needs on the current page
 
-std::int64_t& used() { return HRP_RPT[0]; }     // slot 1: lines used on the page
-std::int64_t& page() { return HRP_RPT[1]; }     // slot 2: page number
-std::int64_t& length() { return HRP_RPT[3]; }   // slot 4: page length
+std::int64_t& used() { return HRP_RPT[0]; }    // slot 1: lines used on the page
+std::int64_t& page() { return HRP_RPT[1]; }    // slot 2: page number
+std::int64_t& length() { return HRP_RPT[3]; }  // slot 4: page length
 
 struct PagerState {
   std::int64_t page_length = kDefaultPageLength;  // a setting kept across resets

@@ -24,10 +24,10 @@
 namespace cvbhost {
 namespace {
 
-constexpr int kRows = 41;     // frame lines, top = high end of the scale
-constexpr int kCols = 101;    // frame columns
-constexpr int kRowTicks = 8;  // scale labels every 5 lines
-constexpr int kColTicks = 10; // ticks every 10 columns
+constexpr int kRows = 41;      // frame lines, top = high end of the scale
+constexpr int kCols = 101;     // frame columns
+constexpr int kRowTicks = 8;   // scale labels every 5 lines
+constexpr int kColTicks = 10;  // ticks every 10 columns
 constexpr int kLabelWidth = 12;
 
 struct Scale {
@@ -85,15 +85,42 @@ char first_char(const std::int64_t* w) { return unpack(w, 1)[0]; }
 }  // namespace
 }  // namespace cvbhost
 
-extern "C" void HRP_PLEXEC(const double* X, const double* Y1, const double* Y2, const double* Y3, const double* Y4,
-                           const double* Y5, const int64_t* NPT, const int64_t* NCURV, const int64_t* S1,
-                           const int64_t* S2, const int64_t* S3, const int64_t* S4, const int64_t* S5,
-                           const int64_t* SCOIN, const int64_t* SMARK, const int64_t* VTITLE, const int64_t* NVT,
-                           const int64_t* HTITLE, const int64_t* NHT, const int64_t* L1, const int64_t* L2,
-                           const int64_t* L3, const int64_t* L4, const int64_t* L5, const int64_t* NL1,
-                           const int64_t* NL2, const int64_t* NL3, const int64_t* NL4, const int64_t* NL5,
-                           const int64_t* TITLE, const int64_t* NTITLE, const int64_t* F1, const int64_t* F2,
-                           const int64_t* F3, const int64_t* IUNIT, const double* RMISS) {
+extern "C" void HRP_PLEXEC(const double* X,
+                           const double* Y1,
+                           const double* Y2,
+                           const double* Y3,
+                           const double* Y4,
+                           const double* Y5,
+                           const int64_t* NPT,
+                           const int64_t* NCURV,
+                           const int64_t* S1,
+                           const int64_t* S2,
+                           const int64_t* S3,
+                           const int64_t* S4,
+                           const int64_t* S5,
+                           const int64_t* SCOIN,
+                           const int64_t* SMARK,
+                           const int64_t* VTITLE,
+                           const int64_t* NVT,
+                           const int64_t* HTITLE,
+                           const int64_t* NHT,
+                           const int64_t* L1,
+                           const int64_t* L2,
+                           const int64_t* L3,
+                           const int64_t* L4,
+                           const int64_t* L5,
+                           const int64_t* NL1,
+                           const int64_t* NL2,
+                           const int64_t* NL3,
+                           const int64_t* NL4,
+                           const int64_t* NL5,
+                           const int64_t* TITLE,
+                           const int64_t* NTITLE,
+                           const int64_t* F1,
+                           const int64_t* F2,
+                           const int64_t* F3,
+                           const int64_t* IUNIT,
+                           const double* RMISS) {
   using namespace cvbhost;
   const std::int64_t npt = std::max<std::int64_t>(*NPT, 0);
   const int ncurv = static_cast<int>(std::clamp<std::int64_t>(*NCURV, 0, 5));
@@ -178,7 +205,8 @@ extern "C" void HRP_PLEXEC(const double* X, const double* Y1, const double* Y2, 
     std::string s(1, k >= 0 && k < static_cast<int>(vt.size()) ? vt[static_cast<std::size_t>(k)] : ' ');
     const bool tick = r % ((kRows - 1) / kRowTicks) == 0;
     const double v = ys.high - (ys.high - ys.low) * r / (kRows - 1);
-    s += tick ? number(std::fabs(v) < 1e-12 * (ys.high - ys.low) ? 0.0 : v, kLabelWidth) : std::string(kLabelWidth, ' ');
+    s +=
+        tick ? number(std::fabs(v) < 1e-12 * (ys.high - ys.low) ? 0.0 : v, kLabelWidth) : std::string(kLabelWidth, ' ');
     s += tick ? '+' : 'I';
     s += grid[static_cast<std::size_t>(r)];
     line(unit, s);

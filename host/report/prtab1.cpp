@@ -14,11 +14,11 @@
 namespace cvbhost {
 namespace {
 
-constexpr std::int64_t kLabelWidth = 8;   // the row-label column ("ITER NO.")
+constexpr std::int64_t kLabelWidth = 8;  // the row-label column ("ITER NO.")
 constexpr std::int64_t kCellWidth = 12;
 constexpr std::int64_t kGap = 3;
 constexpr std::int64_t kIndent = 5;
-constexpr std::int64_t kHeadingLines = 3; // two heading lines and the dashes
+constexpr std::int64_t kHeadingLines = 3;  // two heading lines and the dashes
 constexpr std::int64_t kPieceWords = 2;
 constexpr std::int64_t kPieceHeadWords = 14;  // 7 pieces
 
@@ -38,7 +38,8 @@ void keep(std::int64_t n, const std::int64_t* header) {
 // The label column right-justified: row labels are mostly numbers.
 std::string label_cell(const std::string& text) {
   const std::string t = rtrim(text);
-  const std::string s = t.size() >= kLabelWidth ? t.substr(0, kLabelWidth) : std::string(kLabelWidth - t.size(), ' ') + t;
+  const std::string s =
+      t.size() >= kLabelWidth ? t.substr(0, kLabelWidth) : std::string(kLabelWidth - t.size(), ' ') + t;
   return s;
 }
 
@@ -61,9 +62,17 @@ std::pair<std::string, std::string> heading_lines(const std::string& text) {
 }  // namespace
 }  // namespace cvbhost
 
-extern "C" void HRP_PRTAB1(const int64_t* IPRINT, const int64_t* NCPP, const int64_t* NROW, const int64_t* NCOL,
-                           const int64_t* NWHEAD, const int64_t* HEAD, const int64_t* CELLS, const int64_t* HEADER,
-                           const int64_t* TITLE, const int64_t* NTITLE, const int64_t* ROWHD,
+extern "C" void HRP_PRTAB1(const int64_t* IPRINT,
+                           const int64_t* NCPP,
+                           const int64_t* NROW,
+                           const int64_t* NCOL,
+                           const int64_t* NWHEAD,
+                           const int64_t* HEAD,
+                           const int64_t* CELLS,
+                           const int64_t* HEADER,
+                           const int64_t* TITLE,
+                           const int64_t* NTITLE,
+                           const int64_t* ROWHD,
                            const int64_t* ROWLAB) {
   using namespace cvbhost;
   if (*IPRINT == 0 || *NROW < 1 || *NCOL < 1) return;

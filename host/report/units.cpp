@@ -27,16 +27,16 @@ struct UnitClass {
 
 // Indexed by class; see the table in refhost.h. The metric set.
 constexpr UnitClass kMetric[CVBHOST_UNIT_CLASSES] = {
-    {"", 1.0, 0.0},               // 0 none
-    {"C", 1.0, 273.15},           // 1 temperature: K -> C
-    {"BAR", 1.0E5, 0.0},          // 2 pressure: Pa -> bar
+    {"", 1.0, 0.0},                  // 0 none
+    {"C", 1.0, 273.15},              // 1 temperature: K -> C
+    {"BAR", 1.0E5, 0.0},             // 2 pressure: Pa -> bar
     {"KMOL/HR", 1.0 / 3600.0, 0.0},  // 3 molar flow: kmol/s -> kmol/hr
     {"KG/HR", 1.0 / 3600.0, 0.0},    // 4 mass flow: kg/s -> kg/hr
-    {"KJ/KMOL", 1.0E3, 0.0},      // 5 molar enthalpy: J/kmol -> kJ/kmol
-    {"KW", 1.0E3, 0.0},           // 6 heat duty: W -> kW
-    {"MOLEFRAC", 1.0, 0.0},       // 7 mole fraction
-    {"MASSFRAC", 1.0, 0.0},       // 8 mass fraction
-    {"", 1.0, 0.0},               // 9 dimensionless
+    {"KJ/KMOL", 1.0E3, 0.0},         // 5 molar enthalpy: J/kmol -> kJ/kmol
+    {"KW", 1.0E3, 0.0},              // 6 heat duty: W -> kW
+    {"MOLEFRAC", 1.0, 0.0},          // 7 mole fraction
+    {"MASSFRAC", 1.0, 0.0},          // 8 mass fraction
+    {"", 1.0, 0.0},                  // 9 dimensionless
 };
 
 // The English set (CVBHOST_UNITS_ENGLISH). Exact definitions: 1 lb =
@@ -44,16 +44,16 @@ constexpr UnitClass kMetric[CVBHOST_UNIT_CLASSES] = {
 constexpr double kLb = 0.45359237;
 constexpr double kBtu = 1055.05585262;
 constexpr UnitClass kEnglish[CVBHOST_UNIT_CLASSES] = {
-    {"", 1.0, 0.0},                             // 0 none
+    {"", 1.0, 0.0},                               // 0 none
     {"F", 5.0 / 9.0, 273.15 - 32.0 * 5.0 / 9.0},  // 1 temperature: K -> F
-    {"PSIA", 6894.757293168, 0.0},              // 2 pressure: Pa -> psia
-    {"LBMOL/HR", kLb / 3600.0, 0.0},            // 3 molar flow: kmol/s -> lbmol/hr
-    {"LB/HR", kLb / 3600.0, 0.0},               // 4 mass flow: kg/s -> lb/hr
-    {"BTU/LBMOL", kBtu / kLb, 0.0},             // 5 molar enthalpy: J/kmol -> Btu/lbmol
-    {"BTU/HR", kBtu / 3600.0, 0.0},             // 6 heat duty: W -> Btu/hr
-    {"MOLEFRAC", 1.0, 0.0},                     // 7 mole fraction
-    {"MASSFRAC", 1.0, 0.0},                     // 8 mass fraction
-    {"", 1.0, 0.0},                             // 9 dimensionless
+    {"PSIA", 6894.757293168, 0.0},                // 2 pressure: Pa -> psia
+    {"LBMOL/HR", kLb / 3600.0, 0.0},              // 3 molar flow: kmol/s -> lbmol/hr
+    {"LB/HR", kLb / 3600.0, 0.0},                 // 4 mass flow: kg/s -> lb/hr
+    {"BTU/LBMOL", kBtu / kLb, 0.0},               // 5 molar enthalpy: J/kmol -> Btu/lbmol
+    {"BTU/HR", kBtu / 3600.0, 0.0},               // 6 heat duty: W -> Btu/hr
+    {"MOLEFRAC", 1.0, 0.0},                       // 7 mole fraction
+    {"MASSFRAC", 1.0, 0.0},                       // 8 mass fraction
+    {"", 1.0, 0.0},                               // 9 dimensionless
 };
 
 // The set asked for (kept across resets) and the set in force, which a
@@ -67,11 +67,11 @@ constexpr std::int64_t kUnitsRowWidth = 12;  // rows of the HVA_AUUCNV units tab
 
 // Pool ids and positions of the copies, made at every pool reset.
 struct UnitsTables {
-  Id keywords = 0;                // HRP_HEAD slot 25: (A, B) per class, class 0 first
+  Id keywords = 0;  // HRP_HEAD slot 25: (A, B) per class, class 0 first
   std::int64_t keywords_pos = 0;
-  std::int64_t table_pos = 0;     // units table, one row per class 1, 2, ...
-  std::int64_t vector_pos = 0;    // conversion vector: (A, B) per class 1, 2, ...
-  std::int64_t labels_pos = 0;    // report-unit labels, 3 words per class 1, 2, ...
+  std::int64_t table_pos = 0;   // units table, one row per class 1, 2, ...
+  std::int64_t vector_pos = 0;  // conversion vector: (A, B) per class 1, 2, ...
+  std::int64_t labels_pos = 0;  // report-unit labels, 3 words per class 1, 2, ...
 };
 
 UnitsTables g_units;
@@ -106,7 +106,7 @@ void install_units_tables() {
   g_units.labels_pos = make_int_record(new_id(), 3 * kCodes);
   for (std::int64_t u = 1; u <= kCodes; ++u) {
     const std::int64_t row = g_units.table_pos + (u - 1) * kUnitsRowWidth;
-    pack(unit_of(u).label, &pool(row).i, 3);   // words 1-3: the label
+    pack(unit_of(u).label, &pool(row).i, 3);  // words 1-3: the label
     pool(row + 8).i = 2 * u - 1;              // word 9: offset of the (A, B) pair
     pool(g_units.vector_pos + 2 * (u - 1)).r = unit_of(u).a;
     pool(g_units.vector_pos + 2 * (u - 1) + 1).r = unit_of(u).b;
@@ -126,8 +126,13 @@ int64_t HDM_IKWTXY(const int64_t* TABLE, const int64_t* ID, const int64_t* K) {
   return g_units.keywords_pos + 2 * c + (*K - 1);
 }
 
-void HRP_RCONV1(const int64_t* CLASS, const double* VALUE, double* CONVERTED, int64_t* LABEL,
-                const int64_t* OPTION, const int64_t* KEY, int64_t* CELL) {
+void HRP_RCONV1(const int64_t* CLASS,
+                const double* VALUE,
+                double* CONVERTED,
+                int64_t* LABEL,
+                const int64_t* OPTION,
+                const int64_t* KEY,
+                int64_t* CELL) {
   using namespace cvbhost;
   const double v = to_report(*CLASS, *VALUE);
   pack(unit_of(*CLASS).label, LABEL, 3);
@@ -135,16 +140,28 @@ void HRP_RCONV1(const int64_t* CLASS, const double* VALUE, double* CONVERTED, in
   if (*OPTION == 11) HDM_FMTCNV(CONVERTED, OPTION, KEY, CELL);
 }
 
-void HRP_VCONV1(const int64_t* CLASS, const int64_t* COUNT, const double* VALUES, double* CONVERTED,
-                int64_t* LABEL) {
+void HRP_VCONV1(const int64_t* CLASS, const int64_t* COUNT, const double* VALUES, double* CONVERTED, int64_t* LABEL) {
   using namespace cvbhost;
   for (int64_t k = 0; k < *COUNT; ++k) CONVERTED[k] = to_report(*CLASS, VALUES[k]);
   pack(unit_of(*CLASS).label, LABEL, 3);
 }
 
-void HVA_AUUCNV(const double* VALUE, const int64_t* UCODE, double* CONVERTED, int64_t* LABEL, int64_t* DIR,
-                int64_t* ISET, int64_t* P, int64_t* Q, double* A, double* B, int64_t* NCODES, int64_t* W12,
-                int64_t* W13, int64_t* W14, const int64_t*, const int64_t*) {
+void HVA_AUUCNV(const double* VALUE,
+                const int64_t* UCODE,
+                double* CONVERTED,
+                int64_t* LABEL,
+                int64_t* DIR,
+                int64_t* ISET,
+                int64_t* P,
+                int64_t* Q,
+                double* A,
+                double* B,
+                int64_t* NCODES,
+                int64_t* W12,
+                int64_t* W13,
+                int64_t* W14,
+                const int64_t*,
+                const int64_t*) {
   using namespace cvbhost;
   (void)ISET;  // the set in force (cvbhost_set_units)
   const UnitClass& u = unit_of(*UCODE);
@@ -165,8 +182,16 @@ void HVA_AUUCNV(const double* VALUE, const int64_t* UCODE, double* CONVERTED, in
   *W14 = 0;
 }
 
-void HVA_AUUVEC(int64_t* LOC, int64_t* U, const int64_t* KIND, const int64_t* ISET, const int64_t*,
-                const int64_t*, int64_t* N, int64_t* O2, int64_t* O3, int64_t* O4) {
+void HVA_AUUVEC(int64_t* LOC,
+                int64_t* U,
+                const int64_t* KIND,
+                const int64_t* ISET,
+                const int64_t*,
+                const int64_t*,
+                int64_t* N,
+                int64_t* O2,
+                int64_t* O3,
+                int64_t* O4) {
   using namespace cvbhost;
   if (*KIND == 6 || *ISET == 6) {
     *LOC = g_units.vector_pos;

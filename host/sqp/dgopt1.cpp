@@ -18,27 +18,52 @@ constexpr int kKwBacktracks = 2;    // backtracking steps of the current line se
 constexpr int kKwIter = 3;          // ITER
 constexpr int kKwUnused4 = 4;
 constexpr int kKwUnused5 = 5;
-constexpr int kKwWarning = 6;       // the warning iteration
+constexpr int kKwWarning = 6;  // the warning iteration
 // Elements of RB (1-based).
-constexpr int kRbBest = 1;          // the best objective
-constexpr int kRbDivisor = 13;      // max(1, |F|) at the base point: makes slot 10 relative
+constexpr int kRbBest = 1;      // the best objective
+constexpr int kRbDivisor = 13;  // max(1, |F|) at the base point: makes slot 10 relative
 
 }  // namespace
 
-extern "C" void HSQ_DGOPT1(const int64_t* N, const int64_t* N1, const int64_t* M,
-                           const int64_t* MEQ, const int64_t* MMAX, double* F, const double* G,
-                           double* C, const int64_t* IA, const double* A, const double* ACC,
-                           const int64_t* IPRINT, const int64_t* IHESS, const int64_t* LDH,
-                           double* H, const int64_t* IBND, const double* XL, const double* XU,
-                           int64_t* ITER, int64_t* MODE, int64_t* LSFLAG, double* X, double* D,
-                           double* LAM, double* W1, const int64_t* IBLK, const double* RBLK,
-                           int64_t* KW, double* RES, const int64_t* LW1, double* /*WA*/,
-                           const int64_t* LW2, double* WB, double* RB) {
+extern "C" void HSQ_DGOPT1(const int64_t* N,
+                           const int64_t* N1,
+                           const int64_t* M,
+                           const int64_t* MEQ,
+                           const int64_t* MMAX,
+                           double* F,
+                           const double* G,
+                           double* C,
+                           const int64_t* IA,
+                           const double* A,
+                           const double* ACC,
+                           const int64_t* IPRINT,
+                           const int64_t* IHESS,
+                           const int64_t* LDH,
+                           double* H,
+                           const int64_t* IBND,
+                           const double* XL,
+                           const double* XU,
+                           int64_t* ITER,
+                           int64_t* MODE,
+                           int64_t* LSFLAG,
+                           double* X,
+                           double* D,
+                           double* LAM,
+                           double* W1,
+                           const int64_t* IBLK,
+                           const double* RBLK,
+                           int64_t* KW,
+                           double* RES,
+                           const int64_t* LW1,
+                           double* /*WA*/,
+                           const int64_t* LW2,
+                           double* WB,
+                           double* RB) {
   using namespace cvbhost::sqp;
   const std::int64_t n = *N, m = *M, meq = *MEQ;
   const std::int64_t m1 = std::max<std::int64_t>(m, 1);
-  if (n < 1 || *N1 != n + 1 || m < 0 || meq < 0 || meq > m || *MMAX < m1 || *IA < m1 ||
-      *LDH != n + 1 || *IHESS != 1 || *IBND != 1) {
+  if (n < 1 || *N1 != n + 1 || m < 0 || meq < 0 || meq > m || *MMAX < m1 || *IA < m1 || *LDH != n + 1 || *IHESS != 1 ||
+      *IBND != 1) {
     *MODE = kModeSizes;
     return;
   }
@@ -46,9 +71,26 @@ extern "C" void HSQ_DGOPT1(const int64_t* N, const int64_t* N1, const int64_t* M
     *MODE = kModeWorkspace;
     return;
   }
-  EngineArgs a = bind_common({.n = n, .m = m, .meq = meq, .X = X, .F = F, .G = G, .C = C, .A = A, .ia = *IA,
-                               .ACC = ACC, .MODE = MODE, .H = H, .XL = XL, .XU = XU, .D = D, .W1 = W1,
-                               .RES = RES, .level = *IPRINT, .unit = IBLK[0], .RBLK = RBLK});
+  EngineArgs a = bind_common({.n = n,
+                              .m = m,
+                              .meq = meq,
+                              .X = X,
+                              .F = F,
+                              .G = G,
+                              .C = C,
+                              .A = A,
+                              .ia = *IA,
+                              .ACC = ACC,
+                              .MODE = MODE,
+                              .H = H,
+                              .XL = XL,
+                              .XU = XU,
+                              .D = D,
+                              .W1 = W1,
+                              .RES = RES,
+                              .level = *IPRINT,
+                              .unit = IBLK[0],
+                              .RBLK = RBLK});
   a.eps = nullptr;
   a.lam = LAM;
   a.state = WB;

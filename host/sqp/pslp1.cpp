@@ -28,27 +28,26 @@ constexpr double kLpInf = std::numeric_limits<double>::max();
 
 // Scalars after xk(N), ck(M), lam(M), dk(N).
 enum Scalar : int {
-  kF = 0,    // objective at the base point
-  kPhi0,     // merit at the base point
-  kPred,     // predicted reduction of the LP step
-  kRadius,   // trust-region radius
-  kMu,       // penalty weight
-  kPhiT,     // merit at the last evaluated point
-  kErr,      // largest constraint error at the base point
-  kStep,     // largest step component of the last accepted step
-  kDone,     // completed iterations
-  kTrials,   // trial points since the last base point
-  kPhase,    // 1 trial out, 2 derivatives awaited, 4 done
-  kWorst,    // function with the largest error (1-based)
+  kF = 0,   // objective at the base point
+  kPhi0,    // merit at the base point
+  kPred,    // predicted reduction of the LP step
+  kRadius,  // trust-region radius
+  kMu,      // penalty weight
+  kPhiT,    // merit at the last evaluated point
+  kErr,     // largest constraint error at the base point
+  kStep,    // largest step component of the last accepted step
+  kDone,    // completed iterations
+  kTrials,  // trial points since the last base point
+  kPhase,   // 1 trial out, 2 derivatives awaited, 4 done
+  kWorst,   // function with the largest error (1-based)
   kTrialRadius,
-  kKt,       // Kuhn-Tucker error of the last LP at the base point
+  kKt,  // Kuhn-Tucker error of the last LP at the base point
 };
 
 struct Options {
   int lp_iter;
   std::int64_t max_fail, max_iter;
-  double radius0, shrink, expand, eta_shrink, eta_expand, eta_accept, pred_tol, radius_tol,
-      feastol, mu0, mu_floor;
+  double radius0, shrink, expand, eta_shrink, eta_expand, eta_accept, pred_tol, radius_tol, feastol, mu0, mu_floor;
 };
 
 double real_or(const double* rb, int k, double dflt, double lo, double hi) {
@@ -86,7 +85,7 @@ struct LpResult {
   int status = kLpError;  // CLP's: 0 optimal, 1 primal infeasible, 2 dual infeasible, 3 limit, 4 error
   std::vector<double> d, duals;
   double objective = 0.0;
-  bool slack_priced = false;  // some row dual at the penalty weight with its slack in use
+  bool slack_priced = false;   // some row dual at the penalty weight with its slack in use
   double infeasibility = 0.0;  // sum of the slacks: the linearised constraint errors left
 };
 
@@ -112,14 +111,13 @@ class Slp {
   }
 
   // The LP of the penalty function's linear model in the box.
-  LpResult solve_lp(const double* g, const double* a, std::int64_t ia, const double* lo,
-                    const double* hi, double mu) {
+  LpResult solve_lp(const double* g, const double* a, std::int64_t ia, const double* lo, const double* hi, double mu) {
     const int n = static_cast<int>(n_), m = static_cast<int>(m_), meq = static_cast<int>(meq_);
     const int ncols = n + 2 * meq + (m - meq);
     std::vector<CoinBigIndex> start(ncols + 1, 0);
     std::vector<int> index;
-    std::vector<double> value, collb(ncols, 0.0), colub(ncols, kLpInf), obj(ncols, mu),
-        rowlb(std::max(m, 1)), rowub(std::max(m, 1));
+    std::vector<double> value, collb(ncols, 0.0), colub(ncols, kLpInf), obj(ncols, mu), rowlb(std::max(m, 1)),
+        rowub(std::max(m, 1));
     for (int j = 0; j < n; ++j) {
       start[j] = static_cast<CoinBigIndex>(index.size());
       for (int i = 0; i < m; ++i) {
@@ -151,8 +149,8 @@ class Slp {
     Clp_Simplex* model = Clp_newModel();
     Clp_setLogLevel(model, 0);
     Clp_loadProblem(model, ncols, m, start.data(), index.empty() ? nullptr : index.data(),
-                    value.empty() ? nullptr : value.data(), collb.data(), colub.data(), obj.data(),
-                    rowlb.data(), rowub.data());
+                    value.empty() ? nullptr : value.data(), collb.data(), colub.data(), obj.data(), rowlb.data(),
+                    rowub.data());
     const int cap = o_.lp_iter > 0 ? o_.lp_iter : 100 * (n + m) + 1000;
     Clp_setMaximumIterations(model, cap);
     Clp_dual(model, 0);
@@ -188,14 +186,14 @@ class Slp {
 
 // Phases of the state (scalar kPhase).
 enum Phase : int {
-  kTrialOut = 1,          // a trial point is out
+  kTrialOut = 1,            // a trial point is out
   kDerivativesAwaited = 2,  // an accepted point: the base's derivatives are awaited
-  kFinished = 4,          // a MODE above 0 has been given
+  kFinished = 4,            // a MODE above 0 has been given
 };
 
 // Words of KW this routine places (host.h); 9 is the engine's.
 constexpr int kKwIter = 1;
-constexpr int kKwTrials = 6;   // trials since the last base point
+constexpr int kKwTrials = 6;  // trials since the last base point
 
 // One call: the arguments and the steps of the protocol.
 class Call {
@@ -326,8 +324,10 @@ bool Call::step_box(std::vector<double>& lo, std::vector<double>& hi) {
     u = u >= kRmax ? r : std::min(u, r);
     // A base point farther outside its bounds than the radius steps onto them.
     if (l > u) {
-      if (a_.XL[j] > r) u = l;
-      else l = u;
+      if (a_.XL[j] > r)
+        u = l;
+      else
+        l = u;
     }
     lo[j] = l;
     hi[j] = u;
@@ -373,7 +373,8 @@ double Call::kt_error(const LpResult& lp) {
     if (Slp::viol(c[i], i < a_.meq) <= o_.feastol) s_.ck()[i] = i < a_.meq ? 0.0 : std::max(c[i], 0.0);
   const LpResult unit = s_.solve_lp(a_.G, a_.A, a_.IA, lo.data(), hi.data(), sc_[kMu]);
   double gain = std::numeric_limits<double>::infinity();
-  if (unit.status == kLpOptimal) gain = std::max(0.0, s_.merit(sc_[kF], s_.ck(), sc_[kMu]) - (sc_[kF] + unit.objective));
+  if (unit.status == kLpOptimal)
+    gain = std::max(0.0, s_.merit(sc_[kF], s_.ck(), sc_[kMu]) - (sc_[kF] + unit.objective));
   std::copy(c.begin(), c.end(), s_.ck());
   double kt = gain * gain / (1.0 + std::fabs(sc_[kF]));
   // Only a multiplier on an inequality that holds with room counts here.
@@ -479,8 +480,8 @@ void Call::trial_back() {
   const double phit = finite_values() ? s_.merit(*a_.F, a_.C, sc_[kMu]) : std::numeric_limits<double>::infinity();
   sc_[kPhiT] = phit;
   const double ratio = (sc_[kPhi0] - phit) / sc_[kPred];
-  std::snprintf(line_, sizeof line_, " HSQ_PSLP1 TRIAL MERIT %14.6E  BASE %14.6E  RATIO %11.4E  %s", phit,
-                sc_[kPhi0], ratio, ratio >= o_.eta_accept ? "ACCEPTED" : "REJECTED");
+  std::snprintf(line_, sizeof line_, " HSQ_PSLP1 TRIAL MERIT %14.6E  BASE %14.6E  RATIO %11.4E  %s", phit, sc_[kPhi0],
+                ratio, ratio >= o_.eta_accept ? "ACCEPTED" : "REJECTED");
   trace(line_);
   double dmax = 0.0;
   for (std::int64_t j = 0; j < n; ++j) dmax = std::max(dmax, std::fabs(s_.dk()[j]));
@@ -491,9 +492,12 @@ void Call::trial_back() {
     for (std::int64_t j = 0; j < n; ++j) {
       double& r = s_.rad()[j];
       const double dj = s_.dk()[j];
-      if (ratio < o_.eta_shrink) r *= o_.shrink;
-      else if (dj * s_.dprev()[j] < 0.0) r *= kReversal;
-      else if (ratio >= o_.eta_expand && std::fabs(dj) >= 0.99 * r) r = std::min(o_.expand * r, kRmax);
+      if (ratio < o_.eta_shrink)
+        r *= o_.shrink;
+      else if (dj * s_.dprev()[j] < 0.0)
+        r *= kReversal;
+      else if (ratio >= o_.eta_expand && std::fabs(dj) >= 0.99 * r)
+        r = std::min(o_.expand * r, kRmax);
       s_.dprev()[j] = dj;
     }
     sc_[kStep] = dmax;
@@ -503,8 +507,10 @@ void Call::trial_back() {
     return;
   }
   for (std::int64_t j = 0; j < n; ++j) s_.rad()[j] = o_.shrink * std::min(s_.rad()[j], dmax);
-  if (geti(kTrials) > o_.max_fail) finish(sq::kModeLineSearch, true);
-  else step();
+  if (geti(kTrials) > o_.max_fail)
+    finish(sq::kModeLineSearch, true);
+  else
+    step();
 }
 
 // The step, multipliers, best objective, results and counters out.
@@ -534,17 +540,36 @@ void Call::write_out() {
 
 }  // namespace
 
-extern "C" void HSQ_PSLP1(int64_t* MODE, const int64_t* N, const int64_t* M,
-                          const int64_t* IPRINT, const int64_t* IUNIT, double* X,
-                          const double* XL, const double* XU, double* F, double* C,
-                          const double* G, const double* A, const int64_t* IA,
-                          const int64_t* IBLK, const double* RBLK, int64_t* KW, double* RES,
-                          double* W, const int64_t* LW, double* W2, const int64_t* LW2,
-                          double* D, double* LAM, const int64_t* NTEAR, const int64_t* NINEQ,
-                          int64_t* ITER, const int64_t* SCOPE, const int64_t* MAXTEAR) {
+extern "C" void HSQ_PSLP1(int64_t* MODE,
+                          const int64_t* N,
+                          const int64_t* M,
+                          const int64_t* IPRINT,
+                          const int64_t* IUNIT,
+                          double* X,
+                          const double* XL,
+                          const double* XU,
+                          double* F,
+                          double* C,
+                          const double* G,
+                          const double* A,
+                          const int64_t* IA,
+                          const int64_t* IBLK,
+                          const double* RBLK,
+                          int64_t* KW,
+                          double* RES,
+                          double* W,
+                          const int64_t* LW,
+                          double* W2,
+                          const int64_t* LW2,
+                          double* D,
+                          double* LAM,
+                          const int64_t* NTEAR,
+                          const int64_t* NINEQ,
+                          int64_t* ITER,
+                          const int64_t* SCOPE,
+                          const int64_t* MAXTEAR) {
   const std::int64_t n = *N, m = *M, nineq = *NINEQ, meq = m - nineq;
-  if (n < 1 || m < 0 || nineq < 0 || nineq > m || *NTEAR < 0 || *NTEAR > n ||
-      *IA < std::max<std::int64_t>(m, 1)) {
+  if (n < 1 || m < 0 || nineq < 0 || nineq > m || *NTEAR < 0 || *NTEAR > n || *IA < std::max<std::int64_t>(m, 1)) {
     *MODE = sq::kModeSizes;
     return;
   }
@@ -553,9 +578,28 @@ extern "C" void HSQ_PSLP1(int64_t* MODE, const int64_t* N, const int64_t* M,
     return;
   }
   const Options o = read_options(IBLK, RBLK);
-  const Call::Args args{.MODE = MODE, .n = n, .m = m, .meq = meq, .IPRINT = IPRINT, .IUNIT = IUNIT, .X = X,
-                        .XL = XL, .XU = XU, .F = F, .C = C, .G = G, .A = A, .IA = *IA, .KW = KW, .RES = RES,
-                        .W = W, .W2 = W2, .D = D, .LAM = LAM, .ITER = ITER, .SCOPE = *SCOPE,
+  const Call::Args args{.MODE = MODE,
+                        .n = n,
+                        .m = m,
+                        .meq = meq,
+                        .IPRINT = IPRINT,
+                        .IUNIT = IUNIT,
+                        .X = X,
+                        .XL = XL,
+                        .XU = XU,
+                        .F = F,
+                        .C = C,
+                        .G = G,
+                        .A = A,
+                        .IA = *IA,
+                        .KW = KW,
+                        .RES = RES,
+                        .W = W,
+                        .W2 = W2,
+                        .D = D,
+                        .LAM = LAM,
+                        .ITER = ITER,
+                        .SCOPE = *SCOPE,
                         .trial_mode = *NTEAR == 0 || *MAXTEAR < 1 ? sq::kModeTrialNoTear : sq::kModeTrial};
   Call call(args, o);
   const std::int64_t mode = *MODE;

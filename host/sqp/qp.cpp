@@ -46,9 +46,18 @@ enum class AddResult { kAdded, kSkipped, kInfeasible, kIterationLimit };
 class Solver {
  public:
   Solver(int n, std::vector<Con> cons, std::vector<double> normals, int max_iter)
-      : n_(n), cons_(std::move(cons)), nm_(std::move(normals)), max_iter_(max_iter),
-        J_(static_cast<std::size_t>(n) * n), R_(static_cast<std::size_t>(n) * n, 0.0),
-        d_(n), z_(n), r_(n), x_(n), sign_(cons_.size(), 1.0), active_(cons_.size(), false) {}
+      : n_(n),
+        cons_(std::move(cons)),
+        nm_(std::move(normals)),
+        max_iter_(max_iter),
+        J_(static_cast<std::size_t>(n) * n),
+        R_(static_cast<std::size_t>(n) * n, 0.0),
+        d_(n),
+        z_(n),
+        r_(n),
+        x_(n),
+        sign_(cons_.size(), 1.0),
+        active_(cons_.size(), false) {}
 
   // Factor G and place x at the unconstrained minimum. False: not convex.
   bool start(const double* G, int ldg, const double* a) {
@@ -275,8 +284,8 @@ class Solver {
 QpResult solve_qp(const QpProblem& p) {
   QpResult res;
   const int n = p.n;
-  if (n < 1 || p.m < 0 || p.meq < 0 || p.meq > p.m || p.ldg < n || (p.m > 0 && p.lda < p.m) ||
-      p.G == nullptr || p.a == nullptr || (p.m > 0 && (p.A == nullptr || p.b == nullptr)))
+  if (n < 1 || p.m < 0 || p.meq < 0 || p.meq > p.m || p.ldg < n || (p.m > 0 && p.lda < p.m) || p.G == nullptr ||
+      p.a == nullptr || (p.m > 0 && (p.A == nullptr || p.b == nullptr)))
     return res;
   auto finite = [](double v) { return std::isfinite(v); };
   for (int j = 0; j < n; ++j) {

@@ -27,7 +27,7 @@ struct QpProblem {
   int meq = 0;                // the first meq rows are equalities
   const double* A = nullptr;  // row i is A(i, 0..n-1), by columns, leading dimension lda >= m
   int lda = 1;
-  const double* b = nullptr;  // m: A_i x = b_i (i < meq), A_i x >= b_i (else)
+  const double* b = nullptr;   // m: A_i x = b_i (i < meq), A_i x >= b_i (else)
   const double* xl = nullptr;  // n lower bounds or nullptr; at or below -inf: none
   const double* xu = nullptr;  // n upper bounds or nullptr; at or above inf: none
   double inf = 1.0E20;

@@ -23,16 +23,16 @@ constexpr double kInf = std::numeric_limits<double>::infinity();
 
 // Scalars of the state vector (offsets from EngineLayout::sc).
 enum Scalar : int {
-  kF = 0,      // objective at the base point
-  kPhi0,       // merit at the base point
-  kPred,       // predicted merit reduction along d
-  kAlpha,      // step length of the trial point out
-  kPhiT,       // merit at the last evaluated point
-  kZeta,       // relaxation of the last subproblem (0: consistent)
-  kKkt,        // Kuhn-Tucker error at the base point
-  kErr,        // largest constraint error at the base point
-  kAlphaAcc,   // step length of the last completed line search
-  kIter,       // EngineCounts fields, kept as reals (small integers, exact)
+  kF = 0,     // objective at the base point
+  kPhi0,      // merit at the base point
+  kPred,      // predicted merit reduction along d
+  kAlpha,     // step length of the trial point out
+  kPhiT,      // merit at the last evaluated point
+  kZeta,      // relaxation of the last subproblem (0: consistent)
+  kKkt,       // Kuhn-Tucker error at the base point
+  kErr,       // largest constraint error at the base point
+  kAlphaAcc,  // step length of the last completed line search
+  kIter,      // EngineCounts fields, kept as reals (small integers, exact)
   kTrials,
   kLsStart,
   kLsSteps,
@@ -41,9 +41,9 @@ enum Scalar : int {
   kPhase,
   kRestarts,
   kWorst,
-  kUpdated,    // 1 once the first BFGS update has scaled B
-  kMuMax,      // largest penalty weight
-  kLsEval,     // trial points of the current line search evaluated so far
+  kUpdated,  // 1 once the first BFGS update has scaled B
+  kMuMax,    // largest penalty weight
+  kLsEval,   // trial points of the current line search evaluated so far
 };
 static_assert(kLsEval < kEngineScalars);
 
@@ -64,8 +64,13 @@ struct Engine {
   double* sc;
 
   explicit Engine(const EngineArgs& args)
-      : a(args), n(args.n), m(args.m), meq(args.meq), L(engine_layout(args.n, args.m)),
-        st(args.state), sc(args.state + L.sc) {}
+      : a(args),
+        n(args.n),
+        m(args.m),
+        meq(args.meq),
+        L(engine_layout(args.n, args.m)),
+        st(args.state),
+        sc(args.state + L.sc) {}
 
   double* xk() { return st + L.xk; }
   double* ck() { return st + L.ck; }
@@ -281,8 +286,7 @@ struct Engine {
     }
     switch (qp.status) {
       case QpStatus::kOptimal: break;
-      case QpStatus::kInfeasible:
-        return finish(kModeQpInfeasible, true);
+      case QpStatus::kInfeasible: return finish(kModeQpInfeasible, true);
       case QpStatus::kIterationLimit: return finish(kModeQpNotConverged, true);
       case QpStatus::kNotConvex:
       case QpStatus::kBadInput: return finish(kModeBadInput, true);
@@ -483,8 +487,7 @@ void trace_line(std::int64_t unit, const char* text) {
   HPF_WRITE(&unit, text, &len, &advance);
 }
 
-bool damped_bfgs(std::int64_t n, double* B, std::int64_t ld, const double* s, const double* yin,
-                 bool scale_first) {
+bool damped_bfgs(std::int64_t n, double* B, std::int64_t ld, const double* s, const double* yin, bool scale_first) {
   std::vector<double> Bs(n, 0.0), y(yin, yin + n);
   double ss = 0.0;
   for (std::int64_t j = 0; j < n; ++j) ss += s[j] * s[j];
@@ -516,8 +519,7 @@ bool damped_bfgs(std::int64_t n, double* B, std::int64_t ld, const double* s, co
   }
   if (!(sy > 0.0)) return false;
   for (std::int64_t j = 0; j < n; ++j)
-    for (std::int64_t i = 0; i < n; ++i)
-      B[i + j * ld] += y[i] * y[j] / sy - Bs[i] * Bs[j] / sBs;
+    for (std::int64_t i = 0; i < n; ++i) B[i + j * ld] += y[i] * y[j] / sy - Bs[i] * Bs[j] / sBs;
   return true;
 }
 

@@ -31,25 +31,25 @@ enum Mode : std::int64_t {
 // Results slots (host.h): RES[k - kResFirst] is slot k.
 enum ResultSlot : int {
   kResFirst = 10,
-  kResKtError = 10,      // Kuhn-Tucker error at the base point (PSLP1: predicted reduction over 1 + |F|)
-  kResTrialStep = 11,    // step length of the trial just returned (PSLP1: its radius)
-  kResSearchStep = 12,   // step length of the last completed line search
-  kResPredicted = 13,    // predicted reduction of the merit function
-  kResPenalty = 14,      // largest penalty weight
-  kResMeritTrial = 15,   // merit at the point last evaluated
-  kResMeritBase = 16,    // merit at the base point
-  kResErrorPslp = 17,    // largest constraint error at the base point: PSLP1,
-  kResErrorVf02 = 19,    //   HSQ_VF02AA,
-  kResErrorDgopt = 22,   //   HSQ_DGOPT1
-  kResQualityVf02 = 20,  // line-search quality: HSQ_VF02AA,
-  kResQualityDgopt = 23, //   HSQ_DGOPT1
+  kResKtError = 10,       // Kuhn-Tucker error at the base point (PSLP1: predicted reduction over 1 + |F|)
+  kResTrialStep = 11,     // step length of the trial just returned (PSLP1: its radius)
+  kResSearchStep = 12,    // step length of the last completed line search
+  kResPredicted = 13,     // predicted reduction of the merit function
+  kResPenalty = 14,       // largest penalty weight
+  kResMeritTrial = 15,    // merit at the point last evaluated
+  kResMeritBase = 16,     // merit at the base point
+  kResErrorPslp = 17,     // largest constraint error at the base point: PSLP1,
+  kResErrorVf02 = 19,     //   HSQ_VF02AA,
+  kResErrorDgopt = 22,    //   HSQ_DGOPT1
+  kResQualityVf02 = 20,   // line-search quality: HSQ_VF02AA,
+  kResQualityDgopt = 23,  //   HSQ_DGOPT1
 };
 inline double& result_slot(double* RES, int k) { return RES[k - kResFirst]; }
 
 // Words of the integer area KW (1-based, host.h), shared by the services.
-inline constexpr int kKwPhase = 7;     // the routine's own state
+inline constexpr int kKwPhase = 7;  // the routine's own state
 inline constexpr int kKwRestarts = 8;
-inline constexpr int kKwWorst = 9;     // the function with the largest constraint error
+inline constexpr int kKwWorst = 9;  // the function with the largest constraint error
 inline std::int64_t& kw_word(std::int64_t* KW, int k) { return KW[k - 1]; }
 
 // Where the engine keeps its state in the real vector (0-based offsets).
@@ -58,8 +58,7 @@ struct EngineLayout {
 };
 inline constexpr std::int64_t kEngineScalars = 25;
 inline EngineLayout engine_layout(std::int64_t n, std::int64_t m) {
-  return {0, n, n + m, n + 2 * m, n + 3 * m, 2 * n + 3 * m, 3 * n + 3 * m,
-          3 * n + 3 * m + kEngineScalars};
+  return {0, n, n + m, n + 2 * m, n + 3 * m, 2 * n + 3 * m, 3 * n + 3 * m, 3 * n + 3 * m + kEngineScalars};
 }
 
 // Counters the wrappers place in their integer areas.
@@ -97,10 +96,10 @@ struct EngineArgs {
   double* w1 = nullptr;         // n + 2 + m: Lagrangian gradient, -, multipliers, best objective
   double* state = nullptr;
   std::int64_t lstate = 0;
-  std::int64_t* lsflag = nullptr;  // HSQ_DGOPT1's accepted-end flag, or nullptr
-  double* res = nullptr;           // results slots 10..24
-  int err_slot = kResErrorVf02;       // results slot of the largest constraint error
-  int quality_slot = kResQualityVf02; // results slot of the line-search quality
+  std::int64_t* lsflag = nullptr;      // HSQ_DGOPT1's accepted-end flag, or nullptr
+  double* res = nullptr;               // results slots 10..24
+  int err_slot = kResErrorVf02;        // results slot of the largest constraint error
+  int quality_slot = kResQualityVf02;  // results slot of the line-search quality
   // Trace: at diagnostic level kTraceLevel and above, one line per
   // subproblem and per line-search decision on unit `unit`.
   const char* label = "HSQ";
@@ -156,8 +155,7 @@ void place_common(const EngineCounts& k, std::int64_t* KW, std::int64_t* ITER);
 // Powell's (1978) damped BFGS update of the n x n matrix B (leading dimension
 // ld) from the step s and the change y of the Lagrangian gradient; keeps B
 // positive definite. Returns false when the step was too small to use.
-bool damped_bfgs(std::int64_t n, double* B, std::int64_t ld, const double* s, const double* y,
-                 bool scale_first);
+bool damped_bfgs(std::int64_t n, double* B, std::int64_t ld, const double* s, const double* y, bool scale_first);
 
 }  // namespace cvbhost::sqp
 

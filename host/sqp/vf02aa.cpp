@@ -18,18 +18,39 @@ constexpr int kKwUnused = 6;
 
 }  // namespace
 
-extern "C" void HSQ_VF02AA(const int64_t* N, const int64_t* M, const int64_t* MEQ, double* X,
-                           double* F, const double* G, double* C, const double* A,
-                           const int64_t* IA, const double* ACC, const int64_t* IPRINT,
-                           int64_t* MODE, double* W1, double* W, const int64_t* LW,
-                           const double* XL, const double* XU, const int64_t* N1,
-                           const int64_t* NM1, double* D, double* H, int64_t* /*IW*/,
-                           const int64_t* LIW, const double* EPS, int64_t* ITER,
-                           const int64_t* IBLK, const double* RBLK, int64_t* KW, double* RES) {
+extern "C" void HSQ_VF02AA(const int64_t* N,
+                           const int64_t* M,
+                           const int64_t* MEQ,
+                           double* X,
+                           double* F,
+                           const double* G,
+                           double* C,
+                           const double* A,
+                           const int64_t* IA,
+                           const double* ACC,
+                           const int64_t* IPRINT,
+                           int64_t* MODE,
+                           double* W1,
+                           double* W,
+                           const int64_t* LW,
+                           const double* XL,
+                           const double* XU,
+                           const int64_t* N1,
+                           const int64_t* NM1,
+                           double* D,
+                           double* H,
+                           int64_t* /*IW*/,
+                           const int64_t* LIW,
+                           const double* EPS,
+                           int64_t* ITER,
+                           const int64_t* IBLK,
+                           const double* RBLK,
+                           int64_t* KW,
+                           double* RES) {
   using namespace cvbhost::sqp;
   const std::int64_t n = *N, m = *M, meq = *MEQ;
-  if (n < 1 || m < 0 || meq < 0 || meq > m || *IA < std::max<std::int64_t>(m, 1) ||
-      *N1 != n + 1 || *NM1 != n + 1 + m || *LIW < 0) {
+  if (n < 1 || m < 0 || meq < 0 || meq > m || *IA < std::max<std::int64_t>(m, 1) || *N1 != n + 1 || *NM1 != n + 1 + m ||
+      *LIW < 0) {
     *MODE = kModeSizes;
     return;
   }
@@ -37,9 +58,26 @@ extern "C" void HSQ_VF02AA(const int64_t* N, const int64_t* M, const int64_t* ME
     *MODE = kModeWorkspace;
     return;
   }
-  EngineArgs a = bind_common({.n = n, .m = m, .meq = meq, .X = X, .F = F, .G = G, .C = C, .A = A, .ia = *IA,
-                               .ACC = ACC, .MODE = MODE, .H = H, .XL = XL, .XU = XU, .D = D, .W1 = W1,
-                               .RES = RES, .level = *IPRINT, .unit = IBLK[0], .RBLK = RBLK});
+  EngineArgs a = bind_common({.n = n,
+                              .m = m,
+                              .meq = meq,
+                              .X = X,
+                              .F = F,
+                              .G = G,
+                              .C = C,
+                              .A = A,
+                              .ia = *IA,
+                              .ACC = ACC,
+                              .MODE = MODE,
+                              .H = H,
+                              .XL = XL,
+                              .XU = XU,
+                              .D = D,
+                              .W1 = W1,
+                              .RES = RES,
+                              .level = *IPRINT,
+                              .unit = IBLK[0],
+                              .RBLK = RBLK});
   a.eps = EPS;
   a.lam = nullptr;
   a.state = W;

@@ -10,10 +10,25 @@
 
 namespace cvb {
 
-void CVB_ALTMOV(Int n, Int NPT, Matrix<Real> XPT, Slots<const Real> XOPT, Matrix<Real> BMAT, Matrix<Real> ZMAT,
-                Int NDIM, Slots<const Real> SL, Slots<const Real> SU, Int KOPT, Int KNEW, Real ADELT,
-                Slots<Real> XNEW, Slots<Real> XALT, Real& ALPHA, Real& CAUCHY, Slots<Real> GLAG,
-                Slots<Real> HCOL, Slots<Real> W) {
+void CVB_ALTMOV(Int n,
+                Int NPT,
+                Matrix<Real> XPT,
+                Slots<const Real> XOPT,
+                Matrix<Real> BMAT,
+                Matrix<Real> ZMAT,
+                Int NDIM,
+                Slots<const Real> SL,
+                Slots<const Real> SU,
+                Int KOPT,
+                Int KNEW,
+                Real ADELT,
+                Slots<Real> XNEW,
+                Slots<Real> XALT,
+                Real& ALPHA,
+                Real& CAUCHY,
+                Slots<Real> GLAG,
+                Slots<Real> HCOL,
+                Slots<Real> W) {
   const Real CONST = 1.0 + std::sqrt(2.0);
   const Int NPTM = NPT - n - 1;
   // The Cauchy trial step and the alternative saved from the first pass.

@@ -107,9 +107,20 @@ void CVB_BOBYQA(const BobyqaArgs& a) {
     }
   }
 
-  const BobyqbArgs b{.n = n, .NPT = NPT, .X = a.X, .XL = a.XL, .XU = a.XU, .RHOBEG = a.RHOBEG,
-                     .RHOEND = a.RHOEND, .levels = a.levels, .MAXFUN = a.MAXFUN, .w = w, .IWORK = a.IWORK,
-                     .ISTAT = a.ISTAT, .FPEN = a.FPEN, .INFO = a.INFO};
+  const BobyqbArgs b{.n = n,
+                     .NPT = NPT,
+                     .X = a.X,
+                     .XL = a.XL,
+                     .XU = a.XU,
+                     .RHOBEG = a.RHOBEG,
+                     .RHOEND = a.RHOEND,
+                     .levels = a.levels,
+                     .MAXFUN = a.MAXFUN,
+                     .w = w,
+                     .IWORK = a.IWORK,
+                     .ISTAT = a.ISTAT,
+                     .FPEN = a.FPEN,
+                     .INFO = a.INFO};
   CVB_BOBYQB(b);
 
   // The first call of a run has just asked for the value at the start

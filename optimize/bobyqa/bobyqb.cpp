@@ -15,8 +15,7 @@ namespace cvb {
 
 namespace {
 
-constexpr Format kMaxfunReached{
-    "(6X,'RETURN FROM BOBYQA BECAUSE MAXIMUN NUMBER OF',' ITERATIONS HAS BEEN REACHED.')"};
+constexpr Format kMaxfunReached{"(6X,'RETURN FROM BOBYQA BECAUSE MAXIMUN NUMBER OF',' ITERATIONS HAS BEEN REACHED.')"};
 constexpr Format kCancellation{"(6X,'RETURN FROM BOBYQA BECAUSE OF MUCH',' CANCELLATION IN A DENOMINATOR.')"};
 constexpr Format kNoReduction{"(6X,'RETURN FROM BOBYQA BECAUSE A TRUST',' REGION STEP HAS FAILED TO REDUCE Q.')"};
 
@@ -52,8 +51,22 @@ BobyqbSaved g_saved{};
 //   kRho      L: the next RHO
 //   kEnd      Z: the end of the run
 //   kHost     the call returns to the host
-enum class Step { kSetup, kGradient, kTrust, kShift, kRescue, kAlt, kLagrange, kChoose, kAsk, kArrived, kFar,
-                  kRho, kEnd, kHost };
+enum class Step {
+  kSetup,
+  kGradient,
+  kTrust,
+  kShift,
+  kRescue,
+  kAlt,
+  kLagrange,
+  kChoose,
+  kAsk,
+  kArrived,
+  kFar,
+  kRho,
+  kEnd,
+  kHost
+};
 
 Real dot_row(Matrix<Real> A, Int k, Slots<const Real> v, Int n) {
   Real s = 0.0;
@@ -66,8 +79,16 @@ Real dot_row(Matrix<Real> A, Int k, Slots<const Real> v, Int n) {
 class Iteration {
  public:
   explicit Iteration(const BobyqbArgs& a)
-      : a_(a), s_(bobyqa1()), v_(g_saved), w_(a.w), n_(a.n), NPT_(a.NPT), NPTM_(a.w.NPTM), WSCR_(a.w.WSCR),
-        level_(a.levels.message), terminal_(a.levels.terminal) {}
+      : a_(a),
+        s_(bobyqa1()),
+        v_(g_saved),
+        w_(a.w),
+        n_(a.n),
+        NPT_(a.NPT),
+        NPTM_(a.w.NPTM),
+        WSCR_(a.w.WSCR),
+        level_(a.levels.message),
+        terminal_(a.levels.terminal) {}
 
   Step setup();
   Step gradient();
@@ -183,9 +204,9 @@ Step Iteration::gradient() {
 }
 
 Step Iteration::trust() {
-  CVB_TRSBOX(n_, NPT_, w_.XPT, w_.XOPT, w_.GOPT, w_.HQ, w_.PQ, w_.SL, w_.SU, s_.DELTA, w_.XNEW, w_.D,
-             WSCR_.from(1, n_), WSCR_.from(n_ + 1, n_), WSCR_.from(2 * n_ + 1, n_), WSCR_.from(3 * n_ + 1, n_),
-             WSCR_.from(4 * n_ + 1, n_), v_.DSQ, v_.CRVMIN);
+  CVB_TRSBOX(n_, NPT_, w_.XPT, w_.XOPT, w_.GOPT, w_.HQ, w_.PQ, w_.SL, w_.SU, s_.DELTA, w_.XNEW, w_.D, WSCR_.from(1, n_),
+             WSCR_.from(n_ + 1, n_), WSCR_.from(2 * n_ + 1, n_), WSCR_.from(3 * n_ + 1, n_), WSCR_.from(4 * n_ + 1, n_),
+             v_.DSQ, v_.CRVMIN);
   s_.DNORM = std::min(s_.DELTA, std::sqrt(v_.DSQ));
   // Written as a negated < so that a NaN length counts as not short.
   if (!(s_.DNORM < 0.5 * s_.RHO)) {
@@ -283,8 +304,18 @@ Step Iteration::rescue() {
     s_.KBASE = s_.KOPT;
   }
   const RescueScratch r = rescue_scratch(w_);
-  CVB_RESCUE({.n = n_, .NPT = NPT_, .XL = a_.XL, .XU = a_.XU, .levels = a_.levels, .MAXFUN = a_.MAXFUN,
-              .w = w_, .PTSAUX = r.PTSAUX, .PTSID = r.PTSID, .RW = r.RW, .IWORK = a_.IWORK, .FPEN = a_.FPEN});
+  CVB_RESCUE({.n = n_,
+              .NPT = NPT_,
+              .XL = a_.XL,
+              .XU = a_.XU,
+              .levels = a_.levels,
+              .MAXFUN = a_.MAXFUN,
+              .w = w_,
+              .PTSAUX = r.PTSAUX,
+              .PTSID = r.PTSID,
+              .RW = r.RW,
+              .IWORK = a_.IWORK,
+              .FPEN = a_.FPEN});
   if (a_.IWORK(kBqaResume) > 0) {
     // ISTAT stays as the host passed it.
     for (Int i = 1; i <= n_; ++i) a_.X(i) = r.RW(i);
@@ -311,8 +342,8 @@ Step Iteration::rescue() {
 }
 
 Step Iteration::alt() {
-  CVB_ALTMOV(n_, NPT_, w_.XPT, w_.XOPT, w_.BMAT, w_.ZMAT, w_.NDIM, w_.SL, w_.SU, s_.KOPT, s_.KNEW, v_.ADELT,
-             w_.XNEW, w_.XALT, v_.ALPHA, v_.CAUCHY, WSCR_.from(1, n_), WSCR_.from(n_ + 1, NPT_), WSCR_);
+  CVB_ALTMOV(n_, NPT_, w_.XPT, w_.XOPT, w_.BMAT, w_.ZMAT, w_.NDIM, w_.SL, w_.SU, s_.KOPT, s_.KNEW, v_.ADELT, w_.XNEW,
+             w_.XALT, v_.ALPHA, v_.CAUCHY, WSCR_.from(1, n_), WSCR_.from(n_ + 1, NPT_), WSCR_);
   for (Int i = 1; i <= n_; ++i) w_.D(i) = w_.XNEW(i) - w_.XOPT(i);
   return Step::kLagrange;
 }
@@ -610,8 +641,8 @@ Step Iteration::rho() {
   if (level_ >= kTraceNewRho) {
     std::vector<Real> best(static_cast<std::size_t>(n_));
     for (Int i = 1; i <= n_; ++i) best[static_cast<std::size_t>(i - 1)] = w_.XBASE(i) + w_.XOPT(i);
-    CVB_BQPRNT(BqprntBlock::kNewRho, n_, Slots<const Real>(best.data(), n_), a_.XL, a_.XU, a_.FPEN,
-               w_.FVAL(s_.KOPT), true, terminal_ >= kTraceNewRho);
+    CVB_BQPRNT(BqprntBlock::kNewRho, n_, Slots<const Real>(best.data(), n_), a_.XL, a_.XU, a_.FPEN, w_.FVAL(s_.KOPT),
+               true, terminal_ >= kTraceNewRho);
   }
   s_.NTRITS = 0;
   s_.NFSAV = s_.NF;

@@ -18,8 +18,7 @@ constexpr Format kObjective{"(/6X,'OBJECTIVE FUNCTION :',1X,G15.5)"};
 constexpr Format kPenalty{"(6X,'CONSTRAINT PENALTY :',1X,G15.5)"};
 constexpr Format kPrefactor{"(6X,'PENALTY PREFACTOR  :',1X,G15.5)"};
 constexpr Format kLagrangian{"(6X,'LAGRANGIAN FUNCTION:',1X,G15.5/10X)"};
-constexpr Format kValue{
-    "(6X,'FUNCTION NUMBER',I6,'    F =',1P,D18.10/6X,'THE CORRESPONDING X IS:'/1(3X,5D15.6))"};
+constexpr Format kValue{"(6X,'FUNCTION NUMBER',I6,'    F =',1P,D18.10/6X,'THE CORRESPONDING X IS:'/1(3X,5D15.6))"};
 constexpr Format kReturn{"(6X,'AT THE RETURN FROM BOBYQA',5X,'NUMBER OF FUNCTION VALUES =',I6)"};
 constexpr Format kLeast{"(6X,'LEAST VALUE OF F =',1P,D23.15/6X,'THE CORRESPONDING X IS:'/1(2X,5D15.6))"};
 constexpr Format kNewRho{"(6X,'NEW RHO =',1P,D11.4,5X,'NUMBER OF',' FUNCTION VALUES =',I6)"};
@@ -46,8 +45,15 @@ List with_x(List l, Int n, Slots<const Real> X) {
 
 }  // namespace
 
-void CVB_BQPRNT(BqprntBlock selector, Int n, Slots<const Real> X, Slots<const Real> XL, Slots<const Real> XU,
-                Real FPEN, Real value, bool A, bool B) {
+void CVB_BQPRNT(BqprntBlock selector,
+                Int n,
+                Slots<const Real> X,
+                Slots<const Real> XL,
+                Slots<const Real> XU,
+                Real FPEN,
+                Real value,
+                bool A,
+                bool B) {
   if (!A && !B) return;
   const cvb_bobyqa1_block& s = bobyqa1();
   switch (selector) {
@@ -60,9 +66,7 @@ void CVB_BQPRNT(BqprntBlock selector, Int n, Slots<const Real> X, Slots<const Re
       line(A, B, kPrefactor, List{s.PFAC}, 1);
       line(A, B, kLagrangian, List{FPEN}, 2);
       break;
-    case BqprntBlock::kValue:
-      line(A, B, kValue, with_x(List{s.NF, value}, n, X), 2);
-      break;
+    case BqprntBlock::kValue: line(A, B, kValue, with_x(List{s.NF, value}, n, X), 2); break;
     case BqprntBlock::kReturn:
       line(A, B, kReturn, List{s.NF}, 1);
       line(A, B, kLeast, with_x(List{value}, n, X), 2);
@@ -71,9 +75,7 @@ void CVB_BQPRNT(BqprntBlock selector, Int n, Slots<const Real> X, Slots<const Re
       line(A, B, kNewRho, List{s.RHO, s.NF}, 1);
       line(A, B, kLeast, with_x(List{value}, n, X), 2);
       break;
-    case BqprntBlock::kRequest:
-      line(A, B, kRequest, with_x(List{}, n, X), 2);
-      break;
+    case BqprntBlock::kRequest: line(A, B, kRequest, with_x(List{}, n, X), 2); break;
   }
 }
 

@@ -77,10 +77,10 @@ constexpr Real kDefaultRhobeg = 0.4;
 struct Params {
   Real RHOBEG_GIVEN;  // RMISS: the pass's radius, or the default
   Real RHOEND;
-  Real PFAC0;         // initial prefactor
-  Real PFAC_FIRST;    // factor of the first increase
-  Real PFAC_LATER;    // factor of every later increase
-  Real WIDTH;         // width of the smooth inequality penalty; RMISS: sharp
+  Real PFAC0;       // initial prefactor
+  Real PFAC_FIRST;  // factor of the first increase
+  Real PFAC_LATER;  // factor of every later increase
+  Real WIDTH;       // width of the smooth inequality penalty; RMISS: sharp
   Int MAXFUN;
   Int NPT;            // 2*NDEC + 1 when missing
   bool SCALE_BY_TOL;  // constraint values divided by their tolerances
@@ -134,16 +134,16 @@ Real penalty(const OptbqaArgs& a, const Params& p) {
 // The start point of the current run, when the run is a restart, and the
 // best point of the pass within every tolerance (passes with constraints).
 struct OptbqaSaved {
-  bool handed = false;      // carried: IWORK_out holds what a call handed back
+  bool handed = false;                          // carried: IWORK_out holds what a call handed back
   std::array<Int, kBqaIworkSlots> IWORK_out{};  // carried: IWORK as the last call handed it back
-  bool restart = false;     // carried: the run began after a penalty increase
-  Real RHOBEG = 0.0;        // carried: the initial radius of the current run
-  Real FPEN = 0.0;          // carried: penalised value at the start, at the run's prefactor
-  std::vector<Real> X;      // carried: the start point, host units, NDEC entries
-  bool best_held = false;   // carried: some call of the pass brought values within every tolerance
-  Real best_FOBJ = 0.0;     // carried: the least objective of those calls
-  std::vector<Real> best_X; // carried: its point as entered, host units, NDEC entries
-  bool at_best = false;     // carried: the host is evaluating best_X as the pass's final point
+  bool restart = false;                         // carried: the run began after a penalty increase
+  Real RHOBEG = 0.0;                            // carried: the initial radius of the current run
+  Real FPEN = 0.0;                              // carried: penalised value at the start, at the run's prefactor
+  std::vector<Real> X;                          // carried: the start point, host units, NDEC entries
+  bool best_held = false;                       // carried: some call of the pass brought values within every tolerance
+  Real best_FOBJ = 0.0;                         // carried: the least objective of those calls
+  std::vector<Real> best_X;                     // carried: its point as entered, host units, NDEC entries
+  bool at_best = false;                         // carried: the host is evaluating best_X as the pass's final point
 };
 OptbqaSaved g_saved{};
 
@@ -392,10 +392,21 @@ bool Layer::optimizer_step() {
     a_.XMAX(i) = (a_.XMAX(i) - c) / hw;
   }
 
-  CVB_BOBYQA({.n = NDEC, .NPT = p_.NPT, .X = a_.X.from(1, NDEC), .XL = a_.XMIN.from(1, NDEC),
-              .XU = a_.XMAX.from(1, NDEC), .RHOBEG = RHOBEG_, .RHOEND = p_.RHOEND, .levels = levels_,
-              .MAXFUN = p_.MAXFUN, .W = a_.RPARAM.from(kBobyqaWorkspaceSlot), .IWORK = a_.IWORK, .IC = a_.IC,
-              .ISTAT = a_.ISTAT, .FPEN = FPEN_, .INFO = a_.INFO});
+  CVB_BOBYQA({.n = NDEC,
+              .NPT = p_.NPT,
+              .X = a_.X.from(1, NDEC),
+              .XL = a_.XMIN.from(1, NDEC),
+              .XU = a_.XMAX.from(1, NDEC),
+              .RHOBEG = RHOBEG_,
+              .RHOEND = p_.RHOEND,
+              .levels = levels_,
+              .MAXFUN = p_.MAXFUN,
+              .W = a_.RPARAM.from(kBobyqaWorkspaceSlot),
+              .IWORK = a_.IWORK,
+              .IC = a_.IC,
+              .ISTAT = a_.ISTAT,
+              .FPEN = FPEN_,
+              .INFO = a_.INFO});
 
   // Back to host units from the saved bounds: v = v_s*h + (XMIN + h). The
   // centre is grouped as in the scaling above, so that bounds of -1 and +1

@@ -34,8 +34,17 @@ enum class Step { kExchange, kChoose, kTest, kValues, kArrived, kDone, kHost };
 class Rescue {
  public:
   explicit Rescue(const RescueArgs& a)
-      : a_(a), s_(bobyqa1()), w_(a.w), n_(a.n), NPT_(a.NPT), NDIM_(a.w.NDIM), NPTM_(a.w.NPTM),
-        PTSAUX_(a.PTSAUX), PTSID_(a.PTSID), RW_(a.RW), SFRAC_(0.5 / static_cast<Real>(a.n + 1)) {}
+      : a_(a),
+        s_(bobyqa1()),
+        w_(a.w),
+        n_(a.n),
+        NPT_(a.NPT),
+        NDIM_(a.w.NDIM),
+        NPTM_(a.w.NPTM),
+        PTSAUX_(a.PTSAUX),
+        PTSID_(a.PTSID),
+        RW_(a.RW),
+        SFRAC_(0.5 / static_cast<Real>(a.n + 1)) {}
 
   // The start of a rescue: XBASE moves to XOPT and the system of the
   // provisional points is set up.
@@ -379,9 +388,7 @@ void CVB_RESCUE(const RescueArgs& a) {
       case Step::kTest: step = r.test(); break;
       case Step::kValues: step = r.values(); break;
       case Step::kArrived: step = r.arrived(); break;
-      case Step::kDone:
-        a.IWORK(kBqaResume) = static_cast<Int>(BobyqaResume::kStart);
-        return;
+      case Step::kDone: a.IWORK(kBqaResume) = static_cast<Int>(BobyqaResume::kStart); return;
       case Step::kHost: return;
     }
   }

@@ -6,8 +6,8 @@
 #define CVB_OPTIMIZE_BOBYQA_ROUTINES_H
 
 #include "cvb/cvb.h"
-#include "frame/slots.h"
 #include "format/format.h"
+#include "frame/slots.h"
 #include "frame/text.h"
 #include "optimize/bobyqa/workspace.h"
 
@@ -97,20 +97,58 @@ void CVB_BOBYQB(const BobyqbArgs& a);
 bool CVB_PRELIM(const BobyqbArgs& a, bool arrived);
 
 // CVB_TRSBOX: trust-region step within the bounds.
-void CVB_TRSBOX(Int n, Int NPT, Matrix<Real> XPT, Slots<const Real> XOPT, Slots<const Real> GOPT,
-                Slots<const Real> HQ, Slots<const Real> PQ, Slots<const Real> SL, Slots<const Real> SU,
-                Real DELTA, Slots<Real> XNEW, Slots<Real> D, Slots<Real> GNEW, Slots<Real> XBDI,
-                Slots<Real> S, Slots<Real> HS, Slots<Real> HRED, Real& DSQ, Real& CRVMIN);
+void CVB_TRSBOX(Int n,
+                Int NPT,
+                Matrix<Real> XPT,
+                Slots<const Real> XOPT,
+                Slots<const Real> GOPT,
+                Slots<const Real> HQ,
+                Slots<const Real> PQ,
+                Slots<const Real> SL,
+                Slots<const Real> SU,
+                Real DELTA,
+                Slots<Real> XNEW,
+                Slots<Real> D,
+                Slots<Real> GNEW,
+                Slots<Real> XBDI,
+                Slots<Real> S,
+                Slots<Real> HS,
+                Slots<Real> HRED,
+                Real& DSQ,
+                Real& CRVMIN);
 
 // CVB_ALTMOV: alternative move of interpolation point KNEW.
-void CVB_ALTMOV(Int n, Int NPT, Matrix<Real> XPT, Slots<const Real> XOPT, Matrix<Real> BMAT,
-                Matrix<Real> ZMAT, Int NDIM, Slots<const Real> SL, Slots<const Real> SU, Int KOPT,
-                Int KNEW, Real ADELT, Slots<Real> XNEW, Slots<Real> XALT, Real& ALPHA, Real& CAUCHY,
-                Slots<Real> GLAG, Slots<Real> HCOL, Slots<Real> W);
+void CVB_ALTMOV(Int n,
+                Int NPT,
+                Matrix<Real> XPT,
+                Slots<const Real> XOPT,
+                Matrix<Real> BMAT,
+                Matrix<Real> ZMAT,
+                Int NDIM,
+                Slots<const Real> SL,
+                Slots<const Real> SU,
+                Int KOPT,
+                Int KNEW,
+                Real ADELT,
+                Slots<Real> XNEW,
+                Slots<Real> XALT,
+                Real& ALPHA,
+                Real& CAUCHY,
+                Slots<Real> GLAG,
+                Slots<Real> HCOL,
+                Slots<Real> W);
 
 // CVB_UPDATE: BMAT and ZMAT after point KNEW is replaced.
-void CVB_UPDATE(Int n, Int NPT, Matrix<Real> BMAT, Matrix<Real> ZMAT, Int NDIM, Slots<Real> VLAG, Real BETA,
-                Real DENOM, Int KNEW, Slots<Real> WSCR);
+void CVB_UPDATE(Int n,
+                Int NPT,
+                Matrix<Real> BMAT,
+                Matrix<Real> ZMAT,
+                Int NDIM,
+                Slots<Real> VLAG,
+                Real BETA,
+                Real DENOM,
+                Int KNEW,
+                Slots<Real> WSCR);
 
 // CVB_RESCUE: rebuilds the interpolation system around XOPT; asks for
 // values by reverse communication (IWORK(1) = 3, the point in RW(1..n)).
@@ -145,8 +183,15 @@ enum class BqprntBlock : Int {
   kNewRho = 4,     // a reduction of RHO
   kRequest = 5,    // the point the host is asked to evaluate
 };
-void CVB_BQPRNT(BqprntBlock selector, Int n, Slots<const Real> X, Slots<const Real> XL, Slots<const Real> XU,
-                Real FPEN, Real value, bool A, bool B);
+void CVB_BQPRNT(BqprntBlock selector,
+                Int n,
+                Slots<const Real> X,
+                Slots<const Real> XL,
+                Slots<const Real> XU,
+                Real FPEN,
+                Real value,
+                bool A,
+                bool B);
 
 // A line written to standard output (the two conditions of the main
 // iteration that bypass the message gate).

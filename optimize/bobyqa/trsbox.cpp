@@ -12,8 +12,13 @@ namespace cvb {
 namespace {
 
 // HS = H*S with H the packed HQ plus the implicit part sum PQ(k) x_k x_k'.
-void hessian_times(Int n, Int NPT, Matrix<Real> XPT, Slots<const Real> HQ, Slots<const Real> PQ,
-                   Slots<const Real> S, Slots<Real> HS) {
+void hessian_times(Int n,
+                   Int NPT,
+                   Matrix<Real> XPT,
+                   Slots<const Real> HQ,
+                   Slots<const Real> PQ,
+                   Slots<const Real> S,
+                   Slots<Real> HS) {
   for (Int i = 1; i <= n; ++i) HS(i) = 0.0;
   Int IH = 0;
   for (Int j = 1; j <= n; ++j) {
@@ -44,10 +49,25 @@ enum class Step { kRestart, kDirection, kBoundary, kArcPrepare, kArc, kFinish };
 
 }  // namespace
 
-void CVB_TRSBOX(Int n, Int NPT, Matrix<Real> XPT, Slots<const Real> XOPT, Slots<const Real> GOPT,
-                Slots<const Real> HQ, Slots<const Real> PQ, Slots<const Real> SL, Slots<const Real> SU,
-                Real DELTA, Slots<Real> XNEW, Slots<Real> D, Slots<Real> GNEW, Slots<Real> XBDI,
-                Slots<Real> S, Slots<Real> HS, Slots<Real> HRED, Real& DSQ, Real& CRVMIN) {
+void CVB_TRSBOX(Int n,
+                Int NPT,
+                Matrix<Real> XPT,
+                Slots<const Real> XOPT,
+                Slots<const Real> GOPT,
+                Slots<const Real> HQ,
+                Slots<const Real> PQ,
+                Slots<const Real> SL,
+                Slots<const Real> SU,
+                Real DELTA,
+                Slots<Real> XNEW,
+                Slots<Real> D,
+                Slots<Real> GNEW,
+                Slots<Real> XBDI,
+                Slots<Real> S,
+                Slots<Real> HS,
+                Slots<Real> HRED,
+                Real& DSQ,
+                Real& CRVMIN) {
   CRVMIN = -1.0;
   DSQ = 0.0;
   if (n < 1) return;

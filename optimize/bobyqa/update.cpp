@@ -8,8 +8,16 @@
 
 namespace cvb {
 
-void CVB_UPDATE(Int n, Int NPT, Matrix<Real> BMAT, Matrix<Real> ZMAT, Int NDIM, Slots<Real> VLAG, Real BETA,
-                Real DENOM, Int KNEW, Slots<Real> WSCR) {
+void CVB_UPDATE(Int n,
+                Int NPT,
+                Matrix<Real> BMAT,
+                Matrix<Real> ZMAT,
+                Int NDIM,
+                Slots<Real> VLAG,
+                Real BETA,
+                Real DENOM,
+                Int KNEW,
+                Slots<Real> WSCR) {
   (void)NDIM;
   const Int NPTM = NPT - n - 1;
 

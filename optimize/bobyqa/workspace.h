@@ -9,16 +9,16 @@
 namespace cvb {
 
 // The penalty layer's parameters, RPARAM(1..6) and IPARAM(1..4).
-inline constexpr Int kBqaRhobeg = 1;     // RPARAM(1): initial radius, scaled units; RMISS: the pass's or 0.4
-inline constexpr Int kBqaRhoend = 2;     // RPARAM(2): final radius
-inline constexpr Int kBqaPfac0 = 3;      // RPARAM(3): initial penalty prefactor
-inline constexpr Int kBqaPfacFirst = 4;  // RPARAM(4): factor of the first increase
-inline constexpr Int kBqaPfacLater = 5;  // RPARAM(5): factor of every later increase
-inline constexpr Int kBqaWidth = 6;      // RPARAM(6): smooth inequality penalty width; RMISS: sharp
-inline constexpr Int kBqaMaxfun = 1;     // IPARAM(1): MAXFUN
-inline constexpr Int kBqaNpt = 2;        // IPARAM(2): NPT; IMISS: 2*NDEC + 1
-inline constexpr Int kBqaScaleByTol = 3; // IPARAM(3): 1 = constraints divided by their tolerances
-inline constexpr Int kBqaPower = 4;      // IPARAM(4): exponent of the penalty terms
+inline constexpr Int kBqaRhobeg = 1;      // RPARAM(1): initial radius, scaled units; RMISS: the pass's or 0.4
+inline constexpr Int kBqaRhoend = 2;      // RPARAM(2): final radius
+inline constexpr Int kBqaPfac0 = 3;       // RPARAM(3): initial penalty prefactor
+inline constexpr Int kBqaPfacFirst = 4;   // RPARAM(4): factor of the first increase
+inline constexpr Int kBqaPfacLater = 5;   // RPARAM(5): factor of every later increase
+inline constexpr Int kBqaWidth = 6;       // RPARAM(6): smooth inequality penalty width; RMISS: sharp
+inline constexpr Int kBqaMaxfun = 1;      // IPARAM(1): MAXFUN
+inline constexpr Int kBqaNpt = 2;         // IPARAM(2): NPT; IMISS: 2*NDEC + 1
+inline constexpr Int kBqaScaleByTol = 3;  // IPARAM(3): 1 = constraints divided by their tolerances
+inline constexpr Int kBqaPower = 4;       // IPARAM(4): exponent of the penalty terms
 inline constexpr Int kBqaIparamSlots = 4;
 
 // RPARAM slot of the first workspace word (also published in CVB_BOBYQA1).
@@ -37,8 +37,8 @@ inline constexpr Int kBqaIworkSlots = 4;
 inline constexpr Int kBqaRadius = 1;  // RWORK(1): initial radius of the pass
 inline constexpr Int kBqaPasses = 3;  // RWORK(3): count of passes
 inline constexpr Int kBqaRworkSlots = 3;
-inline constexpr Int kBqaInfoLevel = 1;     // INFO(1): message gate and trace level
-inline constexpr Int kBqaInfoTerminal = 18; // INFO(18): terminal trace level; IMISS: the host's
+inline constexpr Int kBqaInfoLevel = 1;      // INFO(1): message gate and trace level
+inline constexpr Int kBqaInfoTerminal = 18;  // INFO(18): terminal trace level; IMISS: the host's
 
 // A BOBYQA block's parameter vectors by name (R and I may be const).
 template <class R = Real, class I = Int>
@@ -206,8 +206,7 @@ constexpr Int bobyqa_rparam_slots(Int n, Int NPT, Int MAXFUN, Int M) {
 inline bool bobyqa_rparam_slots_fit(Int n, Int NPT, Int MAXFUN, Int M, Int& slots) {
   Int t = 0, u = 0, ws = 0, hist = 0;
   // (NPT + 5)(NPT + n) + 3n(n + 5)/2
-  if (__builtin_add_overflow(NPT, 5, &t) || __builtin_add_overflow(NPT, n, &u) ||
-      __builtin_mul_overflow(t, u, &ws))
+  if (__builtin_add_overflow(NPT, 5, &t) || __builtin_add_overflow(NPT, n, &u) || __builtin_mul_overflow(t, u, &ws))
     return false;
   if (__builtin_add_overflow(n, 5, &t) || __builtin_mul_overflow(n, t, &u) || __builtin_mul_overflow(u, 3, &t) ||
       __builtin_add_overflow(ws, t / 2, &ws))

@@ -62,9 +62,7 @@ struct Tables {
     for (Int w = 0; w < words; ++w) l.add(desc(row, sqp::kDescName + w));
   }
   Int fn_row(Int i) const { return i <= a.P.NTEAR ? i : a.P.N - a.P.NTEAR + i; }
-  Real kind_factor(Int i) const {
-    return i > a.P.NTEAR ? 1.0 : sqp::tear_kind_factor(a.KIND(i));
-  }
+  Real kind_factor(Int i) const { return i > a.P.NTEAR ? 1.0 : sqp::tear_kind_factor(a.KIND(i)); }
   void ab(Int row, Real& A, Real& B) const { CVB_GETRAB(desc(row, sqp::kDescUnits), A, B); }
   Real var_user(Int i, Real y) const {
     Real A = 1.0, B = 0.0;

@@ -38,8 +38,7 @@ constexpr Format kTuneHead{
     "'EST F      EST F'    EST F\"    BACK F'')"};
 constexpr Format kTuneRow{"(I9,3X,9G11.4)"};
 constexpr Format kVarSteps{"(/6X,'VAR #',I3,' PERT STEP:',G13.6,' MIN MIN-STEP:',G13.6,' MIN OPT-STEP:',G13.6)"};
-constexpr Format kNotAffected{
-    "(/6X,'FUNCTIONS NOT AFFECTED BY VAR #',I3,'  PERT STEP WILL NOT BE ADJUSTED')"};
+constexpr Format kNotAffected{"(/6X,'FUNCTIONS NOT AFFECTED BY VAR #',I3,'  PERT STEP WILL NOT BE ADJUSTED')"};
 constexpr Format kLinear{"(/6X,'FUNCTIONS ARE LINEAR W.R.T. VAR #',I3,'  PERT STEP WILL NOT BE ADJUSTED')"};
 
 // The tear-variable factor of the random points is 0.1 in single precision.
@@ -68,9 +67,9 @@ constexpr Int kWBaseObjective = 1;  // W0: the base objective
 constexpr Int kWBaseValue = 2;      // W1: the base value of the variable
 constexpr Int kWLower = 3;          // W2, W3: the limits of its perturbation
 constexpr Int kWUpper = 4;
-constexpr Int kWMinStep = 5;        // W4, W5: its smallest and largest step
+constexpr Int kWMinStep = 5;  // W4, W5: its smallest and largest step
 constexpr Int kWMaxStep = 6;
-constexpr Int kWFirstStep = 8;      // W7: its first step
+constexpr Int kWFirstStep = 8;  // W7: its first step
 
 // A quotient that stays defined for a step of zero length: a variable
 // that cannot move gets a zero derivative.
@@ -91,10 +90,23 @@ using sqp::kTraceTears;
 class Fdpert {
  public:
   explicit Fdpert(const FdpertArgs& a)
-      : a_(a), N_(a.N), M_(a.M), NTEAR_(a.NTEAR), LEVEL_(&a.LEVEL), W0_(a.W(kWBaseObjective)),
-        W1_(a.W(kWBaseValue)), W2_(a.W(kWLower)), W3_(a.W(kWUpper)), W4_(a.W(kWMinStep)),
-        W5_(a.W(kWMaxStep)), W7_(a.W(kWFirstStep)), c1_(a.RCTL(1)), c2_(a.RCTL(2)), c3_(a.RCTL(3)),
-        c4_(a.RCTL(4)), c5_(a.RCTL(5)) {}
+      : a_(a),
+        N_(a.N),
+        M_(a.M),
+        NTEAR_(a.NTEAR),
+        LEVEL_(&a.LEVEL),
+        W0_(a.W(kWBaseObjective)),
+        W1_(a.W(kWBaseValue)),
+        W2_(a.W(kWLower)),
+        W3_(a.W(kWUpper)),
+        W4_(a.W(kWMinStep)),
+        W5_(a.W(kWMaxStep)),
+        W7_(a.W(kWFirstStep)),
+        c1_(a.RCTL(1)),
+        c2_(a.RCTL(2)),
+        c3_(a.RCTL(3)),
+        c4_(a.RCTL(4)),
+        c5_(a.RCTL(5)) {}
 
   Step enter();
   Step start();
@@ -115,9 +127,7 @@ class Fdpert {
   Real& ferr(Int i) const { return a_.FERR(i + 1); }  // i = 0 the objective
   Int variable_of(Int kk) const { return mapped_ ? a_.MAP(kk) : kk; }
   void limits(Int j, Real x, Real s, Real& lo, Real& hi, Real& G) const;
-  void trace_perturbed(Int j, Real x, Real t) const {
-    trace(LEVEL_, kTraceTears, kPerturbed, List{j, x, x + t, t});
-  }
+  void trace_perturbed(Int j, Real x, Real t) const { trace(LEVEL_, kTraceTears, kPerturbed, List{j, x, x + t, t}); }
   Step after_noise();
   Step hand_out(Int j, Real x, Real t, FdpertState next) const {
     a_.X(j) = x + t;
@@ -133,17 +143,17 @@ class Fdpert {
   const Int* LEVEL_;
   Real &W0_, &W1_, &W2_, &W3_, &W4_, &W5_, &W7_;
   const Real c1_, c2_, c3_, c4_, c5_;
-  Int k_ = 0;             // the variable in order
-  Int trials_ = 0;        // its step trials, or the noise evaluations
-  Int settled_ = 0;       // 1: its step is settled
-  Int j_ = 0;             // the variable perturbed
+  Int k_ = 0;        // the variable in order
+  Int trials_ = 0;   // its step trials, or the noise evaluations
+  Int settled_ = 0;  // 1: its step is settled
+  Int j_ = 0;        // the variable perturbed
   bool two_point_ = false;
   bool base_again_ = false;
-  bool noise_ = false;    // the noise is estimated in this evaluation
-  Int T_ = 0;             // step trials, 0 without a noise estimate
+  bool noise_ = false;  // the noise is estimated in this evaluation
+  Int T_ = 0;           // step trials, 0 without a noise estimate
   Int box_ = kBoxNone;
   bool mapped_ = false;
-  bool done_ = false;     // the derivatives are complete
+  bool done_ = false;  // the derivatives are complete
 };
 
 // The counters from ISAVE (reset on a first call) and the options.
@@ -340,7 +350,8 @@ Step Fdpert::next() {
   Real am = box_ == kBoxNone ? c2_ * 100.0 * std::abs(x) : c1_ * (hi - lo);
   if (j <= NTEAR_) am = c1_ * std::abs(x);
   W5_ = 0.25 * (hi - lo);
-  if (j <= NTEAR_ && (a_.KIND(j) == sqp::kComponentFlow || a_.KIND(j) == sqp::kMolarEnthalpy)) W5_ = std::min(W5_, 0.5 * (std::abs(x) + 0.001));
+  if (j <= NTEAR_ && (a_.KIND(j) == sqp::kComponentFlow || a_.KIND(j) == sqp::kMolarEnthalpy))
+    W5_ = std::min(W5_, 0.5 * (std::abs(x) + 0.001));
   W4_ = std::min(am, 0.1 * W5_);
   Real mag = std::abs(s);
   if (mag > G) mag = G;
@@ -506,9 +517,7 @@ void CVB_FDPERT(const FdpertArgs& a) {
       case Step::kFirst: step = f.first_back(); break;
       case Step::kSecond: step = f.second_back(); break;
       case Step::kDone: step = f.done(); break;
-      case Step::kHost:
-        f.leave();
-        return;
+      case Step::kHost: f.leave(); return;
     }
   }
 }

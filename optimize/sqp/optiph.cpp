@@ -9,8 +9,8 @@
 // calculations") or successive LP steps, taken by the host's library.
 #include <algorithm>
 #include <array>
-#include <limits>
 #include <cmath>
+#include <limits>
 #include <string_view>
 
 #include "cvb/host.h"
@@ -28,12 +28,12 @@ using namespace sqp;
 
 // ITRTYP, the stage the block is in (IWORK(1)).
 enum class Itrtyp : Int {
-  kStart = 1,       // initial tear iterations, then initialisation
-  kDerivative = 2,  // base and perturbed points
-  kSearch = 3,      // a line-search point, with inner tear iterations
-  kAfterSearch = 4, // inner tear iterations after a line search
-  kFinal = 5,       // final tear convergence
-  kTerminated = 6,  // after a library failure
+  kStart = 1,        // initial tear iterations, then initialisation
+  kDerivative = 2,   // base and perturbed points
+  kSearch = 3,       // a line-search point, with inner tear iterations
+  kAfterSearch = 4,  // inner tear iterations after a line search
+  kFinal = 5,        // final tear convergence
+  kTerminated = 6,   // after a library failure
 };
 
 // Kinds of pass the returned point needs (HDM_PERTB slot 3); 10 more after
@@ -67,9 +67,9 @@ constexpr Int kModeLastFailure = 11;
 constexpr Int library_status(Int mode) { return mode + 10; }
 static_assert(library_status(kModeUphill) == static_cast<Int>(OptiphStatus::kLibraryFirst));
 
-constexpr Int kLibraries = 4;           // KALG 1 to 4
-constexpr Int kOptionCodeBase = 50;     // IPARAM option codes from it pack the options
-constexpr Real kMinSearchQuality = 0.8; // a converged library below it found the subproblem infeasible
+constexpr Int kLibraries = 4;            // KALG 1 to 4
+constexpr Int kOptionCodeBase = 50;      // IPARAM option codes from it pack the options
+constexpr Real kMinSearchQuality = 0.8;  // a converged library below it found the subproblem infeasible
 
 // Levels of the block's messages.
 constexpr Int kMsgSevere = 1;
@@ -103,8 +103,7 @@ const Label& L = kOptiphLabel;
 constexpr Format kEntering{"(/'      *****ENTERING OPTIPH         '/)"};
 constexpr Format kLeaving{"(/'      *****LEAVING OPTIPH          '/)"};
 constexpr Format kTearsConverged{"(/6X,'TEAR STREAM EQUATIONS CONVERGED AFTER',I4,' TEAR STREAM ITERATIONS')"};
-constexpr Format kTearIteration{
-    "(/6X,'TEAR STREAM ITERATION NO. ',I3,'   NO. UNCONVERGED VARIABLES = ',I3/)"};
+constexpr Format kTearIteration{"(/6X,'TEAR STREAM ITERATION NO. ',I3,'   NO. UNCONVERGED VARIABLES = ',I3/)"};
 constexpr Format kSearchDone{
     "(/6X,'OPTIMIZATION ITER NO. ',I4,'  LINE SEARCH ','COMPLETED IN ',I2,' STEPS'/6X,'STEP SIZE',G13.5,"
     "'  LINE SEARCH FUNCTION',G13.5,'  OBJECTIVE FUNCTION',G13.5)"};
@@ -117,16 +116,14 @@ constexpr Format kSearchNotDone{
 constexpr Format kMagnitude{"(6X,'MAGNITUDE OF OPTIMIZATION STEP (SCALED) = ',G15.5)"};
 constexpr Format kIncorrect{"(/6X,'INCORRECT ITRTYP OF',I6,' IN OPTIPH.'/6X,'PROGRAM TERMINATED')"};
 
-const MessageDef kImproperStep{
-    L, 3, 1, Format{"(6X,'IMPROPER STEP-SIZE (',G15.5,') - DEFAULT (0.01)',' SUBSTITUTED.')"}};
-const MessageDef kViolatedContinues{
-    L, 4, 3,
-    Format{"(6X,'OPTIMIZATION CONVERGENCE CRITERION SATISFIED BUT',' CONSTRAINTS'/6X,"
-           "'ARE VIOLATED:  MAX ERR/TOL =',G13.5,'  ITERATION CONTINUES')"}};
-const MessageDef kViolatedTerminates{
-    L, 3, 4,
-    Format{"(6X,'OPTIMIZATION CONVERGENCE CRITERION SATISFIED BUT',' CONSTRAINTS'/6X,"
-           "'ARE VIOLATED:  MAX ERR/TOL =',G13.5,'  ITERATION TERMINATES.')"}};
+const MessageDef kImproperStep{L, 3, 1,
+                               Format{"(6X,'IMPROPER STEP-SIZE (',G15.5,') - DEFAULT (0.01)',' SUBSTITUTED.')"}};
+const MessageDef kViolatedContinues{L, 4, 3,
+                                    Format{"(6X,'OPTIMIZATION CONVERGENCE CRITERION SATISFIED BUT',' CONSTRAINTS'/6X,"
+                                           "'ARE VIOLATED:  MAX ERR/TOL =',G13.5,'  ITERATION CONTINUES')"}};
+const MessageDef kViolatedTerminates{L, 3, 4,
+                                     Format{"(6X,'OPTIMIZATION CONVERGENCE CRITERION SATISFIED BUT',' CONSTRAINTS'/6X,"
+                                            "'ARE VIOLATED:  MAX ERR/TOL =',G13.5,'  ITERATION TERMINATES.')"}};
 const MessageDef kTearsNotConverged{
     L, 3, 5,
     Format{"(6X,'SQP CONVERGENCE CRITERIA ARE SATISFIED BUT NOT ALL',' TEAR VARIABLES'/6X,"
@@ -175,33 +172,32 @@ const MessageDef kShortWork{
     Format{"(6X,'WORK VECTORS TOO SHORT: LRWORK =',I10,' (AT LEAST',I10,')'/6X,'KIW =',I10,' (AT LEAST',I10,"
            "')  KIW31 =',I10)"}};
 const MessageDef kBadKalg{L, 2, 8, Format{"(6X,'INVALID SQP LIBRARY CHOICE KALG =',I12,' (1 TO 4).')"}};
-const MessageDef kBadBounds{
-    L, 2, 9,
-    Format{"(6X,'BOUNDS OF VARIABLE',I6,' ARE INVALID: LOWER =',G13.5,'  UPPER =',G13.5)"}};
+const MessageDef kBadBounds{L, 2, 9,
+                            Format{"(6X,'BOUNDS OF VARIABLE',I6,' ARE INVALID: LOWER =',G13.5,'  UPPER =',G13.5)"}};
 const MessageDef kBadTol{L, 2, 10, Format{"(6X,'TOLERANCE OF FUNCTION',I6,' IS ZERO OR NOT FINITE:',G13.5)"}};
 const MessageDef kNotFinite{L, 2, 11, Format{"(6X,'VALUE OF ',A,I6,' IS NOT A FINITE NUMBER:',G13.5)"}};
 
 struct OptiphSaved {
-  Int LEVEL = 0;       // re-derived: INFO(1), also the gate's one-word INFO
-  Int KALG = 0;        // re-derived from IPARAM each call
-  Int OPTCOD = 0;      // re-derived
-  Int NTEAR = 0;       // re-derived
-  Int MEQ = 0;         // re-derived: NEQ + NTEAR
-  Int LD = 0;          // re-derived: max(M, 1)
-  Int N1 = 0;          // re-derived: N + 1
-  Int N1M = 0;         // re-derived: N + 1 + M
-  Int LWLIB = 0;       // re-derived: the library workspace past LLIB
-  Int LW1 = 0;         // re-derived: the part the driver reserves for the library
-  Int LW2 = 0;         // re-derived: the tail after that reserve
-  Int ITER = 0;        // re-derived from IWORK at entry; the library updates it
-  Real ACC = 0.0;      // re-derived before each library call
-  Int ITRTYP = 0;      // re-derived from IWORK(1), written back at every return
-  Int NTEARIT = 0;     // re-derived from IWORK(3), written back
-  Int MODE = 0;        // re-derived from IWORK(4), written back
-  Int LSFLAG = 0;      // carried: line-search flag set by HSQ_DGOPT1
-  Real QAVG = 0.0;     // carried: Wegstein state
+  Int LEVEL = 0;                            // re-derived: INFO(1), also the gate's one-word INFO
+  Int KALG = 0;                             // re-derived from IPARAM each call
+  Int OPTCOD = 0;                           // re-derived
+  Int NTEAR = 0;                            // re-derived
+  Int MEQ = 0;                              // re-derived: NEQ + NTEAR
+  Int LD = 0;                               // re-derived: max(M, 1)
+  Int N1 = 0;                               // re-derived: N + 1
+  Int N1M = 0;                              // re-derived: N + 1 + M
+  Int LWLIB = 0;                            // re-derived: the library workspace past LLIB
+  Int LW1 = 0;                              // re-derived: the part the driver reserves for the library
+  Int LW2 = 0;                              // re-derived: the tail after that reserve
+  Int ITER = 0;                             // re-derived from IWORK at entry; the library updates it
+  Real ACC = 0.0;                           // re-derived before each library call
+  Int ITRTYP = 0;                           // re-derived from IWORK(1), written back at every return
+  Int NTEARIT = 0;                          // re-derived from IWORK(3), written back
+  Int MODE = 0;                             // re-derived from IWORK(4), written back
+  Int LSFLAG = 0;                           // carried: line-search flag set by HSQ_DGOPT1
+  Real QAVG = 0.0;                          // carried: Wegstein state
   std::array<Real, kResultBlock> RESBLK{};  // carried: result block of HSQ_DGOPT1
-  bool completed = false;  // re-derived: a completed iteration precedes this return
+  bool completed = false;                   // re-derived: a completed iteration precedes this return
 };
 OptiphSaved g_saved;
 for_testing::optiph::LibraryHook g_library_hook = nullptr;  // tests only
@@ -279,9 +275,7 @@ struct Driver {
     }
   }
 
-  Real tearsc(Int i) const {
-    return CVB_TEARSC(i, a.XOLD, NTEAR, iw.KIND, iw.GROUP);
-  }
+  Real tearsc(Int i) const { return CVB_TEARSC(i, a.XOLD, NTEAR, iw.KIND, iw.GROUP); }
 
   // Scales, the identity Hessian and the history of iteration 0.
   void initialise() const {
@@ -380,8 +374,10 @@ struct Driver {
       const Real sc = tearsc(i) / rw.XS(i);
       if (recompute) {
         const Int cls = desc(i, kDescUnits);
-        const Int slot = cls == 20 ? kRpPertClass20 : cls == 40 ? kRpPertClass40 : cls == 13 ? kRpPertClass13
-                                                                                             : kRpPertOther;
+        const Int slot = cls == 20   ? kRpPertClass20
+                         : cls == 40 ? kRpPertClass40
+                         : cls == 13 ? kRpPertClass13
+                                     : kRpPertOther;
         rw.STEP(i) = sign * sc * a.RPARAM(slot);
       }
       iw.FIXED(i) = std::abs(a.X(i)) > RTINY ? 0 : 1;
@@ -478,26 +474,26 @@ struct Driver {
     Int n = N, m = M;
     if (s.KALG == 1) {
       for (Int i = 1; i <= N + 1 + M; ++i) rw.SMALL(i) = 1.0E-6;
-      const std::array<Int, 7> iblk{iunit, IMISS, a.IPARAM(kIpMaxSearch), a.IPARAM(kIpLibInt13),
-                                    a.IPARAM(kIpVf02Int), a.IPARAM(kIpLibInt23), p25};
+      const std::array<Int, 7> iblk{
+          iunit, IMISS, a.IPARAM(kIpMaxSearch), a.IPARAM(kIpLibInt13), a.IPARAM(kIpVf02Int), a.IPARAM(kIpLibInt23),
+          p25};
       const std::array<Real, 2> rblk{1.0E10, *RPARAM1};
       const Int liw = iw.LIBWN;
-      HSQ_VF02AA(&n, &m, &s.MEQ, rw.XB.data(), &rw.FOBJS, rw.GRAD.data(), rw.FC.data(), rw.JAC.data(), &s.LD,
-                 &s.ACC, &s.LEVEL, &s.MODE, rw.HLIB.data(), rw.LIB.data(), &s.LWLIB, rw.DXL.data(),
-                 rw.DXU.data(), &s.N1, &s.N1M, rw.DIR.data(), rw.HESS.data(), iw.LIBW.data(), &liw,
-                 rw.SMALL.data(), &s.ITER, iblk.data(), rblk.data(), iw.LIBAREA.data(), &rw.res(kResHistory));
+      HSQ_VF02AA(&n, &m, &s.MEQ, rw.XB.data(), &rw.FOBJS, rw.GRAD.data(), rw.FC.data(), rw.JAC.data(), &s.LD, &s.ACC,
+                 &s.LEVEL, &s.MODE, rw.HLIB.data(), rw.LIB.data(), &s.LWLIB, rw.DXL.data(), rw.DXU.data(), &s.N1,
+                 &s.N1M, rw.DIR.data(), rw.HESS.data(), iw.LIBW.data(), &liw, rw.SMALL.data(), &s.ITER, iblk.data(),
+                 rblk.data(), iw.LIBAREA.data(), &rw.res(kResHistory));
       s.LSFLAG = 0;
     } else if (s.KALG == 2) {
-      const std::array<Int, 6> iblk{iunit, a.IPARAM(kIpDgoptInt), a.IPARAM(kIpMaxSearch), 1,
-                                    a.IPARAM(kIpLibInt23), p25};
+      const std::array<Int, 6> iblk{iunit, a.IPARAM(kIpDgoptInt), a.IPARAM(kIpMaxSearch),
+                                    1,     a.IPARAM(kIpLibInt23), p25};
       const std::array<Real, 3> rblk{1.0E10, *RPARAM1, 0.6};
       const Int one = 1;
       Real* w2 = library_tail(a.RWORK, a.LRWORK, N, M, NTEAR, 2).data();
-      HSQ_DGOPT1(&n, &s.N1, &m, &s.MEQ, &s.LD, &rw.FOBJS, rw.GRAD.data(), rw.FC.data(), &s.LD, rw.JAC.data(),
-                 &s.ACC, &s.LEVEL, &one, &s.N1, rw.HESS.data(), &one, rw.DXL.data(), rw.DXU.data(), &s.ITER,
-                 &s.MODE, &s.LSFLAG, rw.XB.data(), rw.DIR.data(), rw.LAM.data(), rw.HLIB.data(), iblk.data(),
-                 rblk.data(), iw.LIBAREA.data(), &rw.res(kResHistory), &s.LW1, rw.LIB.data(), &s.LW2, w2,
-                 s.RESBLK.data());
+      HSQ_DGOPT1(&n, &s.N1, &m, &s.MEQ, &s.LD, &rw.FOBJS, rw.GRAD.data(), rw.FC.data(), &s.LD, rw.JAC.data(), &s.ACC,
+                 &s.LEVEL, &one, &s.N1, rw.HESS.data(), &one, rw.DXL.data(), rw.DXU.data(), &s.ITER, &s.MODE, &s.LSFLAG,
+                 rw.XB.data(), rw.DIR.data(), rw.LAM.data(), rw.HLIB.data(), iblk.data(), rblk.data(),
+                 iw.LIBAREA.data(), &rw.res(kResHistory), &s.LW1, rw.LIB.data(), &s.LW2, w2, s.RESBLK.data());
       if (s.MODE == kModeQpNotConverged) s.MODE = kModeQpInfeasible;
     } else {
       std::array<Int, 10> iblk{};
@@ -514,10 +510,10 @@ struct Driver {
       const Int scope = s.ITER > 0 ? 2 : a.IWORK(kIwInfo6);
       const Int maxtear = a.IPARAM(kIpSearchTears);
       const Int entry = s.MODE;
-      HSQ_PSLP1(&s.MODE, &n, &m, &s.LEVEL, &iunit, rw.XB.data(), rw.DXL.data(), rw.DXU.data(), &rw.FOBJS,
-                rw.FC.data(), rw.GRAD.data(), rw.JAC.data(), &s.LD, iblk.data(), rblk.data(), iw.LIBAREA.data(),
-                &rw.res(kResHistory), w, &s.LW2, rw.LIB.data(), &s.LW1, rw.DIR.data(), rw.LAM.data(), &NTEAR,
-                &a.NINEQ, &s.ITER, &scope, &maxtear);
+      HSQ_PSLP1(&s.MODE, &n, &m, &s.LEVEL, &iunit, rw.XB.data(), rw.DXL.data(), rw.DXU.data(), &rw.FOBJS, rw.FC.data(),
+                rw.GRAD.data(), rw.JAC.data(), &s.LD, iblk.data(), rblk.data(), iw.LIBAREA.data(), &rw.res(kResHistory),
+                w, &s.LW2, rw.LIB.data(), &s.LW1, rw.DIR.data(), rw.LAM.data(), &NTEAR, &a.NINEQ, &s.ITER, &scope,
+                &maxtear);
       if (entry < -19 && s.MODE == kModeDerivatives) --s.ITER;
     }
   }
@@ -589,13 +585,34 @@ struct Driver {
 
   // X, F and the scales for the traces, with the objective `fobj`.
   TracePoint trace_point(Real fobj) const {
-    return {.N = N, .M = M, .NTEAR = NTEAR, .LD = s.LD, .X = a.X, .FOBJ = fobj, .F = a.F, .XS = rw.XS,
-            .OBJSCALE = rw.OBJSCALE, .FS = rw.FS, .DXL = rw.DXL, .DXU = rw.DXU};
+    return {.N = N,
+            .M = M,
+            .NTEAR = NTEAR,
+            .LD = s.LD,
+            .X = a.X,
+            .FOBJ = fobj,
+            .F = a.F,
+            .XS = rw.XS,
+            .OBJSCALE = rw.OBJSCALE,
+            .FS = rw.FS,
+            .DXL = rw.DXL,
+            .DXU = rw.DXU};
   }
 
   void variable_trace(Int mode, bool scaled) const {
-    CVB_OPTTRC({.MODE = mode, .P = trace_point(a.FOBJ), .DIR = rw.DIR, .RSCR = a.RSCR, .IUNIT = trace_unit(), .LDESC = a.LDESC, .IVDESC = ivdesc, .LEVEL = s.LEVEL,
-                .ITER = s.ITER, .IC = a.IC, .ITRTYP = s.ITRTYP, .IPERT = ipert, .KIND = iw.KIND,
+    CVB_OPTTRC({.MODE = mode,
+                .P = trace_point(a.FOBJ),
+                .DIR = rw.DIR,
+                .RSCR = a.RSCR,
+                .IUNIT = trace_unit(),
+                .LDESC = a.LDESC,
+                .IVDESC = ivdesc,
+                .LEVEL = s.LEVEL,
+                .ITER = s.ITER,
+                .IC = a.IC,
+                .ITRTYP = s.ITRTYP,
+                .IPERT = ipert,
+                .KIND = iw.KIND,
                 .scaled = scaled});
   }
 
@@ -639,15 +656,15 @@ struct Driver {
 
   // What one library call says of the iteration and its line search.
   struct Search {
-    Int entry = 0;                 // MODE before the call
-    Int mode = 0;                  // MODE after it
-    Int steps = 0;                 // line-search steps taken
-    bool new_direction = true;     // the call set out a new search direction
+    Int entry = 0;                                    // MODE before the call
+    Int mode = 0;                                     // MODE after it
+    Int steps = 0;                                    // line-search steps taken
+    bool new_direction = true;                        // the call set out a new search direction
     Int warn_iter = std::numeric_limits<Int>::max();  // iteration from which violations are reported
-    bool entered_search = false;   // the call was entered from a line-search point
-    bool completed = false;        // an iteration has completed
-    bool not_done = false;         // the line search did not complete in its steps
-    Real ratio = 0.0;              // largest constraint error over its tolerance
+    bool entered_search = false;                      // the call was entered from a line-search point
+    bool completed = false;                           // an iteration has completed
+    bool not_done = false;                            // the line search did not complete in its steps
+    Real ratio = 0.0;                                 // largest constraint error over its tolerance
   };
 
   // The library step: one call, its traces and history, then what the
@@ -696,8 +713,7 @@ struct Driver {
       o.warn_iter = a.IWORK(kIwLs10);
     } else if (s.KALG == 2) {
       o.steps = a.IWORK(kIwLs7);
-      o.not_done = a.IWORK(kIwLibrary) != 0 &&
-                   (a.IWORK(kIwLs7) == 0 || a.IWORK(kIwLs7) > a.IPARAM(kIpMaxSearch));
+      o.not_done = a.IWORK(kIwLibrary) != 0 && (a.IWORK(kIwLs7) == 0 || a.IWORK(kIwLs7) > a.IPARAM(kIpMaxSearch));
       if (o.not_done) o.steps = a.IPARAM(kIpMaxSearch);
       o.new_direction = a.IWORK(kIwLs7) == 0;
       o.warn_iter = a.IWORK(kIwLs11);
@@ -714,9 +730,22 @@ struct Driver {
     if (tracing(level(), kTraceTears) && o.new_direction) {
       const Matrix<const Real> jac(rw.JAC.data(), rw.JAC.ld(), M, N + 1);
       const Matrix<const Real> fpt(rw.FPT.data(), rw.FPT.ld(), M, N);
-      CVB_DERTAB({.ITER = s.ITER, .P = trace_point(rw.FOBJS), .JAC = jac, .FPT = fpt, .GRAD = rw.GRAD, .OBJP = rw.OBJP, .XPT = rw.XPT, .LAM = rw.LAM,
-                  .IUNIT = trace_unit(), .LDESC = a.LDESC, .IVDESC = ivdesc, .RSCR = a.RSCR,
-                  .NINEQ = a.NINEQ, .KALG = s.KALG, .LEVEL = s.LEVEL, .KIND = iw.KIND});
+      CVB_DERTAB({.ITER = s.ITER,
+                  .P = trace_point(rw.FOBJS),
+                  .JAC = jac,
+                  .FPT = fpt,
+                  .GRAD = rw.GRAD,
+                  .OBJP = rw.OBJP,
+                  .XPT = rw.XPT,
+                  .LAM = rw.LAM,
+                  .IUNIT = trace_unit(),
+                  .LDESC = a.LDESC,
+                  .IVDESC = ivdesc,
+                  .RSCR = a.RSCR,
+                  .NINEQ = a.NINEQ,
+                  .KALG = s.KALG,
+                  .LEVEL = s.LEVEL,
+                  .KIND = iw.KIND});
     }
     for (Int c = 1; c <= a.NCON; ++c) {
       Real A = 1.0, B = 0.0;
@@ -986,8 +1015,8 @@ bool sizes_usable(const OptiphArgs& a, Int KALG, const Int* LEVEL) {
   const Int NTEAR = N - NDEC;
   const Int P = a.IPARAM(kIpHistory);
   const bool sizes = N >= 1 && NDEC >= 0 && NDEC <= N && M >= NTEAR && a.NEQ >= 0 && a.NINEQ >= 0 &&
-                     a.NEQ + a.NINEQ <= M - NTEAR && a.NCON >= 0 && a.NCON <= M - NTEAR &&
-                     a.LDESC >= kDescMinWords && P >= 0 && P < imiss();
+                     a.NEQ + a.NINEQ <= M - NTEAR && a.NCON >= 0 && a.NCON <= M - NTEAR && a.LDESC >= kDescMinWords &&
+                     P >= 0 && P < imiss();
   if (!sizes) {
     refuse(a);
     issue(kBadSizes, LEVEL, List{N, NDEC, M, a.NEQ, a.NINEQ, a.NCON, a.LDESC, P});
@@ -1018,8 +1047,8 @@ bool values_usable(const OptiphArgs& a, const Int* LEVEL) {
   for (Int i = 1; i <= N; ++i) {
     const Real lo = a.XMIN(i), hi = a.XMAX(i);
     const bool decision = i > NTEAR;
-    const bool bad = std::isnan(lo) || std::isnan(hi) || hi < lo ||
-                     (decision && !(std::abs(lo) < RMISS && std::abs(hi) < RMISS));
+    const bool bad =
+        std::isnan(lo) || std::isnan(hi) || hi < lo || (decision && !(std::abs(lo) < RMISS && std::abs(hi) < RMISS));
     if (bad) {
       refuse(a);
       issue(kBadBounds, LEVEL, List{i, lo, hi});

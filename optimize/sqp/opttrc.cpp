@@ -35,9 +35,7 @@ constexpr Format kScaledX{"(6X,'SCALED VARIABLES:    ',5G13.6,$/1(27X,5G13.6,$))
 Int desc(const OpttrcArgs& a, Int row, Int word) { return sqp::descriptor_word(a.IVDESC, a.LDESC, word, row); }
 
 // The kind factor of tear variable i (1 for other variables).
-Real kind_factor(const OpttrcArgs& a, Int i) {
-  return i > a.P.NTEAR ? 1.0 : sqp::tear_kind_factor(a.KIND(i));
-}
+Real kind_factor(const OpttrcArgs& a, Int i) { return i > a.P.NTEAR ? 1.0 : sqp::tear_kind_factor(a.KIND(i)); }
 
 void add_name(List& l, const OpttrcArgs& a, Int row) {
   for (Int w = 0; w < sqp::kDescNameWords; ++w) l.add(desc(a, row, sqp::kDescName + w));

@@ -81,18 +81,18 @@ struct OptiphArgs {
 // ISTAT values of the block.
 enum class OptiphStatus : Int {
   kConverged = 1,
-  kEvaluate = 2,             // evaluate X and call again
-  kSearchFailed = 12,        // line search failed, after the final tear iterations
-  kLibraryFirst = 14,        // 14..21: library failures 4..11
-  kInfeasibleQp = 20,        // converged, but the line-search quality below 0.8
-  kIterationLimit = 22,      // the library's own iteration limit (MODE 2)
+  kEvaluate = 2,         // evaluate X and call again
+  kSearchFailed = 12,    // line search failed, after the final tear iterations
+  kLibraryFirst = 14,    // 14..21: library failures 4..11
+  kInfeasibleQp = 20,    // converged, but the line-search quality below 0.8
+  kIterationLimit = 22,  // the library's own iteration limit (MODE 2)
   // The library answered a code it does not document, or it was called
   // more than 100 times within one call without asking for a point. Not
   // 22: the writers would show the iteration limit for it. Not a code the
   // writers give a reason for either: they show it as "NOT CONVERGED".
   kLibraryUnusable = 26,
-  kViolated = 99,            // converged with constraints violated
-  kRefused = 100,            // bad input: the call does nothing but say why
+  kViolated = 99,  // converged with constraints violated
+  kRefused = 100,  // bad input: the call does nothing but say why
 };
 
 void CVB_OPTIPH(const OptiphArgs& a);
@@ -109,8 +109,8 @@ void set_library_hook(LibraryHook hook);
 
 // ----------------------------------------------------------- CVB_FDPERT
 struct FdpertArgs {
-  Int& ISTATE;             // IWORK(2): 0 start ... 5, -1 complete
-  Int& IPERT;              // HDM_PERTB slot 1: the variable perturbed
+  Int& ISTATE;  // IWORK(2): 0 start ... 5, -1 complete
+  Int& IPERT;   // HDM_PERTB slot 1: the variable perturbed
   Int N;
   Int NTEAR;
   Int M;
@@ -124,9 +124,9 @@ struct FdpertArgs {
   Slots<const Int> FIXED;  // 1: the variable's step is never tuned
   Int OBJFLAG;             // 1: the objective is differentiated too
   Real& FOBJ;
-  Real& FBASE;             // RWORK(LFOBJ): the base objective
+  Real& FBASE;  // RWORK(LFOBJ): the base objective
   Slots<Real> F;
-  Slots<Real> FC;          // base function values
+  Slots<Real> FC;  // base function values
   Int LD;
   Matrix<Real> JAC;
   Slots<Real> GRAD;
@@ -147,13 +147,13 @@ struct FdpertArgs {
 };
 
 // Slots of ICTL and ISAVE.
-inline constexpr Int kCtlTrials = 1;       // T
-inline constexpr Int kCtlOption = 2;       // option word: units two-point, tens base again, hundreds noise
-inline constexpr Int kCtlBox = 3;          // box mode
+inline constexpr Int kCtlTrials = 1;  // T
+inline constexpr Int kCtlOption = 2;  // option word: units two-point, tens base again, hundreds noise
+inline constexpr Int kCtlBox = 3;     // box mode
 // Box modes (ICTL(3)): what DXL and DXU bound.
-inline constexpr Int kBoxNone = 0;    // nothing: a wide symmetric box
-inline constexpr Int kBoxBounds = 1;  // the variable: the box is the room left to them
-inline constexpr Int kBoxSteps = 2;   // the step itself
+inline constexpr Int kBoxNone = 0;         // nothing: a wide symmetric box
+inline constexpr Int kBoxBounds = 1;       // the variable: the box is the room left to them
+inline constexpr Int kBoxSteps = 2;        // the step itself
 inline constexpr Int kSaveK = 1;           // the variable in order
 inline constexpr Int kSaveTrials = 2;      // its step trials (noise evaluations)
 inline constexpr Int kSaveSettled = 3;     // 1: its step is settled
@@ -209,7 +209,7 @@ struct TracePoint {
 };
 
 struct OpttrcArgs {
-  Int MODE;                // 1 iteration trace, 2 variable table
+  Int MODE;  // 1 iteration trace, 2 variable table
   TracePoint P;
   Slots<const Real> DIR;
   Slots<Real> RSCR;
@@ -222,7 +222,7 @@ struct OpttrcArgs {
   Int ITRTYP;
   Int IPERT;
   Slots<const Int> KIND;
-  bool scaled;             // X, F, FOBJ are scaled (else already in host units)
+  bool scaled;  // X, F, FOBJ are scaled (else already in host units)
 };
 
 void CVB_OPTTRC(const OpttrcArgs& a);

@@ -22,14 +22,9 @@ Real CVB_TEARSC(Int I, Slots<const Real> XV, Int NT, Slots<const Int> KIND, Slot
       S = std::max(0.001 * total, v);
       break;
     }
-    case sqp::kReferencePressure:
-      S = std::max(std::abs(v), 0.001);
-      break;
-    case sqp::kPressure:
-      S = std::max(std::abs(v), 0.001 * sqp::reference_pressure());
-      break;
-    default:
-      break;
+    case sqp::kReferencePressure: S = std::max(std::abs(v), 0.001); break;
+    case sqp::kPressure: S = std::max(std::abs(v), 0.001 * sqp::reference_pressure()); break;
+    default: break;
   }
   // Not positive (a NaN included) gets the default.
   if (!(S > 0.0)) S = 0.01;

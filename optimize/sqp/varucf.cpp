@@ -8,7 +8,7 @@ namespace cvb {
 
 namespace {
 
-constexpr Int kPairWord = 9;   // word of a units-table row: offset of the (A, B) pair
+constexpr Int kPairWord = 9;  // word of a units-table row: offset of the (A, B) pair
 constexpr Int kConversionKind = 6;
 
 struct VarucfSaved {
@@ -34,8 +34,8 @@ void CVB_VARUCF(Int ID, Real& A, Real& B) {
   const Real value = 1.0;
   Int dir = 1, iset = 1;
   const Int iunit = trace_unit(), iopt = iglob_slot2();
-  HVA_AUUCNV(&value, &ID, &s.CONVERTED, s.LABEL, &dir, &iset, &s.P, &s.Q, &s.A, &s.B, &s.NCODES, &s.W12,
-             &s.W13, &s.W14, &iunit, &iopt);
+  HVA_AUUCNV(&value, &ID, &s.CONVERTED, s.LABEL, &dir, &iset, &s.P, &s.Q, &s.A, &s.B, &s.NCODES, &s.W12, &s.W13, &s.W14,
+             &iunit, &iopt);
   const Int kind = kConversionKind, zero = 0;
   HVA_AUUVEC(&s.LOC, &s.U, &kind, &iset, &zero, &zero, &s.N, &s.O2, &s.O3, &s.O4);
   const Int code = ID < 0 ? -ID : ID;

@@ -30,22 +30,22 @@ inline constexpr Int kIpStepSign = 19;     // 2 positive steps
 inline constexpr Int kIpKalg = 20;         // KALG
 inline constexpr Int kIpTwoPoint = 21;     // OPTCOD = slot 21 + 10 + 100 slot 22
 inline constexpr Int kIpNoise = 22;
-inline constexpr Int kIpLibInt23 = 23;     // handed to the library routines
+inline constexpr Int kIpLibInt23 = 23;  // handed to the library routines
 inline constexpr Int kIpRestartOnSearch = 24;
-inline constexpr Int kIpLibInt25 = 25;     // clamped to 1..5
+inline constexpr Int kIpLibInt25 = 25;  // clamped to 1..5
 inline constexpr Int kIparamLength = 25;
 
 // ---------------------------------------------------------------- RPARAM
-inline constexpr Int kRpLibReal = 1;       // handed to the library routines
-inline constexpr Int kRpTearBox = 2;       // tear step-box factor while limited
-inline constexpr Int kRpObjTol = 3;        // objective tolerance
-inline constexpr Int kRpWegMin = 5;        // bounds of the Wegstein factor
+inline constexpr Int kRpLibReal = 1;  // handed to the library routines
+inline constexpr Int kRpTearBox = 2;  // tear step-box factor while limited
+inline constexpr Int kRpObjTol = 3;   // objective tolerance
+inline constexpr Int kRpWegMin = 5;   // bounds of the Wegstein factor
 inline constexpr Int kRpWegMax = 6;
-inline constexpr Int kRpPertClass20 = 8;   // relative steps of tear variables by class
+inline constexpr Int kRpPertClass20 = 8;  // relative steps of tear variables by class
 inline constexpr Int kRpPertClass40 = 9;
 inline constexpr Int kRpPertOther = 10;
 inline constexpr Int kRpPertClass13 = 11;
-inline constexpr Int kRpStepFloor = 12;    // floor of the value in method-2 steps
+inline constexpr Int kRpStepFloor = 12;  // floor of the value in method-2 steps
 inline constexpr Int kRparamFixed = 12;
 
 // RPARAM beyond slot 12 for D decision variables, P iterations after
@@ -154,45 +154,45 @@ constexpr Int library_reserve(Int KALG, Int N, Int M) {
 
 // Results slots of the library (RWORK(LRES + k)).
 inline constexpr Int kResBaseObjective = 0;  // objective at the base point
-inline constexpr Int kResHistory = 10;     // history H3
-inline constexpr Int kResSearchStep = 11;  // line-search step of a step report
-inline constexpr Int kResStep = 12;        // step size
-inline constexpr Int kResSearchFn = 15;    // line-search function
+inline constexpr Int kResHistory = 10;       // history H3
+inline constexpr Int kResSearchStep = 11;    // line-search step of a step report
+inline constexpr Int kResStep = 12;          // step size
+inline constexpr Int kResSearchFn = 15;      // line-search function
 // Constraint error ratio and line-search quality by KALG (PSLP1: ratio only).
 constexpr Int result_error_ratio(Int KALG) { return KALG == 1 ? 19 : KALG == 2 ? 22 : 17; }
 constexpr Int result_quality(Int KALG) { return KALG == 1 ? 20 : 23; }
 
 // --------------------------------------------------------------- IWORK
-inline constexpr Int kIwItrtyp = 1;       // ITRTYP
-inline constexpr Int kIwPertState = 2;    // state of the derivative routine
-inline constexpr Int kIwTearCount = 3;    // tear iterations
-inline constexpr Int kIwMode = 4;         // MODE
-inline constexpr Int kIwRestart = 5;      // odd: restart of the derivative options pending
-inline constexpr Int kIwLibrary = 6;      // first slot of the library's integer area
-inline constexpr Int kIwLs7 = 7;          // line-search counters and limits of the library
+inline constexpr Int kIwItrtyp = 1;     // ITRTYP
+inline constexpr Int kIwPertState = 2;  // state of the derivative routine
+inline constexpr Int kIwTearCount = 3;  // tear iterations
+inline constexpr Int kIwMode = 4;       // MODE
+inline constexpr Int kIwRestart = 5;    // odd: restart of the derivative options pending
+inline constexpr Int kIwLibrary = 6;    // first slot of the library's integer area
+inline constexpr Int kIwLs7 = 7;        // line-search counters and limits of the library
 inline constexpr Int kIwLs8 = 8;
 inline constexpr Int kIwLs9 = 9;
 inline constexpr Int kIwLs10 = 10;
 inline constexpr Int kIwLs11 = 11;
-inline constexpr Int kIwCount14 = 14;     // the count recorded in H6
-inline constexpr Int kIwInfo6 = 15;       // copy of INFO(6)
-inline constexpr Int kIwPertK = 16;       // derivative routine: variable in order
-inline constexpr Int kIwPertTrials = 17;  //   its step trials (noise evaluations)
-inline constexpr Int kIwPertSettled = 18; //   1: its step is settled
-inline constexpr Int kIwNoiseCount = 19;  //   derivative evaluations that estimated the noise
-inline constexpr Int kIwCleared = 19;     // slots 1..19 are cleared on a pass's first call
+inline constexpr Int kIwCount14 = 14;      // the count recorded in H6
+inline constexpr Int kIwInfo6 = 15;        // copy of INFO(6)
+inline constexpr Int kIwPertK = 16;        // derivative routine: variable in order
+inline constexpr Int kIwPertTrials = 17;   //   its step trials (noise evaluations)
+inline constexpr Int kIwPertSettled = 18;  //   1: its step is settled
+inline constexpr Int kIwNoiseCount = 19;   //   derivative evaluations that estimated the noise
+inline constexpr Int kIwCleared = 19;      // slots 1..19 are cleared on a pass's first call
 // The iteration count of the library: IWORK(6), IWORK(8) for KALG 2.
 constexpr Int iteration_slot(Int KALG) { return KALG == 2 ? 8 : 6; }
 
 // Areas of IWORK past the fixed slots.
 struct IworkLayout {
-  Int FIXED;  // N flags, 1 = fixed (IWORK(19 + i))
-  Int LIBW;   // integer workspace of HSQ_VF02AA, KIW - 2N - 20 words
-  Int LIBWN;  //   its length
-  Int MAP;    // N: perturbation order (KIW + 1 ..)
-  Int GROUP;  // NTEAR: stream group of each tear variable (KIW + N + 1 ..)
-  Int KTYP;   // NTEAR: kind code of each tear variable
-  Int length; // slots of IWORK used
+  Int FIXED;   // N flags, 1 = fixed (IWORK(19 + i))
+  Int LIBW;    // integer workspace of HSQ_VF02AA, KIW - 2N - 20 words
+  Int LIBWN;   //   its length
+  Int MAP;     // N: perturbation order (KIW + 1 ..)
+  Int GROUP;   // NTEAR: stream group of each tear variable (KIW + N + 1 ..)
+  Int KTYP;    // NTEAR: kind code of each tear variable
+  Int length;  // slots of IWORK used
 };
 
 constexpr IworkLayout iwork_layout(Int N, Int NTEAR, Int KIW, Int KIW31) {
@@ -209,7 +209,7 @@ constexpr IworkLayout iwork_layout(Int N, Int NTEAR, Int KIW, Int KIW31) {
 
 // ---------------------------------------------------------------- views
 struct RworkViews {
-  Matrix<Real> JAC;     // M x (N+1), leading dimension max(M, 1)
+  Matrix<Real> JAC;  // M x (N+1), leading dimension max(M, 1)
   Slots<Real> XB;
   Slots<Real> DXU;
   Slots<Real> DXL;
@@ -218,22 +218,22 @@ struct RworkViews {
   Slots<Real> FS;
   Slots<Real> FC;
   Slots<Real> GRAD;
-  Real& FOBJS;          // RWORK(LFOBJ): scaled objective
-  Real& OBJSCALE;       // RWORK(LFOBJ + 1)
-  Slots<Real> STEP;     // STEP(i) = RWORK(LFOBJ + 1 + i)
+  Real& FOBJS;       // RWORK(LFOBJ): scaled objective
+  Real& OBJSCALE;    // RWORK(LFOBJ + 1)
+  Slots<Real> STEP;  // STEP(i) = RWORK(LFOBJ + 1 + i)
   Slots<Real> DIR;
-  Slots<Real> HESS;     // (N+1)^2, then the N+1 words given with it
-  Slots<Real> HLIB;     // N+1, then the multipliers LLAM
+  Slots<Real> HESS;  // (N+1)^2, then the N+1 words given with it
+  Slots<Real> HLIB;  // N+1, then the multipliers LLAM
   Slots<Real> LAM;
-  Slots<Real> RES;      // RES(k + 1) is results slot k; see res()
+  Slots<Real> RES;  // RES(k + 1) is results slot k; see res()
   Slots<Real> WEG;
   Slots<Real> WEG2;
-  Slots<Real> FERR;     // FERR(1) the objective, FERR(1 + i) function i
-  Matrix<Real> FPT;     // M x N
+  Slots<Real> FERR;  // FERR(1) the objective, FERR(1 + i) function i
+  Matrix<Real> FPT;  // M x N
   Slots<Real> OBJP;
   Slots<Real> XPT;
-  Slots<Real> LIB;      // from LLIB to the end
-  Int LIBN;             // its length
+  Slots<Real> LIB;  // from LLIB to the end
+  Int LIBN;         // its length
 
   Real& res(Int k) const { return RES(k + 1); }  // results slot k, 0..24
 };
@@ -276,9 +276,9 @@ struct IworkViews {
   Slots<Int> FIXED;  // FIXED(i) = IWORK(19 + i)
   Slots<Int> LIBW;
   Int LIBWN;
-  Slots<Int> MAP;    // MAP(k) = IWORK(KIW + k)
+  Slots<Int> MAP;  // MAP(k) = IWORK(KIW + k)
   Slots<Int> GROUP;
-  Slots<Int> KIND;   // KIND(i) = IWORK(KTYP + i - 1)
+  Slots<Int> KIND;     // KIND(i) = IWORK(KTYP + i - 1)
   Slots<Int> LIBAREA;  // LIBAREA(1) = IWORK(6)
   Slots<Int> PERT;     // PERT(1..4) = IWORK(16..19)
 };
@@ -350,13 +350,13 @@ inline Int descriptor_word(Slots<const Int> IVDESC, Int LDESC, Int word, Int row
 }
 
 // Words of a row of the descriptor table IVDESC (LDESC words per row).
-inline constexpr Int kDescName = 1;       // words 1-4: the name
+inline constexpr Int kDescName = 1;  // words 1-4: the name
 inline constexpr Int kDescNameWords = 4;
-inline constexpr Int kDescUnits = 5;      // units code for CVB_GETRAB; tear class
-inline constexpr Int kDescStream = 6;     // handed to HSS_MOLMAS
+inline constexpr Int kDescUnits = 5;   // units code for CVB_GETRAB; tear class
+inline constexpr Int kDescStream = 6;  // handed to HSS_MOLMAS
 inline constexpr Int kDescComp = 7;
-inline constexpr Int kDescVarUnits = 9;   // units code for CVB_VARUCF
-inline constexpr Int kDescVarType = 10;   // variable-type word
+inline constexpr Int kDescVarUnits = 9;  // units code for CVB_VARUCF
+inline constexpr Int kDescVarType = 10;  // variable-type word
 inline constexpr Int kDescMinWords = 10;
 
 }  // namespace cvb::sqp

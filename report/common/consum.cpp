@@ -20,38 +20,30 @@ struct Property {
 };
 
 // The property lists of the tables, by kind.
-constexpr std::array kProp1{Property{259, "*5"}, Property{241, "*2"}, Property{255, "*2"},
-                            Property{256, "*2"}, Property{260, "*2"}, Property{126, "*6"},
-                            Property{258, "*5"}};
-constexpr std::array kProp2{Property{263, "*5"}, Property{241, "*2"}, Property{41151, "*2"},
-                            Property{256, "*2"}, Property{257, "*6"}, Property{126, "*6"},
-                            Property{258, "*5"}};
-constexpr std::array kPropM2{Property{263, "*5"}, Property{241, "*2"}, Property{41151, "*2"},
-                             Property{256, "*2"}, Property{257, "*6"}, Property{126, "*6"},
-                             Property{258, "*5"}, Property{259, "*5"}};
-constexpr std::array kProp4{Property{257, "*6"}, Property{262, "*6"}, Property{260, "*2"},
-                            Property{261, "*2"}, Property{256, "*2"}, Property{126, "*6"},
-                            Property{850, "*1"}, Property{263, "*6"}, Property{133, "*5"},
-                            Property{339, "*5"}, Property{253, "*5"}, Property{347, "*5"}};
+constexpr std::array kProp1{Property{259, "*5"}, Property{241, "*2"}, Property{255, "*2"}, Property{256, "*2"},
+                            Property{260, "*2"}, Property{126, "*6"}, Property{258, "*5"}};
+constexpr std::array kProp2{Property{263, "*5"}, Property{241, "*2"}, Property{41151, "*2"}, Property{256, "*2"},
+                            Property{257, "*6"}, Property{126, "*6"}, Property{258, "*5"}};
+constexpr std::array kPropM2{Property{263, "*5"}, Property{241, "*2"}, Property{41151, "*2"}, Property{256, "*2"},
+                             Property{257, "*6"}, Property{126, "*6"}, Property{258, "*5"},   Property{259, "*5"}};
+constexpr std::array kProp4{Property{257, "*6"}, Property{262, "*6"}, Property{260, "*2"}, Property{261, "*2"},
+                            Property{256, "*2"}, Property{126, "*6"}, Property{850, "*1"}, Property{263, "*6"},
+                            Property{133, "*5"}, Property{339, "*5"}, Property{253, "*5"}, Property{347, "*5"}};
 constexpr std::array kPropM4{Property{257, "*6"}, Property{262, "*6"}, Property{260, "*2"},
                              Property{261, "*2"}, Property{256, "*2"}, Property{126, "*6"},
                              Property{850, "*1"}, Property{860, "*6"}, Property{396, "*6"}};
-constexpr std::array kProp5{Property{222, "*1"}, Property{256, "*2"}, Property{263, "*6"},
-                            Property{257, "*6"}, Property{850, "*1"}, Property{133, "*5"},
+constexpr std::array kProp5{Property{222, "*1"}, Property{256, "*2"},   Property{263, "*6"},
+                            Property{257, "*6"}, Property{850, "*1"},   Property{133, "*5"},
                             Property{339, "*5"}, Property{41140, "*5"}, Property{41141, "*5"}};
-constexpr std::array kProp6{Property{222, "*1"}, Property{260, "*2"}, Property{241, "*2"},
-                            Property{256, "*2"}};
-constexpr std::array kProp7{Property{257, "*6"}, Property{241, "*2"}, Property{131, "*5"},
-                            Property{41152, "*2"}};
-constexpr std::array kProp8{Property{257, "*6"}, Property{262, "*6"}, Property{260, "*2"},
-                            Property{261, "*2"}, Property{256, "*2"}, Property{263, "*5"},
-                            Property{133, "*5"}, Property{339, "*5"}, Property{253, "*5"},
-                            Property{347, "*5"}};
+constexpr std::array kProp6{Property{222, "*1"}, Property{260, "*2"}, Property{241, "*2"}, Property{256, "*2"}};
+constexpr std::array kProp7{Property{257, "*6"}, Property{241, "*2"}, Property{131, "*5"}, Property{41152, "*2"}};
+constexpr std::array kProp8{Property{257, "*6"}, Property{262, "*6"}, Property{260, "*2"}, Property{261, "*2"},
+                            Property{256, "*2"}, Property{263, "*5"}, Property{133, "*5"}, Property{339, "*5"},
+                            Property{253, "*5"}, Property{347, "*5"}};
 constexpr std::array kPropM8{Property{257, "*6"}, Property{262, "*6"}, Property{260, "*2"},
                              Property{261, "*2"}, Property{256, "*2"}, Property{860, "*6"}};
-constexpr std::array kProp9{Property{263, "*6"}, Property{262, "*6"}, Property{260, "*2"},
-                            Property{261, "*2"}, Property{851, "*2"}, Property{852, "*2"},
-                            Property{131, "*6"}};
+constexpr std::array kProp9{Property{263, "*6"}, Property{262, "*6"}, Property{260, "*2"}, Property{261, "*2"},
+                            Property{851, "*2"}, Property{852, "*2"}, Property{131, "*6"}};
 
 // No name or description of the tables is longer than this many words; a
 // longer count is not a count of words the host holds.
@@ -64,7 +56,8 @@ std::span<const Property> properties(Int k) {
     case -kSumTears: return kPropM2;
     case kSumFinalValues: return kProp4;
     case -kSumFinalValues: return kPropM4;
-    case kSumTearHistory: case -kSumTearHistory: return kProp5;
+    case kSumTearHistory:
+    case -kSumTearHistory: return kProp5;
     case kSumSpecHistory: return kProp6;
     case kSumConstraints: return kProp7;
     case kSumOptTears: return kProp8;
@@ -112,7 +105,8 @@ void data_path(const ConsumArgs& a) {
       break;
     case kSumFinalValues: conv("CONV_PLT"); break;
     case -kSumFinalValues: conv("DSGN_PLT"); break;
-    case kSumTearHistory: case -kSumTearHistory: conv("CONV_HIS_TS"); break;
+    case kSumTearHistory:
+    case -kSumTearHistory: conv("CONV_HIS_TS"); break;
     case kSumSpecHistory: conv("CONV_HIS_DS"); break;
     case kSumConstraints: conv("OPT_CONST"); break;
     case kSumOptTears: conv("OPT_TEAR"); break;

@@ -40,11 +40,11 @@ inline constexpr Int kPosOnly = -2;
 //   kind -5: word 2 a word count c, words 3 to c + 2 the text;
 //   kind 6:  (no number) 8-word entries, one per spec name.
 struct ConsumArgs {
-  Int KIND = 0;                // 1 the table's kind
-  Int NROWS = 0;               // 2 its rows
-  const Int* NAME = nullptr;   // 3 the row's name
-  Int NNAME = 0;               // 4 its length in words (kind 6: the number of spec names)
-  Real R5 = 0.0;               // 5-8 the row's values
+  Int KIND = 0;               // 1 the table's kind
+  Int NROWS = 0;              // 2 its rows
+  const Int* NAME = nullptr;  // 3 the row's name
+  Int NNAME = 0;              // 4 its length in words (kind 6: the number of spec names)
+  Real R5 = 0.0;              // 5-8 the row's values
   Real R6 = 0.0;
   Real R7 = 0.0;
   Real R8 = 0.0;

@@ -14,9 +14,8 @@ namespace cvb {
 
 namespace {
 
-constexpr std::array<std::string_view, 9> kHistoryNames{
-    "SECANT  ", "IHDSPC  ", "IHTSV2  ", "IHTSER  ", "IHTSERT ",
-    "IHMXET  ", "IHMXET  ", "IHTSV2  ", "HISVGP  "};
+constexpr std::array<std::string_view, 9> kHistoryNames{"SECANT  ", "IHDSPC  ", "IHTSV2  ", "IHTSER  ", "IHTSERT ",
+                                                        "IHMXET  ", "IHMXET  ", "IHTSV2  ", "HISVGP  "};
 
 void data_set(const HisdstArgs& a, Int L) {
   sum::text(sum::kPlain, "DSET");

@@ -24,10 +24,8 @@ struct Property {
 
 constexpr std::array kSqp{Property{131, "*6"}, Property{265, "*1"}, Property{267, "*1"},
                           Property{222, "*1"}, Property{266, "*1"}, Property{260, "*2"}};
-constexpr std::array kSearch{Property{131, "*6"}, Property{265, "*1"}, Property{266, "*1"},
-                             Property{260, "*2"}};
-constexpr std::array kNewton{Property{131, "*6"}, Property{265, "*1"}, Property{266, "*1"},
-                             Property{267, "*1"}};
+constexpr std::array kSearch{Property{131, "*6"}, Property{265, "*1"}, Property{266, "*1"}, Property{260, "*2"}};
+constexpr std::array kNewton{Property{131, "*6"}, Property{265, "*1"}, Property{266, "*1"}, Property{267, "*1"}};
 constexpr std::array kOther{Property{131, "*6"}, Property{265, "*1"}, Property{266, "*1"}};
 
 // Stored with one trailing blank: 14 characters, as the texts beside it
@@ -42,8 +40,7 @@ std::vector<std::string_view> optimizer_texts(Int status, bool sqp) {
   switch (static_cast<S>(status)) {
     case S::kConverged: return {"OK"};
     case S::kMaxIterations:
-      return {sqp ? "EXCEEDED MAXIMUM NUMBER OF FLOWSHEET PASSES "
-                  : "EXCEEDED MAXIMUM NUMBER OF ITERATIONS   "};
+      return {sqp ? "EXCEEDED MAXIMUM NUMBER OF FLOWSHEET PASSES " : "EXCEEDED MAXIMUM NUMBER OF ITERATIONS   "};
     case S::kZeroTolerance: return {"ZERO TOL-SPEC FOR CONSTRAINT(S) "};
     case S::kLineSearch: return {"LINE SRCH FAILED LAST ITN. SOLN MAY NOT BE OPTIMAL"};
     case S::kUphill: return {"AN UPHILL SEARCH DIRECTION PREDICTED"};
@@ -52,7 +49,8 @@ std::vector<std::string_view> optimizer_texts(Int status, bool sqp) {
     case S::kWorkspace: return {"WORKSPACE TOO SMALL "};
     case S::kMeq: return {"INTERNAL ERROR, N, AND M INCONSISTENT WITH MEQ"};
     case S::kQpNotConverged: return {"QUADRATIC SUBPROBLEM NOT CONVERGED  "};
-    case S::kQpInfeasible: return {"QUADRATIC SUBPROB INFEAS, CONSTR MAY BE INCONSISTENT", kInconsistent1, kInconsistent2};
+    case S::kQpInfeasible:
+      return {"QUADRATIC SUBPROB INFEAS, CONSTR MAY BE INCONSISTENT", kInconsistent1, kInconsistent2};
     case S::kQpInput: return {"INTERNAL ERROR. ERROR IN INPUT TO QPSOL "};
     case S::kOptIterations: return {"EXCEEDED MAXIMUM NUMBER OF OPTIMIZATION ITERATIONS  "};
     case S::kBoundsInverted: return {"UPPER BOUND IS BELOW LOWER BOUND"};
@@ -68,8 +66,7 @@ std::vector<std::string_view> equation_texts(Int status, bool newton) {
   switch (static_cast<S>(status)) {
     case S::kConverged: return {"OK"};
     case S::kMaxIterations:
-      return {newton ? "EXCEEDED MAXIMUM NUMBER OF FLOWSHEET PASSES"
-                     : "EXCEEDED MAXIMUM NUMBER OF ITERATIONS"};
+      return {newton ? "EXCEEDED MAXIMUM NUMBER OF FLOWSHEET PASSES" : "EXCEEDED MAXIMUM NUMBER OF ITERATIONS"};
     case S::kOutsideBounds: return {"SOLUTION OUTSIDE BOUNDS ON VARIABLE"};
     case S::kSmallStep: return {"LINE SEARCH ENDED WITH TOO SMALL STEP"};
     case S::kNewtonIterations: return {"EXCEEDED MAXIMUM NUMBER OF NEWTON ITERATIONS"};
@@ -108,9 +105,7 @@ void CVB_OPTSUM(const OptsumArgs& a) {
       props = kNewton;
       texts = equation_texts(a.ISTAT, true);
       break;
-    case MethodClass::kOther:
-      texts = equation_texts(a.ISTAT, false);
-      break;
+    case MethodClass::kOther: texts = equation_texts(a.ISTAT, false); break;
     default:
       // A class outside the table: the blank word is OK, the rest by the
       // never-executed rule.

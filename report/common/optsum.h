@@ -18,9 +18,9 @@ struct OptsumArgs {
   Int C2 = 0;
   Int C3 = 0;
   Int C4 = 0;
-  Int MCLASS = 0;              //  8 a MethodClass
-  const Real* OBJ = nullptr;   //  9 objective: read for classes 1 and 2 only; null: stored as RMISS
-  Int BLOCK = 0;               // 10 the block
+  Int MCLASS = 0;             //  8 a MethodClass
+  const Real* OBJ = nullptr;  //  9 objective: read for classes 1 and 2 only; null: stored as RMISS
+  Int BLOCK = 0;              // 10 the block
 };
 void CVB_OPTSUM(const OptsumArgs& a);
 

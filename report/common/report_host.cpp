@@ -39,9 +39,7 @@ Int unit_class(Int code) {
   return uclass;
 }
 
-bool is_newton(const Int* m) {
-  return m[0] == pack_word("NEWT") && m[1] == pack_word("ON") && m[2] == pack_word("");
-}
+bool is_newton(const Int* m) { return m[0] == pack_word("NEWT") && m[1] == pack_word("ON") && m[2] == pack_word(""); }
 
 std::string trim_right(std::string_view s) {
   std::size_t n = s.size();

@@ -33,20 +33,20 @@ inline bool in_pool(Int p, Int words) {
 inline bool table_row_ok(Int row, Int width) { return row >= 1 && width >= 1 && row <= HDM_POOL_SIZE / width; }
 
 // Report options and summary counters.
-inline bool full_style() { return HDM_RPTGLB[0] != 0; }         // slot 1
-inline bool summary_written() { return HDM_RPTGLB[11] == 2; }    // slot 12
+inline bool full_style() { return HDM_RPTGLB[0] != 0; }        // slot 1
+inline bool summary_written() { return HDM_RPTGLB[11] == 2; }  // slot 12
 // Slot 12 1 or 2: the results library is called.
 inline bool results_library_called() { return HDM_RPTGLB[11] == 1 || summary_written(); }
-inline Int& sum_current_list() { return HDM_SUMGLB[1]; }         // slot 2
-inline Int& sum_next_id() { return HDM_SUMGLB[2]; }              // slot 3
-inline Int& sum_next_list() { return HDM_SUMGLB[3]; }            // slot 4
+inline Int& sum_current_list() { return HDM_SUMGLB[1]; }                    // slot 2
+inline Int& sum_next_id() { return HDM_SUMGLB[2]; }                         // slot 3
+inline Int& sum_next_list() { return HDM_SUMGLB[3]; }                       // slot 4
 inline bool echo_names_to_terminal() { return (HDM_APPGLB[13] & 1) != 0; }  // slot 14 bit 0
-inline Int name_work_area() { return HDM_WORK[1]; }              // slot 2
+inline Int name_work_area() { return HDM_WORK[1]; }                         // slot 2
 // HDM_INITV: slot 1 a real 0 work word, slot 2 an integer 0 work word.
 inline const Real* initv_real() { return &HDM_INITV[0].r; }
 inline const Int* initv_int() { return &HDM_INITV[1].i; }
-inline Int pertb_pass() { return HDM_PERTB[1]; }                 // slot 2
-inline Int report_room() { return HRP_RPT[3] - HRP_RPT[0]; }     // slot 4 - slot 1
+inline Int pertb_pass() { return HDM_PERTB[1]; }              // slot 2
+inline Int report_room() { return HRP_RPT[3] - HRP_RPT[0]; }  // slot 4 - slot 1
 
 // The three words of the plot record the run's option record names (0
 // each when there is none).
@@ -114,8 +114,8 @@ inline constexpr Int kUnitLabel = 13;  // words 13-16 the unit label of a define
 
 // Slots of the identity vector (writers' argument of that name, and the
 // identity area of the block record).
-inline constexpr Int kIdBlock = 1;   // slots 1-2 the block ID
-inline constexpr Int kIdMethod = 17; // slots 17-19 the method name
+inline constexpr Int kIdBlock = 1;    // slots 1-2 the block ID
+inline constexpr Int kIdMethod = 17;  // slots 17-19 the method name
 
 // The block record of a block (layout in cvb/host.h): slot k of the integer
 // record at L is word L + k - 1; the convergence area's word wj is S + j.
@@ -137,9 +137,7 @@ class BlockRecord {
   // Word wj of the convergence area.
   Int w(Int j) const { return found() && slot(HDM_BLK_CONV) > 0 ? pool_i(S_ + j) : 0; }
   // The method name: identity slots 17 to 19.
-  const Int* method() const {
-    return found() && slot(HDM_BLK_IDENT) > 0 ? pool_ptr(D_ + kIdMethod - 1) : kBlank;
-  }
+  const Int* method() const { return found() && slot(HDM_BLK_IDENT) > 0 ? pool_ptr(D_ + kIdMethod - 1) : kBlank; }
   Int diagnostic_level() const { return slot(HDM_BLK_DIAG); }
   Int tear_entries() const { return slot(HDM_BLK_NTENT); }
   // The own-tolerance list: count, then (stream, tolerance) pairs.

@@ -13,22 +13,22 @@ namespace cvb {
 
 // Block names (and, during convergence, the progress lines).
 struct CbknmsArgs {
-  Int BLOCK = 0;                     //  1 the block (HDM_LOCATM handle)
-  Int KIND = 0;                      //  2 1 tear streams, 2 design specs, 3 both
-  Int MODE = 0;                      //  3 -2 report; else the pass number minus one
-  Int NVAR = 0;                      //  4 the block's variables
-  Slots<const Int> ENTRY;            //  5 variable entries: +row tear, -row calculator tear
-  Int NSPEC = 0;                     //  6
-  Slots<const Int> SPECRW;           //  7 spec rows (NSPEC)
-  const Int* VTAB1 = nullptr;        //  8 variable table 1
-  Int LVTAB1 = 0;                    //  9 its row width
-  const Int* VTAB2 = nullptr;        // 11 variable table 2
-  Int LVTAB2 = 0;                    // 12 its row width
-  const Int* SPCTAB = nullptr;       // 17 spec table
-  Int LSPCTB = 0;                    // 18 its row width
-  Int* TRITEM = nullptr;             // 21 receives 2 words per listed tear stream
-  Int* SPITEM = nullptr;             // 23 receives 2 words per spec
-  Int IUNIT = 0;                     // 24 output unit
+  Int BLOCK = 0;                //  1 the block (HDM_LOCATM handle)
+  Int KIND = 0;                 //  2 1 tear streams, 2 design specs, 3 both
+  Int MODE = 0;                 //  3 -2 report; else the pass number minus one
+  Int NVAR = 0;                 //  4 the block's variables
+  Slots<const Int> ENTRY;       //  5 variable entries: +row tear, -row calculator tear
+  Int NSPEC = 0;                //  6
+  Slots<const Int> SPECRW;      //  7 spec rows (NSPEC)
+  const Int* VTAB1 = nullptr;   //  8 variable table 1
+  Int LVTAB1 = 0;               //  9 its row width
+  const Int* VTAB2 = nullptr;   // 11 variable table 2
+  Int LVTAB2 = 0;               // 12 its row width
+  const Int* SPCTAB = nullptr;  // 17 spec table
+  Int LSPCTB = 0;               // 18 its row width
+  Int* TRITEM = nullptr;        // 21 receives 2 words per listed tear stream
+  Int* SPITEM = nullptr;        // 23 receives 2 words per spec
+  Int IUNIT = 0;                // 24 output unit
 };
 void CVB_CBKNMS(const CbknmsArgs& a);
 

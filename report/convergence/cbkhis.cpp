@@ -27,7 +27,8 @@ constexpr Format kNewtonUnequal{
     "(5X,'TOTAL NUMBER OF FLOWSHEET PASSES: ',I5/5X,'NUMBER OF ITERATIONS ON LAST OUTER LOOP: ',I5/5X,"
     "'NUMBER OF FLOWSHEET PASSES ON LAST OUTER LOOP: ',I5)"};
 constexpr Format kOtherEqual{"(5X,'TOTAL NUMBER OF ITERATIONS: ',I5)"};
-constexpr Format kOtherUnequal{"(5X,'TOTAL NUMBER OF ITERATIONS: ',I5/5X,'NUMBER OF ITERATIONS ON LAST OUTER LOOP: ',I5)"};
+constexpr Format kOtherUnequal{
+    "(5X,'TOTAL NUMBER OF ITERATIONS: ',I5/5X,'NUMBER OF ITERATIONS ON LAST OUTER LOOP: ',I5)"};
 
 // Box.
 constexpr Format kBoxWarn{"(/5X,71('*'))"};
@@ -35,7 +36,8 @@ constexpr Format kBoxNever{"(/5X,71('*')/5X,'*',69X,'*'/5X,'*',5X,'BLOCK NEVER E
 constexpr Format kBoxNot{"(/5X,71('*')/5X,'*',69X,'*'/5X,'*',5X,'BLOCK NOT CONVERGED',45X,'*')"};
 constexpr Format kBoxFoot{"(5X,'*',69X,'*'/5X,71('*')/)"};
 constexpr Format kFinalValues{"(/26X,'*** FINAL VALUES ***'/)"};
-constexpr Format kWhy98{"(5X,'*',69X,'*'/5X,'*',5X,'STREAMS CROSSING THE CONVERGENCE LOOP N','OT IN MASS BALANCE',7X,'*')"};
+constexpr Format kWhy98{
+    "(5X,'*',69X,'*'/5X,'*',5X,'STREAMS CROSSING THE CONVERGENCE LOOP N','OT IN MASS BALANCE',7X,'*')"};
 constexpr Format kWhy3Newton{"(5X,'*',69X,'*'/5X,'*',5X,'EXCEEDED MAXIMUM NUMBER OF FLOWSHEET PASSES ',20X,'*')"};
 constexpr Format kWhy3{"(5X,'*',69X,'*'/5X,'*',5X,'EXCEEDED MAXIMUM NUMBER OF ITERATIONS',27X,'*')"};
 constexpr Format kWhy4{"(5X,'*',69X,'*'/5X,'*',5X,'SOLUTION OUTSIDE BOUNDS ON VARIABLE',29X,'*')"};
@@ -107,7 +109,7 @@ constexpr std::size_t kDescChars = 40;
 constexpr std::size_t kHierChars = 25;
 constexpr std::size_t kCompactDescChars = 45;     // spec rows: values start under NEW X
 constexpr std::size_t kCompactDefDescChars = 44;  // defined rows: the unit under its dashes
-constexpr Int kSummaryWords = 18;  // summary descriptor words per variable
+constexpr Int kSummaryWords = 18;                 // summary descriptor words per variable
 constexpr Int kFmtOption = 11;
 
 using Status = BlockStatus;
@@ -204,8 +206,8 @@ Words2 last_id(const std::string& name) {
 struct Context {
   const CbkhisArgs& a;
   const rpt::BlockRecord& br;
-  Int T = 0;       // descriptor table
-  Int ctx = 0;     // hierarchy context
+  Int T = 0;    // descriptor table
+  Int ctx = 0;  // hierarchy context
   Real RMISS = 0.0;
   Int IMISS = 0;
   Int t1(Int row, Int word) const { return a.VTAB1[(row - 1) * *a.LVTAB1 + word - 1]; }
@@ -271,8 +273,10 @@ void fill_spec(const Context& c, Row& r, Int code, Int row) {
   if (row > 0) {
     std::memcpy(r.name.data(), c.t2(row, 4), 4 * sizeof(Int));
     std::memcpy(r.name8.data(), c.t2(row, 2), 2 * sizeof(Int));
-    for (auto& w : r.name) if (w == 0) w = pack_word("");
-    for (auto& w : r.name8) if (w == 0) w = pack_word("");
+    for (auto& w : r.name)
+      if (w == 0) w = pack_word("");
+    for (auto& w : r.name8)
+      if (w == 0) w = pack_word("");
     char name[89], desc[89];
     Int nname = 0, ndesc = 0, iflag = 0, kind = 0, w14 = 0;
     Int vrow = row;
@@ -338,7 +342,7 @@ struct Writer {
   bool summary = false;  // the results summary is being written
   bool newton = false;
   const Int* method = nullptr;
-  Int level = 0;         // the report level
+  Int level = 0;  // the report level
   Int IMISS = 0;
   FlagWords f{};
   bool never_executed() const { return a.ISTAT == -IMISS; }
@@ -361,9 +365,15 @@ bool mark_flags(const CbkhisArgs& a, const FlagWords& f) {
 // The counts of the method block as the "OPT_STAT" data set has them.
 void store_counts(const Writer& w, bool equal) {
   const CbkhisArgs& a = w.a;
-  OptsumArgs o{.ISTAT = a.ISTAT, .IDENT = a.IDENT, .C1 = w.IMISS, .C2 = w.IMISS, .C3 = w.IMISS, .C4 = w.IMISS,
+  OptsumArgs o{.ISTAT = a.ISTAT,
+               .IDENT = a.IDENT,
+               .C1 = w.IMISS,
+               .C2 = w.IMISS,
+               .C3 = w.IMISS,
+               .C4 = w.IMISS,
                .MCLASS = static_cast<Int>(w.newton ? MethodClass::kNewton : MethodClass::kOther),
-               .OBJ = rpt::initv_real(), .BLOCK = a.BLOCK};
+               .OBJ = rpt::initv_real(),
+               .BLOCK = a.BLOCK};
   if (w.newton && equal) {
     o.C1 = a.NNEWT;
     o.C3 = a.NTOTAL;
@@ -482,13 +492,13 @@ std::vector<Row> collect_rows(Context& c) {
 
 // One pass's rows and the widths of its variable columns.
 struct Pass {
-  int pass = 1;                 // 1 tear-stream variables, 2 the specs' and calculators'
+  int pass = 1;  // 1 tear-stream variables, 2 the specs' and calculators'
   std::vector<const Row*> rows;
-  bool any_attr = false;        // an attribute column is wanted
-  std::size_t sw = 6;           // stream column (pass 1)
-  std::size_t cw = 10, dw = 20; // calculator and description columns (pass 2)
+  bool any_attr = false;         // an attribute column is wanted
+  std::size_t sw = 6;            // stream column (pass 1)
+  std::size_t cw = 10, dw = 20;  // calculator and description columns (pass 2)
   bool headed = false;
-  Int position = 0;             // the summary row's position (CVB_CONSUM)
+  Int position = 0;  // the summary row's position (CVB_CONSUM)
   Int table_status = 0;
 };
 
@@ -516,10 +526,10 @@ void full_heading(Int unit, const Pass& p) {
     // The stream column is as wide as the longest stream name.
     const std::string fill(p.sw - 6, ' '), dash(p.sw - 6, '-');
     const std::size_t w1 = p.sw + 25;
-    head_lines(unit, piece(kTearTitle1, List{}.add(std::string_view(fill)), w1) +
-                         piece(p.any_attr ? kTearTitle2Attr : kTearTitle2),
-               piece(kTearDash1, List{}.add(std::string_view(dash)), w1) +
-                   piece(p.any_attr ? kTearDash2Attr : kTearDash2));
+    head_lines(
+        unit,
+        piece(kTearTitle1, List{}.add(std::string_view(fill)), w1) + piece(p.any_attr ? kTearTitle2Attr : kTearTitle2),
+        piece(kTearDash1, List{}.add(std::string_view(dash)), w1) + piece(p.any_attr ? kTearDash2Attr : kTearDash2));
     return;
   }
   // The padding widens the titles to the row's columns, which are two
@@ -625,10 +635,23 @@ void summary_row(const Writer& w, Pass& p, const Row& r, std::size_t k, const rp
     pack_words(rpt::pad(r.hier, kHierChars), rpt::pool_ptr(d + 11), 7);
   }
   if (p.rows.size() > 1 && k + 1 == p.rows.size()) p.position = -1;
-  CVB_CONSUM({.KIND = p.pass == 1 ? 4 : -4, .NROWS = static_cast<Int>(p.rows.size()), .NAME = r.name.data(),
-              .NNAME = 4, .R5 = r.value, .R6 = r.prev, .R7 = r.errtol, .R8 = *rpt::initv_real(),
-              .TEXT = r.unit.data(), .FLAG = r.flag, .TEXT8 = rpt::initv_int(), .IPOS = p.position,
-              .IDENT = a.IDENT, .NIDENT = 0, .LDESC = d, .ISTAT = &p.table_status, .BLOCK = a.BLOCK});
+  CVB_CONSUM({.KIND = p.pass == 1 ? 4 : -4,
+              .NROWS = static_cast<Int>(p.rows.size()),
+              .NAME = r.name.data(),
+              .NNAME = 4,
+              .R5 = r.value,
+              .R6 = r.prev,
+              .R7 = r.errtol,
+              .R8 = *rpt::initv_real(),
+              .TEXT = r.unit.data(),
+              .FLAG = r.flag,
+              .TEXT8 = rpt::initv_int(),
+              .IPOS = p.position,
+              .IDENT = a.IDENT,
+              .NIDENT = 0,
+              .LDESC = d,
+              .ISTAT = &p.table_status,
+              .BLOCK = a.BLOCK});
   p.position = static_cast<Int>(k) + 1;
 }
 
@@ -647,8 +670,10 @@ void defined_variables(const Writer& w) {
       std::memcpy(name.data(), a.VTAB2 + (row - 1) * *a.LVTAB2 + 3, 4 * sizeof(Int));
       if (a.VTAB1[(row - 1) * *a.LVTAB1 + 9] != 0)
         std::memcpy(unit.data(), a.VTAB2 + (row - 1) * *a.LVTAB2 + 12, 4 * sizeof(Int));
-      for (auto& x : name) if (x == 0) x = w.f.BLANK;
-      for (auto& x : unit) if (x == 0) x = w.f.BLANK;
+      for (auto& x : name)
+        if (x == 0) x = w.f.BLANK;
+      for (auto& x : unit)
+        if (x == 0) x = w.f.BLANK;
       char nbuf[89], dbuf[89];
       Int nname = 0, ndesc = 0, iflag = 0, kind = 0, w14 = 0;
       const Int iopt = 0;
@@ -662,12 +687,22 @@ void defined_variables(const Writer& w) {
       rpt::keep(1, a.HEADER);
       const std::string d = rpt::pad(desc, kDescChars);
       const Words3 vc = cell(v);
-      put(a.IUNIT, kDefRow, List{}.add(a.N + j).add(std::span<const Int>(name)).add(std::string_view(d))
-                          .add(std::span<const Int>(unit).subspan(0, 3)).add(std::span<const Int>(vc)));
+      put(a.IUNIT, kDefRow,
+          List{}
+              .add(a.N + j)
+              .add(std::span<const Int>(name))
+              .add(std::string_view(d))
+              .add(std::span<const Int>(unit).subspan(0, 3))
+              .add(std::span<const Int>(vc)));
     } else {
       const std::string d = rpt::pad(desc, kCompactDefDescChars);
-      put(a.IUNIT, kCompactDefRow, List{}.add(a.N + j).add(std::span<const Int>(name)).add(std::string_view(d))
-                                 .add(std::span<const Int>(unit)).add(v));
+      put(a.IUNIT, kCompactDefRow,
+          List{}
+              .add(a.N + j)
+              .add(std::span<const Int>(name))
+              .add(std::string_view(d))
+              .add(std::span<const Int>(unit))
+              .add(v));
     }
   }
 }

@@ -3,16 +3,16 @@
 // design specs; in the report, or as progress lines (and terminal echoes)
 // while the block converges.
 #include <algorithm>
-#include <limits>
-#include <cmath>
 #include <array>
+#include <cmath>
 #include <cstring>
+#include <limits>
 #include <string>
 #include <vector>
 
 #include "frame/output.h"
-#include "report/convergence/cbk.h"
 #include "report/common/report_host.h"
+#include "report/convergence/cbk.h"
 
 namespace cvb {
 
@@ -47,13 +47,12 @@ constexpr Real kDefaultTolerance = 0.0001;
 constexpr Int kWordsPerLine = 32;  // pool words per listed name for its lines
 constexpr std::size_t kLabel = 21;
 constexpr std::size_t kFieldWidth = 11;
-constexpr std::array<const char*, 4> kLabels{"     Tolerance used: ", "     Trace molefrac: ",
-                                             "     Trace substr-2: ", "     Trace substr-3: "};
+constexpr std::array<const char*, 4> kLabels{
+    "     Tolerance used: ", "     Trace molefrac: ", "     Trace substr-2: ", "     Trace substr-3: "};
 
 // Name lines made by CVB_CBKNMS2, back as text.
 // The area is taken on first use with `words` words.
-std::vector<std::string> set_names(const Int* items, Int n, Int P, Int G, rpt::Scratch& area,
-                                   Int words) {
+std::vector<std::string> set_names(const Int* items, Int n, Int P, Int G, rpt::Scratch& area, Int words) {
   std::vector<std::string> out;
   if (n < 1) return out;
   if (!area.taken()) area.take(words);
@@ -76,11 +75,16 @@ std::vector<std::string> set_names(const Int* items, Int n, Int P, Int G, rpt::S
 void write(Int unit, const Format& f, const List& values) { fmt::write_unit(unit, f, values.items()); }
 
 void print_list(Int unit, const std::vector<std::string>& lines, const Format& first, const Format& rest) {
-  for (std::size_t i = 0; i < lines.size(); ++i) write(unit, i == 0 ? first : rest, List{}.add(std::string_view(lines[i])));
+  for (std::size_t i = 0; i < lines.size(); ++i)
+    write(unit, i == 0 ? first : rest, List{}.add(std::string_view(lines[i])));
 }
 
-void print_pass(Int unit, Int counter, Int pass, const std::vector<std::string>& lines,
-                const Format& first, const Format& rest) {
+void print_pass(Int unit,
+                Int counter,
+                Int pass,
+                const std::vector<std::string>& lines,
+                const Format& first,
+                const Format& rest) {
   for (std::size_t i = 0; i < lines.size(); ++i) {
     if (i == 0) {
       write(unit, first, List{}.add(counter).add(pass).add(std::string_view(lines[i])));
@@ -91,7 +95,8 @@ void print_pass(Int unit, Int counter, Int pass, const std::vector<std::string>&
 }
 
 void echo(const std::vector<std::string>& lines, const Format& first, const Format& rest) {
-  for (std::size_t i = 0; i < lines.size(); ++i) terminal(i == 0 ? first : rest, List{}.add(std::string_view(lines[i])));
+  for (std::size_t i = 0; i < lines.size(); ++i)
+    terminal(i == 0 ? first : rest, List{}.add(std::string_view(lines[i])));
 }
 
 // The tolerance and trace lines of one group of tear streams.
@@ -190,8 +195,7 @@ void CVB_CBKNMS(const CbknmsArgs& a) {
         const auto lines = set_names(a.TRITEM, nlisted, 5, 2, area, kWordsPerLine * nentries);
         print_pass(a.IUNIT, counter, pass, lines, kTearPass1, kTearPassN);
         if (to_terminal) {
-          echo(set_names(a.TRITEM, nlisted, 4, 2, area, kWordsPerLine * nentries), kTearTerm1,
-               kTearTermN);
+          echo(set_names(a.TRITEM, nlisted, 4, 2, area, kWordsPerLine * nentries), kTearTerm1, kTearTermN);
         }
       }
     }
@@ -215,8 +219,7 @@ void CVB_CBKNMS(const CbknmsArgs& a) {
         calc_area.take(4 * nentries);
         if (calc_area.taken()) {
           std::memcpy(rpt::pool_ptr(calc_area.loc()), items.data(), items.size() * sizeof(Int));
-          const auto lines =
-              set_names(rpt::pool_ptr(calc_area.loc()), ncalc, 5, -2, area, kWordsPerLine * nentries);
+          const auto lines = set_names(rpt::pool_ptr(calc_area.loc()), ncalc, 5, -2, area, kWordsPerLine * nentries);
           if (report_layout) {
             print_list(a.IUNIT, lines, kCalcRep1, kCalcRepN);
             write(a.IUNIT, kCalcRepEnd, List{});

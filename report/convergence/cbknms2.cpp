@@ -4,8 +4,8 @@
 #include <algorithm>
 #include <string>
 
-#include "report/convergence/cbk.h"
 #include "report/common/report_host.h"
+#include "report/convergence/cbk.h"
 
 namespace cvb {
 

@@ -64,8 +64,8 @@ void CVB_DEFHIS(Int block, const Int* header, const Int* T1, const Int* LT1) {
     char name[256], desc[256];
     Int nname = 0, ndesc = 0, iflag = 0, kind = 0, w14 = 0;
     const Int iopt = 0, len = 256, zero = 0;
-    HVA_VARLBL(&zero, &zero, &zero, &zero, &zero, &zero, &row, name, desc, &nname, &ndesc, &iflag, &kind, &w14,
-               &iopt, &len);
+    HVA_VARLBL(&zero, &zero, &zero, &zero, &zero, &zero, &row, name, desc, &nname, &ndesc, &iflag, &kind, &w14, &iopt,
+               &len);
     const std::string label(name, static_cast<std::size_t>(std::clamp<Int>(nname, 0, 256)));
     pack_words(rpt::pad(label, 4 * kHeadWords), rpt::pool_ptr(heads.loc() + (j - 1) * kHeadWords), kHeadWords);
     pack_words(rpt::pad(rpt::fit(label, 8), 8), ids.data() + 2 * (j - 1), 2);
@@ -109,8 +109,17 @@ void CVB_DEFHIS(Int block, const Int* header, const Int* T1, const Int* LT1) {
     idv.fill(pack_word(""));
     const Int at = rpt::pool_i(br.L() + HDM_BLK_IDENT - 1) > 0 ? br.L() + rpt::pool_i(br.L() + HDM_BLK_IDENT - 1) : 0;
     if (at > 0) std::copy(rpt::pool_ptr(at), rpt::pool_ptr(at) + 19, idv.begin());
-    CVB_HISDST({.H = kDefinedHistory, .npoint = rows, .ncurve = D, .cflags = {flags.data(), D}, .ids = ids.data(),
-                .names = ids.data(), .nnames = D, .Y = all.data(), .ldy = rows, .ident = idv.data(), .block = block,
+    CVB_HISDST({.H = kDefinedHistory,
+                .npoint = rows,
+                .ncurve = D,
+                .cflags = {flags.data(), D},
+                .ids = ids.data(),
+                .names = ids.data(),
+                .nnames = D,
+                .Y = all.data(),
+                .ldy = rows,
+                .ident = idv.data(),
+                .block = block,
                 .first = 1});
   }
 }

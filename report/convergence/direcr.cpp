@@ -16,10 +16,8 @@ void parameters(const WriterArgs& a) { report(kMaxit, List{}.add(a.IPARAM(direct
 
 void CVB_DIRECR(const WriterArgs& a) {
   // The Newton count of this method is the missing integer.
-  write_block(a, {.frame_count = long_frame_count(a),
-                  .param_count = 1,
-                  .newton_count = imiss(),
-                  .parameters = parameters});
+  write_block(
+      a, {.frame_count = long_frame_count(a), .param_count = 1, .newton_count = imiss(), .parameters = parameters});
 }
 
 }  // namespace cvb

@@ -199,10 +199,10 @@ void plot(const History& h, const Int* header) {
     const Int unit = report_unit();
     const Real RMISS = rmiss();
     rpt::page(kPlotLines, 2, header);
-    HRP_PLEXEC(x.data(), y[0].data(), y[1].data(), y[2].data(), y[3].data(), y[4].data(), &npt, &n, &sym[0],
-               &sym[1], &sym[2], &sym[3], &sym[4], &sym[5], &sym[6], vt.data(), &nvt, ht.data(), &nht,
-               lab[0].data(), lab[1].data(), lab[2].data(), lab[3].data(), lab[4].data(), &nlab[0], &nlab[1],
-               &nlab[2], &nlab[3], &nlab[4], tt.data(), &ntt, &f[0], &f[1], &f[2], &unit, &RMISS);
+    HRP_PLEXEC(x.data(), y[0].data(), y[1].data(), y[2].data(), y[3].data(), y[4].data(), &npt, &n, &sym[0], &sym[1],
+               &sym[2], &sym[3], &sym[4], &sym[5], &sym[6], vt.data(), &nvt, ht.data(), &nht, lab[0].data(),
+               lab[1].data(), lab[2].data(), lab[3].data(), lab[4].data(), &nlab[0], &nlab[1], &nlab[2], &nlab[3],
+               &nlab[4], tt.data(), &ntt, &f[0], &f[1], &f[2], &unit, &RMISS);
   }
 }
 
@@ -305,7 +305,8 @@ std::vector<History> selected_histories(const WriterArgs& a, Int request, const 
       HSS_GETSID(&stream, sid.data(), &w1, &w2);
       const std::string id = rpt::trim_right(unpack_words(sid.data(), 2));
       const std::string label = variable_label(a, row).label;
-      if (tv[static_cast<std::size_t>(t - 1)]) tvals.push_back({column(a.HTVAL, t, R, H), label, id, rpt::unit_class(c)});
+      if (tv[static_cast<std::size_t>(t - 1)])
+        tvals.push_back({column(a.HTVAL, t, R, H), label, id, rpt::unit_class(c)});
       if (te[static_cast<std::size_t>(t - 1)]) {
         terrs.push_back({column(a.HTERR, t, R, H), label + " ERROR", id, rpt::unit_class(c), true});
         trats.push_back({column(a.HTRAT, t, R, H), label + " ERR/TOL", id, 0});
@@ -318,7 +319,8 @@ std::vector<History> selected_histories(const WriterArgs& a, Int request, const 
       out.push_back(make("ITERATION HISTORY OF TEAR STREAM ERRORS", "TEAR STREAM ERRORS", kTearErrors, H, terrs));
     }
     if (requests(code, Prime::kRatios) && !trats.empty()) {
-      out.push_back(make("ITERATION HISTORY OF TEAR STREAM ERROR/TOLERANCE", "ERROR / TOLERANCE", kTearRatios, H, trats));
+      out.push_back(
+          make("ITERATION HISTORY OF TEAR STREAM ERROR/TOLERANCE", "ERROR / TOLERANCE", kTearRatios, H, trats));
     }
     if (requests(code, Prime::kVariablesAndErrors) && (!tvals.empty() || !terrs.empty())) {
       std::vector<Curve> both = tvals;
@@ -356,12 +358,22 @@ void store_histories(const WriterArgs& a, const std::vector<History>& hs, Histor
       std::copy(v.begin(), v.end(), Y.begin() + c * npoint);
     }
     std::vector<Int> names(static_cast<std::size_t>(2 * std::max<std::size_t>(h.names.size(), 1)), pack_word(""));
-    for (std::size_t k = 0; k < h.names.size(); ++k) pack_words(rpt::pad(rpt::fit(h.names[k], 8), 8), names.data() + 2 * k, 2);
+    for (std::size_t k = 0; k < h.names.size(); ++k)
+      pack_words(rpt::pad(rpt::fit(h.names[k], 8), 8), names.data() + 2 * k, 2);
     const bool first = h.kind == kSpecHistory ? !areas.spec_sets : true;
     if (h.kind == kSpecHistory) areas.spec_sets = true;
-    CVB_HISDST({.H = h.kind, .npoint = npoint, .ncurve = ncurve, .cflags = {flags.data(), ncurve},
-                .ids = ids.data(), .names = names.data(), .nnames = static_cast<Int>(h.names.size()),
-                .Y = Y.data(), .ldy = npoint, .ident = a.IDENT, .block = a.BLOCK, .first = first ? 1 : 0});
+    CVB_HISDST({.H = h.kind,
+                .npoint = npoint,
+                .ncurve = ncurve,
+                .cflags = {flags.data(), ncurve},
+                .ids = ids.data(),
+                .names = names.data(),
+                .nnames = static_cast<Int>(h.names.size()),
+                .Y = Y.data(),
+                .ldy = npoint,
+                .ident = a.IDENT,
+                .block = a.BLOCK,
+                .first = first ? 1 : 0});
   }
 }
 

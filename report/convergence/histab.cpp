@@ -35,7 +35,7 @@ constexpr Format kCalcNote{"(/5X,'* : TEAR VARIABLE IN THE FORMAT OF ','HIERARCH
 
 constexpr std::size_t kStreamMin = 10, kStreamMax = 43;
 constexpr std::size_t kDescMin = 17, kDescChars = 40;
-constexpr Int kLabelWords = 32;   // two lines of 16 words
+constexpr Int kLabelWords = 32;  // two lines of 16 words
 constexpr Int kSummaryKindSpec = 6;
 constexpr Int kSummaryKindTear = 5;
 constexpr Int kDescriptorWords = 12;  // number, then five 8-character identifiers
@@ -124,7 +124,8 @@ void spec_histories(const WriterArgs& a, Int H) {
     const std::string text = lab.label.substr(0, 4 * kLabelWords);
     const Int nw = std::max<Int>((static_cast<Int>(text.size()) + 3) / 4, 1);
     pack_words(text, w.data(), nw);
-    report(nw <= 16 ? kIterated : kIteratedLong, List{}.add(std::span<const Int>(w.data(), static_cast<std::size_t>(nw))));
+    report(nw <= 16 ? kIterated : kIteratedLong,
+           List{}.add(std::span<const Int>(w.data(), static_cast<std::size_t>(nw))));
     report(kSpecHead);
     const Int code = k <= a.CODES.size() || a.CODES.size() < 0 ? a.CODES(k) : 0;
     const Real lo = a.XMIN(k), hi = a.XMAX(k);
@@ -136,8 +137,10 @@ void spec_histories(const WriterArgs& a, Int H) {
       const Int at = (i - 1) * R + j - 1;
       const Real x = a.HSVAL[at], e = a.HSERR[at], q = a.HSRAT[at];
       const char* mark = "    ";
-      if (bounded && x <= lo + D) mark = "LB  ";
-      else if (bounded && x >= hi - D) mark = "UB  ";
+      if (bounded && x <= lo + D)
+        mark = "LB  ";
+      else if (bounded && x >= hi - D)
+        mark = "UB  ";
       const Real v = report_units(code, shown(code, vrow, a, x));
       report(kSpecRow, List{}.add(j).add(v).add(pack_word(mark)).add(e).add(q));
       if (summary) {
@@ -146,10 +149,23 @@ void spec_histories(const WriterArgs& a, Int H) {
         Words2 nm = blank2();
         pack_words(rpt::pad(rpt::fit(sname, 8), 8), nm.data(), 2);  // "~" and the last 7
         const Int flag_text[3] = {pack_word(""), pack_word(""), pack_word("")};
-        CVB_CONSUM({.KIND = kSummaryKindSpec, .NROWS = n, .NAME = nm.data(), .NNAME = a.NSPEC, .R5 = v, .R6 = e,
-                    .R7 = q, .R8 = 0.0, .TEXT = flag_text, .FLAG = j, .TEXT8 = flag_text,
-                    .IPOS = position(jj, n), .IDENT = a.IDENT, .NIDENT = 2, .LDESC = names.loc(),
-                    .ISTAT = &sumstat, .BLOCK = a.BLOCK});
+        CVB_CONSUM({.KIND = kSummaryKindSpec,
+                    .NROWS = n,
+                    .NAME = nm.data(),
+                    .NNAME = a.NSPEC,
+                    .R5 = v,
+                    .R6 = e,
+                    .R7 = q,
+                    .R8 = 0.0,
+                    .TEXT = flag_text,
+                    .FLAG = j,
+                    .TEXT8 = flag_text,
+                    .IPOS = position(jj, n),
+                    .IDENT = a.IDENT,
+                    .NIDENT = 2,
+                    .LDESC = names.loc(),
+                    .ISTAT = &sumstat,
+                    .BLOCK = a.BLOCK});
       }
     }
   }
@@ -216,7 +232,8 @@ TearRow tear_row(const WriterArgs& a, const rpt::BlockRecord& br, Int T, Int ctx
     if (cid[0] != pack_word("") && cid[0] != 0) r.comp = cid;
   }
   for (auto* w : {&r.sub, &r.comp, &r.attr, &r.elem}) {
-    for (auto& x : *w) if (x == 0) x = pack_word("");
+    for (auto& x : *w)
+      if (x == 0) x = pack_word("");
   }
   r.desc = rpt::trim_right(r.desc.substr(0, std::min(r.desc.size(), kDescChars)));
   return r;
@@ -259,9 +276,19 @@ void tear_histories(const WriterArgs& a, Int H) {
     } else {
       const std::string s = rpt::pad(r.stream, ws), d = rpt::pad(r.desc, wd);
       report(kTearRow, List{}
-                           .add(r.j).add(r.ratio).add(r.number).add(std::string_view(s)).add(std::string_view(d))
-                           .add(r.sub[0]).add(r.sub[1]).add(r.comp[0]).add(r.comp[1])
-                           .add(r.attr[0]).add(r.attr[1]).add(r.elem[0]).add(r.elem[1]));
+                           .add(r.j)
+                           .add(r.ratio)
+                           .add(r.number)
+                           .add(std::string_view(s))
+                           .add(std::string_view(d))
+                           .add(r.sub[0])
+                           .add(r.sub[1])
+                           .add(r.comp[0])
+                           .add(r.comp[1])
+                           .add(r.attr[0])
+                           .add(r.attr[1])
+                           .add(r.elem[0])
+                           .add(r.elem[1]));
     }
     if (summary && desc.taken()) {
       std::vector<Int> nm(11, pack_word(""));
@@ -289,10 +316,23 @@ void tear_histories(const WriterArgs& a, Int H) {
         }
       }
       const Int none[2] = {pack_word(""), pack_word("")};
-      CVB_CONSUM({.KIND = r.calculator ? -kSummaryKindTear : kSummaryKindTear, .NROWS = H, .NAME = nm.data(),
-                  .NNAME = nname, .R5 = 0.0, .R6 = 0.0, .R7 = 0.0, .R8 = r.ratio, .TEXT = text.data(),
-                  .FLAG = r.j, .TEXT8 = none, .IPOS = position(r.j, H), .IDENT = a.IDENT, .NIDENT = 2,
-                  .LDESC = p, .ISTAT = &sumstat, .BLOCK = a.BLOCK});
+      CVB_CONSUM({.KIND = r.calculator ? -kSummaryKindTear : kSummaryKindTear,
+                  .NROWS = H,
+                  .NAME = nm.data(),
+                  .NNAME = nname,
+                  .R5 = 0.0,
+                  .R6 = 0.0,
+                  .R7 = 0.0,
+                  .R8 = r.ratio,
+                  .TEXT = text.data(),
+                  .FLAG = r.j,
+                  .TEXT8 = none,
+                  .IPOS = position(r.j, H),
+                  .IDENT = a.IDENT,
+                  .NIDENT = 2,
+                  .LDESC = p,
+                  .ISTAT = &sumstat,
+                  .BLOCK = a.BLOCK});
     }
   }
   if (any_calc) report(kCalcNote);

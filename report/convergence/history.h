@@ -44,9 +44,9 @@ bool requests(Int code, Prime p);
 // over `npoint` points against x.
 struct History {
   std::string title;
-  std::string vaxis;            // vertical axis title
-  std::string haxis;            // horizontal axis title
-  std::vector<Real> x;          // per point
+  std::string vaxis;                 // vertical axis title
+  std::string haxis;                 // horizontal axis title
+  std::vector<Real> x;               // per point
   std::vector<std::vector<Real>> y;  // per curve, per point
   std::vector<std::string> labels;   // per curve
   std::vector<std::string> ids;      // per curve: 8-character identifier

@@ -36,8 +36,8 @@ VariableLabel variable_label(const WriterArgs& a, Int row) {
   Int nname = 0, ndesc = 0, iflag = 0, kind = 0, w14 = 0;
   const Int iopt = 0, len = 256;
   Int r = row;
-  HVA_VARLBL(a.table(30), a.table(31), a.table(32), a.table(33), a.table(34), a.table(35), &r, name, desc,
-             &nname, &ndesc, &iflag, &kind, &w14, &iopt, &len);
+  HVA_VARLBL(a.table(30), a.table(31), a.table(32), a.table(33), a.table(34), a.table(35), &r, name, desc, &nname,
+             &ndesc, &iflag, &kind, &w14, &iopt, &len);
   const auto text = [](const char* b, Int n) {
     return std::string(b, static_cast<std::size_t>(std::clamp<Int>(n, 0, 256)));
   };
@@ -80,10 +80,21 @@ void write_block(const WriterArgs& a, const WriterMethod& m) {
   // 2. Block names.
   rpt::keep(m.frame_count, a.HEADER);
   const Int unit = report_unit();
-  CVB_CBKNMS({.BLOCK = a.BLOCK, .KIND = a.kind(), .MODE = -2, .NVAR = a.NVAR, .ENTRY = a.ENTRY,
-              .NSPEC = a.NSPEC, .SPECRW = a.SPECRW, .VTAB1 = a.table(30), .LVTAB1 = a.width(31),
-              .VTAB2 = a.table(33), .LVTAB2 = a.width(34), .SPCTAB = a.table(39), .LSPCTB = a.width(40),
-              .TRITEM = rpt::pool_ptr(tear_item_area()), .SPITEM = rpt::pool_ptr(spec_item_area(a)),
+  CVB_CBKNMS({.BLOCK = a.BLOCK,
+              .KIND = a.kind(),
+              .MODE = -2,
+              .NVAR = a.NVAR,
+              .ENTRY = a.ENTRY,
+              .NSPEC = a.NSPEC,
+              .SPECRW = a.SPECRW,
+              .VTAB1 = a.table(30),
+              .LVTAB1 = a.width(31),
+              .VTAB2 = a.table(33),
+              .LVTAB2 = a.width(34),
+              .SPCTAB = a.table(39),
+              .LSPCTB = a.width(40),
+              .TRITEM = rpt::pool_ptr(tear_item_area()),
+              .SPITEM = rpt::pool_ptr(spec_item_area(a)),
               .IUNIT = unit});
 
   // 3, 4. Parameter lines.
@@ -91,18 +102,46 @@ void write_block(const WriterArgs& a, const WriterMethod& m) {
   if (m.parameters != nullptr) m.parameters(a);
 
   // 5. Status and final values.
-  CVB_CBKHIS({.NEWX = a.NEWX, .X = a.X, .ERR = a.ERR, .N = a.N, .IUNIT = unit, .CODES = a.CODES,
-              .IDENT = a.IDENT, .IDENT2 = a.IDENT2, .NTOTAL = a.iterations(), .ISTAT = a.status(),
-              .KIND = a.kind(), .ENTRY = a.ENTRY, .NVAR = a.NVAR, .VTAB1 = a.table(30), .LVTAB1 = a.table(31),
-              .VTAB3 = a.table(32), .VTAB2 = a.table(33), .LVTAB2 = a.table(34), .VTAB6 = a.table(35),
-              .NSPEC = a.NSPEC, .FLAGS = a.FLAGS, .HEADER = a.HEADER, .SCALE = a.SCALE, .IRES = a.IRES, .TOL = a.TOL,
-              .NLAST = a.lastloop(), .NNEWT = m.newton_count, .ITERM = a.IRES(18), .BLOCK = a.BLOCK,
-              .SPCTAB = a.table(39), .LSPCTB = a.width(40)});
+  CVB_CBKHIS({.NEWX = a.NEWX,
+              .X = a.X,
+              .ERR = a.ERR,
+              .N = a.N,
+              .IUNIT = unit,
+              .CODES = a.CODES,
+              .IDENT = a.IDENT,
+              .IDENT2 = a.IDENT2,
+              .NTOTAL = a.iterations(),
+              .ISTAT = a.status(),
+              .KIND = a.kind(),
+              .ENTRY = a.ENTRY,
+              .NVAR = a.NVAR,
+              .VTAB1 = a.table(30),
+              .LVTAB1 = a.table(31),
+              .VTAB3 = a.table(32),
+              .VTAB2 = a.table(33),
+              .LVTAB2 = a.table(34),
+              .VTAB6 = a.table(35),
+              .NSPEC = a.NSPEC,
+              .FLAGS = a.FLAGS,
+              .HEADER = a.HEADER,
+              .SCALE = a.SCALE,
+              .IRES = a.IRES,
+              .TOL = a.TOL,
+              .NLAST = a.lastloop(),
+              .NNEWT = m.newton_count,
+              .ITERM = a.IRES(18),
+              .BLOCK = a.BLOCK,
+              .SPCTAB = a.table(39),
+              .LSPCTB = a.width(40)});
 
   // 6. Status records.
   if (rpt::summary_written()) {
-    CVB_BLKSTS({.ident = a.IDENT, .method = a.IDENT + (rpt::kIdMethod - 1), .status = a.status(),
-                .slot16 = a.IRES(16), .ntear = a.ntear_streams(), .block = a.BLOCK});
+    CVB_BLKSTS({.ident = a.IDENT,
+                .method = a.IDENT + (rpt::kIdMethod - 1),
+                .status = a.status(),
+                .slot16 = a.IRES(16),
+                .ntear = a.ntear_streams(),
+                .block = a.BLOCK});
   }
 
   // 7. History table.

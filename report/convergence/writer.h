@@ -15,43 +15,43 @@ namespace cvb {
 // The 54 arguments by position. Positions that no writer reads keep a
 // place so that the binding stays one line per position.
 struct WriterArgs {
-  Int BLOCK = 0;               //  1 the block (HDM_LOCATM handle)
-  Slots<const Int> IRES;       //  2 results: 1 report level, 5 status, 16, 18 terminal level
-  const Int* IDENT = nullptr;  //  4 identity vector: 1-2 block ID, 17-19 method
-  const Int* IDENT2 = nullptr; //  5 second identity vector
-  Slots<const Int> ICONV;      //  6 convergence vector (slots 3, 16, 18, 38, 39, 40)
-  Slots<const Int> IPARAM;     //  8 integer method parameters
-  Slots<const Int> ENTRY;      // 10 variable entries (NVAR)
-  Int NVAR = 0;                // 11 number of the block's variables
-  Slots<const Int> SPECRW;     // 12 spec rows (NSPEC)
-  Int NSPEC = 0;               // 13 number of design specs
-  Slots<const Int> CODES;      // 14 variable codes (N)
-  Slots<Int> FLAGS;            // 15 flags (N), normalised in place
-  Int N = 0;                   // 16 variables of the final values table
-  Slots<const Int> INEWT;      // 17 Newton counts (slot 7)
-  Slots<const Real> RPARAM;    // 19 real method parameters
-  Slots<const Real> NEWX;      // 21
-  Slots<const Real> X;         // 22
-  Slots<const Real> ERR;       // 23
-  Slots<const Real> TOL;       // 24
-  Slots<const Real> XMIN;      // 25 lower bounds (N)
-  Slots<const Real> XMAX;      // 26 upper bounds (N)
-  Slots<const Real> SCALE;     // 27 scale factors (N)
-  const Int* T[12] = {};       // 30-41 the variable and spec tables, T[0] is argument 30
-  Int* HEADER = nullptr;       // 42 report-header vector (slots 6-7 written)
+  Int BLOCK = 0;                //  1 the block (HDM_LOCATM handle)
+  Slots<const Int> IRES;        //  2 results: 1 report level, 5 status, 16, 18 terminal level
+  const Int* IDENT = nullptr;   //  4 identity vector: 1-2 block ID, 17-19 method
+  const Int* IDENT2 = nullptr;  //  5 second identity vector
+  Slots<const Int> ICONV;       //  6 convergence vector (slots 3, 16, 18, 38, 39, 40)
+  Slots<const Int> IPARAM;      //  8 integer method parameters
+  Slots<const Int> ENTRY;       // 10 variable entries (NVAR)
+  Int NVAR = 0;                 // 11 number of the block's variables
+  Slots<const Int> SPECRW;      // 12 spec rows (NSPEC)
+  Int NSPEC = 0;                // 13 number of design specs
+  Slots<const Int> CODES;       // 14 variable codes (N)
+  Slots<Int> FLAGS;             // 15 flags (N), normalised in place
+  Int N = 0;                    // 16 variables of the final values table
+  Slots<const Int> INEWT;       // 17 Newton counts (slot 7)
+  Slots<const Real> RPARAM;     // 19 real method parameters
+  Slots<const Real> NEWX;       // 21
+  Slots<const Real> X;          // 22
+  Slots<const Real> ERR;        // 23
+  Slots<const Real> TOL;        // 24
+  Slots<const Real> XMIN;       // 25 lower bounds (N)
+  Slots<const Real> XMAX;       // 26 upper bounds (N)
+  Slots<const Real> SCALE;      // 27 scale factors (N)
+  const Int* T[12] = {};        // 30-41 the variable and spec tables, T[0] is argument 30
+  Int* HEADER = nullptr;        // 42 report-header vector (slots 6-7 written)
   // 43-54 the history data (layout in host/flowsheet/history_record.h).
-  const Real* HTVAL = nullptr; // 43 tear-variable values, (t - 1) R + j
-  const Int* NTHIS = nullptr;  // 44 slot 1 kept tear variables, slots 2.. their numbers in X
-  const Real* HTERR = nullptr; // 45 tear-variable errors
-  const Real* HTRAT = nullptr; // 46 tear-variable ERR/TOL
-  Int LHIST = 0;               // 47 slot 1: row length R
-  const Real* HSVAL = nullptr; // 48 varied variable of each spec
-  const Real* HSERR = nullptr; // 49 error of each spec
-  const Real* HSRAT = nullptr; // 50 ERR/TOL of each spec
-  const Real* HMAXR = nullptr; // 51 largest tear ERR/TOL per iteration
-  const Real* HMAXV = nullptr; // 52 its variable's number in X, as a real
-  const Int* HMAXE = nullptr;  // 53 per variable number: its entry in ENTRY
-  Int IHMODE = 0;              // 54 slot 1: history mode
+  const Real* HTVAL = nullptr;  // 43 tear-variable values, (t - 1) R + j
+  const Int* NTHIS = nullptr;   // 44 slot 1 kept tear variables, slots 2.. their numbers in X
+  const Real* HTERR = nullptr;  // 45 tear-variable errors
+  const Real* HTRAT = nullptr;  // 46 tear-variable ERR/TOL
+  Int LHIST = 0;                // 47 slot 1: row length R
+  const Real* HSVAL = nullptr;  // 48 varied variable of each spec
+  const Real* HSERR = nullptr;  // 49 error of each spec
+  const Real* HSRAT = nullptr;  // 50 ERR/TOL of each spec
+  const Real* HMAXR = nullptr;  // 51 largest tear ERR/TOL per iteration
+  const Real* HMAXV = nullptr;  // 52 its variable's number in X, as a real
+  const Int* HMAXE = nullptr;   // 53 per variable number: its entry in ENTRY
+  Int IHMODE = 0;               // 54 slot 1: history mode
 
   // Named slots.
   Int status() const { return IRES(5); }

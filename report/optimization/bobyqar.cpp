@@ -8,8 +8,8 @@
 #include "cvb/cvb.h"
 #include "frame/output.h"
 #include "optimize/bobyqa/workspace.h"
-#include "report/convergence/history.h"
 #include "report/common/report_host.h"
+#include "report/convergence/history.h"
 #include "report/optimization/opt_writer.h"
 
 namespace cvb {

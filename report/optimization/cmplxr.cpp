@@ -6,9 +6,9 @@
 
 #include "frame/output.h"
 #include "optimize/optcpx_layout.h"
-#include "report/convergence/history.h"
 #include "report/common/report_host.h"
 #include "report/common/summary.h"
+#include "report/convergence/history.h"
 #include "report/optimization/opt_writer.h"
 
 namespace cvb {

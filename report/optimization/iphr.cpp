@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "frame/output.h"
-#include "report/convergence/history.h"
 #include "report/common/report_host.h"
+#include "report/convergence/history.h"
 #include "report/optimization/opt.h"
 #include "report/optimization/opt_writer.h"
 #include "report/optimization/sqp_history.h"
@@ -211,8 +211,12 @@ struct Curve {
 };
 
 // One plot of up to three curves over iterations 0 to K.
-void plot(const OptWriterArgs& a, const Real* x, Int npt, const std::vector<Curve>& curves,
-          const std::string& vtitle, const Int* vwords = nullptr) {
+void plot(const OptWriterArgs& a,
+          const Real* x,
+          Int npt,
+          const std::vector<Curve>& curves,
+          const std::string& vtitle,
+          const Int* vwords = nullptr) {
   std::array<const Real*, 5> y{x, x, x, x, x};  // curves beyond the count are not read
   std::array<Int, 7> sym{};
   std::array<std::vector<Int>, 5> lab;
@@ -299,10 +303,10 @@ void plots(const OptWriterArgs& a, const SqpHistory& h, Int K) {
     rpt::Scratch title_area(8);
     if (!title_area.taken()) continue;
     for (std::size_t k = 0; k < 8; ++k)
-      rpt::pool_i(title_area.loc() + static_cast<Int>(k)) = pack_word(k < vtitle.size() ? std::string(1, vtitle[k]) : "");
+      rpt::pool_i(title_area.loc() + static_cast<Int>(k)) =
+          pack_word(k < vtitle.size() ? std::string(1, vtitle[k]) : "");
     plot(a, xs.at(1), npt,
-         {Curve{ys.at(1), 'U', words_of("U:  UPPER BOUND "), 16},
-          Curve{ys.at(npt + 1), 'V', packed, 4 * (nw + 1)},
+         {Curve{ys.at(1), 'U', words_of("U:  UPPER BOUND "), 16}, Curve{ys.at(npt + 1), 'V', packed, 4 * (nw + 1)},
           Curve{ys.at(2 * npt + 1), 'L', words_of("L:  LOWER BOUND "), 16}},
          vtitle.substr(0, 8), rpt::pool_ptr(title_area.loc()));
   }

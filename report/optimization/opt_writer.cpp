@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "frame/output.h"
-#include "report/convergence/cbk.h"
 #include "report/common/report_host.h"
 #include "report/common/summary.h"
+#include "report/convergence/cbk.h"
 #include "report/optimization/opt.h"
 
 namespace cvb {
@@ -36,28 +36,72 @@ void opt_names(const OptWriterArgs& a, Int ncon) {
   // Truncated toward zero: a count of 0 adds nothing.
   rpt::keep(1 + (T > 0 ? 1 : 0) + (ncon > 0 ? 1 : 0) + (T - 1) / 5 + (ncon - 1) / 5, a.HEADER);
   const Int first = rpt::name_work_area();
-  CVB_OPTNMS({.block = a.BLOCK, .mode = -2, .nvar = a.NVAR, .entries = a.ENTRY, .NCON = a.NCENT,
-              .conrows = a.CONRW, .vt1 = a.table(kVTAB1), .lvt1 = a.width(kLVTAB1), .vt2 = a.table(kVTAB2),
-              .lvt2 = a.width(kLVTAB2), .spectab = a.table(kCONTAB), .lspec = a.width(kLCONTB),
-              .tear_items = rpt::pool_ptr(first), .con_items = rpt::pool_ptr(first + 2 * std::max<Int>(T, 0)),
-              .unit = report_unit(), .ntear_streams = T, .calc_items = rpt::pool_ptr(first)});
+  CVB_OPTNMS({.block = a.BLOCK,
+              .mode = -2,
+              .nvar = a.NVAR,
+              .entries = a.ENTRY,
+              .NCON = a.NCENT,
+              .conrows = a.CONRW,
+              .vt1 = a.table(kVTAB1),
+              .lvt1 = a.width(kLVTAB1),
+              .vt2 = a.table(kVTAB2),
+              .lvt2 = a.width(kLVTAB2),
+              .spectab = a.table(kCONTAB),
+              .lspec = a.width(kLCONTB),
+              .tear_items = rpt::pool_ptr(first),
+              .con_items = rpt::pool_ptr(first + 2 * std::max<Int>(T, 0)),
+              .unit = report_unit(),
+              .ntear_streams = T,
+              .calc_items = rpt::pool_ptr(first)});
 }
 
 void opt_final_values(const OptWriterArgs& a, Int count38, Int count39) {
-  CVB_OPTHIS({.NEWX = a.NEWX, .X = a.X, .XMIN = a.XMIN, .XMAX = a.XMAX, .ERR = a.ERR, .N = a.N,
-              .unit = report_unit(), .codes = a.CODES, .ident = a.IDENT, .ident2 = a.IDENT2,
-              .total = a.total(), .status = a.status(), .kind = a.kind(), .entries = a.ENTRY, .nent = a.NVAR,
-              .T1 = a.table(kVTAB1), .LT1 = a.table(kLVTAB1), .T3 = a.table(kVTAB3), .T2 = a.table(kVTAB2), .LT2 = a.table(kLVTAB2),
-              .T6 = a.table(kVTAB6), .NCON = a.NCON, .flags = a.FLAGS, .header = a.HEADER, .scale = a.SCALE,
-              .results = a.IRES, .TOL = a.TOL, .objective = a.shown(a.OBJ), .NDEC = a.NDEC, .M = a.M,
-              .lastloop = count38, .count2 = count39, .termlevel = a.terminal_level(), .lnames = a.LCID,
-              .names = a.CIDS, .block = a.BLOCK});
+  CVB_OPTHIS({.NEWX = a.NEWX,
+              .X = a.X,
+              .XMIN = a.XMIN,
+              .XMAX = a.XMAX,
+              .ERR = a.ERR,
+              .N = a.N,
+              .unit = report_unit(),
+              .codes = a.CODES,
+              .ident = a.IDENT,
+              .ident2 = a.IDENT2,
+              .total = a.total(),
+              .status = a.status(),
+              .kind = a.kind(),
+              .entries = a.ENTRY,
+              .nent = a.NVAR,
+              .T1 = a.table(kVTAB1),
+              .LT1 = a.table(kLVTAB1),
+              .T3 = a.table(kVTAB3),
+              .T2 = a.table(kVTAB2),
+              .LT2 = a.table(kLVTAB2),
+              .T6 = a.table(kVTAB6),
+              .NCON = a.NCON,
+              .flags = a.FLAGS,
+              .header = a.HEADER,
+              .scale = a.SCALE,
+              .results = a.IRES,
+              .TOL = a.TOL,
+              .objective = a.shown(a.OBJ),
+              .NDEC = a.NDEC,
+              .M = a.M,
+              .lastloop = count38,
+              .count2 = count39,
+              .termlevel = a.terminal_level(),
+              .lnames = a.LCID,
+              .names = a.CIDS,
+              .block = a.BLOCK});
 }
 
 void opt_status_records(const OptWriterArgs& a) {
   if (!rpt::summary_written()) return;
-  CVB_BLKSTS({.ident = a.IDENT, .method = a.IDENT + (rpt::kIdMethod - 1), .status = a.status(),
-              .slot16 = a.IRES(kResultsSlot16), .ntear = a.ntear_streams(), .block = a.BLOCK});
+  CVB_BLKSTS({.ident = a.IDENT,
+              .method = a.IDENT + (rpt::kIdMethod - 1),
+              .status = a.status(),
+              .slot16 = a.IRES(kResultsSlot16),
+              .ntear = a.ntear_streams(),
+              .block = a.BLOCK});
 }
 
 void opt_results_library(const OptWriterArgs& a, Int first, Int second) {
@@ -89,10 +133,10 @@ void opt_results_library(const OptWriterArgs& a, Int first, Int second) {
   const Int zeros[6] = {};
   const void* areal = RR > 0 ? static_cast<const void*>(&rpt::pool_r(RR)) : &kNoReal;
   const void* aunits = A > 0 ? static_cast<const void*>(rpt::pool_ptr(A)) : &kNoWord;
-  HDM_DOCALL30(&handle, &block, a.table(kVTAB1), a.table(kLVTAB1), a.table(kVTAB3), a.table(kVTAB2), a.table(kLVTAB2), a.table(kVTAB6), &Z1,
-               &one, &one, rpt::pool_ptr(R + rpt::pool_i(R + 7)), rpt::pool_ptr(R + 6), &Z2, &Z1, &one, aunits, &U,
-               &Z2, &six, rpt::pool_ptr(R + 6), rpt::pool_ptr(R + 17), areal, &LR, text.data(), &n24, &zeros[0],
-               &zeros[1], &zeros[2], &zeros[3], &zeros[4], &zeros[5]);
+  HDM_DOCALL30(&handle, &block, a.table(kVTAB1), a.table(kLVTAB1), a.table(kVTAB3), a.table(kVTAB2), a.table(kLVTAB2),
+               a.table(kVTAB6), &Z1, &one, &one, rpt::pool_ptr(R + rpt::pool_i(R + 7)), rpt::pool_ptr(R + 6), &Z2, &Z1,
+               &one, aunits, &U, &Z2, &six, rpt::pool_ptr(R + 6), rpt::pool_ptr(R + 17), areal, &LR, text.data(), &n24,
+               &zeros[0], &zeros[1], &zeros[2], &zeros[3], &zeros[4], &zeros[5]);
 }
 
 VariedLabel varied_label(const OptWriterArgs& a, Int row) {
@@ -102,8 +146,8 @@ VariedLabel varied_label(const OptWriterArgs& a, Int row) {
   if (row == 0) return l;
   Int nname = 0, ndesc = 0, kind = 0, w14 = 0, r = row;
   const Int iopt = 0, len = 1;
-  HVA_VARLBL(a.table(kVTAB1), a.table(kLVTAB1), a.table(kVTAB3), a.table(kVTAB2), a.table(kLVTAB2), a.table(kVTAB6), &r, l.words, l.desc,
-             &nname, &ndesc, &l.iflag, &kind, &w14, &iopt, &len);
+  HVA_VARLBL(a.table(kVTAB1), a.table(kLVTAB1), a.table(kVTAB3), a.table(kVTAB2), a.table(kLVTAB2), a.table(kVTAB6), &r,
+             l.words, l.desc, &nname, &ndesc, &l.iflag, &kind, &w14, &iopt, &len);
   return l;
 }
 
@@ -134,7 +178,9 @@ const Int* t2(const OptWriterArgs& a, Int row, Int word) {
 
 }  // namespace
 
-Int varied_unit_class(const OptWriterArgs& a, Int j) { return std::abs(t1(a, std::abs(varied(a, j).row), rpt::vt1::kUnitClass)); }
+Int varied_unit_class(const OptWriterArgs& a, Int j) {
+  return std::abs(t1(a, std::abs(varied(a, j).row), rpt::vt1::kUnitClass));
+}
 
 Real varied_report_value(const OptWriterArgs& a, Int j, Real v, Int* cell) {
   const Varied var = varied(a, j);
@@ -284,7 +330,8 @@ void tolerance_pieces(const OptWriterArgs& a, OptTable& t, Int c, Int k) {
   t.set_piece(c, 1, "CONSTRA-");
   t.set_piece_number(c, 2, "INT", k);
   const Int row = a.N - a.cid_base() + k;
-  if (row >= 1 && a.CIDS != nullptr) std::memcpy(rpt::pool_ptr(t.piece(c, 3)), a.CIDS + (row - 1) * a.LCID, 3 * sizeof(Int));
+  if (row >= 1 && a.CIDS != nullptr)
+    std::memcpy(rpt::pool_ptr(t.piece(c, 3)), a.CIDS + (row - 1) * a.LCID, 3 * sizeof(Int));
   t.set_piece(c, 5, "TOL=");
   const Int e = a.N - a.NDEC + k;
   Real tol = e >= 1 ? a.TOL(e) : rmiss();

@@ -17,50 +17,50 @@ namespace cvb {
 // The 52 arguments by position. Positions no writer reads keep a place so
 // that the binding stays one line per position.
 struct OptWriterArgs {
-  Int BLOCK = 0;               //  1 the block
-  Slots<const Int> IRES;       //  2 results: 1 report level, 5 status, 16, 18 terminal level
-  const Int* IDENT = nullptr;  //  4 identity vector: 1-2 block ID, 17-19 method
-  const Int* IDENT2 = nullptr; //  5 second identity vector
-  Slots<const Int> ICONV;      //  6 convergence vector
-  Slots<const Int> IPARAM;     //  8 integer method parameters
-  Slots<const Int> ENTRY;      // 10 variable entries (NVAR)
-  Int NVAR = 0;                // 11 number of the block's variables
-  Slots<const Int> CONRW;      // 12 the constraints' rows in the spec table (NCENT)
-  Int NCON = 0;                // 13 C, the number of constraints (BOBYQA: S, sizes the names)
-  Slots<const Int> CODES;      // 14 variable codes (N)
-  Slots<Int> FLAGS;            // 15 flags and constraint status words
-  Int N = 0;                   // 16 number of variables
-  Slots<const Int> IWORK;      // 17 SQP: the driver's IWORK
-  const Int* KIW = nullptr;    // 18 SQP: its KIW (read by the SQP writer only)
-  Slots<Real> RPARAM;          // 19 real method parameters (the histories)
-  Slots<const Real> NEWX;      // 21
-  Slots<const Real> X;         // 22
-  Slots<const Real> ERR;       // 23
-  Slots<const Real> TOL;       // 24
-  Slots<const Real> XMIN;      // 25
-  Slots<const Real> XMAX;      // 26
-  Slots<const Real> SCALE;     // 27
-  Slots<const Real> RWORK;     // 28 BOBYQA: slot 1 the initial trust-region radius
-  const Int* T[12] = {};       // 30-41 the variable tables and the spec tables, T[0] is argument 30
-  Int* HEADER = nullptr;       // 42 report-header vector (slots 6-7 written)
-  Real OBJ = 0.0;              // 43 the objective value
-  Int NDEC = 0;                // 46 varied (decision) variables
-  Int M = 0;                   // 47 functions (SQP: NTEAR + C; BOBYQA: constraints)
-  Int LCID = 0;                // 49 row width of the constraint identifiers
-  const Int* CIDS = nullptr;   // 51 constraint identifiers (words 1-3 of a row)
-  Int NCENT = 0;               // 52 constraint entries in CONRW
+  Int BLOCK = 0;                //  1 the block
+  Slots<const Int> IRES;        //  2 results: 1 report level, 5 status, 16, 18 terminal level
+  const Int* IDENT = nullptr;   //  4 identity vector: 1-2 block ID, 17-19 method
+  const Int* IDENT2 = nullptr;  //  5 second identity vector
+  Slots<const Int> ICONV;       //  6 convergence vector
+  Slots<const Int> IPARAM;      //  8 integer method parameters
+  Slots<const Int> ENTRY;       // 10 variable entries (NVAR)
+  Int NVAR = 0;                 // 11 number of the block's variables
+  Slots<const Int> CONRW;       // 12 the constraints' rows in the spec table (NCENT)
+  Int NCON = 0;                 // 13 C, the number of constraints (BOBYQA: S, sizes the names)
+  Slots<const Int> CODES;       // 14 variable codes (N)
+  Slots<Int> FLAGS;             // 15 flags and constraint status words
+  Int N = 0;                    // 16 number of variables
+  Slots<const Int> IWORK;       // 17 SQP: the driver's IWORK
+  const Int* KIW = nullptr;     // 18 SQP: its KIW (read by the SQP writer only)
+  Slots<Real> RPARAM;           // 19 real method parameters (the histories)
+  Slots<const Real> NEWX;       // 21
+  Slots<const Real> X;          // 22
+  Slots<const Real> ERR;        // 23
+  Slots<const Real> TOL;        // 24
+  Slots<const Real> XMIN;       // 25
+  Slots<const Real> XMAX;       // 26
+  Slots<const Real> SCALE;      // 27
+  Slots<const Real> RWORK;      // 28 BOBYQA: slot 1 the initial trust-region radius
+  const Int* T[12] = {};        // 30-41 the variable tables and the spec tables, T[0] is argument 30
+  Int* HEADER = nullptr;        // 42 report-header vector (slots 6-7 written)
+  Real OBJ = 0.0;               // 43 the objective value
+  Int NDEC = 0;                 // 46 varied (decision) variables
+  Int M = 0;                    // 47 functions (SQP: NTEAR + C; BOBYQA: constraints)
+  Int LCID = 0;                 // 49 row width of the constraint identifiers
+  const Int* CIDS = nullptr;    // 51 constraint identifiers (words 1-3 of a row)
+  Int NCENT = 0;                // 52 constraint entries in CONRW
 
   // Named slots.
   Int report_level() const { return IRES(kResultsReportLevel); }
   Int status() const { return IRES(kResultsStatus); }
   Int terminal_level() const { return IRES(kResultsTerminalLevel); }
   Int ntear_streams() const { return ICONV(3); }
-  Int cid_base() const { return ICONV(8); }       // identifier rows from N - this + 1
+  Int cid_base() const { return ICONV(8); }  // identifier rows from N - this + 1
   Int total() const { return ICONV(16) - 1; }
   Int kind() const { return ICONV(18); }
-  Int sense() const { return ICONV(28); }          // 0: objective shown negated
-  Int history_wanted() const { return ICONV(33); } // SQP: 1 reports the history
-  Int last_iteration() const { return ICONV(36); } // SQP: K
+  Int sense() const { return ICONV(28); }           // 0: objective shown negated
+  Int history_wanted() const { return ICONV(33); }  // SQP: 1 reports the history
+  Int last_iteration() const { return ICONV(36); }  // SQP: K
   Int lastloop() const { return ICONV(38); }
   Int calc_tears() const { return ICONV(45); }
   // The tables by their writer position (kVTAB1 .. kLCONTB, 30 to 40).
@@ -77,11 +77,11 @@ enum WriterTable : Int {
   kVTAB3 = 32,  // variable table 3
   kVTAB2 = 33,  // variable table 2 and its row width
   kLVTAB2 = 34,
-  kVTAB6 = 35,  // variable table 6
-  kSPCTAB = 36, // spec table and its row width
+  kVTAB6 = 35,   // variable table 6
+  kSPCTAB = 36,  // spec table and its row width
   kLSPCTB = 37,
   kSPCTB3 = 38,
-  kCONTAB = 39, // constraint table (words 1-3 the name) and its row width
+  kCONTAB = 39,  // constraint table (words 1-3 the name) and its row width
   kLCONTB = 40,
 };
 

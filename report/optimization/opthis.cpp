@@ -10,13 +10,13 @@
 #include <string>
 #include <vector>
 
-#include "frame/output.h"
 #include "cvb/block_layout.h"
+#include "frame/output.h"
 #include "report/common/consum.h"
-#include "report/convergence/cbk.h"
-#include "report/common/report_host.h"
-#include "report/optimization/opt.h"
 #include "report/common/optsum.h"
+#include "report/common/report_host.h"
+#include "report/convergence/cbk.h"
+#include "report/optimization/opt.h"
 
 namespace cvb {
 
@@ -99,10 +99,10 @@ constexpr Format kCompactDefRow{"(I4,2X,4A4,'(0)',1X,A,1X,4A4,16X,G15.8)"};
 
 constexpr Real kNoTolerance = 1.0e6;
 constexpr Real kBoundMargin = 1.0e-6;
-constexpr std::size_t kDescChars = 44;    // printed part of a description
-constexpr std::size_t kSumDescChars = 40; // stored part
+constexpr std::size_t kDescChars = 44;     // printed part of a description
+constexpr std::size_t kSumDescChars = 40;  // stored part
 constexpr Int kSumWords = 11;
-constexpr Int kFourthRealCode = 10;       // w16: constraint rows keep a fourth real
+constexpr Int kFourthRealCode = 10;  // w16: constraint rows keep a fourth real
 
 // Report levels (results slot 1) of the compact style.
 constexpr Int kLevelKeyRows = 5;  // the objective, the varied and the flagged rows
@@ -123,8 +123,8 @@ constexpr Int kFlagLowerBound = 4;
 constexpr Int kFlagUpperBound = 5;
 
 // Lines the method block keeps together.
-constexpr Int kMethodLines = 3;      // method and counts, counts equal
-constexpr Int kBoxLines = 9;         // the box of a block not converged
+constexpr Int kMethodLines = 3;  // method and counts, counts equal
+constexpr Int kBoxLines = 9;     // the box of a block not converged
 
 using Words2 = std::array<Int, 2>;
 using Words3 = std::array<Int, 3>;
@@ -210,7 +210,8 @@ struct Context {
   Words4 name_of(Int row) const {
     Words4 w{};
     std::memcpy(w.data(), t2(row, rpt::vt2::kName), sizeof w);
-    for (auto& v : w) if (v == 0) v = kBlank;
+    for (auto& v : w)
+      if (v == 0) v = kBlank;
     return w;
   }
   std::string description(Int row) const {
@@ -218,8 +219,7 @@ struct Context {
     char name[89], desc[89];
     Int nname = 0, ndesc = 0, iflag = 0, kind = 0, w14 = 0, r = row;
     const Int iopt = 0, len = 89;
-    HVA_VARLBL(a.T1, a.LT1, a.T3, a.T2, a.LT2, a.T6, &r, name, desc, &nname, &ndesc, &iflag, &kind, &w14,
-               &iopt, &len);
+    HVA_VARLBL(a.T1, a.LT1, a.T3, a.T2, a.LT2, a.T6, &r, name, desc, &nname, &ndesc, &iflag, &kind, &w14, &iopt, &len);
     return std::string(desc, static_cast<std::size_t>(std::clamp<Int>(ndesc, 0, 89)));
   }
 };
@@ -274,9 +274,18 @@ Real converted(Int uclass, Real v, Real RMISS, Words3& label) {
 class Opthis {
  public:
   explicit Opthis(const OpthisArgs& a)
-      : a_(a), N_(a.N), NTEAR_(a.N - a.NDEC), RMISS_(rmiss()), IMISS_(imiss()), full_(rpt::full_style()),
-        summary_(rpt::summary_written()), level_(a.results(kResultsReportLevel)), method_(a.ident + (rpt::kIdMethod - 1)),
-        mclass_(method_class(method_)), sqp_(mclass_ == MethodClass::kSqp), br_(a.block),
+      : a_(a),
+        N_(a.N),
+        NTEAR_(a.N - a.NDEC),
+        RMISS_(rmiss()),
+        IMISS_(imiss()),
+        full_(rpt::full_style()),
+        summary_(rpt::summary_written()),
+        level_(a.results(kResultsReportLevel)),
+        method_(a.ident + (rpt::kIdMethod - 1)),
+        mclass_(method_class(method_)),
+        sqp_(mclass_ == MethodClass::kSqp),
+        br_(a.block),
         c_{.a = a, .RMISS = RMISS_, .IMISS = IMISS_, .context = 0} {}
 
   bool method_block();
@@ -290,8 +299,14 @@ class Opthis {
   Int method_lines() const;
   void method_summary(bool equal) const;
   std::vector<Row> collect_rows() const;
-  void full_row(const Row& r, int pass, Int nrows, Int& position, Int& table_status, Int& vposition,
-                Int& vstatus, rpt::Scratch& area) const;
+  void full_row(const Row& r,
+                int pass,
+                Int nrows,
+                Int& position,
+                Int& table_status,
+                Int& vposition,
+                Int& vstatus,
+                rpt::Scratch& area) const;
   void compact_row(const Row& r) const;
   void terminal_row(const Row& r, bool& head) const;
 
@@ -327,8 +342,15 @@ Int Opthis::method_lines() const {
 }
 
 void Opthis::method_summary(bool equal) const {
-  OptsumArgs o{.ISTAT = a_.status, .IDENT = a_.ident, .C1 = a_.total, .C2 = a_.lastloop, .C3 = IMISS_,
-               .C4 = IMISS_, .MCLASS = static_cast<Int>(mclass_), .OBJ = &a_.objective, .BLOCK = a_.block};
+  OptsumArgs o{.ISTAT = a_.status,
+               .IDENT = a_.ident,
+               .C1 = a_.total,
+               .C2 = a_.lastloop,
+               .C3 = IMISS_,
+               .C4 = IMISS_,
+               .MCLASS = static_cast<Int>(mclass_),
+               .OBJ = &a_.objective,
+               .BLOCK = a_.block};
   if (sqp_) {
     o.C1 = equal ? a_.count2 : IMISS_;
     o.C2 = a_.count2;
@@ -346,8 +368,7 @@ bool Opthis::method_block() {
   rpt::keep(method_lines(), a_.header);
   std::array<Int, 4> text{};
   pack_words(converged() ? "CONVERGED" : "NOT CONVERGED", text.data(), 4);
-  put(a_.unit, kMethodLine,
-      List{}.add(method_[0]).add(method_[1]).add(method_[2]).add(std::span<const Int>(text)));
+  put(a_.unit, kMethodLine, List{}.add(method_[0]).add(method_[1]).add(method_[2]).add(std::span<const Int>(text)));
   if (sqp_ && !equal) {
     put(a_.unit, kSqpUnequal, List{}.add(a_.total).add(a_.count2).add(a_.lastloop));
   } else if (sqp_) {
@@ -384,7 +405,8 @@ void Opthis::constraints() const {
     Words3 name = blank3();
     const Int row = N_ - w7 + k;
     if (row >= 1 && a_.names != nullptr) std::memcpy(name.data(), a_.names + (row - 1) * a_.lnames, sizeof name);
-    for (auto& w : name) if (w == 0) w = kBlank;
+    for (auto& w : name)
+      if (w == 0) w = kBlank;
     const Real err = a_.ERR(NTEAR_ + k);
     rpt::keep(1, a_.header);
     if (summary_) {
@@ -398,10 +420,23 @@ void Opthis::constraints() const {
       }
       if (k == a_.NCON) position = kPosLast;
       if (a_.NCON == 1) position = kPosOnly;
-      CVB_CONSUM({.KIND = kSumConstraints, .NROWS = a_.NCON, .NAME = name.data(), .NNAME = 3, .R5 = err,
-                  .R6 = *rpt::initv_real(), .R7 = *rpt::initv_real(), .R8 = fourth, .TEXT = rpt::initv_int(),
-                  .FLAG = word, .TEXT8 = rpt::initv_int(), .IPOS = position, .IDENT = a_.ident, .NIDENT = 0,
-                  .LDESC = *rpt::initv_int(), .ISTAT = &table_status, .BLOCK = a_.block});
+      CVB_CONSUM({.KIND = kSumConstraints,
+                  .NROWS = a_.NCON,
+                  .NAME = name.data(),
+                  .NNAME = 3,
+                  .R5 = err,
+                  .R6 = *rpt::initv_real(),
+                  .R7 = *rpt::initv_real(),
+                  .R8 = fourth,
+                  .TEXT = rpt::initv_int(),
+                  .FLAG = word,
+                  .TEXT8 = rpt::initv_int(),
+                  .IPOS = position,
+                  .IDENT = a_.ident,
+                  .NIDENT = 0,
+                  .LDESC = *rpt::initv_int(),
+                  .ISTAT = &table_status,
+                  .BLOCK = a_.block});
       position += 1;
     }
     put(a_.unit, kConstraint, List{}.add(k).add(std::span<const Int>(name)).add(err).add(word));
@@ -457,8 +492,14 @@ std::vector<Row> Opthis::collect_rows() const {
 
 // A row of the full style in report units, and its summary row.
 // Its summary rows pass NIDENT 0, as the constraint rows do (see there).
-void Opthis::full_row(const Row& r, int pass, Int nrows, Int& position, Int& table_status, Int& vposition,
-                      Int& vstatus, rpt::Scratch& area) const {
+void Opthis::full_row(const Row& r,
+                      int pass,
+                      Int nrows,
+                      Int& position,
+                      Int& table_status,
+                      Int& vposition,
+                      Int& vstatus,
+                      rpt::Scratch& area) const {
   rpt::keep(1, a_.header);
   Words3 label = blank3();
   Real value = converted(r.uclass, r.kind == kKindVaried ? r.newx : r.gx, RMISS_, label);
@@ -480,16 +521,39 @@ void Opthis::full_row(const Row& r, int pass, Int nrows, Int& position, Int& tab
   const std::string desc = rpt::pad(r.desc.substr(0, std::min(r.desc.size(), kDescChars)), kDescChars);
   if (is_tear(r.kind)) {
     put(a_.unit, kTearRow,
-        List{}.add(r.i).add(std::span<const Int>(r.name)).add(std::span<const Int>(r.sid))
-            .add(std::span<const Int>(r.sub)).add(std::span<const Int>(r.comp))
-            .add(std::span<const Int>(r.attr)).add(std::span<const Int>(r.elem))
-            .add(std::span<const Int>(label)).add(value).add(x).add(r.errtol).add(r.flag));
+        List{}
+            .add(r.i)
+            .add(std::span<const Int>(r.name))
+            .add(std::span<const Int>(r.sid))
+            .add(std::span<const Int>(r.sub))
+            .add(std::span<const Int>(r.comp))
+            .add(std::span<const Int>(r.attr))
+            .add(std::span<const Int>(r.elem))
+            .add(std::span<const Int>(label))
+            .add(value)
+            .add(x)
+            .add(r.errtol)
+            .add(r.flag));
   } else if (r.kind == kKindVaried) {
-    put(a_.unit, kVariedRow, List{}.add(r.i).add(std::span<const Int>(r.name)).add(std::string_view(desc))
-                                 .add(std::span<const Int>(label)).add(value).add(x));
+    put(a_.unit, kVariedRow,
+        List{}
+            .add(r.i)
+            .add(std::span<const Int>(r.name))
+            .add(std::string_view(desc))
+            .add(std::span<const Int>(label))
+            .add(value)
+            .add(x));
   } else {
-    put(a_.unit, kCalcRow, List{}.add(r.i).add(std::span<const Int>(r.name)).add(std::string_view(desc))
-                               .add(std::span<const Int>(label)).add(value).add(x).add(r.errtol).add(r.flag));
+    put(a_.unit, kCalcRow,
+        List{}
+            .add(r.i)
+            .add(std::span<const Int>(r.name))
+            .add(std::string_view(desc))
+            .add(std::span<const Int>(label))
+            .add(value)
+            .add(x)
+            .add(r.errtol)
+            .add(r.flag));
   }
 
   if (!summary_ || !area.taken()) return;
@@ -503,8 +567,8 @@ void Opthis::full_row(const Row& r, int pass, Int nrows, Int& position, Int& tab
       rpt::pool_i(d + 2 + 2 * static_cast<Int>(j)) = (*ids[j])[1];
     }
   } else {
-    pack_words(rpt::pad(r.desc.substr(0, std::min(r.desc.size(), kSumDescChars)), kSumDescChars),
-               rpt::pool_ptr(d + 1), 10);
+    pack_words(rpt::pad(r.desc.substr(0, std::min(r.desc.size(), kSumDescChars)), kSumDescChars), rpt::pool_ptr(d + 1),
+               10);
   }
   if (r.kind == kKindVaried) {
     Int pos = vposition;
@@ -515,10 +579,23 @@ void Opthis::full_row(const Row& r, int pass, Int nrows, Int& position, Int& tab
     const bool at_hi = hi != RMISS_ && value > hi - kBoundMargin;
     const bool at_lo = lo != RMISS_ && value < lo + kBoundMargin;
     const Int bound = at_hi ? kFlagUpperBound : at_lo ? kFlagLowerBound : kFlagFree;
-    CVB_CONSUM({.KIND = kSumVaried, .NROWS = a_.NDEC, .NAME = r.name.data(), .NNAME = 4, .R5 = value, .R6 = x,
-                .R7 = lo, .R8 = hi, .TEXT = label.data(), .FLAG = bound, .TEXT8 = rpt::initv_int(),
-                .IPOS = pos, .IDENT = a_.ident, .NIDENT = 0, .LDESC = *rpt::initv_int(),
-                .ISTAT = &vstatus, .BLOCK = a_.block});
+    CVB_CONSUM({.KIND = kSumVaried,
+                .NROWS = a_.NDEC,
+                .NAME = r.name.data(),
+                .NNAME = 4,
+                .R5 = value,
+                .R6 = x,
+                .R7 = lo,
+                .R8 = hi,
+                .TEXT = label.data(),
+                .FLAG = bound,
+                .TEXT8 = rpt::initv_int(),
+                .IPOS = pos,
+                .IDENT = a_.ident,
+                .NIDENT = 0,
+                .LDESC = *rpt::initv_int(),
+                .ISTAT = &vstatus,
+                .BLOCK = a_.block});
     vposition = pos + 1;
   } else {
     Int pos = position;
@@ -527,10 +604,23 @@ void Opthis::full_row(const Row& r, int pass, Int nrows, Int& position, Int& tab
     } else if (position + 1 == nrows) {
       pos = kPosLast;
     }
-    CVB_CONSUM({.KIND = pass == 1 ? kSumOptTears : -kSumOptTears, .NROWS = nrows, .NAME = r.name.data(),
-                .NNAME = 4, .R5 = value, .R6 = x, .R7 = r.errtol, .R8 = *rpt::initv_real(),
-                .TEXT = label.data(), .FLAG = r.flag, .TEXT8 = rpt::initv_int(), .IPOS = pos,
-                .IDENT = a_.ident, .NIDENT = 0, .LDESC = d, .ISTAT = &table_status, .BLOCK = a_.block});
+    CVB_CONSUM({.KIND = pass == 1 ? kSumOptTears : -kSumOptTears,
+                .NROWS = nrows,
+                .NAME = r.name.data(),
+                .NNAME = 4,
+                .R5 = value,
+                .R6 = x,
+                .R7 = r.errtol,
+                .R8 = *rpt::initv_real(),
+                .TEXT = label.data(),
+                .FLAG = r.flag,
+                .TEXT8 = rpt::initv_int(),
+                .IPOS = pos,
+                .IDENT = a_.ident,
+                .NIDENT = 0,
+                .LDESC = d,
+                .ISTAT = &table_status,
+                .BLOCK = a_.block});
     position = pos + 1;
   }
 }
@@ -540,17 +630,41 @@ void Opthis::compact_row(const Row& r) const {
   const std::string desc = rpt::pad(r.desc.substr(0, std::min(r.desc.size(), kDescChars)), kDescChars);
   if (is_tear(r.kind)) {
     put(a_.unit, kCompactTearRow,
-        List{}.add(r.i).add(std::span<const Int>(r.name)).add(r.kind).add(std::span<const Int>(r.sid))
-            .add(std::span<const Int>(r.sub)).add(std::span<const Int>(r.comp))
-            .add(std::span<const Int>(r.attr)).add(std::span<const Int>(r.elem))
-            .add(r.newx).add(r.gx).add(r.x).add(r.errtol).add(r.flag));
+        List{}
+            .add(r.i)
+            .add(std::span<const Int>(r.name))
+            .add(r.kind)
+            .add(std::span<const Int>(r.sid))
+            .add(std::span<const Int>(r.sub))
+            .add(std::span<const Int>(r.comp))
+            .add(std::span<const Int>(r.attr))
+            .add(std::span<const Int>(r.elem))
+            .add(r.newx)
+            .add(r.gx)
+            .add(r.x)
+            .add(r.errtol)
+            .add(r.flag));
   } else if (r.kind == kKindCalcTear) {
-    put(a_.unit, kCompactCalcRow, List{}.add(r.i).add(std::span<const Int>(r.name)).add(kKindCalcTear)
-                                      .add(std::string_view(desc)).add(r.newx).add(r.gx).add(r.x)
-                                      .add(r.errtol).add(r.flag));
+    put(a_.unit, kCompactCalcRow,
+        List{}
+            .add(r.i)
+            .add(std::span<const Int>(r.name))
+            .add(kKindCalcTear)
+            .add(std::string_view(desc))
+            .add(r.newx)
+            .add(r.gx)
+            .add(r.x)
+            .add(r.errtol)
+            .add(r.flag));
   } else {
-    put(a_.unit, kCompactVariedRow, List{}.add(r.i).add(std::span<const Int>(r.name)).add(kKindVaried)
-                                        .add(std::string_view(desc)).add(r.newx).add(r.x));
+    put(a_.unit, kCompactVariedRow,
+        List{}
+            .add(r.i)
+            .add(std::span<const Int>(r.name))
+            .add(kKindVaried)
+            .add(std::string_view(desc))
+            .add(r.newx)
+            .add(r.x));
   }
 }
 
@@ -563,8 +677,8 @@ void Opthis::terminal_row(const Row& r, bool& head) const {
   if (r.kind == kKindVaried) {
     terminal(kTermVaried, List{}.add(std::span<const Int>(r.name)).add(kKindVaried).add(r.newx).add(r.x));
   } else {
-    terminal(kTermRow, List{}.add(std::span<const Int>(r.name)).add(r.kind).add(r.newx).add(r.gx)
-                           .add(r.x).add(r.errtol));
+    terminal(kTermRow,
+             List{}.add(std::span<const Int>(r.name)).add(r.kind).add(r.newx).add(r.gx).add(r.x).add(r.errtol));
   }
 }
 
@@ -622,16 +736,27 @@ void Opthis::defined_variables() const {
     if (row > 0 && c_.t1(row, rpt::vt1::kUnitClass) != 0) {
       std::memcpy(unit.data(), c_.t2(row, rpt::vt2::kUnitLabel), sizeof unit);
     }
-    for (auto& w : unit) if (w == 0) w = kBlank;
+    for (auto& w : unit)
+      if (w == 0) w = kBlank;
     const std::string d0 = c_.description(row);
     const std::string desc = rpt::pad(d0.substr(0, std::min(d0.size(), kDescChars)), kDescChars);
     const Real v = br_.defined_value(j);
     if (full_) {
-      put(a_.unit, kDefRow, List{}.add(N_ + j).add(std::span<const Int>(name)).add(std::string_view(desc))
-                                .add(std::span<const Int>(unit).subspan(0, 3)).add(v));
+      put(a_.unit, kDefRow,
+          List{}
+              .add(N_ + j)
+              .add(std::span<const Int>(name))
+              .add(std::string_view(desc))
+              .add(std::span<const Int>(unit).subspan(0, 3))
+              .add(v));
     } else {
-      put(a_.unit, kCompactDefRow, List{}.add(N_ + j).add(std::span<const Int>(name)).add(std::string_view(desc))
-                                       .add(std::span<const Int>(unit)).add(v));
+      put(a_.unit, kCompactDefRow,
+          List{}
+              .add(N_ + j)
+              .add(std::span<const Int>(name))
+              .add(std::string_view(desc))
+              .add(std::span<const Int>(unit))
+              .add(v));
     }
   }
 }

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "frame/output.h"
-#include "report/convergence/cbk.h"
 #include "report/common/report_host.h"
+#include "report/convergence/cbk.h"
 #include "report/optimization/opt.h"
 
 namespace cvb {
@@ -30,8 +30,7 @@ constexpr Format kTearPassN{"(33X,A)"};
 constexpr Format kCalcPass{
     "(6X,'ITER ',I3,' FOR FORTRAN TEARS: ',2('(',2A4,1X,2A4,')',$,4X)/1(34X,2('(',2A4,1X,2A4,')',$,4X)))"};
 constexpr Format kCalcRep2{"(5X,'FORTRAN TEARS: ',2('(',2A4,1X,2A4,')',$,4X))"};
-constexpr Format kCalcRep{
-    "(5X,'FORTRAN TEARS: ',2('(',2A4,1X,2A4,')',$,4X)/1(20X,2('(',2A4,1X,2A4,')',$,4X)))"};
+constexpr Format kCalcRep{"(5X,'FORTRAN TEARS: ',2('(',2A4,1X,2A4,')',$,4X)/1(20X,2('(',2A4,1X,2A4,')',$,4X)))"};
 constexpr Format kConRep1{"(5X,'CONSTRAINTS: ',A)"};
 constexpr Format kConRepN{"(18X,A)"};
 
@@ -65,7 +64,10 @@ std::vector<std::string> name_lines(const Int* items, Int n) {
   return out;
 }
 
-void print_lines(Int unit, const std::vector<std::string>& lines, const Format& first, const Format& rest,
+void print_lines(Int unit,
+                 const std::vector<std::string>& lines,
+                 const Format& first,
+                 const Format& rest,
                  const Int* pass = nullptr) {
   for (std::size_t i = 0; i < lines.size(); ++i) {
     List l;

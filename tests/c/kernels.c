@@ -11,7 +11,7 @@
 
 static int failures = 0;
 
-static void check(int ok, const char *what) {
+static void check(int ok, const char* what) {
   if (!ok) {
     fprintf(stderr, "FAILED: %s\n", what);
     ++failures;
@@ -29,7 +29,7 @@ static int near(double a, double b, double tol) { return absval(a - b) <= tol; }
 #define U NULL
 
 /* x1^2 + x2^2 = 5 and x1 - x2 = -1: the root (1, 2). */
-static void circle_line(const double *x, double *f) {
+static void circle_line(const double* x, double* f) {
   f[0] = x[0] * x[0] + x[1] * x[1] - 5.0;
   f[1] = x[0] - x[1] + 1.0;
 }
@@ -45,8 +45,8 @@ static void mltvar_case(void) {
   for (int k = 0; k < HMT_YSOLVE_NPARAM + n; ++k) RPARAM[k] = RMISS;
   for (int64_t IC = 1; IC <= 100; ++IC) {
     circle_line(X, F);
-    CVB_MLTVAR(X, XOLD, &N, F, FOLD, &NSPEC, TOL, &IGO, &ISTAT, INFO, U, &IC, RWORK, U, IWORK, U,
-               RSCR, U, ISCR, U, RPARAM, U, IPARAM, U, XMIN, XMAX);
+    CVB_MLTVAR(X, XOLD, &N, F, FOLD, &NSPEC, TOL, &IGO, &ISTAT, INFO, U, &IC, RWORK, U, IWORK, U, RSCR, U, ISCR, U,
+               RPARAM, U, IPARAM, U, XMIN, XMAX);
     if (ISTAT != 2) break; /* IGO stays as the host set it */
   }
   check(IGO == 1 && ISTAT == 0, "CVB_MLTVAR converges (ISTAT 0, IGO left)");
@@ -55,7 +55,7 @@ static void mltvar_case(void) {
 
 /* One design spec, x^2 - 2 on 0..2 from 1; variant 1 plain secant, 2
  * bracketing secant, 0 interval halving. */
-static void single_spec_case(int64_t variant, const char *what) {
+static void single_spec_case(int64_t variant, const char* what) {
   const int64_t N = 1, NIWORK = 20;
   double X = 1.0, XOLD = 0, F = 0, FOLD = 0, TOL = 1e-10, XMIN = 0.0, XMAX = 2.0;
   double RWORK[40] = {0}, RSCR[4] = {0}, RPARAM[10];
@@ -70,11 +70,11 @@ static void single_spec_case(int64_t variant, const char *what) {
       break;
     }
     if (variant == 0)
-      CVB_INHALF(&X, &XOLD, &N, &F, &FOLD, &N, &TOL, &IGO, &ISTAT, INFO, U, &IC, RWORK, U, IWORK,
-                 &NIWORK, RSCR, U, ISCR, U, RPARAM, U, IPARAM, U, &XMIN, &XMAX);
+      CVB_INHALF(&X, &XOLD, &N, &F, &FOLD, &N, &TOL, &IGO, &ISTAT, INFO, U, &IC, RWORK, U, IWORK, &NIWORK, RSCR, U,
+                 ISCR, U, RPARAM, U, IPARAM, U, &XMIN, &XMAX);
     else
-      CVB_SECANI(&X, &XOLD, &N, &F, &FOLD, &N, &TOL, &IGO, &ISTAT, INFO, U, &IC, RWORK, U, IWORK,
-                 &NIWORK, RSCR, U, ISCR, U, RPARAM, U, IPARAM, U, &XMIN, &XMAX);
+      CVB_SECANI(&X, &XOLD, &N, &F, &FOLD, &N, &TOL, &IGO, &ISTAT, INFO, U, &IC, RWORK, U, IWORK, &NIWORK, RSCR, U,
+                 ISCR, U, RPARAM, U, IPARAM, U, &XMIN, &XMAX);
     if (IGO == 0) break;
   }
   char label[80];
@@ -99,8 +99,8 @@ static void bryspc_case(void) {
       break;
     }
     IGO = 1;
-    CVB_BRYSPC(X, XOLD, &N, F, FOLD, &N, TOL, &IGO, &ISTAT, INFO, U, &IC, RWORK, U, IWORK, U,
-               RSCR, U, ISCR, U, RPARAM, U, IPARAM, U, XMIN, XMAX);
+    CVB_BRYSPC(X, XOLD, &N, F, FOLD, &N, TOL, &IGO, &ISTAT, INFO, U, &IC, RWORK, U, IWORK, U, RSCR, U, ISCR, U, RPARAM,
+               U, IPARAM, U, XMIN, XMAX);
     if (IGO == 0) break;
   }
   check(converged && near(X[0], 1.0, 1e-5) && near(X[1], 2.0, 1e-5), "CVB_BRYSPC converges to (1, 2)");
@@ -131,9 +131,8 @@ static void brynew_case(void) {
     memcpy(P27, F, sizeof F);
     memcpy(P28, X, sizeof X);
     IGO = 1;
-    CVB_BRYNEW(X, XOLD, &N, F, FOLD, &NSPEC, TOL, &IGO, &ISTAT, INFO, U, &IC, RWORK, U, IWORK, U,
-               RSCR, U, ISCR, U, RPARAM, U, IPARAM, U, XMIN, XMAX, P27, P28, P29, &P30, P31, P32,
-               P33, P34);
+    CVB_BRYNEW(X, XOLD, &N, F, FOLD, &NSPEC, TOL, &IGO, &ISTAT, INFO, U, &IC, RWORK, U, IWORK, U, RSCR, U, ISCR, U,
+               RPARAM, U, IPARAM, U, XMIN, XMAX, P27, P28, P29, &P30, P31, P32, P33, P34);
     if (IGO == 0) break;
   }
   check(converged && near(X[0], 3.0, 1e-8) && near(X[1], 1.5, 1e-8), "CVB_BRYNEW converges to (3, 1.5)");
@@ -151,8 +150,8 @@ static void optcpx_case(void) {
   for (int64_t IC = 1; IC <= 20000; ++IC) {
     FOBJ = (X[0] - 1) * (X[0] - 1) + (X[1] - 2) * (X[1] - 2);
     F[0] = 2.0 - X[0] - X[1];
-    CVB_OPTCPX(X, XOLD, &N, F, FOLD, U, U, &IGO, &ISTAT, INFO, U, &IC, RWORK, U, IWORK, U, U, U, U,
-               U, RPARAM, U, IPARAM, U, XMIN, XMAX, &FOBJ, U, U, U, U, U, &M, &KFLAG);
+    CVB_OPTCPX(X, XOLD, &N, F, FOLD, U, U, &IGO, &ISTAT, INFO, U, &IC, RWORK, U, IWORK, U, U, U, U, U, RPARAM, U,
+               IPARAM, U, XMIN, XMAX, &FOBJ, U, U, U, U, U, &M, &KFLAG);
     if (IWORK[1] < 1 || IWORK[1] > 4) break;
   }
   check(IWORK[1] == -1 && ISTAT == 1 && KFLAG == 0, "CVB_OPTCPX converges");
@@ -162,8 +161,8 @@ static void optcpx_case(void) {
   /* The iteration line prints words 4, 3, 1 and 2 of the block. */
   const int64_t MODE = 4, K = k, ITRACE = 1, ITERM = 0;
   cvbhost_clear_output(CVBHOST_TRACE);
-  CVB_OPTPR(&MODE, &N, X, &M, F, XMAX, XMIN, RWORK, RWORK, &FOBJ, &FOBJ, &FOBJ, RWORK, RWORK, RWORK,
-            RWORK, &K, &ITRACE, &ITERM);
+  CVB_OPTPR(&MODE, &N, X, &M, F, XMAX, XMIN, RWORK, RWORK, &FOBJ, &FOBJ, &FOBJ, RWORK, RWORK, RWORK, RWORK, &K, &ITRACE,
+            &ITERM);
   char want[40];
   snprintf(want, sizeof want, "ITERATION%4lld ENTERING VERTEX%3lld", (long long)CVB_OPCPX1.ITER,
            (long long)CVB_OPCPX1.IWORST);
@@ -180,16 +179,16 @@ static void optbqa_case(void) {
   static double RPARAM[lhist - 1 + (maxfun + 1) * (n + 3)];
   int64_t IPARAM[4] = {maxfun, IMISS, 1, 2}, IWORK[4] = {0}, INFO[18] = {4};
   int64_t IGO = 0, ISTAT = 2;
-  RPARAM[0] = 0.2;   /* RHOBEG, scaled units */
-  RPARAM[1] = 1e-7;  /* RHOEND */
+  RPARAM[0] = 0.2;  /* RHOBEG, scaled units */
+  RPARAM[1] = 1e-7; /* RHOEND */
   RPARAM[2] = 1.0;
   RPARAM[3] = 10.0;
   RPARAM[4] = 10.0;
   RPARAM[5] = RMISS;
   for (int64_t IC = 1; IC <= maxfun + 10 && ISTAT == 2; ++IC) {
     FOBJ = (X[0] - 2) * (X[0] - 2) + (X[1] + 0.5) * (X[1] + 0.5);
-    CVB_OPTBQA(X, XOLD, &N, F, FOLD, &N, TOL, &IGO, &ISTAT, INFO, U, &IC, RWORK, U, IWORK, U, U, U,
-               U, U, RPARAM, U, IPARAM, U, XMIN, XMAX, &FOBJ, &NEQ, U, U, U, U, &M);
+    CVB_OPTBQA(X, XOLD, &N, F, FOLD, &N, TOL, &IGO, &ISTAT, INFO, U, &IC, RWORK, U, IWORK, U, U, U, U, U, RPARAM, U,
+               IPARAM, U, XMIN, XMAX, &FOBJ, &NEQ, U, U, U, U, &M);
   }
   check(ISTAT == 1 && IGO == 1, "CVB_OPTBQA finishes (ISTAT 1)");
   check(near(X[0], 1.0, 1e-6) && near(X[1], -0.5, 1e-5), "CVB_OPTBQA ends at (1, -0.5)");
@@ -219,10 +218,10 @@ static void opt_report_case(void) {
   iparam[1] = 4;
   memcpy(&ident[16], "COMP    LEX             ", 24);
   cvbhost_clear_output(CVBHOST_REPORT);
-  CVB_CMPLXR(&block, ires, U, ident, U, iconv, U, iparam, U, &zero, &nvar, &zero, &ncon, &zero, flags, &n, U, U,
-             rparam, U, v, v, v, v, v, v, v, v, U, &zero, &zero, &zero, &zero, &zero, &zero, &zero, &zero, &zero,
-             &zero, &zero, U, header, &obj, U, U, &ndec, &m, U, &lcids, U, &zero, &zero);
-  const char *rep = cvbhost_output(CVBHOST_REPORT);
+  CVB_CMPLXR(&block, ires, U, ident, U, iconv, U, iparam, U, &zero, &nvar, &zero, &ncon, &zero, flags, &n, U, U, rparam,
+             U, v, v, v, v, v, v, v, v, U, &zero, &zero, &zero, &zero, &zero, &zero, &zero, &zero, &zero, &zero, &zero,
+             U, header, &obj, U, U, &ndec, &m, U, &lcids, U, &zero, &zero);
+  const char* rep = cvbhost_output(CVBHOST_REPORT);
   check(strstr(rep, "MAXIT=   50 NPOINT =    4") != NULL, "CVB_CMPLXR prints its parameters");
   check(strstr(rep, "METHOD: COMPLEX       STATUS: CONVERGED") != NULL, "CVB_CMPLXR prints its status");
   check(strstr(rep, "OBJECTIVE FUNCTION VALUE =    2.5000") != NULL, "CVB_CMPLXR prints the objective");
@@ -245,22 +244,22 @@ static void optiph_case(void) {
   int64_t IWORK[liwork] = {0}, IPARAM[25] = {0}, INFO[20] = {0}, IVDESC[ldesc * (n + m)] = {0};
   int64_t IGO = 1, ISTAT = 0, KFLAG = 0, IC;
   for (int k = 0; k < lrparam; ++k) RPARAM[k] = RMISS;
-  RPARAM[0] = 1.0;                    /* feasibility tolerance of the library */
-  RPARAM[2] = 1e-6;                   /* objective tolerance */
-  RPARAM[12] = RPARAM[13] = 1e-6;     /* relative steps */
+  RPARAM[0] = 1.0;                /* feasibility tolerance of the library */
+  RPARAM[2] = 1e-6;               /* objective tolerance */
+  RPARAM[12] = RPARAM[13] = 1e-6; /* relative steps */
   IPARAM[2] = p;
   IPARAM[16] = 10;
   IPARAM[17] = 1;
   IPARAM[18] = 2;
-  IPARAM[19] = 1;                     /* KALG */
+  IPARAM[19] = 1; /* KALG */
   IPARAM[24] = 1;
   int64_t perturbed[4] = {-1, -1, -1, -1};
   for (IC = 1; IC <= 400; ++IC) {
     FOBJ = (X[0] - 1) * (X[0] - 1) + (X[1] - 2) * (X[1] - 2);
     F[0] = 2.0 - X[0] - X[1];
-    CVB_OPTIPH(X, XOLD, &N, F, FOLD, &NDEC, TOL, &IGO, &ISTAT, INFO, U, &IC, RWORK, &LRWORK, IWORK, &KIW,
-               RSCR, U, IVDESC, U, RPARAM, U, IPARAM, U, XMIN, XMAX, &FOBJ, &NEQ, &NINEQ, &NCON, &KIW31,
-               &NUNCV, &M, &KFLAG, &LDESC);
+    CVB_OPTIPH(X, XOLD, &N, F, FOLD, &NDEC, TOL, &IGO, &ISTAT, INFO, U, &IC, RWORK, &LRWORK, IWORK, &KIW, RSCR, U,
+               IVDESC, U, RPARAM, U, IPARAM, U, XMIN, XMAX, &FOBJ, &NEQ, &NINEQ, &NCON, &KIW31, &NUNCV, &M, &KFLAG,
+               &LDESC);
     if (IC <= 3) perturbed[IC] = HDM_PERTB[0];
     if (ISTAT != 2) break;
   }

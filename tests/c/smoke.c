@@ -4,7 +4,7 @@
 #include <cvb/refhost.h>
 #include <stdio.h>
 
-static int check(int ok, const char *what) {
+static int check(int ok, const char* what) {
   if (!ok) fprintf(stderr, "FAILED: %s\n", what);
   return ok ? 0 : 1;
 }

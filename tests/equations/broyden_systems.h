@@ -12,7 +12,11 @@
 namespace cvbtest::systems {
 
 inline System rosenbrock() {
-  return {"rosenbrock", {-1.2, 1.0}, {-5, -5}, {5, 5}, {1e-8, 1e-8},
+  return {"rosenbrock",
+          {-1.2, 1.0},
+          {-5, -5},
+          {5, 5},
+          {1e-8, 1e-8},
           [](std::span<const double> x, std::span<double> f) {
             f[0] = 10.0 * (x[1] - x[0] * x[0]);
             f[1] = 1.0 - x[0];
@@ -21,7 +25,10 @@ inline System rosenbrock() {
 }
 
 inline System powell_singular() {
-  return {"powell_singular", {3.0, -1.0, 0.0, 1.0}, std::vector<double>(4, -5.0), std::vector<double>(4, 5.0),
+  return {"powell_singular",
+          {3.0, -1.0, 0.0, 1.0},
+          std::vector<double>(4, -5.0),
+          std::vector<double>(4, 5.0),
           std::vector<double>(4, 1e-8),
           [](std::span<const double> x, std::span<double> f) {
             f[0] = x[0] + 10.0 * x[1];
@@ -33,7 +40,11 @@ inline System powell_singular() {
 }
 
 inline System freudenstein_roth() {
-  return {"freudenstein_roth", {0.5, -2.0}, {-20, -20}, {20, 20}, {1e-8, 1e-8},
+  return {"freudenstein_roth",
+          {0.5, -2.0},
+          {-20, -20},
+          {20, 20},
+          {1e-8, 1e-8},
           [](std::span<const double> x, std::span<double> f) {
             f[0] = -13.0 + x[0] + ((5.0 - x[1]) * x[1] - 2.0) * x[1];
             f[1] = -29.0 + x[0] + ((x[1] + 1.0) * x[1] - 14.0) * x[1];
@@ -42,8 +53,11 @@ inline System freudenstein_roth() {
 }
 
 inline System broyden_tridiagonal(int n = 10) {
-  return {"broyden_tridiagonal", std::vector<double>(n, -1.0), std::vector<double>(n, -5.0),
-          std::vector<double>(n, 5.0), std::vector<double>(n, 1e-8),
+  return {"broyden_tridiagonal",
+          std::vector<double>(n, -1.0),
+          std::vector<double>(n, -5.0),
+          std::vector<double>(n, 5.0),
+          std::vector<double>(n, 1e-8),
           [n](std::span<const double> x, std::span<double> f) {
             for (int i = 0; i < n; ++i) {
               const double xm = i > 0 ? x[i - 1] : 0.0;
@@ -61,7 +75,10 @@ inline System discrete_boundary_value(int n = 10) {
     const double t = (i + 1) * h;
     x0[i] = t * (t - 1.0);
   }
-  return {"discrete_boundary_value", x0, std::vector<double>(n, -1.0), std::vector<double>(n, 1.0),
+  return {"discrete_boundary_value",
+          x0,
+          std::vector<double>(n, -1.0),
+          std::vector<double>(n, 1.0),
           std::vector<double>(n, 1e-8),
           [n, h](std::span<const double> x, std::span<double> f) {
             for (int i = 0; i < n; ++i) {
@@ -75,8 +92,11 @@ inline System discrete_boundary_value(int n = 10) {
 }
 
 inline System trigonometric(int n = 10) {
-  return {"trigonometric", std::vector<double>(n, 1.0 / n), std::vector<double>(n, -1.0),
-          std::vector<double>(n, 1.0), std::vector<double>(n, 1e-8),
+  return {"trigonometric",
+          std::vector<double>(n, 1.0 / n),
+          std::vector<double>(n, -1.0),
+          std::vector<double>(n, 1.0),
+          std::vector<double>(n, 1e-8),
           [n](std::span<const double> x, std::span<double> f) {
             double c = 0.0;
             for (int j = 0; j < n; ++j) c += std::cos(x[j]);
@@ -86,7 +106,7 @@ inline System trigonometric(int n = 10) {
 }
 
 inline std::vector<System> design_spec_systems() {
-  return {rosenbrock(),          powell_singular(),          freudenstein_roth(),
+  return {rosenbrock(),          powell_singular(),         freudenstein_roth(),
           broyden_tridiagonal(), discrete_boundary_value(), trigonometric()};
 }
 
@@ -111,7 +131,10 @@ inline void recycle(std::span<const double> r, double purge, std::span<double> c
 }
 
 inline System recycle_tears() {
-  return {"recycle_tears", {0.0, 0.0, 0.0}, {0.0, 0.0, 0.0}, {1.0E35, 1.0E35, 1.0E35},
+  return {"recycle_tears",
+          {0.0, 0.0, 0.0},
+          {0.0, 0.0, 0.0},
+          {1.0E35, 1.0E35, 1.0E35},
           {-1.0E-8, -1.0E-8, -1.0E-8},
           [](std::span<const double> x, std::span<double> f) {
             double calc[3];
@@ -124,7 +147,10 @@ inline System recycle_tears() {
 // The same recycle with a design spec: the purge fraction (variable 4, in
 // 0.01 .. 0.5) is varied until the recycled A flow is 8.
 inline System recycle_with_spec() {
-  return {"recycle_with_spec", {0.0, 0.0, 0.0, 0.2}, {0.0, 0.0, 0.0, 0.01}, {1.0E35, 1.0E35, 1.0E35, 0.5},
+  return {"recycle_with_spec",
+          {0.0, 0.0, 0.0, 0.2},
+          {0.0, 0.0, 0.0, 0.01},
+          {1.0E35, 1.0E35, 1.0E35, 0.5},
           {-1.0E-8, -1.0E-8, -1.0E-8, 1.0E-6},
           [](std::span<const double> x, std::span<double> f) {
             double calc[3];

@@ -24,7 +24,10 @@ struct Case {
 };
 
 std::string case_name(const Case& c) {
-  std::string k = c.kernel == Kernel::kBryspc ? "bryspc" : (c.nspec == 0 ? "brystm" : c.nspec == static_cast<std::int64_t>(c.system.x0.size()) ? "brynew" : "bryden");
+  std::string k = c.kernel == Kernel::kBryspc ? "bryspc"
+                                              : (c.nspec == 0                                               ? "brystm"
+                                                 : c.nspec == static_cast<std::int64_t>(c.system.x0.size()) ? "brynew"
+                                                                                                            : "bryden");
   return c.system.name + "_" + k;
 }
 
@@ -66,8 +69,9 @@ TEST_P(BroydenSystems, ConvergesWhereExpectedAndNeverReturnsANonFinitePoint) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Classic, BroydenSystems, ::testing::ValuesIn(cases()),
-                         [](const auto& p) { return case_name(p.param); });
+INSTANTIATE_TEST_SUITE_P(Classic, BroydenSystems, ::testing::ValuesIn(cases()), [](const auto& p) {
+  return case_name(p.param);
+});
 
 // On Powell's singular system the perturbation size decides, not the
 // singular Jacobian at the root: with 1.0E-5 of the range both specs-only
@@ -83,8 +87,8 @@ TEST_F(BroydenPerturbation, PowellSingularConvergesWhenSmallInBothKernels) {
     BroydenBlock b = configured(c);
     for (std::int64_t j = 1; j <= 4; ++j) {
       // RPARAM(j) of CVB_BRYSPC, RPARAM(14 + j) of CVB_BRYNEW.
-      const std::int64_t slot = k == Kernel::kBryspc ? cvb::bryspc_param::perturbation(j)
-                                                     : cvb::broyden_param::perturbation(j);
+      const std::int64_t slot =
+          k == Kernel::kBryspc ? cvb::bryspc_param::perturbation(j) : cvb::broyden_param::perturbation(j);
       cvb::Slots<double>(b.rparam.data())(slot) = 1e-5;
     }
     const LoopResult r = b.run(s, 300);

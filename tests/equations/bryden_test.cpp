@@ -18,7 +18,11 @@ namespace {
 // tears): F_t1 = 3p - t1, F_t2 = 2 - p - t2, F_s = 2p - 1. Solution p =
 // 0.5, t = (1.5, 1.5).
 System structured() {
-  return {"structured", {0.0, 0.0, 0.2}, {-100.0, -100.0, 0.0}, {100.0, 100.0, 1.0}, {1e-9, 1e-9, 1e-9},
+  return {"structured",
+          {0.0, 0.0, 0.2},
+          {-100.0, -100.0, 0.0},
+          {100.0, 100.0, 1.0},
+          {1e-9, 1e-9, 1e-9},
           [](std::span<const double> x, std::span<double> f) {
             f[0] = 3.0 * x[2] - x[0];
             f[1] = 2.0 - x[2] - x[1];

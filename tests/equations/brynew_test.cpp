@@ -17,7 +17,11 @@ namespace {
 // Two specs with a linear error: 2 x1 + x2 = 3, x1 = x2 (solution (1, 1)),
 // bounds -10 .. 10 (scale 10, scaled range 2).
 System linear2() {
-  return {"linear2", {0.0, 0.0}, {-10.0, -10.0}, {10.0, 10.0}, {1e-9, 1e-9},
+  return {"linear2",
+          {0.0, 0.0},
+          {-10.0, -10.0},
+          {10.0, 10.0},
+          {1e-9, 1e-9},
           [](std::span<const double> x, std::span<double> f) {
             f[0] = 2.0 * x[0] + x[1] - 3.0;
             f[1] = x[0] - x[1];
@@ -98,7 +102,11 @@ TEST_F(BrynewTest, NegativeToleranceIsRelativeToTheScaledVariable) {
 // the bound, then the variable is held there and the predicted step of the
 // other is below the minimum.
 System beyond_bound() {
-  return {"beyond_bound", {0.0, 0.0}, {-10.0, -10.0}, {10.0, 10.0}, {1e-9, 1e-9},
+  return {"beyond_bound",
+          {0.0, 0.0},
+          {-10.0, -10.0},
+          {10.0, 10.0},
+          {1e-9, 1e-9},
           [](std::span<const double> x, std::span<double> f) {
             f[0] = x[0] - 20.0;
             f[1] = x[1] - 1.0;
@@ -143,14 +151,12 @@ TEST_P(BrynewMinimumStep, StopsWithStatus25AndSuggestsReversingOnlyInsideATearLo
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Nesting, BrynewMinimumStep,
-    ::testing::Values(StopCase{"NoSequence", {}, 2},
-                      StopCase{"InsideTearLoop",
-                               {{1, cvbhost::LoopKind::kTears}, {2, cvbhost::LoopKind::kSpecs}},
-                               6},
-                      StopCase{"InsideSpecLoopOnly",
-                               {{1, cvbhost::LoopKind::kSpecs}, {2, cvbhost::LoopKind::kSpecs}},
-                               2}),
+    Nesting,
+    BrynewMinimumStep,
+    ::testing::Values(
+        StopCase{"NoSequence", {}, 2},
+        StopCase{"InsideTearLoop", {{1, cvbhost::LoopKind::kTears}, {2, cvbhost::LoopKind::kSpecs}}, 6},
+        StopCase{"InsideSpecLoopOnly", {{1, cvbhost::LoopKind::kSpecs}, {2, cvbhost::LoopKind::kSpecs}}, 2}),
     [](const auto& p) { return std::string(p.param.name); });
 
 // ISTAT 25 leaves no step in RWORK: a host that calls once more (the
@@ -199,7 +205,8 @@ TEST_P(BrynewBadInput, StopsWithADefinedStatusAndLeavesXAlone) {
   EXPECT_EQ(x, (std::vector<double>{1.0, 2.0}));
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, BrynewBadInput,
+INSTANTIATE_TEST_SUITE_P(Cases,
+                         BrynewBadInput,
                          ::testing::Values(BadInput{"NoVariables", 0, 0, false, 11},
                                            BadInput{"NegativeSpecCount", 2, -1, false, 11},
                                            BadInput{"MoreSpecsThanVariables", 2, 3, false, 11},
@@ -209,7 +216,11 @@ INSTANTIATE_TEST_SUITE_P(Cases, BrynewBadInput,
 
 TEST_F(BrynewTest, NanFunctionValuesNeverBecomeTheNextPoint) {
   // Variable 2's spec has no value at all: its column and its error are NaN.
-  const System s{"nan", {1.0, 1.0}, {-10.0, -10.0}, {10.0, 10.0}, {1e-9, 1e-9},
+  const System s{"nan",
+                 {1.0, 1.0},
+                 {-10.0, -10.0},
+                 {10.0, 10.0},
+                 {1e-9, 1e-9},
                  [](std::span<const double> x, std::span<double> f) {
                    f[0] = x[0] - 2.0;
                    f[1] = std::nan("");

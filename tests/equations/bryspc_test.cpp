@@ -14,7 +14,11 @@ namespace {
 
 // F = X - C: the Jacobian is the identity, the Newton step goes to C.
 System shifted(double c1, double c2, std::vector<double> x0 = {0.0, 0.0}) {
-  return {"shifted", x0, {-10.0, -10.0}, {10.0, 10.0}, {1e-9, 1e-9},
+  return {"shifted",
+          x0,
+          {-10.0, -10.0},
+          {10.0, 10.0},
+          {1e-9, 1e-9},
           [c1, c2](std::span<const double> x, std::span<double> f) {
             f[0] = x[0] - c1;
             f[1] = x[1] - c2;
@@ -41,8 +45,11 @@ TEST_F(BryspcTest, EveryVariableOfALargerBlockIsPerturbedByOnePercentByDefault) 
   // Seven variables reach RPARAM(6) and (7): with nothing given, each
   // perturbation is 1% of the range and the first step is exact.
   constexpr std::int64_t n = 7;
-  const System s{"shifted7", std::vector<double>(n, 0.0), std::vector<double>(n, -10.0),
-                 std::vector<double>(n, 10.0), std::vector<double>(n, 1e-9),
+  const System s{"shifted7",
+                 std::vector<double>(n, 0.0),
+                 std::vector<double>(n, -10.0),
+                 std::vector<double>(n, 10.0),
+                 std::vector<double>(n, 1e-9),
                  [](std::span<const double> x, std::span<double> f) {
                    for (std::size_t i = 0; i < x.size(); ++i) f[i] = x[i] - static_cast<double>(i + 1);
                  },
@@ -128,7 +135,11 @@ TEST_F(BryspcTest, VariableWithoutRangeOrWithNanErrorsGivesNoInfOrNanPoint) {
   // Variable 2 is fixed by its bounds (no perturbation possible); variable
   // 1's error turns NaN after the differences.
   int calls = 0;
-  const System s{"degenerate", {1.0, 3.0}, {-10.0, 3.0}, {10.0, 3.0}, {1e-9, 1e-9},
+  const System s{"degenerate",
+                 {1.0, 3.0},
+                 {-10.0, 3.0},
+                 {10.0, 3.0},
+                 {1e-9, 1e-9},
                  [&calls](std::span<const double> x, std::span<double> f) {
                    f[0] = ++calls > 3 ? std::nan("") : x[0] - 2.0;
                    f[1] = x[1] - 1.0;
@@ -168,12 +179,10 @@ TEST_F(BryspcTest, TraceShowsTheMatrixAndStep) {
   for (std::int64_t ic = 1; ic <= 3; ++ic) step(b, s, x, ic);
   const auto t = lines(CVBHOST_TRACE);
   // The Jacobian is of F by the scaled variables, X / 10.
-  const std::vector<std::string> want = {"",
-                                         "      THE FOLLOWING VALUES ARE THE BASE POINTS FOR THE NUMERICAL DIFFERENTIATIONS",
-                                         "",
-                                         "          JACOBIAN MATRIX AFTER  1 ITERATIONS",
-                                         "",
-                                         "   10.0000      0.00000      0.00000      0.00000"};
+  const std::vector<std::string> want = {
+      "", "      THE FOLLOWING VALUES ARE THE BASE POINTS FOR THE NUMERICAL DIFFERENTIATIONS",
+      "", "          JACOBIAN MATRIX AFTER  1 ITERATIONS",
+      "", "   10.0000      0.00000      0.00000      0.00000"};
   ASSERT_GE(t.size(), want.size());
   for (std::size_t k = 0; k < want.size(); ++k) EXPECT_EQ(t[k], want[k]) << "line " << k;
   EXPECT_NE(output(CVBHOST_TRACE).find("          CURRENT PERTURBATION VECTOR"), std::string::npos);

@@ -35,7 +35,11 @@ std::string spec_case(SpecMethod m, const std::function<double(double)>& f, std:
 }
 
 std::string broyden_case(Kernel k, std::int64_t level) {
-  const System s{"linear2", {0.0, 0.0}, {-10.0, -10.0}, {10.0, 10.0}, {1e-9, 1e-9},
+  const System s{"linear2",
+                 {0.0, 0.0},
+                 {-10.0, -10.0},
+                 {10.0, 10.0},
+                 {1e-9, 1e-9},
                  [](std::span<const double> x, std::span<double> f) {
                    f[0] = 2.0 * x[0] + x[1] - 3.0;
                    f[1] = x[0] - x[1];
@@ -87,8 +91,9 @@ TEST_P(DiagnosticLevelNotGiven, TracesAsLevelFour) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Kernels, DiagnosticLevelNotGiven, ::testing::ValuesIn(cases()),
-                         [](const auto& p) { return std::string(p.param.name); });
+INSTANTIATE_TEST_SUITE_P(Kernels, DiagnosticLevelNotGiven, ::testing::ValuesIn(cases()), [](const auto& p) {
+  return std::string(p.param.name);
+});
 
 }  // namespace
 }  // namespace cvbtest

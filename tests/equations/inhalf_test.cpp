@@ -36,12 +36,10 @@ TEST_F(InhalfTest, FirstCallStepsAwayFromTheStartHalf) {
     int64_t state;
     bool message;
   } cases[] = {
-      {1.0, 0.1, 0.8, 3, false},    // exactly at the middle: the upper half, downward
-      {0.4, 0.1, 0.6, 1, false},
-      {1.6, RMISS, 0.0, 4, false},  // no step: straight to the far bound
-      {0.4, RMISS, 2.0, 2, false},
-      {1.9, 0.2, 1.5, 3, false},
-      {0.3, 0.95, 2.0, 2, true},    // overshoot: on the bound, with a message
+      {1.0, 0.1, 0.8, 3, false},                                 // exactly at the middle: the upper half, downward
+      {0.4, 0.1, 0.6, 1, false},   {1.6, RMISS, 0.0, 4, false},  // no step: straight to the far bound
+      {0.4, RMISS, 2.0, 2, false}, {1.9, 0.2, 1.5, 3, false},
+      {0.3, 0.95, 2.0, 2, true},  // overshoot: on the bound, with a message
   };
   for (const Case& c : cases) {
     cvbhost_reset();
@@ -52,9 +50,9 @@ TEST_F(InhalfTest, FirstCallStepsAwayFromTheStartHalf) {
     EXPECT_EQ(b.XOLD, c.x0);
     EXPECT_EQ(b.FOLD, 1.0);
     if (c.message) {
-      EXPECT_EQ(lines(CVBHOST_MESSAGES), (Lines{" ** ERROR IN INHALF (MESSAGE 2, LEVEL 3)",
-                                                "      STEP-SIZE WOULD RESULT IN VARIABLE EXCEEDING BOUND.",
-                                                "      VARIABLE SET TO BOUND."}));
+      EXPECT_EQ(lines(CVBHOST_MESSAGES),
+                (Lines{" ** ERROR IN INHALF (MESSAGE 2, LEVEL 3)",
+                       "      STEP-SIZE WOULD RESULT IN VARIABLE EXCEEDING BOUND.", "      VARIABLE SET TO BOUND."}));
     } else {
       EXPECT_TRUE(lines(CVBHOST_MESSAGES).empty());
     }
@@ -70,7 +68,8 @@ TEST_F(InhalfTest, SearchThenHalve) {
   s.diag = 6;
   s.tol = -1.0;  // the host never stops on the error: follow the sequence
   s.max_passes = 8;
-  const auto r = cvbtest::run_spec(SpecMethod::kHalving, [](double x) { return x >= 0.7 ? x - 0.7 : x - 0.7; }, s);
+  const auto r = cvbtest::run_spec(
+      SpecMethod::kHalving, [](double x) { return x >= 0.7 ? x - 0.7 : x - 0.7; }, s);
   std::vector<double> xs;
   for (const auto& st : r.steps) xs.push_back(st.x_out);
   // The middle counts as the upper half: down 0.1, up twice that from
@@ -93,7 +92,8 @@ TEST_F(InhalfTest, NoSignChangeAtEitherBound) {
   s.step = 0.1;
   s.stop_on = {};
   s.max_passes = 8;
-  const auto r = cvbtest::run_spec(SpecMethod::kHalving, [](double x) { return x + 1.0; }, s);
+  const auto r = cvbtest::run_spec(
+      SpecMethod::kHalving, [](double x) { return x + 1.0; }, s);
   // Start, step, extension, both bounds; then status 13 on every call with
   // the variable where it is and IGO as the host left it.
   ASSERT_EQ(r.steps.size(), 7u);
@@ -113,7 +113,8 @@ TEST_F(InhalfTest, IntervalBelowTheSmallestWidthStops) {
   s.step = 0.1;
   s.max_step = 0.01;  // RPARAM(2): the smallest width
   s.tol = 0.0;
-  const auto r = cvbtest::run_spec(SpecMethod::kHalving, [](double x) { return x - 0.3; }, s);
+  const auto r = cvbtest::run_spec(
+      SpecMethod::kHalving, [](double x) { return x - 0.3; }, s);
   EXPECT_EQ(r.igo, 0);
   EXPECT_EQ(r.istat, 11);
   EXPECT_LT(std::fabs(r.block.RWORK[1] - r.block.RWORK[0]), 0.01);

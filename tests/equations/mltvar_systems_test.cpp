@@ -70,8 +70,7 @@ System helical_valley() {
 }
 
 System trigonometric(int n) {
-  return {"Trigonometric" + std::to_string(n), n, std::vector<double>(n, 1.0 / n),
-          [n](const double* x, double* f) {
+  return {"Trigonometric" + std::to_string(n), n, std::vector<double>(n, 1.0 / n), [n](const double* x, double* f) {
             double sum_cos = 0.0;
             for (int j = 0; j < n; ++j) sum_cos += std::cos(x[j]);
             for (int i = 0; i < n; ++i) {
@@ -81,8 +80,7 @@ System trigonometric(int n) {
 }
 
 System broyden_tridiagonal(int n) {
-  return {"BroydenTridiagonal" + std::to_string(n), n, std::vector<double>(n, -1.0),
-          [n](const double* x, double* f) {
+  return {"BroydenTridiagonal" + std::to_string(n), n, std::vector<double>(n, -1.0), [n](const double* x, double* f) {
             for (int i = 0; i < n; ++i) {
               const double left = i > 0 ? x[i - 1] : 0.0;
               const double right = i < n - 1 ? x[i + 1] : 0.0;
@@ -92,8 +90,7 @@ System broyden_tridiagonal(int n) {
 }
 
 System broyden_banded(int n) {
-  return {"BroydenBanded" + std::to_string(n), n, std::vector<double>(n, -1.0),
-          [n](const double* x, double* f) {
+  return {"BroydenBanded" + std::to_string(n), n, std::vector<double>(n, -1.0), [n](const double* x, double* f) {
             for (int i = 0; i < n; ++i) {
               double s = 0.0;
               for (int j = std::max(0, i - 5); j <= std::min(n - 1, i + 1); ++j) {
@@ -126,10 +123,10 @@ std::vector<System> systems() {
   System fr_near = freudenstein_roth();
   fr_near.name = "FreudensteinRothFrom10x5";
   fr_near.x0 = {10.0, 5.0};
-  return {rosenbrock(),           powell_singular(),          fr_near,
-          powell_badly_scaled(),  helical_valley(),           trigonometric(5),
-          trigonometric(10),      broyden_tridiagonal(5),     broyden_tridiagonal(10),
-          broyden_banded(10),     discrete_boundary_value(5), discrete_boundary_value(10)};
+  return {rosenbrock(),          powell_singular(),          fr_near,
+          powell_badly_scaled(), helical_valley(),           trigonometric(5),
+          trigonometric(10),     broyden_tridiagonal(5),     broyden_tridiagonal(10),
+          broyden_banded(10),    discrete_boundary_value(5), discrete_boundary_value(10)};
 }
 
 class MltvarSystems : public cvbtest::HostTest, public ::testing::WithParamInterface<System> {};
@@ -149,13 +146,13 @@ TEST_P(MltvarSystems, Converges) {
   for (const auto& c : run.calls) {
     for (double v : c.x_out) ASSERT_TRUE(std::isfinite(v)) << "call " << c.ic;
   }
-  std::printf("[ passes ] %-24s n=%2lld passes=%4d iterations=%3.0f jacobians=%2.0f\n",
-              sys.name.c_str(), static_cast<long long>(sys.n), run.passes,
-              run.calls.back().rparam[10], run.calls.back().rparam[12]);
+  std::printf("[ passes ] %-24s n=%2lld passes=%4d iterations=%3.0f jacobians=%2.0f\n", sys.name.c_str(),
+              static_cast<long long>(sys.n), run.passes, run.calls.back().rparam[10], run.calls.back().rparam[12]);
 }
 
-INSTANTIATE_TEST_SUITE_P(Classic, MltvarSystems, ::testing::ValuesIn(systems()),
-                         [](const auto& p) { return p.param.name; });
+INSTANTIATE_TEST_SUITE_P(Classic, MltvarSystems, ::testing::ValuesIn(systems()), [](const auto& p) {
+  return p.param.name;
+});
 
 // From its standard start the system leads every descent method into the
 // valley x2 = -0.897 where the merit function has a local minimum and the

@@ -69,8 +69,8 @@ TEST_F(MltvarTest, LinearSystemTakesDifferencesThenOneExactStep) {
   for (int i = 0; i < 3; ++i) EXPECT_NEAR(run.calls[3].x_out[i], solution[i], 1.0E-7);
   // The inverse of A, kept in RSCR by columns.
   const double det = 4 * (3 * 2 - 1) - 1 * (1 * 2 - 0);
-  const std::vector<double> inverse{5 / det, -2 / det, 1 / det, -2 / det, 8 / det,
-                                    -4 / det, 1 / det, -4 / det, 11 / det};
+  const std::vector<double> inverse{5 / det,  -2 / det, 1 / det,  -2 / det, 8 / det,
+                                    -4 / det, 1 / det,  -4 / det, 11 / det};
   for (int k = 0; k < 9; ++k) EXPECT_NEAR(run.calls[3].rscr[k], inverse[k], 1.0E-6) << k;
   EXPECT_EQ(run.x, run.calls[4].x_in);
   // Default level: only the outcome is traced.
@@ -106,16 +106,16 @@ TEST_F(MltvarTest, ParameterBlockReadsRmissAsZeroAndShowsTheValuesInForce) {
   MltvarBlock b(s);
   rosenbrock(b.X.data(), b.F.data());
   b.call(1);
-  EXPECT_EQ(b.RPARAM[0], 1.0E-7);  // SCALE
-  EXPECT_EQ(b.RPARAM[1], 0.5);     // FNU
-  EXPECT_EQ(b.RPARAM[2], 100.0);   // FLA
-  EXPECT_EQ(b.RPARAM[3], 1.0E-4);  // TAU
-  EXPECT_EQ(b.RPARAM[4], 0.0);     // set by the kernel on the first call
-  EXPECT_EQ(b.RPARAM[5], 1.0E-3);  // PHMIN
-  EXPECT_EQ(b.RPARAM[6], 1.0E-9);  // EPS as given
-  EXPECT_EQ(b.RPARAM[7], 100.0);   // MAXIT
-  EXPECT_EQ(b.RPARAM[14], 0.0);    // radius: RMISS read as 0, none yet
-  EXPECT_EQ(b.RPARAM[15], b.RPARAM[13]);  // the norm where differences began
+  EXPECT_EQ(b.RPARAM[0], 1.0E-7);             // SCALE
+  EXPECT_EQ(b.RPARAM[1], 0.5);                // FNU
+  EXPECT_EQ(b.RPARAM[2], 100.0);              // FLA
+  EXPECT_EQ(b.RPARAM[3], 1.0E-4);             // TAU
+  EXPECT_EQ(b.RPARAM[4], 0.0);                // set by the kernel on the first call
+  EXPECT_EQ(b.RPARAM[5], 1.0E-3);             // PHMIN
+  EXPECT_EQ(b.RPARAM[6], 1.0E-9);             // EPS as given
+  EXPECT_EQ(b.RPARAM[7], 100.0);              // MAXIT
+  EXPECT_EQ(b.RPARAM[14], 0.0);               // radius: RMISS read as 0, none yet
+  EXPECT_EQ(b.RPARAM[15], b.RPARAM[13]);      // the norm where differences began
   EXPECT_EQ(b.RPARAM[16], cvbtest::rmiss());  // weights are not in the block
 
   // Later calls: one more than RWORK(1), whatever the host keeps there.
@@ -218,9 +218,7 @@ TEST_F(MltvarTest, PointsStayWithinTheBounds) {
 // F is not finite beyond x = 5: the difference point there is taken from
 // the other side, trial points there are damped.
 TEST_F(MltvarTest, NonFiniteFunctionValuesAreStepsBack) {
-  const SystemFn fn = [](const double* x, double* f) {
-    f[0] = x[0] > 5.0 ? kNaN : x[0] * x[0] * x[0] - 8.0;
-  };
+  const SystemFn fn = [](const double* x, double* f) { f[0] = x[0] > 5.0 ? kNaN : x[0] * x[0] * x[0] - 8.0; };
   MltvarSetup s;
   s.n = 1;
   s.x0 = {5.0 - 1.0E-9};
@@ -250,12 +248,18 @@ void PrintTo(const ErrorCase& c, std::ostream* os) { *os << c.name; }
 
 std::vector<ErrorCase> error_cases() {
   const SystemFn square_plus_one = [](const double* x, double* f) { f[0] = x[0] * x[0] + 1.0; };
-  const SystemFn nan_fn = [](const double*, double* f) { f[0] = kNaN; f[1] = 1.0; };
+  const SystemFn nan_fn = [](const double*, double* f) {
+    f[0] = kNaN;
+    f[1] = 1.0;
+  };
   const SystemFn dependent = [](const double* x, double* f) {
     f[0] = x[0] + x[1] - 1.0;
     f[1] = 2.0 * x[0] + 2.0 * x[1] - 3.0;
   };
-  const SystemFn linear2 = [](const double* x, double* f) { f[0] = x[0] - 1.0; f[1] = x[1] - 2.0; };
+  const SystemFn linear2 = [](const double* x, double* f) {
+    f[0] = x[0] - 1.0;
+    f[1] = x[1] - 2.0;
+  };
   auto setup = [](std::int64_t n, std::vector<double> x0) {
     MltvarSetup s;
     s.n = n;
@@ -265,31 +269,24 @@ std::vector<ErrorCase> error_cases() {
   std::vector<ErrorCase> cases;
   cases.push_back({"NoRoot", setup(1, {1.0}), square_plus_one, 11, " NO IMPROVEMENT POSSIBLE"});
   cases.push_back({"NaNAtStart", setup(2, {1.0, 1.0}), nan_fn, 11, " NO IMPROVEMENT POSSIBLE"});
-  cases.push_back({"CountZero", setup(0, {}), linear2, 13,
-                   " TOTAL NUMBER OF VARIABLES TO BE VARIED IS ZERO"});
-  cases.push_back({"CountNegative", setup(-3, {}), linear2, 13,
-                   " TOTAL NUMBER OF VARIABLES TO BE VARIED IS ZERO"});
+  cases.push_back({"CountZero", setup(0, {}), linear2, 13, " TOTAL NUMBER OF VARIABLES TO BE VARIED IS ZERO"});
+  cases.push_back({"CountNegative", setup(-3, {}), linear2, 13, " TOTAL NUMBER OF VARIABLES TO BE VARIED IS ZERO"});
   auto fixed = setup(2, {1.0, 2.0});
   fixed.xmin = fixed.xmax = {0.5, 2.0};
   fixed.x0 = {0.5, 2.0};
-  cases.push_back({"AllFixed", fixed, linear2, 13,
-                   " TOTAL NUMBER OF VARIABLES TO BE VARIED IS ZERO"});
+  cases.push_back({"AllFixed", fixed, linear2, 13, " TOTAL NUMBER OF VARIABLES TO BE VARIED IS ZERO"});
   auto limit = setup(2, {-1.2, 1.0});
   limit.params = {{8, 2.0}};
   cases.push_back({"IterationLimit", limit, rosenbrock, 14, ""});
   auto outside = setup(2, {4.0, 0.0});
   outside.xmax = {3.0, 3.0};
-  cases.push_back({"StartAboveXmax", outside, linear2, 16,
-                   " X(I) IS NOT WITHIN XMIN(I) TO XMAX(I)"});
+  cases.push_back({"StartAboveXmax", outside, linear2, 16, " X(I) IS NOT WITHIN XMIN(I) TO XMAX(I)"});
   auto inverted = setup(2, {1.0, 1.0});
   inverted.xmin = {2.0, 0.0};
   inverted.xmax = {0.0, 3.0};
-  cases.push_back({"InvertedBounds", inverted, linear2, 16,
-                   " X(I) IS NOT WITHIN XMIN(I) TO XMAX(I)"});
-  cases.push_back({"NaNStart", setup(2, {kNaN, 1.0}), linear2, 16,
-                   " X(I) IS NOT WITHIN XMIN(I) TO XMAX(I)"});
-  cases.push_back({"SingularJacobian", setup(2, {0.0, 0.0}), dependent, 17,
-                   " ZERO DIAGONAL ELEMENT"});
+  cases.push_back({"InvertedBounds", inverted, linear2, 16, " X(I) IS NOT WITHIN XMIN(I) TO XMAX(I)"});
+  cases.push_back({"NaNStart", setup(2, {kNaN, 1.0}), linear2, 16, " X(I) IS NOT WITHIN XMIN(I) TO XMAX(I)"});
+  cases.push_back({"SingularJacobian", setup(2, {0.0, 0.0}), dependent, 17, " ZERO DIAGONAL ELEMENT"});
   auto one_fixed = setup(2, {0.0, 0.0});
   one_fixed.xmin = {-1.0, 0.0};
   one_fixed.xmax = {1.0, 0.0};
@@ -318,8 +315,9 @@ TEST_P(MltvarErrors, StopWithTheirCodeAndLine) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, MltvarErrors, ::testing::ValuesIn(error_cases()),
-                         [](const auto& p) { return p.param.name; });
+INSTANTIATE_TEST_SUITE_P(Cases, MltvarErrors, ::testing::ValuesIn(error_cases()), [](const auto& p) {
+  return p.param.name;
+});
 
 TEST_F(MltvarTest, CountBelowOneWritesNoVector) {
   MltvarSetup s;
@@ -376,8 +374,7 @@ TEST_F(MltvarTest, ProgressTraceByLevel) {
     f[0] = 2 * x[0] + x[1] - 3;
     f[1] = x[0] - x[1];
   };
-  const std::vector<std::string> heading{
-      " ERROR       GAMMA      XITR       XFCT       XDER   FLA"};
+  const std::vector<std::string> heading{" ERROR       GAMMA      XITR       XFCT       XDER   FLA"};
   struct Level {
     std::int64_t level;
     std::size_t lines_per_call;
@@ -397,8 +394,7 @@ TEST_F(MltvarTest, ProgressTraceByLevel) {
     // After the first difference point: the start's error 3, one
     // function evaluation, one difference Jacobian begun, FLA 100.
     EXPECT_EQ(lines[0], heading[0]);
-    EXPECT_EQ(lines[1],
-              "   3.00000      0.00000      0.00000      1.00000      1.00000      100.000");
+    EXPECT_EQ(lines[1], "   3.00000      0.00000      0.00000      1.00000      1.00000      100.000");
     if (l.level < 8) continue;
     EXPECT_EQ(lines[2], "");
     EXPECT_EQ(lines[5], "********* CURRENT J INV MATRIX *********");
@@ -439,7 +435,12 @@ TEST_F(MltvarTest, IgoIsLeftAsTheHostSetIt) {
 // -1..-7 (a foreign solver) included; no code overflows.
 TEST(MltvarStatus, TenMinusTheResultCode) {
   const std::pair<std::int64_t, std::int64_t> rows[] = {
-      {-1, 11}, {-4, 14}, {-7, 17}, {-8, 18}, {-12, 22}, {3, 7},
+      {-1, 11},
+      {-4, 14},
+      {-7, 17},
+      {-8, 18},
+      {-12, 22},
+      {3, 7},
       {std::numeric_limits<std::int64_t>::min(), std::numeric_limits<std::int64_t>::max()}};
   for (auto [code, istat] : rows) EXPECT_EQ(cvb::mltvar::error_status(code), istat) << code;
 }

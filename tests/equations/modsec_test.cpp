@@ -32,18 +32,18 @@ Lines concat(Lines a, const Lines& b) {
 TEST_F(ModsecTest, FailedBracketEndsAtTheBetterBound) {
   cvbtest::SpecSetup s;
   s.iparam2 = 1;
-  const auto r = cvbtest::run_spec(SpecMethod::kBracketing, [](double x) { return std::exp(x) + 1.0; }, s);
+  const auto r = cvbtest::run_spec(
+      SpecMethod::kBracketing, [](double x) { return std::exp(x) + 1.0; }, s);
   EXPECT_EQ(r.istat, 13);
   EXPECT_EQ(r.igo, 1);
   EXPECT_EQ(r.x, 0.0);
   EXPECT_EQ(lines(CVBHOST_MESSAGES),
-            concat(kBracketingLower,
-                   {" ** ERROR IN MODSEC (MESSAGE 5, LEVEL 3)",
-                    "      EITHER SOLUTION OUTSIDE BOUNDS OR SPEC FUNCTION IS NOT MONOTONIC.",
-                    "      REVERSING THE NESTING OF THE LOOPS BY CHANGING",
-                    "      DESIGN SPEC NESTING AND USER NESTING ON THE",
-                    "      CONV-OPTIONS.DEFAULTS.SEQUENCING SHEET MAY AID CONVERGENCE.",
-                    "      MANIPULATED PARAMETER SET TO THE LOWER BOUND."}));
+            concat(kBracketingLower, {" ** ERROR IN MODSEC (MESSAGE 5, LEVEL 3)",
+                                      "      EITHER SOLUTION OUTSIDE BOUNDS OR SPEC FUNCTION IS NOT MONOTONIC.",
+                                      "      REVERSING THE NESTING OF THE LOOPS BY CHANGING",
+                                      "      DESIGN SPEC NESTING AND USER NESTING ON THE",
+                                      "      CONV-OPTIONS.DEFAULTS.SEQUENCING SHEET MAY AID CONVERGENCE.",
+                                      "      MANIPULATED PARAMETER SET TO THE LOWER BOUND."}));
   EXPECT_EQ(cvbtest::msgbuf_record(5), cvbtest::record80("      MANIPULATED PARAMETER SET TO THE LOWER BOUND."));
 }
 
@@ -52,7 +52,8 @@ TEST_F(ModsecTest, FailedBracketEndsAtTheBetterBound) {
 TEST_F(ModsecTest, GoingOnAfterAFailedBracketDefersTheStatus) {
   cvbtest::SpecSetup s;
   s.iparam2 = 0;
-  const auto r = cvbtest::run_spec(SpecMethod::kBracketing, [](double x) { return std::exp(x) + 1.0; }, s);
+  const auto r = cvbtest::run_spec(
+      SpecMethod::kBracketing, [](double x) { return std::exp(x) + 1.0; }, s);
   ASSERT_GE(r.steps.size(), 2u);
   const auto& last = r.steps.back();
   const auto& before = r.steps[r.steps.size() - 2];
@@ -62,21 +63,21 @@ TEST_F(ModsecTest, GoingOnAfterAFailedBracketDefersTheStatus) {
   EXPECT_EQ(last.x_out, last.x_in);
   EXPECT_EQ(r.block.XOLD, last.x_in);
   EXPECT_EQ(lines(CVBHOST_MESSAGES),
-            concat(kBracketingLower,
-                   {" ** SEVERE ERROR IN MODSEC (MESSAGE 9, LEVEL 2)",
-                    "      SPEC FUNCTION DOES NOT CHANGE SIGN BETWEEN UPPER AND LOWER BOUNDS.",
-                    "      EITHER SOLUTION OUTSIDE BOUNDS OR SPEC FUNCTION IS NOT MONOTONIC.",
-                    "      ITERATION WILL GO ON TO FIND A POSSIBLE SOLUTION.",
-                    "      THE CONVERGENCE LOOP WILL BE EVALUATED ONCE MORE.",
-                    "      MANIPULATED PARAMETER SET TO THE LOWER BOUND.",
-                    "      POSSIBLY SPEC FUNCTION HAS A LOCAL EXTREMUM."}));
+            concat(kBracketingLower, {" ** SEVERE ERROR IN MODSEC (MESSAGE 9, LEVEL 2)",
+                                      "      SPEC FUNCTION DOES NOT CHANGE SIGN BETWEEN UPPER AND LOWER BOUNDS.",
+                                      "      EITHER SOLUTION OUTSIDE BOUNDS OR SPEC FUNCTION IS NOT MONOTONIC.",
+                                      "      ITERATION WILL GO ON TO FIND A POSSIBLE SOLUTION.",
+                                      "      THE CONVERGENCE LOOP WILL BE EVALUATED ONCE MORE.",
+                                      "      MANIPULATED PARAMETER SET TO THE LOWER BOUND.",
+                                      "      POSSIBLY SPEC FUNCTION HAS A LOCAL EXTREMUM."}));
   EXPECT_EQ(lines(CVBHOST_TRACE), Lines{"      THE CONVERGENCE LOOP WAS EVALUATED ONCE MORE."});
 }
 
 TEST_F(ModsecTest, InteriorExtremumEndsAtIt) {
   cvbtest::SpecSetup s;
   s.x0 = 0.1;
-  const auto r = cvbtest::run_spec(SpecMethod::kBracketing, [](double x) { return (x - 0.3) * (x - 0.3) + 0.1; }, s);
+  const auto r = cvbtest::run_spec(
+      SpecMethod::kBracketing, [](double x) { return (x - 0.3) * (x - 0.3) + 0.1; }, s);
   EXPECT_EQ(r.istat, 13);
   EXPECT_NEAR(r.x, 0.3, 1.0E-6);
   EXPECT_NE(cvbtest::output(CVBHOST_MESSAGES).find("RESET TO A POSSIBLE EXTREMUM."), std::string::npos);
@@ -89,14 +90,14 @@ TEST_F(ModsecTest, FlatResponse) {
     cvbhost_reset();
     cvbtest::SpecSetup s;
     s.iparam5 = iparam5;
-    const auto r = cvbtest::run_spec(SpecMethod::kBracketing, [](double) { return 1.0; }, s);
+    const auto r = cvbtest::run_spec(
+        SpecMethod::kBracketing, [](double) { return 1.0; }, s);
     EXPECT_EQ(r.istat, 12) << iparam5;
     EXPECT_EQ(r.passes, iparam5 == 0 ? 2 : 3);
     const Lines msg = lines(CVBHOST_MESSAGES);
     ASSERT_GE(msg.size(), 2u);
-    EXPECT_EQ(Lines(msg.end() - 2, msg.end()),
-              (Lines{"      SPEC FUNCTION NOT CHANGING, POSSIBLY HAS A FLAT  RESPONSE",
-                     "      TO THE MANIPULATED PARAMETER WITHIN THE GIVEN BOUNDS."}));
+    EXPECT_EQ(Lines(msg.end() - 2, msg.end()), (Lines{"      SPEC FUNCTION NOT CHANGING, POSSIBLY HAS A FLAT  RESPONSE",
+                                                      "      TO THE MANIPULATED PARAMETER WITHIN THE GIVEN BOUNDS."}));
     // Traced once, where it was first met.
     EXPECT_EQ(lines(CVBHOST_TRACE), Lines{"      A FLAT RESPONSE REGION DETECTED FOR SPEC FUNCTION =   1.00000"});
     EXPECT_EQ(r.block.RWORK[18], iparam5 == 0 ? 0.5 : 0.51);  // the point before the last one
@@ -109,7 +110,8 @@ TEST_F(ModsecTest, LargestStepIsKept) {
   s.x0 = 0.1;
   s.step = 0.02;
   s.max_step = 0.1;
-  const auto r = cvbtest::run_spec(SpecMethod::kBracketing, [](double x) { return x - 0.9; }, s);
+  const auto r = cvbtest::run_spec(
+      SpecMethod::kBracketing, [](double x) { return x - 0.9; }, s);
   EXPECT_TRUE(r.converged);
   for (std::size_t k = 1; k < r.steps.size(); ++k) {
     EXPECT_LE(std::fabs(r.steps[k].x_out - r.steps[k].x_in), 0.1 + 1.0E-12) << k;
@@ -121,7 +123,8 @@ TEST_F(ModsecTest, VariableNotMovingBeyondXtolStops) {
   cvbtest::SpecSetup s;
   s.x0 = 0.1;
   s.xtol = 0.3;
-  const auto r = cvbtest::run_spec(SpecMethod::kBracketing, [](double x) { return std::exp(x) - 1.2; }, s);
+  const auto r = cvbtest::run_spec(
+      SpecMethod::kBracketing, [](double x) { return std::exp(x) - 1.2; }, s);
   EXPECT_EQ(r.igo, 0);
   EXPECT_EQ(r.istat, 11);
   EXPECT_EQ(r.steps.back().x_out, r.steps.back().x_in);
@@ -162,8 +165,8 @@ TEST_F(ModsecTest, BadBoundsGiveStatus12) {
     EXPECT_EQ(b.ISTAT, 12);
     EXPECT_EQ(b.X, 2.0);
     EXPECT_EQ(b.XMAX, lh[1]);
-    EXPECT_EQ(lines(CVBHOST_MESSAGES), (Lines{" ** ERROR IN MODSEC (MESSAGE 2, LEVEL 3)",
-                                              "      INCORRECT INPUT OF BOUNDS FOR X."}));
+    EXPECT_EQ(lines(CVBHOST_MESSAGES),
+              (Lines{" ** ERROR IN MODSEC (MESSAGE 2, LEVEL 3)", "      INCORRECT INPUT OF BOUNDS FOR X."}));
   }
 }
 
@@ -204,10 +207,12 @@ TEST_F(ModsecTest, BracketSearchVisitsStepExtensionAndBounds) {
   int64_t st2[4] = {};
   next = -1.0;
   istat = 0;
-  cvb::CVB_BRACKT(1, INFO, 0.7, -2.0, 0.0, 1.0, cvbtest::rmiss(), next, A, FA, B, FB, cvb::Slots<int64_t>(st2, 4), istat);
+  cvb::CVB_BRACKT(1, INFO, 0.7, -2.0, 0.0, 1.0, cvbtest::rmiss(), next, A, FA, B, FB, cvb::Slots<int64_t>(st2, 4),
+                  istat);
   EXPECT_EQ(next, 0.0);  // upper half, no step given: straight to the lower bound
   next = -1.0;
-  cvb::CVB_BRACKT(2, INFO, 0.0, 0.0, 0.0, 1.0, cvbtest::rmiss(), next, A, FA, B, FB, cvb::Slots<int64_t>(st2, 4), istat);
+  cvb::CVB_BRACKT(2, INFO, 0.0, 0.0, 0.0, 1.0, cvbtest::rmiss(), next, A, FA, B, FB, cvb::Slots<int64_t>(st2, 4),
+                  istat);
   EXPECT_EQ(next, -1.0);
   EXPECT_EQ(st2[0], 0);
   EXPECT_EQ(st2[1], 1);
@@ -224,9 +229,9 @@ TEST_F(ModsecTest, BracketSearchStepBeyondABoundLandsOnIt) {
   cvb::CVB_BRACKT(1, INFO, 0.8, 1.0, 0.0, 1.0, 0.9, next, A, FA, B, FB, cvb::Slots<int64_t>(state, 4), istat);
   EXPECT_EQ(next, 0.0);
   EXPECT_EQ(state[0], 4);
-  EXPECT_EQ(lines(CVBHOST_MESSAGES), (Lines{" ** ERROR IN BRACKT (MESSAGE 2, LEVEL 3)",
-                                            "      STEP-SIZE WOULD RESULT IN VARIABLE EXCEEDING BOUND.",
-                                            "      VARIABLE SET TO BOUND."}));
+  EXPECT_EQ(lines(CVBHOST_MESSAGES),
+            (Lines{" ** ERROR IN BRACKT (MESSAGE 2, LEVEL 3)",
+                   "      STEP-SIZE WOULD RESULT IN VARIABLE EXCEEDING BOUND.", "      VARIABLE SET TO BOUND."}));
 }
 
 }  // namespace
@@ -243,7 +248,8 @@ TEST_P(ModsecFailedBracket, StatusThirteenStaysAndTheVariableStays) {
   s.iparam2 = GetParam();
   s.stop_on = {};
   s.max_passes = 40;
-  const auto r = cvbtest::run_spec(SpecMethod::kBracketing, [](double x) { return std::exp(x) + 1.0; }, s);
+  const auto r = cvbtest::run_spec(
+      SpecMethod::kBracketing, [](double x) { return std::exp(x) + 1.0; }, s);
   std::size_t first = r.steps.size();
   for (std::size_t k = 0; k < r.steps.size(); ++k) {
     if (r.steps[k].istat == 13) {
@@ -259,8 +265,9 @@ TEST_P(ModsecFailedBracket, StatusThirteenStaysAndTheVariableStays) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Iparam2, ModsecFailedBracket, ::testing::Values(0, 1),
-                         [](const auto& p) { return p.param == 0 ? "GoOn" : "End"; });
+INSTANTIATE_TEST_SUITE_P(Iparam2, ModsecFailedBracket, ::testing::Values(0, 1), [](const auto& p) {
+  return p.param == 0 ? "GoOn" : "End";
+});
 
 // The messages of one call go out in one HDM_ERRPRT: here the search is
 // started (message 8) and fails on points the history already holds
@@ -299,7 +306,8 @@ TEST_F(ModsecTest, FlatErrorOfIparam5ZeroDoesNotDependOnTheMove) {
     s.step = 1.0E-5;  // a first move of 1.0E-5 of the range
     s.stop_on = {12};
     s.max_passes = 3;
-    const auto r = cvbtest::run_spec(SpecMethod::kBracketing, [](double) { return 1.0; }, s);
+    const auto r = cvbtest::run_spec(
+        SpecMethod::kBracketing, [](double) { return 1.0; }, s);
     ASSERT_GE(r.steps.size(), 2u);
     EXPECT_EQ(r.steps[1].istat, iparam5 == 0 ? 12 : 2) << iparam5;
   }

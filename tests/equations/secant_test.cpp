@@ -35,9 +35,9 @@ TEST_F(SecantTest, MethodWordSelectsTheVariantByItsLow32Bits) {
     cvbhost_reset();
     SpecCall b = block();
     b.IPARAM[3] = c.method;
-    CVB_SECANI(&b.X, &b.XOLD, &b.N, &b.F, &b.FOLD, &b.NSPEC, &b.TOL, &b.IGO, &b.ISTAT, b.INFO, &b.unread,
-               &b.IC, b.RWORK, &b.unread, b.IWORK, &b.NIWORK, b.RSCR, &b.unread, b.ISCR, &b.unread,
-               b.RPARAM, &b.unread, b.IPARAM, &b.unread, &b.XMIN, &b.XMAX);
+    CVB_SECANI(&b.X, &b.XOLD, &b.N, &b.F, &b.FOLD, &b.NSPEC, &b.TOL, &b.IGO, &b.ISTAT, b.INFO, &b.unread, &b.IC,
+               b.RWORK, &b.unread, b.IWORK, &b.NIWORK, b.RSCR, &b.unread, b.ISCR, &b.unread, b.RPARAM, &b.unread,
+               b.IPARAM, &b.unread, &b.XMIN, &b.XMAX);
     // The plain method hands TOL to the root finder in slot 5; the
     // bracketing one keeps its history there (the scaled start point).
     EXPECT_EQ(b.RWORK[4], c.bracketing ? 0.5 : b.TOL) << c.method;
@@ -60,9 +60,8 @@ TEST_F(SecantTest, BadBoundsGiveStatus12AndTouchNothing) {
     EXPECT_EQ(b.X, 2.0);
     EXPECT_EQ(b.XOLD, -7.0);
     EXPECT_EQ(b.FOLD, -8.0);
-    EXPECT_EQ(cvbtest::lines(CVBHOST_MESSAGES),
-              (std::vector<std::string>{" ** ERROR IN SECANT (MESSAGE 2, LEVEL 3)",
-                                        "      INCORRECT INPUT OF BOUNDS FOR X"}));
+    EXPECT_EQ(cvbtest::lines(CVBHOST_MESSAGES), (std::vector<std::string>{" ** ERROR IN SECANT (MESSAGE 2, LEVEL 3)",
+                                                                          "      INCORRECT INPUT OF BOUNDS FOR X"}));
   }
 }
 
@@ -91,8 +90,8 @@ TEST_F(SecantTest, FirstStepFromTheStepParameter) {
       {0.7, 0, 5.0, 5.1, true},                // over half the range: 1%
       {-0.7, 0, 5.0, 4.9, true},
       {0.2, 0, 5.0, 7.0, false},
-      {0.01, 0, 9.95, 9.85, false},            // would leave the bounds: reversed
-      {0.7, 2, 5.0, 0.0, false},               // a later pass keeps it: reversed, then clamped
+      {0.01, 0, 9.95, 9.85, false},  // would leave the bounds: reversed
+      {0.7, 2, 5.0, 0.0, false},     // a later pass keeps it: reversed, then clamped
   };
   for (const Case& c : cases) {
     cvbhost_reset();
@@ -147,13 +146,13 @@ TEST_F(SecantTest, RootFinderOutcomesBecomeStatusAndMessage) {
     EXPECT_EQ(r.istat, c.istat) << c.name;
     EXPECT_EQ(r.igo, c.igo) << c.name;
     EXPECT_EQ(cvbtest::msgbuf_record(1), record80(c.record)) << c.name;
-    if (c.istat == 4) {                   // at the bound beyond which the root lies
+    if (c.istat == 4) {  // at the bound beyond which the root lies
       EXPECT_EQ(r.x, 0.0);
     }
-    if (c.istat == 7) {         // at the smallest error
+    if (c.istat == 7) {  // at the smallest error
       EXPECT_NEAR(r.x, 0.5, 1.0E-3);
     }
-    if (c.istat == 3) {         // MAXIT new points, then the code
+    if (c.istat == 3) {  // MAXIT new points, then the code
       EXPECT_EQ(r.steps.size(), 3u);
     }
   }
@@ -185,7 +184,8 @@ TEST_F(SecantTest, ZeroToleranceStillEnds) {
   s.tol = 0.0;
   s.x0 = 0.1;
   s.max_passes = 300;
-  const auto r = cvbtest::run_spec(SpecMethod::kSecant, [](double x) { return std::sin(3.0 * x) - 0.5; }, s);
+  const auto r = cvbtest::run_spec(
+      SpecMethod::kSecant, [](double x) { return std::sin(3.0 * x) - 0.5; }, s);
   EXPECT_TRUE(r.converged || r.igo == 0 || r.istat == 12) << r.passes;
   EXPECT_LT(r.passes, 60);
   EXPECT_NEAR(r.x, std::asin(0.5) / 3.0, 1.0E-14);

@@ -22,8 +22,8 @@ enum class Reader { kModsec, kBrynew, kBryspc };
 struct FractionCase {
   const char* name;
   Reader reader;
-  double h;        // the fraction given; the sentinels below stand for RMISS and its double
-  double x_out;    // the first point returned
+  double h;      // the fraction given; the sentinels below stand for RMISS and its double
+  double x_out;  // the first point returned
   bool message;
 };
 void PrintTo(const FractionCase& c, std::ostream* os) { *os << c.name; }
@@ -51,7 +51,11 @@ TEST_P(StepFractionRule, DefaultsAndTheMessage) {
     x = b.X;
   } else {
     // Two specs on -10 .. 10 from 0: 1 % of the range moves variable 1 by 0.2.
-    const System s{"linear2", {0.0, 0.0}, {-10.0, -10.0}, {10.0, 10.0}, {1e-9, 1e-9},
+    const System s{"linear2",
+                   {0.0, 0.0},
+                   {-10.0, -10.0},
+                   {10.0, 10.0},
+                   {1e-9, 1e-9},
                    [](std::span<const double> v, std::span<double> f) {
                      f[0] = 2.0 * v[0] + v[1] - 3.0;
                      f[1] = v[0] - v[1];
@@ -59,7 +63,7 @@ TEST_P(StepFractionRule, DefaultsAndTheMessage) {
                    {}};
     const bool brynew = c.reader == Reader::kBrynew;
     BroydenBlock b(brynew ? Kernel::kBrynew : Kernel::kBryspc, 2, 2);
-    b.info[0] = 4;  // the messages' level
+    b.info[0] = 4;                           // the messages' level
     b.rparam[brynew ? 14 : 0] = given(c.h);  // RPARAM(15) or RPARAM(1): variable 1
     std::vector<double> v = s.x0;
     x = step(b, s, v, 1).x[0];
@@ -70,25 +74,25 @@ TEST_P(StepFractionRule, DefaultsAndTheMessage) {
 
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
-INSTANTIATE_TEST_SUITE_P(
-    Readers, StepFractionRule,
-    ::testing::Values(FractionCase{"ModsecNotGiven", Reader::kModsec, kNotGiven, 0.51, false},
-                      FractionCase{"ModsecZero", Reader::kModsec, 0.0, 0.51, false},
-                      FractionCase{"ModsecNaN", Reader::kModsec, kNaN, 0.51, false},
-                      FractionCase{"ModsecAboveRmiss", Reader::kModsec, kAboveRmiss, 0.51, false},
-                      FractionCase{"ModsecHalf", Reader::kModsec, 0.5, 1.0, false},
-                      FractionCase{"ModsecTooLarge", Reader::kModsec, 0.6, 0.51, true},
-                      FractionCase{"BrynewNotGiven", Reader::kBrynew, kNotGiven, 0.2, false},
-                      FractionCase{"BrynewZero", Reader::kBrynew, 0.0, 0.2, false},
-                      FractionCase{"BrynewNaN", Reader::kBrynew, kNaN, 0.2, false},
-                      FractionCase{"BrynewHalf", Reader::kBrynew, 0.5, 0.2, true},
-                      FractionCase{"BrynewGiven", Reader::kBrynew, 0.1, 2.0, false},
-                      FractionCase{"BryspcNotGiven", Reader::kBryspc, kNotGiven, 0.2, false},
-                      FractionCase{"BryspcZero", Reader::kBryspc, 0.0, 0.2, false},
-                      FractionCase{"BryspcNaN", Reader::kBryspc, kNaN, 0.2, false},
-                      FractionCase{"BryspcAboveRmiss", Reader::kBryspc, kAboveRmiss, 0.2, false},
-                      FractionCase{"BryspcTooLarge", Reader::kBryspc, 0.6, 0.2, true}),
-    [](const auto& p) { return std::string(p.param.name); });
+INSTANTIATE_TEST_SUITE_P(Readers,
+                         StepFractionRule,
+                         ::testing::Values(FractionCase{"ModsecNotGiven", Reader::kModsec, kNotGiven, 0.51, false},
+                                           FractionCase{"ModsecZero", Reader::kModsec, 0.0, 0.51, false},
+                                           FractionCase{"ModsecNaN", Reader::kModsec, kNaN, 0.51, false},
+                                           FractionCase{"ModsecAboveRmiss", Reader::kModsec, kAboveRmiss, 0.51, false},
+                                           FractionCase{"ModsecHalf", Reader::kModsec, 0.5, 1.0, false},
+                                           FractionCase{"ModsecTooLarge", Reader::kModsec, 0.6, 0.51, true},
+                                           FractionCase{"BrynewNotGiven", Reader::kBrynew, kNotGiven, 0.2, false},
+                                           FractionCase{"BrynewZero", Reader::kBrynew, 0.0, 0.2, false},
+                                           FractionCase{"BrynewNaN", Reader::kBrynew, kNaN, 0.2, false},
+                                           FractionCase{"BrynewHalf", Reader::kBrynew, 0.5, 0.2, true},
+                                           FractionCase{"BrynewGiven", Reader::kBrynew, 0.1, 2.0, false},
+                                           FractionCase{"BryspcNotGiven", Reader::kBryspc, kNotGiven, 0.2, false},
+                                           FractionCase{"BryspcZero", Reader::kBryspc, 0.0, 0.2, false},
+                                           FractionCase{"BryspcNaN", Reader::kBryspc, kNaN, 0.2, false},
+                                           FractionCase{"BryspcAboveRmiss", Reader::kBryspc, kAboveRmiss, 0.2, false},
+                                           FractionCase{"BryspcTooLarge", Reader::kBryspc, 0.6, 0.2, true}),
+                         [](const auto& p) { return std::string(p.param.name); });
 
 }  // namespace
 }  // namespace cvbtest

@@ -46,7 +46,8 @@ void run_table(const std::vector<Case>& cases) {
 
 TEST(Render, ExamplesOfTheNotation) {
   run_table({
-      {"(6X,'DESIGN-SPEC NOT CONVERGED IN',I4,' ITERATIONS')", {30},
+      {"(6X,'DESIGN-SPEC NOT CONVERGED IN',I4,' ITERATIONS')",
+       {30},
        "      DESIGN-SPEC NOT CONVERGED IN  30 ITERATIONS"},
       {"(D13.5,';')", {1234.5}, "  0.12345D+04;"},
       {"(1P,D23.15,';')", {1234.5}, "  1.234500000000000D+03;"},
@@ -75,8 +76,7 @@ TEST(Render, IntegerAndTextFields) {
       {"(A4,A8,A10,';')", {secant_word, secant_word, secant_word}, "SECASECA      SECA    ;"},
       {"(A,';')", {secant_word}, "SECA    ;"},
       {"(A3,A6,A,';')", {"ABCDE", "ABC", "LONG TEXT"}, "ABC   ABCLONG TEXT;"},
-      {"(3A4,';')", List{}.add(cvb::Label("SECANT").w[0]).add(cvb::Label("SECANT").w[1]).add("X"),
-       "SECANT     X;"},
+      {"(3A4,';')", List{}.add(cvb::Label("SECANT").w[0]).add(cvb::Label("SECANT").w[1]).add("X"), "SECANT     X;"},
       // A word that holds no text shows blanks, not control characters.
       {"(A2,';')", {Int{0}}, "  ;"},
   });
@@ -89,15 +89,15 @@ TEST(Render, FixedForm) {
       {"(F5.3,F4.3,F5.3,';')", {0.5, 0.5, -0.5}, "0.500.500-.500;"},  // the zero goes first
       {"(F4.3,';')", {-0.5}, "****;"},
       {"(F5.0,F3.0,';')", {2.5, -0.4}, "   3.-0.;"},  // tie away; a negative value keeps its minus
-      {"(F5.2,F5.2,F5.2,';')", {0.125, -0.125, 0.135}, " 0.13-0.13 0.14;"},  // 0.135 is above its tie
+      {"(F5.2,F5.2,F5.2,';')", {0.125, -0.125, 0.135}, " 0.13-0.13 0.14;"},    // 0.135 is above its tie
       {"(F6.3,F6.1,F5.3,';')", {-0.0, -0.04, -0.0004}, " 0.000  -0.0-.000;"},  // only a zero has no sign
-      {"(F6.2,';')", {99.996}, "100.00;"},  // rounds up a decade
+      {"(F6.2,';')", {99.996}, "100.00;"},                                     // rounds up a decade
       {"(F5.2,';')", {99.996}, "*****;"},
       {"(F8.2,';')", {1e300}, "********;"},
       {"(F12.10,';')", {1e-300}, "0.0000000000;"},
-      {"(F6.1,F6.1,F6.1,';')", {std::numeric_limits<double>::quiet_NaN(),
-                                std::numeric_limits<double>::infinity(),
-                                -std::numeric_limits<double>::infinity()},
+      {"(F6.1,F6.1,F6.1,';')",
+       {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity(),
+        -std::numeric_limits<double>::infinity()},
        "   NaN   Inf  -Inf;"},
   });
 }
@@ -118,7 +118,7 @@ TEST(Render, ExponentForms) {
       {"(1P,D15.6,';')", {-0.15}, "  -1.500000D-01;"},
       {"(2P,E12.4,-1P,E12.4,';')", {1234.5, 1234.5}, "  12.345E+02  0.0123E+05;"},
       {"(1P,E12.4,';')", {bits(0x0000000000000001)}, "  4.9407-324;"},  // least subnormal
-      {"(E13.6,';')", {bits(0x7fefffffffffffff)}, " 0.179769+309;"},   // greatest double
+      {"(E13.6,';')", {bits(0x7fefffffffffffff)}, " 0.179769+309;"},    // greatest double
   });
 }
 
@@ -151,7 +151,9 @@ TEST(Render, ValuesOfAnotherKindAreConverted) {
 TEST(Render, RecordsRepeatsAndReversion) {
   List values;
   for (int k = 1; k <= 25; ++k) values.add(static_cast<double>(k));
-  const std::string ten = "   1.00000      2.00000      3.00000      4.00000      5.00000      6.00000      7.00000      8.00000      9.00000      10.0000    ";
+  const std::string ten =
+      "   1.00000      2.00000      3.00000      4.00000      5.00000      6.00000      7.00000      8.00000      "
+      "9.00000      10.0000    ";
   auto records = cvb::fmt::render(Format{"(1X,10G13.6)"}, values);
   ASSERT_EQ(records.size(), 3u);
   EXPECT_EQ(records[0], ten);

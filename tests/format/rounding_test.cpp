@@ -130,14 +130,37 @@ std::string expected_general(double v, int d, int k) {
 std::string strip_left(std::string s) { return s.substr(s.find_first_not_of(' ')); }
 
 std::vector<double> sample_values() {
-  std::vector<double> v = {
-      0.0, -0.0, 1e-300, -1e-300, 1e300, -1e300, 0.5, 0.125, 2.5, -2.5, 1234.5, 0.05, 0.15, 0.25, 0.35,
-      9.5, 99.5, 999.5, 9.9999995, 0.99999999, 999999.5, 1e22, 1e23, 9.999999999999999e22,
-      std::bit_cast<double>(std::uint64_t{0x0000000000000001}),   // least subnormal
-      std::bit_cast<double>(std::uint64_t{0x000fffffffffffff}),   // greatest subnormal
-      std::bit_cast<double>(std::uint64_t{0x0010000000000000}),   // least normal
-      std::bit_cast<double>(std::uint64_t{0x7fefffffffffffff}),   // greatest double
-      std::nextafter(1.0, 0.0), std::nextafter(10.0, 0.0), std::nextafter(0.1, 1.0)};
+  std::vector<double> v = {0.0,
+                           -0.0,
+                           1e-300,
+                           -1e-300,
+                           1e300,
+                           -1e300,
+                           0.5,
+                           0.125,
+                           2.5,
+                           -2.5,
+                           1234.5,
+                           0.05,
+                           0.15,
+                           0.25,
+                           0.35,
+                           9.5,
+                           99.5,
+                           999.5,
+                           9.9999995,
+                           0.99999999,
+                           999999.5,
+                           1e22,
+                           1e23,
+                           9.999999999999999e22,
+                           std::bit_cast<double>(std::uint64_t{0x0000000000000001}),  // least subnormal
+                           std::bit_cast<double>(std::uint64_t{0x000fffffffffffff}),  // greatest subnormal
+                           std::bit_cast<double>(std::uint64_t{0x0010000000000000}),  // least normal
+                           std::bit_cast<double>(std::uint64_t{0x7fefffffffffffff}),  // greatest double
+                           std::nextafter(1.0, 0.0),
+                           std::nextafter(10.0, 0.0),
+                           std::nextafter(0.1, 1.0)};
   std::mt19937_64 rng(20240611);
   std::uniform_real_distribution<double> unit(1.0, 10.0);
   std::uniform_int_distribution<int> expo(-300, 300), small_expo(-12, 15), digits(1, 17), odd(1, 999);
@@ -186,8 +209,7 @@ TEST(Rounding, GeneralFormMatchesTheExactExpansion) {
         const std::string f = std::string(k == 1 ? "(1P," : "(") + "G40." + std::to_string(d) + ")";
         const auto got = cvb::fmt::render(Format{f}, List{x});
         ASSERT_EQ(got.size(), 1u);
-        ASSERT_EQ(strip_left(got[0]), expected_general(x, d, k))
-            << f << " of " << std::bit_cast<std::uint64_t>(x);
+        ASSERT_EQ(strip_left(got[0]), expected_general(x, d, k)) << f << " of " << std::bit_cast<std::uint64_t>(x);
       }
     }
   }

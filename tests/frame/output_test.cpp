@@ -45,8 +45,12 @@ TEST_F(Output, TheGateDecidesByTheDiagnosticLevel) {
     Int level;
     bool wanted;
   };
-  const Case cases[] = {{3, 3, true}, {2, 3, false}, {4, 4, true}, {3, 4, false},
-                        {cvbtest::imiss(), 4, true}, {cvbtest::imiss(), 2, true}};
+  const Case cases[] = {{3, 3, true},
+                        {2, 3, false},
+                        {4, 4, true},
+                        {3, 4, false},
+                        {cvbtest::imiss(), 4, true},
+                        {cvbtest::imiss(), 2, true}};
   for (const auto& c : cases) {
     cvbhost_reset();
     std::memset(HDM_MSGBUF, 'Z', sizeof HDM_MSGBUF);

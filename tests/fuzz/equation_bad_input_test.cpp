@@ -82,7 +82,8 @@ void size_work(Block& b) {
   const bool counts_ok = b.N >= 1 && b.N <= 8 && b.NSPEC >= 0 && b.NSPEC <= b.N;
   const auto n = static_cast<std::size_t>(counts_ok ? b.N : 1);
   const std::size_t ns = counts_ok ? static_cast<std::size_t>(b.NSPEC) : 1;
-  for (auto* v : {&b.X, &b.F, &b.XMIN, &b.XMAX, &b.TOL}) v->resize(std::max(v->size(), n), v->empty() ? 0.0 : v->back());
+  for (auto* v : {&b.X, &b.F, &b.XMIN, &b.XMAX, &b.TOL})
+    v->resize(std::max(v->size(), n), v->empty() ? 0.0 : v->back());
   b.XOLD.assign(n, 0.0);
   b.FOLD.assign(n, 0.0);
   if (b.keep_work) return;
@@ -109,7 +110,7 @@ void size_work(Block& b) {
     case Kernel::kTears:
     case Kernel::kMixed:
     case Kernel::kSpecs: {
-      const std::size_t rw = b.kernel == Kernel::kTears ? n * n + 2 * n
+      const std::size_t rw = b.kernel == Kernel::kTears   ? n * n + 2 * n
                              : b.kernel == Kernel::kMixed ? n * n + 3 * n + 1
                                                           : n * n + 10 * n + 10;
       b.RWORK.assign(rw, 0.0);
@@ -144,37 +145,32 @@ void call(Block& b) {
   switch (b.kernel) {
     case Kernel::kSecant:
     case Kernel::kBracketing:
-      CVB_SECANI(b.X.data(), b.XOLD.data(), &b.N, b.F.data(), b.FOLD.data(), &b.NSPEC, b.TOL.data(), &b.IGO,
-                 &b.ISTAT, b.INFO.data(), nullptr, &b.IC, b.RWORK.data(), nullptr, b.IWORK.data(), &b.NIWORK,
-                 b.RSCR.data(), nullptr, b.ISCR.data(), nullptr, b.RPARAM.data(), nullptr, IP, nullptr,
-                 b.XMIN.data(), b.XMAX.data());
+      CVB_SECANI(b.X.data(), b.XOLD.data(), &b.N, b.F.data(), b.FOLD.data(), &b.NSPEC, b.TOL.data(), &b.IGO, &b.ISTAT,
+                 b.INFO.data(), nullptr, &b.IC, b.RWORK.data(), nullptr, b.IWORK.data(), &b.NIWORK, b.RSCR.data(),
+                 nullptr, b.ISCR.data(), nullptr, b.RPARAM.data(), nullptr, IP, nullptr, b.XMIN.data(), b.XMAX.data());
       break;
     case Kernel::kHalving:
-      CVB_INHALF(b.X.data(), b.XOLD.data(), &b.N, b.F.data(), b.FOLD.data(), &b.NSPEC, b.TOL.data(), &b.IGO,
-                 &b.ISTAT, b.INFO.data(), nullptr, &b.IC, b.RWORK.data(), nullptr, b.IWORK.data(), &b.NIWORK,
-                 b.RSCR.data(), nullptr, b.ISCR.data(), nullptr, b.RPARAM.data(), nullptr, IP, nullptr,
-                 b.XMIN.data(), b.XMAX.data());
+      CVB_INHALF(b.X.data(), b.XOLD.data(), &b.N, b.F.data(), b.FOLD.data(), &b.NSPEC, b.TOL.data(), &b.IGO, &b.ISTAT,
+                 b.INFO.data(), nullptr, &b.IC, b.RWORK.data(), nullptr, b.IWORK.data(), &b.NIWORK, b.RSCR.data(),
+                 nullptr, b.ISCR.data(), nullptr, b.RPARAM.data(), nullptr, IP, nullptr, b.XMIN.data(), b.XMAX.data());
       break;
     case Kernel::kBryspc:
-      CVB_BRYSPC(b.X.data(), b.XOLD.data(), &b.N, b.F.data(), b.FOLD.data(), &b.NSPEC, b.TOL.data(), &b.IGO,
-                 &b.ISTAT, b.INFO.data(), nullptr, &b.IC, b.RWORK.data(), nullptr, b.IWORK.data(), nullptr,
-                 b.RSCR.data(), nullptr, b.ISCR.data(), nullptr, b.RPARAM.data(), nullptr, IP, nullptr,
-                 b.XMIN.data(), b.XMAX.data());
+      CVB_BRYSPC(b.X.data(), b.XOLD.data(), &b.N, b.F.data(), b.FOLD.data(), &b.NSPEC, b.TOL.data(), &b.IGO, &b.ISTAT,
+                 b.INFO.data(), nullptr, &b.IC, b.RWORK.data(), nullptr, b.IWORK.data(), nullptr, b.RSCR.data(),
+                 nullptr, b.ISCR.data(), nullptr, b.RPARAM.data(), nullptr, IP, nullptr, b.XMIN.data(), b.XMAX.data());
       break;
     case Kernel::kTears:
     case Kernel::kMixed:
     case Kernel::kSpecs:
-      CVB_BRYNEW(b.X.data(), b.XOLD.data(), &b.N, b.F.data(), b.FOLD.data(), &b.NSPEC, b.TOL.data(), &b.IGO,
-                 &b.ISTAT, b.INFO.data(), nullptr, &b.IC, b.RWORK.data(), nullptr, b.IWORK.data(), nullptr,
-                 b.RSCR.data(), nullptr, b.ISCR.data(), nullptr, b.RPARAM.data(), nullptr, IP, nullptr,
-                 b.XMIN.data(), b.XMAX.data(), b.P27.data(), b.P28.data(), b.P29.data(), &b.P30, &b.P31, &b.P32,
-                 &b.P33, &b.P34);
+      CVB_BRYNEW(b.X.data(), b.XOLD.data(), &b.N, b.F.data(), b.FOLD.data(), &b.NSPEC, b.TOL.data(), &b.IGO, &b.ISTAT,
+                 b.INFO.data(), nullptr, &b.IC, b.RWORK.data(), nullptr, b.IWORK.data(), nullptr, b.RSCR.data(),
+                 nullptr, b.ISCR.data(), nullptr, b.RPARAM.data(), nullptr, IP, nullptr, b.XMIN.data(), b.XMAX.data(),
+                 b.P27.data(), b.P28.data(), b.P29.data(), &b.P30, &b.P31, &b.P32, &b.P33, &b.P34);
       break;
     case Kernel::kMltvar:
-      CVB_MLTVAR(b.X.data(), b.XOLD.data(), &b.N, b.F.data(), b.FOLD.data(), &b.NSPEC, b.TOL.data(), &b.IGO,
-                 &b.ISTAT, b.INFO.data(), nullptr, &b.IC, b.RWORK.data(), nullptr, b.IWORK.data(), nullptr,
-                 b.RSCR.data(), nullptr, b.ISCR.data(), nullptr, b.RPARAM.data(), nullptr, IP, nullptr,
-                 b.XMIN.data(), b.XMAX.data());
+      CVB_MLTVAR(b.X.data(), b.XOLD.data(), &b.N, b.F.data(), b.FOLD.data(), &b.NSPEC, b.TOL.data(), &b.IGO, &b.ISTAT,
+                 b.INFO.data(), nullptr, &b.IC, b.RWORK.data(), nullptr, b.IWORK.data(), nullptr, b.RSCR.data(),
+                 nullptr, b.ISCR.data(), nullptr, b.RPARAM.data(), nullptr, IP, nullptr, b.XMIN.data(), b.XMAX.data());
       break;
   }
 }
@@ -516,7 +512,9 @@ TEST_P(EquationBadInput, StopsWithAStatusOrHandsBackAPointWithinTheBounds) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Rows, EquationBadInput, ::testing::ValuesIn(kRows),
+INSTANTIATE_TEST_SUITE_P(Rows,
+                         EquationBadInput,
+                         ::testing::ValuesIn(kRows),
                          [](const ::testing::TestParamInfo<Row>& p) { return std::string(p.param.name); });
 
 // CVB_DIRECT has no status to tell bad input with: a count below 1 writes

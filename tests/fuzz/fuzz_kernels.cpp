@@ -125,14 +125,14 @@ Problem make_problem(Rng& r, Int n_lo, Int n_hi) {
     p.slope.push_back(s / (w > 0 ? w : 1.0));
   }
   const Int k = r.pick(0, 19);
-  p.shape = k < 8 ? Shape::kLinear
-          : k < 11 ? Shape::kCubic
-          : k < 13 ? Shape::kRootless
-          : k < 15 ? Shape::kStep
-          : k < 17 ? Shape::kNanRegion
-          : k < 18 ? Shape::kInfRegion
-          : k < 19 ? Shape::kNanAlways
-                   : Shape::kFlat;
+  p.shape = k < 8    ? Shape::kLinear
+            : k < 11 ? Shape::kCubic
+            : k < 13 ? Shape::kRootless
+            : k < 15 ? Shape::kStep
+            : k < 17 ? Shape::kNanRegion
+            : k < 18 ? Shape::kInfRegion
+            : k < 19 ? Shape::kNanAlways
+                     : Shape::kFlat;
   p.cut = r.uni(0.2, 0.9);
   return p;
 }
@@ -173,8 +173,14 @@ struct Checker {
   // the tear variables of a block with tear streams and specs, whose new
   // point is max(X + DX, XMIN) by the method's rules (their upper bound is
   // the host's business; only the spec variables are stepped within both).
-  void check(const double* x, Int n, const std::vector<double>& lo, const std::vector<double>& hi,
-             Int igo, Int istat, bool going_on, Int lower_only = 0) {
+  void check(const double* x,
+             Int n,
+             const std::vector<double>& lo,
+             const std::vector<double>& hi,
+             Int igo,
+             Int istat,
+             bool going_on,
+             Int lower_only = 0) {
     for (Int i = 0; i < n; ++i) {
       uint64_t bits;
       std::memcpy(&bits, &x[i], sizeof bits);
@@ -183,8 +189,8 @@ struct Checker {
         fail("next point X(" + std::to_string(i + 1) + ") is not finite");
         return;
       }
-      const bool box = std::isfinite(lo[i]) && std::isfinite(hi[i]) && lo[i] <= hi[i] &&
-                       std::fabs(lo[i]) < rmiss() && std::fabs(hi[i]) < rmiss();
+      const bool box = std::isfinite(lo[i]) && std::isfinite(hi[i]) && lo[i] <= hi[i] && std::fabs(lo[i]) < rmiss() &&
+                       std::fabs(hi[i]) < rmiss();
       if (box) {
         const double slack = 1e-9 * std::max(hi[i] - lo[i], std::max(std::fabs(lo[i]), std::fabs(hi[i])) * 1e-6);
         if (x[i] < lo[i] - slack || (i >= lower_only && x[i] > hi[i] + slack)) {
@@ -290,15 +296,14 @@ Checker run_single(int variant, uint64_t seed, const Options& o) {
     IGO = 1;
     if (variant == 0)
       CVB_INHALF(X.data(), XOLD.data(), &N, F.data(), FOLD.data(), &NSPEC, TOL.data(), &IGO, &ISTAT, INFO.data(),
-                 nullptr, &IC, RWORK.data(), nullptr, IWORK.data(), &NIWORK, RSCR.data(), nullptr, ISCR.data(),
-                 nullptr, RPARAM.data(), nullptr, IPARAM.data(), nullptr, XMIN.data(), XMAX.data());
+                 nullptr, &IC, RWORK.data(), nullptr, IWORK.data(), &NIWORK, RSCR.data(), nullptr, ISCR.data(), nullptr,
+                 RPARAM.data(), nullptr, IPARAM.data(), nullptr, XMIN.data(), XMAX.data());
     else
       CVB_SECANI(X.data(), XOLD.data(), &N, F.data(), FOLD.data(), &NSPEC, TOL.data(), &IGO, &ISTAT, INFO.data(),
-                 nullptr, &IC, RWORK.data(), nullptr, IWORK.data(), &NIWORK, RSCR.data(), nullptr, ISCR.data(),
-                 nullptr, RPARAM.data(), nullptr, IPARAM.data(), nullptr, XMIN.data(), XMAX.data());
+                 nullptr, &IC, RWORK.data(), nullptr, IWORK.data(), &NIWORK, RSCR.data(), nullptr, ISCR.data(), nullptr,
+                 RPARAM.data(), nullptr, IPARAM.data(), nullptr, XMIN.data(), XMAX.data());
     // The host stops on IGO 0 and on the statuses the kernels document as ends.
-    const bool stop = IGO == 0 || ISTAT == 3 || ISTAT == 4 || ISTAT == 7 || ISTAT == 11 || ISTAT == 12 ||
-                      ISTAT == 13;
+    const bool stop = IGO == 0 || ISTAT == 3 || ISTAT == 4 || ISTAT == 7 || ISTAT == 11 || ISTAT == 12 || ISTAT == 13;
     if (o.verbose)
       std::printf("IC %lld X %.17g F %.17g -> X %.17g IGO %lld ISTAT %lld\n", (long long)IC, XOLD[0], F[0], X[0],
                   (long long)IGO, (long long)ISTAT);
@@ -351,13 +356,13 @@ Checker run_broyden(int mode, uint64_t seed, const Options& o) {
     IGO = 1;
     if (mode == 3)
       CVB_BRYSPC(X.data(), XOLD.data(), &N, F.data(), FOLD.data(), &NSPEC, TOL.data(), &IGO, &ISTAT, INFO.data(),
-                 nullptr, &IC, RWORK.data(), nullptr, IWORK.data(), nullptr, RSCR.data(), nullptr, ISCR.data(),
-                 nullptr, RPARAM.data(), nullptr, IPARAM.data(), nullptr, XMIN.data(), XMAX.data());
+                 nullptr, &IC, RWORK.data(), nullptr, IWORK.data(), nullptr, RSCR.data(), nullptr, ISCR.data(), nullptr,
+                 RPARAM.data(), nullptr, IPARAM.data(), nullptr, XMIN.data(), XMAX.data());
     else
       CVB_BRYNEW(X.data(), XOLD.data(), &N, F.data(), FOLD.data(), &NSPEC, TOL.data(), &IGO, &ISTAT, INFO.data(),
-                 nullptr, &IC, RWORK.data(), nullptr, IWORK.data(), nullptr, RSCR.data(), nullptr, ISCR.data(),
-                 nullptr, RPARAM.data(), nullptr, IPARAM.data(), nullptr, XMIN.data(), XMAX.data(), P27.data(),
-                 P28.data(), P29.data(), &P30, &P31, &P32, &P33, &P34);
+                 nullptr, &IC, RWORK.data(), nullptr, IWORK.data(), nullptr, RSCR.data(), nullptr, ISCR.data(), nullptr,
+                 RPARAM.data(), nullptr, IPARAM.data(), nullptr, XMIN.data(), XMAX.data(), P27.data(), P28.data(),
+                 P29.data(), &P30, &P31, &P32, &P33, &P34);
     const bool stop = IGO == 0 || ISTAT == 4 || ISTAT == 11 || ISTAT == 12 || ISTAT == 25;
     if (o.verbose) {
       std::printf("IC %lld IGO %lld ISTAT %lld F", (long long)IC, (long long)IGO, (long long)ISTAT);
@@ -396,9 +401,9 @@ Checker run_mltvar(uint64_t seed, const Options& o) {
     pr.scribble(RWORK);
     pr.scribble(IWORK);
     IGO = 1;
-    CVB_MLTVAR(X.data(), XOLD.data(), &N, F.data(), FOLD.data(), &NSPEC, TOL.data(), &IGO, &ISTAT, INFO.data(),
-               nullptr, &IC, RWORK.data(), nullptr, IWORK.data(), nullptr, RSCR.data(), nullptr, ISCR.data(),
-               nullptr, RPARAM.data(), nullptr, IPARAM.data(), nullptr, XMIN.data(), XMAX.data());
+    CVB_MLTVAR(X.data(), XOLD.data(), &N, F.data(), FOLD.data(), &NSPEC, TOL.data(), &IGO, &ISTAT, INFO.data(), nullptr,
+               &IC, RWORK.data(), nullptr, IWORK.data(), nullptr, RSCR.data(), nullptr, ISCR.data(), nullptr,
+               RPARAM.data(), nullptr, IPARAM.data(), nullptr, XMIN.data(), XMAX.data());
     const bool stop = IGO == 0 || ISTAT != 2;
     c.check(X.data(), N, lo, hi, IGO, ISTAT, !stop);
     if (stop) break;
@@ -453,10 +458,10 @@ Checker run_complex(uint64_t seed, const Options& o) {
     Int IC = pr.next_ic();
     pr.scribble(RWORK);
     if (o.breaks && r.chance(0.01)) IWORK[5] = 1;  // a stop request
-    CVB_OPTCPX(X.data(), XOLD.data(), &N, F.data(), FOLD.data(), nullptr, nullptr, &IGO, &ISTAT, INFO.data(),
-               nullptr, &IC, RWORK.data(), nullptr, IWORK.data(), nullptr, nullptr, nullptr, nullptr, nullptr,
-               RPARAM.data(), nullptr, IPARAM.data(), nullptr, XMIN.data(), XMAX.data(), &FOBJ, nullptr, nullptr,
-               nullptr, nullptr, nullptr, &M, &KFLAG);
+    CVB_OPTCPX(X.data(), XOLD.data(), &N, F.data(), FOLD.data(), nullptr, nullptr, &IGO, &ISTAT, INFO.data(), nullptr,
+               &IC, RWORK.data(), nullptr, IWORK.data(), nullptr, nullptr, nullptr, nullptr, nullptr, RPARAM.data(),
+               nullptr, IPARAM.data(), nullptr, XMIN.data(), XMAX.data(), &FOBJ, nullptr, nullptr, nullptr, nullptr,
+               nullptr, &M, &KFLAG);
     // Documented: drive while IWORK(2) is 1 to 4.
     const bool stop = !(IWORK[1] >= 1 && IWORK[1] <= 4) || ISTAT == 10;
     if (o.verbose) {
@@ -531,15 +536,15 @@ Checker run_bobyqa(uint64_t seed, const Options& o) {
     Int IC = pr.next_ic();
     pr.scribble(RWORK);
     pr.scribble(IWORK);
-    CVB_OPTBQA(X.data(), XOLD.data(), &N, F.data(), FOLD.data(), &NDEC, TOL.data(), &IGO, &ISTAT, INFO.data(),
-               nullptr, &IC, RWORK.data(), nullptr, IWORK.data(), nullptr, nullptr, nullptr, nullptr, nullptr,
-               RPARAM.data(), nullptr, IPARAM.data(), nullptr, XMIN.data(), XMAX.data(), &FOBJ, &NEQ, nullptr,
-               nullptr, nullptr, nullptr, &M);
+    CVB_OPTBQA(X.data(), XOLD.data(), &N, F.data(), FOLD.data(), &NDEC, TOL.data(), &IGO, &ISTAT, INFO.data(), nullptr,
+               &IC, RWORK.data(), nullptr, IWORK.data(), nullptr, nullptr, nullptr, nullptr, nullptr, RPARAM.data(),
+               nullptr, IPARAM.data(), nullptr, XMIN.data(), XMAX.data(), &FOBJ, &NEQ, nullptr, nullptr, nullptr,
+               nullptr, &M);
     const bool stop = ISTAT != 2 && !(ISTAT == 0);  // 1 finished, 100 rejected
     if (o.verbose) {
       std::printf("IC %lld FOBJ %.6g IGO %lld ISTAT %lld IWORK %lld %lld %lld %lld RWORK %g %g %g X", (long long)IC,
-                  FOBJ, (long long)IGO, (long long)ISTAT, (long long)IWORK[0], (long long)IWORK[1],
-                  (long long)IWORK[2], (long long)IWORK[3], RWORK[0], RWORK[1], RWORK[2]);
+                  FOBJ, (long long)IGO, (long long)ISTAT, (long long)IWORK[0], (long long)IWORK[1], (long long)IWORK[2],
+                  (long long)IWORK[3], RWORK[0], RWORK[1], RWORK[2]);
       for (double v : X) std::printf(" %.10g", v);
       std::printf("\n");
     }
@@ -640,7 +645,6 @@ int main(int argc, char** argv) {
   }
   g_replay[0] = '\0';
   std::printf("%s: %ld sequences from seed %llu%s, %ld failed, digest %016llx\n", kernel->name, count,
-              (unsigned long long)seed0, o.breaks ? " with protocol breaks" : "", failures,
-              (unsigned long long)digest);
+              (unsigned long long)seed0, o.breaks ? " with protocol breaks" : "", failures, (unsigned long long)digest);
   return failures == 0 ? 0 : 1;
 }

@@ -85,21 +85,21 @@ struct Bqa {
   void call(Int IC) {
     double FOBJ = objective(X.data());
     if (M >= 1) F[0] = constraint(X.data());
-    CVB_OPTBQA(X.data(), XOLD.data(), &N, F.data(), FOLD.data(), &NDEC, TOL.data(), &IGO, &ISTAT, INFO.data(),
-               nullptr, &IC, RWORK.data(), nullptr, IWORK.data(), nullptr, nullptr, nullptr, nullptr, nullptr,
-               RPARAM.data(), nullptr, IPARAM.data(), nullptr, XMIN.data(), XMAX.data(), &FOBJ, &NEQ, nullptr,
-               nullptr, nullptr, nullptr, &M);
+    CVB_OPTBQA(X.data(), XOLD.data(), &N, F.data(), FOLD.data(), &NDEC, TOL.data(), &IGO, &ISTAT, INFO.data(), nullptr,
+               &IC, RWORK.data(), nullptr, IWORK.data(), nullptr, nullptr, nullptr, nullptr, nullptr, RPARAM.data(),
+               nullptr, IPARAM.data(), nullptr, XMIN.data(), XMAX.data(), &FOBJ, &NEQ, nullptr, nullptr, nullptr,
+               nullptr, &M);
   }
 };
 
 struct BqaCase {
   const char* name;
   std::function<void(Bqa&)> setup;
-  Int istat;        // how the pass ends
-  Int message;      // BOBYQA message number; 0: none is asked for
-  Int max_calls;    // the pass ends within these calls
+  Int istat;                                           // how the pass ends
+  Int message;                                         // BOBYQA message number; 0: none is asked for
+  Int max_calls;                                       // the pass ends within these calls
   std::function<void(Bqa&, Int IC)> during = nullptr;  // a protocol break before call IC
-  bool box = true;  // the host's X is a point that X must keep inside the bounds
+  bool box = true;                                     // the host's X is a point that X must keep inside the bounds
 };
 
 const BqaCase kBqaCases[] = {
@@ -140,8 +140,8 @@ const BqaCase kBqaCases[] = {
     {"tolerance_zero", [](Bqa& b) { b.TOL[0] = 0.0; }, 100, 13, 1},
     {"tolerance_nan", [](Bqa& b) { b.TOL[0] = kNaN; }, 100, 13, 1},
     {"x_nan", [](Bqa& b) { b.X[1] = kNaN; }, 100, 14, 1, nullptr, false},
-    {"constraint_value_nan_is_violated",
-     [](Bqa& b) { b.constraint = [](const double*) { return kNaN; }; }, 99, 11, 30 * 62 + 2},
+    {"constraint_value_nan_is_violated", [](Bqa& b) { b.constraint = [](const double*) { return kNaN; }; }, 99, 11,
+     30 * 62 + 2},
     {"iwork_not_handed_back_starts_the_pass_afresh", [](Bqa&) {}, 1, 0, 2000,
      [](Bqa& b, Int IC) {
        if (IC == 9) b.IWORK[0] = 2, b.IWORK[1] = kMax;
@@ -169,7 +169,8 @@ TEST_P(BobyqaBadInput, EndsWithADefinedStatusInsideItsVectorsAndBounds) {
     ++calls;
     EXPECT_EQ(b.IGO, 1);
     if (c.box) {
-      for (std::size_t i = 0; i < 2; ++i) ASSERT_TRUE(in_box(b.X[i], 0.0, 4.0)) << "call " << IC << " X(" << i + 1 << ")";
+      for (std::size_t i = 0; i < 2; ++i)
+        ASSERT_TRUE(in_box(b.X[i], 0.0, 4.0)) << "call " << IC << " X(" << i + 1 << ")";
     }
     if (b.ISTAT != 2) break;
   }
@@ -190,8 +191,9 @@ TEST_P(BobyqaBadInput, EndsWithADefinedStatusInsideItsVectorsAndBounds) {
   EXPECT_TRUE(b.RPARAM.intact(static_cast<std::size_t>(cvb::bobyqa_rparam_slots(2, 5, 60, 1))));
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, BobyqaBadInput, ::testing::ValuesIn(kBqaCases),
-                         [](const auto& p) { return std::string(p.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, BobyqaBadInput, ::testing::ValuesIn(kBqaCases), [](const auto& p) {
+  return std::string(p.param.name);
+});
 
 // --- CVB_OPTCPX ---------------------------------------------------------
 
@@ -222,19 +224,19 @@ struct Cpx {
   void call(Int IC) {
     double FOBJ = objective(X.data());
     F[0] = 9.0 - X[0];
-    CVB_OPTCPX(X.data(), XOLD.data(), &N, F.data(), FOLD.data(), nullptr, nullptr, &IGO, &ISTAT, INFO.data(),
-               nullptr, &IC, RWORK.data(), nullptr, IWORK.data(), nullptr, nullptr, nullptr, nullptr, nullptr,
-               RPARAM.data(), nullptr, IPARAM.data(), nullptr, XMIN.data(), XMAX.data(), &FOBJ, nullptr, nullptr,
-               nullptr, nullptr, nullptr, &M, &KFLAG);
+    CVB_OPTCPX(X.data(), XOLD.data(), &N, F.data(), FOLD.data(), nullptr, nullptr, &IGO, &ISTAT, INFO.data(), nullptr,
+               &IC, RWORK.data(), nullptr, IWORK.data(), nullptr, nullptr, nullptr, nullptr, nullptr, RPARAM.data(),
+               nullptr, IPARAM.data(), nullptr, XMIN.data(), XMAX.data(), &FOBJ, nullptr, nullptr, nullptr, nullptr,
+               nullptr, &M, &KFLAG);
   }
 };
 
 struct CpxCase {
   const char* name;
   std::function<void(Cpx&)> setup;
-  Int state;        // IWORK(2) at the end of the drive
-  Int istat;        // ISTAT then (0: as the host passed it)
-  Int message;      // OPTCPX message number; 0: none
+  Int state;    // IWORK(2) at the end of the drive
+  Int istat;    // ISTAT then (0: as the host passed it)
+  Int message;  // OPTCPX message number; 0: none
   Int max_calls;
   std::function<void(Cpx&, Int IC)> during = nullptr;
   bool box = true;  // the bounds are a valid box that X must keep to
@@ -313,8 +315,9 @@ TEST_P(ComplexBadInput, EndsWithADefinedStateInsideItsVectorsAndBounds) {
   EXPECT_TRUE(k.IWORK.intact(cvb::kCpxIworkSlots));
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, ComplexBadInput, ::testing::ValuesIn(kCpxCases),
-                         [](const auto& p) { return std::string(p.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, ComplexBadInput, ::testing::ValuesIn(kCpxCases), [](const auto& p) {
+  return std::string(p.param.name);
+});
 
 // --- CVB_OPTPR ----------------------------------------------------------
 
@@ -354,8 +357,9 @@ TEST_P(OptprBadInput, PrintsOnlyWhatTheCountsBack) {
   for (auto* v : {&F, &FHIGH, &FLOW}) EXPECT_TRUE(v->intact(1));
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, OptprBadInput, ::testing::ValuesIn(kOptprCases),
-                         [](const auto& p) { return std::string(p.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, OptprBadInput, ::testing::ValuesIn(kOptprCases), [](const auto& p) {
+  return std::string(p.param.name);
+});
 
 // --- the exported blocks ------------------------------------------------
 

@@ -42,23 +42,33 @@ struct WriterDamage {
 
 const WriterDamage kDamage[] = {
     {"nspec_above_n", [](cvbhost::WriterCall& c) { c.nspec = c.n + 3; }},
-    {"nvar_below_nspec", [](cvbhost::WriterCall& c) { c.nvar = c.nspec > 0 ? c.nspec - 1 : 0; c.nspec += 2; }},
-    {"negative_counts", [](cvbhost::WriterCall& c) { c.n = -1; c.nvar = -5; c.nspec = -2; }},
+    {"nvar_below_nspec",
+     [](cvbhost::WriterCall& c) {
+       c.nvar = c.nspec > 0 ? c.nspec - 1 : 0;
+       c.nspec += 2;
+     }},
+    {"negative_counts",
+     [](cvbhost::WriterCall& c) {
+       c.n = -1;
+       c.nvar = -5;
+       c.nspec = -2;
+     }},
     {"tear_count_negative", [](cvbhost::WriterCall& c) { c.iconv[2] = -1; }},
     {"tear_count_huge", [](cvbhost::WriterCall& c) { c.iconv[2] = 1000000; }},
     {"iteration_counter_min", [](cvbhost::WriterCall& c) { c.iconv[15] = kMin; }},
     {"iteration_counter_max", [](cvbhost::WriterCall& c) { c.iconv[15] = kMax; }},
     {"stored_iterations_huge", [](cvbhost::WriterCall& c) { c.iconv[39] = kMax; }},
-    {"spec_row_zero", [](cvbhost::WriterCall& c) {
+    {"spec_row_zero",
+     [](cvbhost::WriterCall& c) {
        for (auto& r : c.spec_rows) r = 0;
      }},
-    {"spec_row_beyond_table", [](cvbhost::WriterCall& c) {
+    {"spec_row_beyond_table",
+     [](cvbhost::WriterCall& c) {
        for (auto& r : c.spec_rows) r = kMax;
      }},
 };
 
-class WriterBadInput : public ReportTest,
-                       public ::testing::WithParamInterface<std::tuple<std::size_t, std::size_t>> {};
+class WriterBadInput : public ReportTest, public ::testing::WithParamInterface<std::tuple<std::size_t, std::size_t>> {};
 
 TEST_P(WriterBadInput, StaysInsideItsVectorsAndGivesBackItsRecords) {
   const auto [w, d] = GetParam();
@@ -99,7 +109,8 @@ TEST_P(WriterBadInput, StaysInsideItsVectorsAndGivesBackItsRecords) {
   SUCCEED();
 }
 
-INSTANTIATE_TEST_SUITE_P(Writers, WriterBadInput,
+INSTANTIATE_TEST_SUITE_P(Writers,
+                         WriterBadInput,
                          ::testing::Combine(::testing::Range<std::size_t>(0, std::size(kWriters)),
                                             ::testing::Range<std::size_t>(0, std::size(kDamage))),
                          [](const auto& p) {
@@ -113,7 +124,7 @@ struct BlockNamesCase {
   const char* name;
   Int nvar_add, nspec_add;  // added to the block's own counts
   Int mode;
-  Int entry, spec_row;      // 0: the block's own
+  Int entry, spec_row;  // 0: the block's own
 };
 
 class BlockNamesBadInput : public ReportTest, public ::testing::WithParamInterface<BlockNamesCase> {};
@@ -140,16 +151,17 @@ TEST_P(BlockNamesBadInput, ReadsOnlyItsTablesRows) {
   SUCCEED();
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cbknms, BlockNamesBadInput,
-    ::testing::Values(BlockNamesCase{"nspec_above_nvar", 0, 4, -2, 0, 0},
-                      BlockNamesCase{"negative_nvar", -100, 0, -2, 0, 0},
-                      BlockNamesCase{"mode_max", 0, 0, kMax, 0, 0}, BlockNamesCase{"mode_min", 0, 0, kMin, 0, 0},
-                      BlockNamesCase{"entry_beyond_table", 0, 0, -2, kMax, 0},
-                      BlockNamesCase{"calculator_entry_min", 0, 0, -2, kMin, 0},
-                      BlockNamesCase{"spec_row_zero", 0, 0, -2, 0, -1},
-                      BlockNamesCase{"spec_row_beyond_table", 0, 0, -2, 0, kMax}),
-    [](const auto& p) { return std::string(p.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cbknms,
+                         BlockNamesBadInput,
+                         ::testing::Values(BlockNamesCase{"nspec_above_nvar", 0, 4, -2, 0, 0},
+                                           BlockNamesCase{"negative_nvar", -100, 0, -2, 0, 0},
+                                           BlockNamesCase{"mode_max", 0, 0, kMax, 0, 0},
+                                           BlockNamesCase{"mode_min", 0, 0, kMin, 0, 0},
+                                           BlockNamesCase{"entry_beyond_table", 0, 0, -2, kMax, 0},
+                                           BlockNamesCase{"calculator_entry_min", 0, 0, -2, kMin, 0},
+                                           BlockNamesCase{"spec_row_zero", 0, 0, -2, 0, -1},
+                                           BlockNamesCase{"spec_row_beyond_table", 0, 0, -2, 0, kMax}),
+                         [](const auto& p) { return std::string(p.param.name); });
 
 // --- CVB_CBKNMS2: where the lines go and how they are set ---
 
@@ -190,18 +202,20 @@ TEST_P(NamesBadInput, WritesOnlyInsideThePool) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cbknms2, NamesBadInput,
-    ::testing::Values(NamesCase{"valid_record", kScratch, 2, 2, 2}, NamesCase{"loc_zero", 0, 2, 2, 0},
-                      NamesCase{"loc_negative", -1, 2, 2, 0}, NamesCase{"loc_min", kMin, 2, 2, 0},
-                      NamesCase{"loc_at_pool_end", HDM_POOL_SIZE, 2, 2, 0},
-                      NamesCase{"loc_beyond_pool", HDM_POOL_SIZE + 10, 2, 2, 0},
-                      NamesCase{"gap_min", kScratch, 2, kMin, -1},
-                      NamesCase{"gap_huge", kScratch, 2, 1000000000000, -1},
-                      NamesCase{"per_line_huge", kScratch, kMax, 2, -1},
-                      NamesCase{"per_line_min", kScratch, kMin, 2, -1},
-                      NamesCase{"both_huge", kScratch, kMax, kMax, -1}),
-    [](const auto& p) { return std::string(p.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cbknms2,
+                         NamesBadInput,
+                         ::testing::Values(NamesCase{"valid_record", kScratch, 2, 2, 2},
+                                           NamesCase{"loc_zero", 0, 2, 2, 0},
+                                           NamesCase{"loc_negative", -1, 2, 2, 0},
+                                           NamesCase{"loc_min", kMin, 2, 2, 0},
+                                           NamesCase{"loc_at_pool_end", HDM_POOL_SIZE, 2, 2, 0},
+                                           NamesCase{"loc_beyond_pool", HDM_POOL_SIZE + 10, 2, 2, 0},
+                                           NamesCase{"gap_min", kScratch, 2, kMin, -1},
+                                           NamesCase{"gap_huge", kScratch, 2, 1000000000000, -1},
+                                           NamesCase{"per_line_huge", kScratch, kMax, 2, -1},
+                                           NamesCase{"per_line_min", kScratch, kMin, 2, -1},
+                                           NamesCase{"both_huge", kScratch, kMax, kMax, -1}),
+                         [](const auto& p) { return std::string(p.param.name); });
 
 // --- CVB_CONSUM: descriptor positions and counted texts ---
 
@@ -233,21 +247,22 @@ TEST_P(ConsumBadInput, ReadsOnlyInsideThePool) {
   SUCCEED();
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Consum, ConsumBadInput,
-    ::testing::Values(ConsumCase{"kind4_valid_record", 4, kScratch, 0},
-                      ConsumCase{"kind4_desc_zero", 4, 0, 0},
-                      ConsumCase{"kind4_desc_negative", 4, -1, 0}, ConsumCase{"kind4_desc_min", 4, kMin, 0},
-                      ConsumCase{"kind4_desc_at_pool_end", 4, HDM_POOL_SIZE, 0},
-                      ConsumCase{"kindm4_desc_beyond_pool", -4, HDM_POOL_SIZE + 5, 0},
-                      ConsumCase{"kind5_desc_at_pool_end", 5, HDM_POOL_SIZE - 2, 0},
-                      ConsumCase{"kindm5_desc_at_pool_end", -5, HDM_POOL_SIZE, 0},
-                      ConsumCase{"kind8_desc_at_pool_end", 8, HDM_POOL_SIZE - 1, 0},
-                      ConsumCase{"kindm8_desc_huge", -8, kMax, 0},
-                      ConsumCase{"kind6_desc_negative", 6, -3, 0},
-                      ConsumCase{"kindm2_count_huge", -2, 1, kMax},
-                      ConsumCase{"kindm2_count_negative", -2, 1, -5},
-                      ConsumCase{"kindm2_count_min", -2, 1, kMin}),
-    [](const auto& p) { return std::string(p.param.name); });
+INSTANTIATE_TEST_SUITE_P(Consum,
+                         ConsumBadInput,
+                         ::testing::Values(ConsumCase{"kind4_valid_record", 4, kScratch, 0},
+                                           ConsumCase{"kind4_desc_zero", 4, 0, 0},
+                                           ConsumCase{"kind4_desc_negative", 4, -1, 0},
+                                           ConsumCase{"kind4_desc_min", 4, kMin, 0},
+                                           ConsumCase{"kind4_desc_at_pool_end", 4, HDM_POOL_SIZE, 0},
+                                           ConsumCase{"kindm4_desc_beyond_pool", -4, HDM_POOL_SIZE + 5, 0},
+                                           ConsumCase{"kind5_desc_at_pool_end", 5, HDM_POOL_SIZE - 2, 0},
+                                           ConsumCase{"kindm5_desc_at_pool_end", -5, HDM_POOL_SIZE, 0},
+                                           ConsumCase{"kind8_desc_at_pool_end", 8, HDM_POOL_SIZE - 1, 0},
+                                           ConsumCase{"kindm8_desc_huge", -8, kMax, 0},
+                                           ConsumCase{"kind6_desc_negative", 6, -3, 0},
+                                           ConsumCase{"kindm2_count_huge", -2, 1, kMax},
+                                           ConsumCase{"kindm2_count_negative", -2, 1, -5},
+                                           ConsumCase{"kindm2_count_min", -2, 1, kMin}),
+                         [](const auto& p) { return std::string(p.param.name); });
 
 }  // namespace

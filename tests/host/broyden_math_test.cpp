@@ -201,9 +201,9 @@ TEST_F(BroydenMath, FunctionsFoundByNameAreCalledThroughTheirHandles) {
   const std::int64_t mine = cvbhost_register_function("MYLIB", "COUNT", 30, counting);
   std::int64_t out = 0, dummy = 0;
   std::vector<void*> a(29, &dummy);
-  HDM_DOCALL30(&mine, a[0], a[1], a[2], a[3], a[4], a[5], a[6], a[7], a[8], a[9], a[10], a[11], a[12], a[13],
-               a[14], a[15], a[16], a[17], a[18], a[19], a[20], a[21], a[22], a[23], a[24], a[25], a[26], a[27],
-               a[28], static_cast<void*>(&out));
+  HDM_DOCALL30(&mine, a[0], a[1], a[2], a[3], a[4], a[5], a[6], a[7], a[8], a[9], a[10], a[11], a[12], a[13], a[14],
+               a[15], a[16], a[17], a[18], a[19], a[20], a[21], a[22], a[23], a[24], a[25], a[26], a[27], a[28],
+               static_cast<void*>(&out));
   EXPECT_EQ(g_calls, 1);
   EXPECT_EQ(out, 7);
   cvbhost_reset();
@@ -216,7 +216,7 @@ TEST_F(BroydenMath, TearCheckComparesErrorsWithAbsoluteAndRelativeTolerances) {
     double err, val, tol;
     std::int64_t flag;
   };
-  const Row rows[] = {{0.5, 10.0, 1.0, 1}, {1.5, 10.0, 1.0, 0}, {0.5, 10.0, -0.1, 1},
+  const Row rows[] = {{0.5, 10.0, 1.0, 1},  {1.5, 10.0, 1.0, 0},         {0.5, 10.0, -0.1, 1},
                       {1.5, 10.0, -0.1, 0}, {std::nan(""), 1.0, 1.0, 0}, {0.0, 0.0, 0.0, 1}};
   for (const Row& row : rows) {
     std::int64_t count = 1, flag = -1;
@@ -232,8 +232,8 @@ TEST_F(BroydenMath, TearCheckComparesErrorsWithAbsoluteAndRelativeTolerances) {
 }
 
 TEST_F(BroydenMath, LoopStackComesInnermostFirstAndShortListsDropTheOutermost) {
-  cvbhost::set_loop_stack({{3, cvbhost::LoopKind::kTears}, {5, cvbhost::LoopKind::kTearsAndSpecs},
-                           {8, cvbhost::LoopKind::kSpecs}});
+  cvbhost::set_loop_stack(
+      {{3, cvbhost::LoopKind::kTears}, {5, cvbhost::LoopKind::kTearsAndSpecs}, {8, cvbhost::LoopKind::kSpecs}});
   std::int64_t depth = 0, list[4] = {}, nwords = 0;
   const std::int64_t room = 4;
   HVA_GTLSTK(&depth, list, &room, &nwords);

@@ -160,11 +160,11 @@ TEST_F(TextTest, TwelveCharacterNumberTexts) {
     double v;
     const char* text;
   } cases[] = {
-      {0.001, " 0.10000E-02"},      {-123.456, "-0.12346E+03"}, {0.0, " 0.00000E+00"},
-      {9.999996, " 0.10000E+02"},   // rounds up a decade
-      {1.0E-300, " 0.10000-299"},   // a three-digit exponent takes the E's place
-      {1.0E35, "            "},     // RMISS: no value
-      {-2.0E40, "            "},    {std::nan(""), "         NaN"}, {12345.678, " 0.12346E+05"},
+      {0.001, " 0.10000E-02"},    {-123.456, "-0.12346E+03"},     {0.0, " 0.00000E+00"},
+      {9.999996, " 0.10000E+02"},  // rounds up a decade
+      {1.0E-300, " 0.10000-299"},  // a three-digit exponent takes the E's place
+      {1.0E35, "            "},    // RMISS: no value
+      {-2.0E40, "            "},  {std::nan(""), "         NaN"}, {12345.678, " 0.12346E+05"},
   };
   for (const auto& c : cases) {
     int64_t cell[3] = {}, opt = 11, key = 0;

@@ -71,9 +71,9 @@ TEST_F(FlowsheetTest, HierarchicalNamesAreSeenFromTheirContext) {
     int64_t context, object;
     const char* name;
   } cases[] = {
-      {top, mix, "H1.H2.MIX1"}, {0, mix, "H1.H2.MIX1"}, {h1, mix, "H2.MIX1"}, {h2, mix, "MIX1"},
-      {h2, s1, "H1.S1"},        // outside the context: the full name
-      {top, h2, "H1.H2"},       {h1, h2, "H2"}, {h2, h2, ""},
+      {top, mix, "H1.H2.MIX1"}, {0, mix, "H1.H2.MIX1"}, {h1, mix, "H2.MIX1"},
+      {h2, mix, "MIX1"},        {h2, s1, "H1.S1"},  // outside the context: the full name
+      {top, h2, "H1.H2"},       {h1, h2, "H2"},         {h2, h2, ""},
   };
   for (const auto& c : cases) EXPECT_EQ(trimmed(name_of(c.context, c.object)), c.name) << c.name;
   EXPECT_EQ(name_of(top, mix, 6), "2.MIX1");  // too long for the buffer: the last characters
@@ -116,14 +116,14 @@ TEST_F(FlowsheetTest, MoleMassConversionBothWays) {
     int64_t stream, comp, code, att, sub;
     double factor;  // mass / mole; 1 when left as it is
   } cases[] = {
-      {s1, 2, code, 31, 0, 46.07},   // ETHANOL
-      {s1, 1, 1, 3, 15, 18.015},     // flow with sub-code 15
-      {s2, 2, 1, 31, 0, 60.08},      // SAND: counted over the substreams
-      {s1, 2, -5, 0, 0, 46.07},      // a negative code converts too
-      {s1, 2, 1, 1, 0, 1.0},         // a temperature is no component flow
-      {s1, 0, 1, 31, 0, 1.0},        // no component
-      {s1, 3, 1, 31, 0, 1.0},        // beyond the stream's components
-      {999, 1, 1, 31, 0, 1.0},       // unknown stream
+      {s1, 2, code, 31, 0, 46.07},  // ETHANOL
+      {s1, 1, 1, 3, 15, 18.015},    // flow with sub-code 15
+      {s2, 2, 1, 31, 0, 60.08},     // SAND: counted over the substreams
+      {s1, 2, -5, 0, 0, 46.07},     // a negative code converts too
+      {s1, 2, 1, 1, 0, 1.0},        // a temperature is no component flow
+      {s1, 0, 1, 31, 0, 1.0},       // no component
+      {s1, 3, 1, 31, 0, 1.0},       // beyond the stream's components
+      {999, 1, 1, 31, 0, 1.0},      // unknown stream
   };
   for (const auto& c : cases) {
     double v = 2.0, work = 0.0;
@@ -145,8 +145,11 @@ TEST_F(FlowsheetTest, VariableCodesDecodeIntoKindAttributeAndRow) {
   struct Case {
     const char* name;
     int64_t kind, att, row;
-  } cases[] = {{"S1 WATER", 1, 32, 1}, {"S1 ETHANOL", 1, 31, 2}, {"S2 TEMP", 2, 1, 3},
-               {"CALC1 X", 4, 0, 4},   {"MIX1 DUTY", 3, 7, 5}};
+  } cases[] = {{"S1 WATER", 1, 32, 1},
+               {"S1 ETHANOL", 1, 31, 2},
+               {"S2 TEMP", 2, 1, 3},
+               {"CALC1 X", 4, 0, 4},
+               {"MIX1 DUTY", 3, 7, 5}};
   for (const auto& c : cases) {
     const int64_t code = cvbhost::variable_code(c.name), neg = -code;
     double r = 0;
@@ -188,8 +191,8 @@ TEST_F(FlowsheetTest, IdentifyingWordsLabelsAndDescriptions) {
   const cvbhost::Tables& t = cvbhost::tables();
   int64_t row = cvbhost::variable_row("MIX1 DUTY"), nn, nd, flag, kind, w14, iopt = 0, len = 89;
   char lab[89], desc[89];
-  HVA_VARLBL(cvbhost::word(t.t1), &t.lt1, cvbhost::word(t.t3), cvbhost::word(t.t2), &t.lt2, cvbhost::word(t.t6),
-             &row, lab, desc, &nn, &nd, &flag, &kind, &w14, &iopt, &len);
+  HVA_VARLBL(cvbhost::word(t.t1), &t.lt1, cvbhost::word(t.t3), cvbhost::word(t.t2), &t.lt2, cvbhost::word(t.t6), &row,
+             lab, desc, &nn, &nd, &flag, &kind, &w14, &iopt, &len);
   EXPECT_EQ(trimmed(std::string(lab, 89)), "MIXER DUTY");
   EXPECT_EQ(nn, 10);
   EXPECT_EQ(trimmed(std::string(desc, 89)), "HEAT DUTY OF THE MIXER MIX1, VARIED TO MEET THE OUTLET TEMPERATURE");
@@ -199,8 +202,8 @@ TEST_F(FlowsheetTest, IdentifyingWordsLabelsAndDescriptions) {
   // Buffer length 1: word-packed, the label in 12 words, the description in 10.
   int64_t wl[12], wd[10], len1 = 1;
   row = -cvbhost::variable_row("S2 TEMP");  // an entry's sign is ignored
-  HVA_VARLBL(cvbhost::word(t.t1), &t.lt1, cvbhost::word(t.t3), cvbhost::word(t.t2), &t.lt2, cvbhost::word(t.t6),
-             &row, wl, wd, &nn, &nd, &flag, &kind, &w14, &iopt, &len1);
+  HVA_VARLBL(cvbhost::word(t.t1), &t.lt1, cvbhost::word(t.t3), cvbhost::word(t.t2), &t.lt2, cvbhost::word(t.t6), &row,
+             wl, wd, &nn, &nd, &flag, &kind, &w14, &iopt, &len1);
   EXPECT_EQ(trimmed(text_of_words(wl, 12)), "S2 TEMP");
   EXPECT_EQ(trimmed(text_of_words(wd, 10)), "S2 TEMP");  // no description: the label
   EXPECT_EQ(flag, 1);
@@ -241,7 +244,7 @@ TEST_F(FlowsheetTest, BlockRecordReadsAsTheWritersReadIt) {
   };
   EXPECT_EQ(row_stream(1), cvbhost::stream_id("S1"));
   EXPECT_EQ(row_stream(3), cvbhost::stream_id("S2"));
-  EXPECT_EQ(P(T + 3 * 1 - 2).i, 1);            // substream MIXED
+  EXPECT_EQ(P(T + 3 * 1 - 2).i, 1);             // substream MIXED
   EXPECT_EQ(P(T + 3 * 3 - 2).i, HDM_IGLOB[7]);  // S2 TEMP: no substream
   const int64_t g2 = T + 3 * N + P(T + 3 * 2 - 1).i;
   EXPECT_EQ(text_of_words(&P(g2).i, 6), "ETHANOL MASSFLOW        ");
@@ -358,7 +361,11 @@ TEST_F(FlowsheetTest, BadDescriptionsPlaceNothingAndRebuildsGiveBackTheirWords) 
       {"unknown component", [](cvbhost::FlowsheetDesc& d) { d.variables[0].component = "GOLD"; }},
       {"unknown owner", [](cvbhost::FlowsheetDesc& d) { d.variables[3].owner = "NOBODY"; }},
       {"unknown variable", [](cvbhost::FlowsheetDesc& d) { d.convergence[0].variables.push_back("ZZ"); }},
-      {"tear stream without variable", [](cvbhost::FlowsheetDesc& d) { d.convergence[0].tears.push_back({"S2", 0, {}}); d.convergence[0].variables = {"S1 WATER"}; }},
+      {"tear stream without variable",
+       [](cvbhost::FlowsheetDesc& d) {
+         d.convergence[0].tears.push_back({"S2", 0, {}});
+         d.convergence[0].variables = {"S1 WATER"};
+       }},
       {"attribute out of range", [](cvbhost::FlowsheetDesc& d) { d.variables[1].attr = 100; }},
       {"twice", [](cvbhost::FlowsheetDesc& d) { d.streams.push_back(d.streams[0]); }},
       {"bad level", [](cvbhost::FlowsheetDesc& d) { d.blocks[0].level = "H1..H2"; }},

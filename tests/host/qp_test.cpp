@@ -25,7 +25,7 @@ struct QpCase {
   std::vector<double> a;
   int meq;
   std::vector<std::vector<double>> rows;  // each row: n coefficients then the right-hand side
-  std::vector<double> xl, xu;              // empty: no bounds
+  std::vector<double> xl, xu;             // empty: no bounds
   QpStatus status;
   std::vector<double> x;       // expected solution (when optimal)
   std::vector<double> lambda;  // expected row multipliers (empty: not checked)
@@ -61,8 +61,7 @@ TEST_P(QpTable, SolvesOrReports) {
   ASSERT_EQ(r.status, c.status) << to_string(r.status);
   if (c.status != QpStatus::kOptimal) return;
   for (int j = 0; j < c.n; ++j) EXPECT_NEAR(r.x[j], c.x[j], 1e-10) << "x" << j + 1;
-  for (std::size_t i = 0; i < c.lambda.size(); ++i)
-    EXPECT_NEAR(r.lambda[i], c.lambda[i], 1e-10) << "lambda" << i + 1;
+  for (std::size_t i = 0; i < c.lambda.size(); ++i) EXPECT_NEAR(r.lambda[i], c.lambda[i], 1e-10) << "lambda" << i + 1;
   // Stationarity: G x + a = sum lambda_i A_i' + bound multipliers.
   for (int j = 0; j < c.n; ++j) {
     double s = c.a[j] - r.bound_mult[j];
@@ -77,32 +76,85 @@ const std::vector<double> I2 = {1, 0, 0, 1};
 const std::vector<double> I3 = {1, 0, 0, 0, 1, 0, 0, 0, 1};
 
 INSTANTIATE_TEST_SUITE_P(
-    Qps, QpTable,
+    Qps,
+    QpTable,
     ::testing::Values(
         QpCase{"Unconstrained", 2, {2, 1, 1, 2}, {-3, -3}, 0, {}, {}, {}, QpStatus::kOptimal, {1, 1}, {}},
         QpCase{"BoundsOnly", 2, I2, {-3, 3}, 0, {}, {-1, -1}, {1, 1}, QpStatus::kOptimal, {1, -1}, {}},
         QpCase{"EqualitiesOnly", 2, I2, {0, 0}, 1, {{1, 1, 1}}, {}, {}, QpStatus::kOptimal, {0.5, 0.5}, {0.5}},
         // Nocedal and Wright, example 16.4: three inequalities and two bounds.
-        QpCase{"Mixed", 2, {2, 0, 0, 2}, {-2, -5}, 0,
-               {{1, -2, -2}, {-1, -2, -6}, {-1, 2, -2}}, {0, 0}, {kNone, kNone},
-               QpStatus::kOptimal, {1.4, 1.7}, {0.8, 0, 0}},
-        QpCase{"EqualityAndInequality", 3, I3, {-1, -1, -1}, 1, {{1, 1, 1, 1}, {1, -1, 0, 0.5}},
-               {}, {}, QpStatus::kOptimal, {7.0 / 12, 1.0 / 12, 1.0 / 3}, {-2.0 / 3, 0.25}},
+        QpCase{"Mixed",
+               2,
+               {2, 0, 0, 2},
+               {-2, -5},
+               0,
+               {{1, -2, -2}, {-1, -2, -6}, {-1, 2, -2}},
+               {0, 0},
+               {kNone, kNone},
+               QpStatus::kOptimal,
+               {1.4, 1.7},
+               {0.8, 0, 0}},
+        QpCase{"EqualityAndInequality",
+               3,
+               I3,
+               {-1, -1, -1},
+               1,
+               {{1, 1, 1, 1}, {1, -1, 0, 0.5}},
+               {},
+               {},
+               QpStatus::kOptimal,
+               {7.0 / 12, 1.0 / 12, 1.0 / 3},
+               {-2.0 / 3, 0.25}},
         // Three constraints active at (1, 1) in the plane: one is redundant.
-        QpCase{"DegenerateVertex", 2, I2, {-2, -2}, 0, {{-1, 0, -1}, {0, -1, -1}, {-1, -1, -2}},
-               {}, {}, QpStatus::kOptimal, {1, 1}, {}},
-        QpCase{"DependentEqualities", 2, I2, {0, 0}, 2, {{1, 1, 1}, {2, 2, 2}}, {}, {},
-               QpStatus::kOptimal, {0.5, 0.5}, {}},
-        QpCase{"FixedByBounds", 2, I2, {-2, -2}, 0, {}, {0.3, -kNone}, {0.3, kNone},
-               QpStatus::kOptimal, {0.3, 2}, {}},
-        QpCase{"InconsistentEqualities", 2, I2, {0, 0}, 2, {{1, 1, 1}, {1, 1, 2}}, {}, {},
-               QpStatus::kInfeasible, {}, {}},
-        QpCase{"RowAgainstBounds", 2, I2, {0, 0}, 0, {{1, 1, 3}}, {0, 0}, {1, 1},
-               QpStatus::kInfeasible, {}, {}},
+        QpCase{"DegenerateVertex",
+               2,
+               I2,
+               {-2, -2},
+               0,
+               {{-1, 0, -1}, {0, -1, -1}, {-1, -1, -2}},
+               {},
+               {},
+               QpStatus::kOptimal,
+               {1, 1},
+               {}},
+        QpCase{"DependentEqualities",
+               2,
+               I2,
+               {0, 0},
+               2,
+               {{1, 1, 1}, {2, 2, 2}},
+               {},
+               {},
+               QpStatus::kOptimal,
+               {0.5, 0.5},
+               {}},
+        QpCase{"FixedByBounds", 2, I2, {-2, -2}, 0, {}, {0.3, -kNone}, {0.3, kNone}, QpStatus::kOptimal, {0.3, 2}, {}},
+        QpCase{"InconsistentEqualities",
+               2,
+               I2,
+               {0, 0},
+               2,
+               {{1, 1, 1}, {1, 1, 2}},
+               {},
+               {},
+               QpStatus::kInfeasible,
+               {},
+               {}},
+        QpCase{"RowAgainstBounds", 2, I2, {0, 0}, 0, {{1, 1, 3}}, {0, 0}, {1, 1}, QpStatus::kInfeasible, {}, {}},
         QpCase{"InvertedBounds", 1, {1}, {0}, 0, {}, {1}, {0}, QpStatus::kInfeasible, {}, {}},
         QpCase{"Indefinite", 2, {1, 0, 0, -1}, {0, 0}, 0, {}, {}, {}, QpStatus::kNotConvex, {}, {}},
-        QpCase{"IterationLimit", 3, I3, {-1, -1, -1}, 1, {{1, 1, 1, 1}, {1, -1, 0, 0.5}}, {}, {},
-               QpStatus::kIterationLimit, {}, {}, 1},
+        QpCase{"IterationLimit",
+               3,
+               I3,
+               {-1, -1, -1},
+               1,
+               {{1, 1, 1, 1}, {1, -1, 0, 0.5}},
+               {},
+               {},
+               QpStatus::kIterationLimit,
+               {},
+               {},
+               1},
         QpCase{"NotFinite", 1, {1}, {std::nan("")}, 0, {}, {}, {}, QpStatus::kBadInput, {}, {}}),
     [](const ::testing::TestParamInfo<QpCase>& i) { return i.param.name; });
 

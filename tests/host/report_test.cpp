@@ -64,9 +64,8 @@ TEST_F(SummaryTest, RecordsRenderOneALineAndReadBackExactly) {
   real(0, std::nan(""));
   // left open: shown as far as it goes
   EXPECT_EQ(cvbtest::lines(CVBHOST_SUMMARY),
-            (std::vector<std::string>{
-                R"(0:"IDSET" 7:"ID_" 0:#12 3:"NPOINT " 7:"(" 7:"#" 2:#3)",
-                R"(0:"DSET" 5:"SAY \"HI\"" 5:"A\x00B" 0:~1e-01 0:~-1e+35 0:~NaN)"}));
+            (std::vector<std::string>{R"(0:"IDSET" 7:"ID_" 0:#12 3:"NPOINT " 7:"(" 7:"#" 2:#3)",
+                                      R"(0:"DSET" 5:"SAY \"HI\"" 5:"A\x00B" 0:~1e-01 0:~-1e+35 0:~NaN)"}));
 
   EXPECT_EQ(cvbhost_summary_count(), 15);
   int64_t kind = -1, len = -2, iv = -1;
@@ -190,7 +189,7 @@ TEST_F(UnitsTest, ConvertAndConvertBackForEveryClass) {
       {CVBHOST_UNIT_MASS_FRACTION, 0.75, 0.75, "MASSFRAC    "},
       {CVBHOST_UNIT_NONE, 42.0, 42.0, "            "},
       {-CVBHOST_UNIT_TEMPERATURE, 273.15, 0.0, "C           "},  // negated class: as its absolute value
-      {77, 5.0, 5.0, "            "},                           // unknown class: unchanged
+      {77, 5.0, 5.0, "            "},                            // unknown class: unchanged
   };
   for (const auto& c : cases) {
     double out = 0.0;

@@ -62,19 +62,17 @@ TEST_P(Root1nMaxit, EndsWithMinus2OnTheCallAfterMaxitPoints) {
 const double kNan = std::numeric_limits<double>::quiet_NaN();
 
 INSTANTIATE_TEST_SUITE_P(
-    Phases, Root1nMaxit,
+    Phases,
+    Root1nMaxit,
     ::testing::Values(
         // No sign change yet: secant steps towards a root far away.
-        MaxitCase{"Searching", [](double v) { return std::exp(0.01 * v) + 1.0; }, -1000.0, 1000.0, 0.0,
-                  1.0E-12, 3, 0},
+        MaxitCase{"Searching", [](double v) { return std::exp(0.01 * v) + 1.0; }, -1000.0, 1000.0, 0.0, 1.0E-12, 3, 0},
         // A sign change found; a zero tolerance is never met.
         MaxitCase{"Bracketed", [](double v) { return v * v * v - 2.0; }, 0.0, 2.0, 1.0, 0.0, 6, 1},
         // No root: the least |F| located by parabolic steps.
-        MaxitCase{"Minimising", [](double v) { return (v - 0.5) * (v - 0.5) + 0.1; }, 0.0, 1.0, 0.1,
-                  1.0E-12, 4, 2},
+        MaxitCase{"Minimising", [](double v) { return (v - 0.5) * (v - 0.5) + 0.1; }, 0.0, 1.0, 0.1, 1.0E-12, 4, 2},
         // The flowsheet fails beyond 0.6; the root at 0.9 lies there.
-        MaxitCase{"Retreating", [](double v) { return v < 0.6 ? v - 0.9 : kNan; }, 0.0, 1.0, 0.5, 1.0E-12,
-                  4, -1}),
+        MaxitCase{"Retreating", [](double v) { return v < 0.6 ? v - 0.9 : kNan; }, 0.0, 1.0, 0.5, 1.0E-12, 4, -1}),
     case_name);
 
 }  // namespace

@@ -66,15 +66,15 @@ TEST_P(SqpBlock, ConvergesThroughTheDriver) {
   RecordProperty("evaluations", static_cast<int>(b.evaluations));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Kalg, SqpBlock,
-    ::testing::Values(BlockCase{"hs35_VF02AA", hs35_boxed, 1, 1.0 / 9.0, 1e-6},
-                      BlockCase{"hs35_DGOPT1", hs35_boxed, 2, 1.0 / 9.0, 1e-6},
-                      BlockCase{"hs35_PSLP1", hs35_boxed, 3, 1.0 / 9.0, 1e-5},
-                      BlockCase{"recycle_VF02AA", recycle, 1, 0.25, 1e-5},
-                      BlockCase{"recycle_DGOPT1", recycle, 2, 0.25, 1e-5},
-                      BlockCase{"recycle_PSLP1", recycle, 3, 0.25, 1e-5}),
-    [](const ::testing::TestParamInfo<BlockCase>& i) { return i.param.name; });
+INSTANTIATE_TEST_SUITE_P(Kalg,
+                         SqpBlock,
+                         ::testing::Values(BlockCase{"hs35_VF02AA", hs35_boxed, 1, 1.0 / 9.0, 1e-6},
+                                           BlockCase{"hs35_DGOPT1", hs35_boxed, 2, 1.0 / 9.0, 1e-6},
+                                           BlockCase{"hs35_PSLP1", hs35_boxed, 3, 1.0 / 9.0, 1e-5},
+                                           BlockCase{"recycle_VF02AA", recycle, 1, 0.25, 1e-5},
+                                           BlockCase{"recycle_DGOPT1", recycle, 2, 0.25, 1e-5},
+                                           BlockCase{"recycle_PSLP1", recycle, 3, 0.25, 1e-5}),
+                         [](const ::testing::TestParamInfo<BlockCase>& i) { return i.param.name; });
 
 }  // namespace
 }  // namespace cvbtest

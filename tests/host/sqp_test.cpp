@@ -27,14 +27,12 @@ struct Problem {
   int n, m, meq;
   std::vector<double> x0, lb, ub;
   double fstar;
-  std::function<void(const double*, double&, double*)> fc;            // f, c
-  std::function<void(const double*, double*, double*, int)> grad;      // g, A (by columns, ld)
+  std::function<void(const double*, double&, double*)> fc;         // f, c
+  std::function<void(const double*, double*, double*, int)> grad;  // g, A (by columns, ld)
 };
 
 enum class Routine { kVf02aa, kDgopt1, kPslp1 };
-const char* name(Routine r) {
-  return r == Routine::kVf02aa ? "VF02AA" : r == Routine::kDgopt1 ? "DGOPT1" : "PSLP1";
-}
+const char* name(Routine r) { return r == Routine::kVf02aa ? "VF02AA" : r == Routine::kDgopt1 ? "DGOPT1" : "PSLP1"; }
 
 struct Settings {
   std::int64_t maxit = 200, maxls = 10, maxqp = 0;
@@ -69,10 +67,9 @@ struct Outcome {
 // variable bounds at every base point, calls until MODE is positive.
 Outcome drive(const Problem& p, Routine r, const Settings& s = {}) {
   const std::int64_t n = p.n, m = p.m, meq = p.meq, m1 = std::max<std::int64_t>(m, 1);
-  std::vector<double> x = p.x0, g(n + 1, 0.0), c(m1, 0.0), A(m1 * n, 0.0), xl(n + 1 + m, 0.0),
-      xu(n + 1 + m, 0.0), d(n + 1, 0.0), h((n + 1) * (n + 1), 0.0), w1(n + 2 + m, 0.0),
-      res(15, 0.0), eps(n + 1 + m, 1.0E-6), lam(m + 1, 0.0), wa(7 * n + 1 + 4 * m, 0.0),
-      w2(3 * n + 6 * m, 0.0);
+  std::vector<double> x = p.x0, g(n + 1, 0.0), c(m1, 0.0), A(m1 * n, 0.0), xl(n + 1 + m, 0.0), xu(n + 1 + m, 0.0),
+                      d(n + 1, 0.0), h((n + 1) * (n + 1), 0.0), w1(n + 2 + m, 0.0), res(15, 0.0),
+                      eps(n + 1 + m, 1.0E-6), lam(m + 1, 0.0), wa(7 * n + 1 + 4 * m, 0.0), w2(3 * n + 6 * m, 0.0);
   for (std::int64_t j = 0; j < n; ++j) h[j + j * (n + 1)] = 1.0;
   std::vector<std::int64_t> kw(9, 0);
   std::vector<double> w(3 * n + 3 * m + 25 - s.lw_cut, 0.0);
@@ -111,18 +108,17 @@ Outcome drive(const Problem& p, Routine r, const Settings& s = {}) {
         const std::int64_t ib[7] = {unit, kImiss, s.maxls, s.maxit, s.maxqp, 0, 1};
         const double rbl[2] = {1.0E10, s.feastol};
         std::int64_t iw = 0;
-        HSQ_VF02AA(&n, &m, &meq, x.data(), &f, g.data(), c.data(), A.data(), &m1, &s.acc, &iprint,
-                   &mode, w1.data(), w.data(), &lw, xl.data(), xu.data(), &n1, &nm1, d.data(),
-                   h.data(), &iw, &liw, eps.data(), &iter, ib, rbl, kw.data(), res.data());
+        HSQ_VF02AA(&n, &m, &meq, x.data(), &f, g.data(), c.data(), A.data(), &m1, &s.acc, &iprint, &mode, w1.data(),
+                   w.data(), &lw, xl.data(), xu.data(), &n1, &nm1, d.data(), h.data(), &iw, &liw, eps.data(), &iter, ib,
+                   rbl, kw.data(), res.data());
         break;
       }
       case Routine::kDgopt1: {
         const std::int64_t ib[6] = {unit, s.maxit, s.maxls, 1, 0, 1};
         const double rbl[3] = {1.0E10, s.feastol, 0.6};
-        HSQ_DGOPT1(&n, &n1, &m, &meq, &m1, &f, g.data(), c.data(), &m1, A.data(), &s.acc, &iprint,
-                   &one, &ldh, h.data(), &one, xl.data(), xu.data(), &iter, &mode, &lsflag,
-                   x.data(), d.data(), w1.data() + n + 1, w1.data(), ib, rbl, kw.data(), res.data(),
-                   &lw1, wa.data(), &lw, w.data(), rb);
+        HSQ_DGOPT1(&n, &n1, &m, &meq, &m1, &f, g.data(), c.data(), &m1, A.data(), &s.acc, &iprint, &one, &ldh, h.data(),
+                   &one, xl.data(), xu.data(), &iter, &mode, &lsflag, x.data(), d.data(), w1.data() + n + 1, w1.data(),
+                   ib, rbl, kw.data(), res.data(), &lw1, wa.data(), &lw, w.data(), rb);
         break;
       }
       case Routine::kPslp1: {
@@ -132,14 +128,14 @@ Outcome drive(const Problem& p, Routine r, const Settings& s = {}) {
         ib[5] = s.maxit * 5;
         double rbl[15];
         std::fill(rbl, rbl + 15, -1.0);
-        rbl[6] = 1.0E-8;   // Kuhn-Tucker error and predicted reduction, relative
-        rbl[7] = 1.0E-9;   // smallest radius, relative
+        rbl[6] = 1.0E-8;  // Kuhn-Tucker error and predicted reduction, relative
+        rbl[7] = 1.0E-9;  // smallest radius, relative
         rbl[8] = s.feastol;
         rbl[0] = s.radius0;
         const std::int64_t lws = 2 * n + 2 * m + 25 - s.lw_cut;
-        HSQ_PSLP1(&mode, &n, &m, &iprint, &unit, x.data(), xl.data(), xu.data(), &f, c.data(),
-                  g.data(), A.data(), &ia, ib, rbl, kw.data(), res.data(), w.data(), &lws,
-                  w2.data(), &lw2, d.data(), lam.data(), &ntear, &nineq, &iter, &scope, &maxtear);
+        HSQ_PSLP1(&mode, &n, &m, &iprint, &unit, x.data(), xl.data(), xu.data(), &f, c.data(), g.data(), A.data(), &ia,
+                  ib, rbl, kw.data(), res.data(), w.data(), &lws, w2.data(), &lw2, d.data(), lam.data(), &ntear, &nineq,
+                  &iter, &scope, &maxtear);
         break;
       }
     }
@@ -169,7 +165,14 @@ Outcome drive(const Problem& p, Routine r, const Settings& s = {}) {
 // --- Hock and Schittkowski (1981) test problems ---
 
 Problem hs71() {
-  return {"HS71", 4, 2, 1, {1, 5, 5, 1}, {1, 1, 1, 1}, {5, 5, 5, 5}, 17.0140173,
+  return {"HS71",
+          4,
+          2,
+          1,
+          {1, 5, 5, 1},
+          {1, 1, 1, 1},
+          {5, 5, 5, 5},
+          17.0140173,
           [](const double* x, double& f, double* c) {
             f = x[0] * x[3] * (x[0] + x[1] + x[2]) + x[2];
             c[0] = x[0] * x[0] + x[1] * x[1] + x[2] * x[2] + x[3] * x[3] - 40.0;
@@ -189,10 +192,17 @@ Problem hs71() {
 }
 
 Problem hs35() {
-  return {"HS35", 3, 1, 0, {0.5, 0.5, 0.5}, {0, 0, 0}, {kNone, kNone, kNone}, 1.0 / 9.0,
+  return {"HS35",
+          3,
+          1,
+          0,
+          {0.5, 0.5, 0.5},
+          {0, 0, 0},
+          {kNone, kNone, kNone},
+          1.0 / 9.0,
           [](const double* x, double& f, double* c) {
-            f = 9 - 8 * x[0] - 6 * x[1] - 4 * x[2] + 2 * x[0] * x[0] + 2 * x[1] * x[1] +
-                x[2] * x[2] + 2 * x[0] * x[1] + 2 * x[0] * x[2];
+            f = 9 - 8 * x[0] - 6 * x[1] - 4 * x[2] + 2 * x[0] * x[0] + 2 * x[1] * x[1] + x[2] * x[2] + 2 * x[0] * x[1] +
+                2 * x[0] * x[2];
             c[0] = 3 - x[0] - x[1] - 2 * x[2];
           },
           [](const double* x, double* g, double* a, int ld) {
@@ -206,7 +216,13 @@ Problem hs35() {
 }
 
 Problem hs39() {
-  return {"HS39", 4, 2, 2, {2, 2, 2, 2}, {-kNone, -kNone, -kNone, -kNone}, {kNone, kNone, kNone, kNone},
+  return {"HS39",
+          4,
+          2,
+          2,
+          {2, 2, 2, 2},
+          {-kNone, -kNone, -kNone, -kNone},
+          {kNone, kNone, kNone, kNone},
           -1.0,
           [](const double* x, double& f, double* c) {
             f = -x[0];
@@ -228,11 +244,17 @@ Problem hs39() {
 }
 
 Problem hs76() {
-  return {"HS76", 4, 3, 0, {0.5, 0.5, 0.5, 0.5}, {0, 0, 0, 0}, {kNone, kNone, kNone, kNone},
+  return {"HS76",
+          4,
+          3,
+          0,
+          {0.5, 0.5, 0.5, 0.5},
+          {0, 0, 0, 0},
+          {kNone, kNone, kNone, kNone},
           -4.681818181818182,
           [](const double* x, double& f, double* c) {
-            f = x[0] * x[0] + 0.5 * x[1] * x[1] + x[2] * x[2] + 0.5 * x[3] * x[3] - x[0] * x[2] +
-                x[2] * x[3] - x[0] - 3 * x[1] + x[2] - x[3];
+            f = x[0] * x[0] + 0.5 * x[1] * x[1] + x[2] * x[2] + 0.5 * x[3] * x[3] - x[0] * x[2] + x[2] * x[3] - x[0] -
+                3 * x[1] + x[2] - x[3];
             c[0] = 5 - x[0] - 2 * x[1] - x[2] - x[3];
             c[1] = 4 - 3 * x[0] - x[1] - 2 * x[2] + x[3];
             c[2] = x[1] + 4 * x[2] - 1.5;
@@ -250,11 +272,16 @@ Problem hs76() {
 
 // Rosen and Suzuki (1965), HS43.
 Problem rosen_suzuki() {
-  return {"RosenSuzuki", 4, 3, 0, {0, 0, 0, 0}, {-kNone, -kNone, -kNone, -kNone},
-          {kNone, kNone, kNone, kNone}, -44.0,
+  return {"RosenSuzuki",
+          4,
+          3,
+          0,
+          {0, 0, 0, 0},
+          {-kNone, -kNone, -kNone, -kNone},
+          {kNone, kNone, kNone, kNone},
+          -44.0,
           [](const double* x, double& f, double* c) {
-            f = x[0] * x[0] + x[1] * x[1] + 2 * x[2] * x[2] + x[3] * x[3] - 5 * x[0] - 5 * x[1] -
-                21 * x[2] + 7 * x[3];
+            f = x[0] * x[0] + x[1] * x[1] + 2 * x[2] * x[2] + x[3] * x[3] - 5 * x[0] - 5 * x[1] - 21 * x[2] + 7 * x[3];
             c[0] = 8 - x[0] * x[0] - x[1] * x[1] - x[2] * x[2] - x[3] * x[3] - x[0] + x[1] - x[2] + x[3];
             c[1] = 10 - x[0] * x[0] - 2 * x[1] * x[1] - x[2] * x[2] - 2 * x[3] * x[3] + x[0] + x[3];
             c[2] = 5 - 2 * x[0] * x[0] - x[1] * x[1] - x[2] * x[2] - 2 * x[0] + x[1] + x[3];
@@ -282,7 +309,14 @@ Problem hs71_fixed() {
 
 // N = 1, M = 0: (x - 1)^2 / 2 from 0.
 Problem parabola() {
-  return {"Parabola", 1, 0, 0, {0}, {-kNone}, {kNone}, 0.0,
+  return {"Parabola",
+          1,
+          0,
+          0,
+          {0},
+          {-kNone},
+          {kNone},
+          0.0,
           [](const double* x, double& f, double*) { f = 0.5 * (x[0] - 1) * (x[0] - 1); },
           [](const double* x, double* g, double*, int) { g[0] = x[0] - 1; }};
 }
@@ -330,7 +364,9 @@ std::vector<Case> cases() {
   return v;
 }
 
-INSTANTIATE_TEST_SUITE_P(HockSchittkowski, SqpProblems, ::testing::ValuesIn(cases()),
+INSTANTIATE_TEST_SUITE_P(HockSchittkowski,
+                         SqpProblems,
+                         ::testing::ValuesIn(cases()),
                          [](const ::testing::TestParamInfo<Case>& i) {
                            return i.param.p.name + "_" + name(i.param.r);
                          });
@@ -377,7 +413,14 @@ TEST(SqpModes, CountersAndResultsOfARun) {
 
 Problem inconsistent() {
   // x - 1 = 0 and -x - 1 >= 0 have no common point, nor do their linearisations.
-  return {"Inconsistent", 1, 2, 1, {0}, {-kNone}, {kNone}, 0.0,
+  return {"Inconsistent",
+          1,
+          2,
+          1,
+          {0},
+          {-kNone},
+          {kNone},
+          0.0,
           [](const double* x, double& f, double* c) {
             f = x[0] * x[0];
             c[0] = x[0] - 1;
@@ -391,14 +434,28 @@ Problem inconsistent() {
 }
 
 Problem linear_up() {
-  return {"Linear", 1, 0, 0, {0}, {-kNone}, {kNone}, 0.0,
+  return {"Linear",
+          1,
+          0,
+          0,
+          {0},
+          {-kNone},
+          {kNone},
+          0.0,
           [](const double* x, double& f, double*) { f = x[0]; },
           [](const double*, double* g, double*, int) { g[0] = 1; }};
 }
 
 Problem positive_row() {
   // c = x >= 0 holds at x = 1; the box -3 <= d <= -2 leaves it.
-  return {"PositiveRow", 1, 1, 0, {1}, {-kNone}, {kNone}, 0.0,
+  return {"PositiveRow",
+          1,
+          1,
+          0,
+          {1},
+          {-kNone},
+          {kNone},
+          0.0,
           [](const double* x, double& f, double* c) {
             f = x[0] * x[0];
             c[0] = x[0];
@@ -454,28 +511,48 @@ std::vector<Failure> failures() {
   for (Routine r : {Routine::kVf02aa, Routine::kDgopt1, Routine::kPslp1}) {
     const std::string n = name(r);
     v.push_back({n + "_IterationLimit", r, hs71, with([](Settings& s) { s.maxit = 1; }), 2});
-    v.push_back({n + "_LineSearch", r, linear_up,
-                 with([](Settings& s) { s.spoil_grad = kWrongGradient; s.maxls = 3; }), 3});
-    v.push_back({n + "_InvertedBox", r, hs35,
-                 with([](Settings& s) { s.spoil_box = [](auto& xl, auto& xu) { xl[1] = 1; xu[1] = 0; }; }), 5});
+    v.push_back({n + "_LineSearch", r, linear_up, with([](Settings& s) {
+                   s.spoil_grad = kWrongGradient;
+                   s.maxls = 3;
+                 }),
+                 3});
+    v.push_back({n + "_InvertedBox", r, hs35, with([](Settings& s) {
+                   s.spoil_box = [](auto& xl, auto& xu) {
+                     xl[1] = 1;
+                     xu[1] = 0;
+                   };
+                 }),
+                 5});
     v.push_back({n + "_Workspace", r, hs35, with([](Settings& s) { s.lw_cut = 1; }), 7});
     v.push_back({n + "_BadGradient", r, hs35, with([](Settings& s) { s.spoil_grad = kNanGradient; }), 11});
     v.push_back({n + "_ArtificialBound", r, inconsistent, Settings{}, 6});
   }
   for (Routine r : {Routine::kVf02aa, Routine::kDgopt1}) {
     const std::string n = name(r);
-    v.push_back({n + "_Uphill", r, linear_up,
-                 with([](Settings& s) { s.spoil_box = [](auto& xl, auto& xu) { xl[0] = 0.5; xu[0] = 1; }; }), 4});
+    v.push_back({n + "_Uphill", r, linear_up, with([](Settings& s) {
+                   s.spoil_box = [](auto& xl, auto& xu) {
+                     xl[0] = 0.5;
+                     xu[0] = 1;
+                   };
+                 }),
+                 4});
     v.push_back({n + "_Sizes", r, hs35, with([](Settings& s) { s.n1_delta = 1; }), 8});
-    v.push_back({n + "_QpInfeasible", r, positive_row,
-                 with([](Settings& s) { s.spoil_box = [](auto& xl, auto& xu) { xl[0] = -3; xu[0] = -2; }; }), 10});
+    v.push_back({n + "_QpInfeasible", r, positive_row, with([](Settings& s) {
+                   s.spoil_box = [](auto& xl, auto& xu) {
+                     xl[0] = -3;
+                     xu[0] = -2;
+                   };
+                 }),
+                 10});
   }
   v.push_back({"PSLP1_Sizes", Routine::kPslp1, hs35, with([](Settings& s) { s.ia_cut = 1; }), 8});
   v.push_back({"VF02AA_QpNotConverged", Routine::kVf02aa, hs71, with([](Settings& s) { s.maxqp = 1; }), 9});
   return v;
 }
 
-INSTANTIATE_TEST_SUITE_P(Crafted, SqpFailures, ::testing::ValuesIn(failures()),
+INSTANTIATE_TEST_SUITE_P(Crafted,
+                         SqpFailures,
+                         ::testing::ValuesIn(failures()),
                          [](const ::testing::TestParamInfo<Failure>& i) { return i.param.name; });
 
 class SqpTrace : public HostTest {};

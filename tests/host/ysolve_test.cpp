@@ -50,8 +50,8 @@ struct Solve {
     evaluate();
     param[4] = calls == 0 ? 0.0 : 1.0;
     const std::int64_t n = kN;
-    HMT_YSOLVE(&n, &n, state.data(), param.data(), xc.data(), w.data(), xmax.data(), xmin.data(), fc.data(),
-               xb.data(), fb.data(), p.data(), u.data(), v.data(), h.data());
+    HMT_YSOLVE(&n, &n, state.data(), param.data(), xc.data(), w.data(), xmax.data(), xmin.data(), fc.data(), xb.data(),
+               fb.data(), p.data(), u.data(), v.data(), h.data());
     ++calls;
     return state[0] >= 0;
   }

@@ -121,13 +121,13 @@ TEST_P(BobyqaStart, AdjustsTheStartAndChoosesTheSteps) {
 
 // Unmoved starts: the first request is the second point. Moved starts:
 // the first request is the moved start itself.
-INSTANTIATE_TEST_SUITE_P(
-    Cases, BobyqaStart,
-    ::testing::Values(StartCase{"OnLowerBound", -1.0, {-0.9, -1.0, -0.8, -1.0}, 6},
-                      StartCase{"OnUpperBound", 1.0, {0.9, 1.0, 0.8, 1.0}, 6},
-                      StartCase{"NearLowerBound", -0.95, {-0.9, -0.8, -0.9, -1.0}, 5},
-                      StartCase{"NearUpperBound", 0.97, {0.9, 1.0, 0.9, 0.8}, 5}),
-    [](const auto& p) { return std::string(p.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases,
+                         BobyqaStart,
+                         ::testing::Values(StartCase{"OnLowerBound", -1.0, {-0.9, -1.0, -0.8, -1.0}, 6},
+                                           StartCase{"OnUpperBound", 1.0, {0.9, 1.0, 0.8, 1.0}, 6},
+                                           StartCase{"NearLowerBound", -0.95, {-0.9, -0.8, -0.9, -1.0}, 5},
+                                           StartCase{"NearUpperBound", 0.97, {0.9, 1.0, 0.9, 0.8}, 5}),
+                         [](const auto& p) { return std::string(p.param.name); });
 
 TEST_F(BobyqaDriver, StartOnABoundStaysThereAndStepsInward) {
   // Variable 1 on its lower bound, variable 2 on its upper bound: both
@@ -207,17 +207,25 @@ const std::vector<std::string> kBadBounds = {"      RETURN FROM BOBYQA BECAUSE T
                                              "       ARE MISSING OR SPAN NO RANGE."};
 
 INSTANTIATE_TEST_SUITE_P(
-    Cases, BobyqaReject,
-    ::testing::Values(
-        RejectCase{"RadiusAboveHalfTheScaledRange", -1.0, 1.0, 1.5, 2,
-                   {"      RETURN FROM BOBYQA BECAUSE ONE OF THE DIFFERENCES XU(I)-XL(I)",
-                    "       IS LESS THAN 2*RHOBEG."}},
-        RejectCase{"RadiusNotPositive", -1.0, 1.0, 0.0, 8,
-                   {"      RETURN FROM BOBYQA BECAUSE RHOBEG IS NOT POSITIVE."}},
-        RejectCase{"ZeroRange", 0.7, 0.7, 0.1, 7, kBadBounds},
-        RejectCase{"InvertedRange", 1.0, -1.0, 0.1, 7, kBadBounds},
-        RejectCase{"UpperBoundMissing", -1.0, 1.0e35, 0.1, 7, kBadBounds},
-        RejectCase{"LowerBoundMissing", -1.0e35, 1.0, 0.1, 7, kBadBounds}),
+    Cases,
+    BobyqaReject,
+    ::testing::Values(RejectCase{"RadiusAboveHalfTheScaledRange",
+                                 -1.0,
+                                 1.0,
+                                 1.5,
+                                 2,
+                                 {"      RETURN FROM BOBYQA BECAUSE ONE OF THE DIFFERENCES XU(I)-XL(I)",
+                                  "       IS LESS THAN 2*RHOBEG."}},
+                      RejectCase{"RadiusNotPositive",
+                                 -1.0,
+                                 1.0,
+                                 0.0,
+                                 8,
+                                 {"      RETURN FROM BOBYQA BECAUSE RHOBEG IS NOT POSITIVE."}},
+                      RejectCase{"ZeroRange", 0.7, 0.7, 0.1, 7, kBadBounds},
+                      RejectCase{"InvertedRange", 1.0, -1.0, 0.1, 7, kBadBounds},
+                      RejectCase{"UpperBoundMissing", -1.0, 1.0e35, 0.1, 7, kBadBounds},
+                      RejectCase{"LowerBoundMissing", -1.0e35, 1.0, 0.1, 7, kBadBounds}),
     [](const auto& p) { return std::string(p.param.name); });
 
 TEST_F(BobyqaDriver, DefaultRadiusIsAFifthOfEveryRangeWhateverTheHostUnits) {
@@ -253,10 +261,10 @@ TEST_F(BobyqaDriver, MaxfunBelowNptEndsTheInitialSetAtTheBestPointTaken) {
   EXPECT_EQ(run.calls[3].ISTAT, 1);
   EXPECT_EQ(run.calls[3].X, run.calls[2].X);
   EXPECT_EQ(b.IWORK[2], 0);
-  EXPECT_EQ(cvbtest::lines(CVBHOST_MESSAGES),
-            (std::vector<std::string>{
-                " ** ERROR IN BOBYQA (MESSAGE 3, LEVEL 3)",
-                "      RETURN FROM BOBYQA BECAUSE MAXIMUN NUMBER OF ITERATIONS HAS BEEN REACHED."}));
+  EXPECT_EQ(
+      cvbtest::lines(CVBHOST_MESSAGES),
+      (std::vector<std::string>{" ** ERROR IN BOBYQA (MESSAGE 3, LEVEL 3)",
+                                "      RETURN FROM BOBYQA BECAUSE MAXIMUN NUMBER OF ITERATIONS HAS BEEN REACHED."}));
 }
 
 TEST_F(BobyqaDriver, MaxfunInTheIterationEndsWithMessageFive) {
@@ -290,9 +298,8 @@ TEST_F(BobyqaDriver, TracesOnTheTraceUnitAndTheTerminal) {
   b.INFO[0] = 8;
   b.INFO[17] = 8;
   b.X = {1.0, 2.0};
-  b.run(flowsheet([](std::span<const double> x) {
-          return (x[0] - 1.3) * (x[0] - 1.3) + 2.0 * (x[1] - 2.5) * (x[1] - 2.5);
-        }),
+  b.run(flowsheet(
+            [](std::span<const double> x) { return (x[0] - 1.3) * (x[0] - 1.3) + 2.0 * (x[1] - 2.5) * (x[1] - 2.5); }),
         1);
   const std::vector<std::string> first = {
       "",

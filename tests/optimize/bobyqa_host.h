@@ -28,8 +28,15 @@ struct BobyqaBlock {
   // n decision variables in [lo, hi], NPT interpolation conditions,
   // RHOBEG and RHOEND in scaled units, m constraints of which neq are
   // equalities. RPARAM has room for the workspace and the history.
-  BobyqaBlock(std::int64_t n_, std::int64_t npt, std::int64_t maxfun, double rhobeg, double rhoend,
-              double lo = -1.0, double hi = 1.0, std::int64_t m_ = 0, std::int64_t neq_ = 0)
+  BobyqaBlock(std::int64_t n_,
+              std::int64_t npt,
+              std::int64_t maxfun,
+              double rhobeg,
+              double rhoend,
+              double lo = -1.0,
+              double hi = 1.0,
+              std::int64_t m_ = 0,
+              std::int64_t neq_ = 0)
       : n(n_), NPT(npt), MAXFUN(maxfun), neq(neq_), m(m_) {
     X.assign(n, 0.0);
     XOLD.assign(n, 0.0);
@@ -45,9 +52,9 @@ struct BobyqaBlock {
     RPARAM.assign(static_cast<std::size_t>(size > 64 ? size : 64), 0.0);
     RPARAM[0] = rhobeg;
     RPARAM[1] = rhoend;
-    RPARAM[2] = 1.0;             // initial prefactor
-    RPARAM[3] = 10.0;            // first increase
-    RPARAM[4] = 10.0;            // later increases
+    RPARAM[2] = 1.0;               // initial prefactor
+    RPARAM[3] = 10.0;              // first increase
+    RPARAM[4] = 10.0;              // later increases
     RPARAM[5] = cvbtest::rmiss();  // sharp inequality penalty
     IPARAM[0] = maxfun;
     IPARAM[1] = npt;
@@ -58,15 +65,15 @@ struct BobyqaBlock {
   }
 
   void call(std::int64_t IC, double FOBJ) {
-    CVB_OPTBQA(X.data(), XOLD.data(), &n, F.data(), FOLD.data(), &n, TOL.data(), &IGO, &ISTAT, INFO.data(),
-               nullptr, &IC, RWORK.data(), nullptr, IWORK.data(), nullptr, nullptr, nullptr, nullptr, nullptr,
-               RPARAM.data(), nullptr, IPARAM.data(), nullptr, XMIN.data(), XMAX.data(), &FOBJ, &neq, nullptr,
-               nullptr, nullptr, nullptr, &m);
+    CVB_OPTBQA(X.data(), XOLD.data(), &n, F.data(), FOLD.data(), &n, TOL.data(), &IGO, &ISTAT, INFO.data(), nullptr,
+               &IC, RWORK.data(), nullptr, IWORK.data(), nullptr, nullptr, nullptr, nullptr, nullptr, RPARAM.data(),
+               nullptr, IPARAM.data(), nullptr, XMIN.data(), XMAX.data(), &FOBJ, &neq, nullptr, nullptr, nullptr,
+               nullptr, &m);
   }
 
   OptKernel kernel() {
-    return [this](std::int64_t IC, std::vector<double>& x, double FOBJ, const std::vector<double>& f,
-                  std::int64_t& igo, std::int64_t& istat) {
+    return [this](std::int64_t IC, std::vector<double>& x, double FOBJ, const std::vector<double>& f, std::int64_t& igo,
+                  std::int64_t& istat) {
       X = x;
       for (std::size_t i = 0; i < f.size(); ++i) F[i] = f[i];
       ISTAT = istat;
@@ -87,8 +94,8 @@ struct BobyqaBlock {
 
   cvb::BobyqaWorkspace workspace() {
     const std::int64_t npt_used = NPT == cvbtest::imiss() ? 2 * n + 1 : NPT;
-    return cvb::bobyqa_workspace(cvb::Slots<double>(RPARAM.data() + 6, static_cast<std::int64_t>(RPARAM.size()) - 6),
-                                 n, npt_used);
+    return cvb::bobyqa_workspace(cvb::Slots<double>(RPARAM.data() + 6, static_cast<std::int64_t>(RPARAM.size()) - 6), n,
+                                 npt_used);
   }
 };
 

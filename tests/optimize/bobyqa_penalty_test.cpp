@@ -39,15 +39,15 @@ TEST_P(BobyqaPenaltyTerm, AddsUpAsDescribed) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Cases, BobyqaPenaltyTerm,
+    Cases,
+    BobyqaPenaltyTerm,
     ::testing::Values(TermCase{"EqualityScaled", 1, -0.3, 0.1, 1, 2, 0.0, 9.0},
                       TermCase{"EqualityUnscaledCube", 1, -0.3, 0.1, 0, 3, 0.0, 0.027},
                       TermCase{"InequalityViolatedSharp", 0, -3.0, 1.5, 1, 2, 0.0, 4.0},
                       TermCase{"InequalityHeldSharp", 0, 2.0, 1.5, 1, 2, 0.0, 0.0},
                       // tanh argument -F/(TOL*w) = 3/(1.5*0.5) = 4, also when unscaled.
                       TermCase{"InequalitySmooth", 0, -3.0, 1.5, 1, 2, 0.5, 0.5 * 4.0 * (1.0 + std::tanh(4.0))},
-                      TermCase{"InequalitySmoothUnscaled", 0, -3.0, 1.5, 0, 2, 0.5,
-                               0.5 * 9.0 * (1.0 + std::tanh(4.0))},
+                      TermCase{"InequalitySmoothUnscaled", 0, -3.0, 1.5, 0, 2, 0.5, 0.5 * 9.0 * (1.0 + std::tanh(4.0))},
                       TermCase{"InequalitySmoothHeld", 0, 3.0, 1.5, 1, 2, 0.5, 0.5 * 4.0 * (1.0 + std::tanh(-4.0))}),
     [](const auto& p) { return std::string(p.param.name); });
 
@@ -125,7 +125,8 @@ TEST_P(BobyqaConstraintTest, AtTheToleranceCountsAsSatisfied) {
   EXPECT_EQ(CVB_BOBYQA1.PFAC, c.satisfied ? 1.0 : 10.0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, BobyqaConstraintTest,
+INSTANTIATE_TEST_SUITE_P(Cases,
+                         BobyqaConstraintTest,
                          ::testing::Values(TestCase{"EqualityAtPlusTol", 1, 0.25, true},
                                            TestCase{"EqualityAtMinusTol", 1, -0.25, true},
                                            TestCase{"EqualityBeyond", 1, 0.2500001, false},
@@ -188,9 +189,8 @@ TEST_F(BobyqaPenalty, ConstrainedProblemEndsWithItsConstraintsWithinTolerance) {
     f[1] = x[2] - 0.5;
   };
   const auto run = b.run(
-      {.objective = [](std::span<const double> x) {
-         return (x[0] - 2) * (x[0] - 2) + (x[1] - 1) * (x[1] - 1) + x[2] * x[2];
-       },
+      {.objective =
+           [](std::span<const double> x) { return (x[0] - 2) * (x[0] - 2) + (x[1] - 1) * (x[1] - 1) + x[2] * x[2]; },
        .constraints = c,
        .m = 2});
   ASSERT_TRUE(run.stopped);
@@ -217,8 +217,8 @@ TEST_F(BobyqaPenalty, NoRestartEndsAboveThePointItStartedFrom) {
   b.TOL = {1e-6};
   b.IPARAM[2] = 0;  // the constraint enters as it is
   auto objective = [](std::span<const double> x) {
-    return 9 - 8 * x[0] - 6 * x[1] - 4 * x[2] + 2 * x[0] * x[0] + 2 * x[1] * x[1] + x[2] * x[2] +
-           2 * x[0] * x[1] + 2 * x[0] * x[2];
+    return 9 - 8 * x[0] - 6 * x[1] - 4 * x[2] + 2 * x[0] * x[0] + 2 * x[1] * x[1] + x[2] * x[2] + 2 * x[0] * x[1] +
+           2 * x[0] * x[2];
   };
   auto constraint = [](std::span<const double> x, std::span<double> f) { f[0] = 3 - x[0] - x[1] - 2 * x[2]; };
 
@@ -266,13 +266,13 @@ TEST_F(BobyqaPenalty, PassEndsAtTheLeastObjectiveWithinTolerance) {
   b.TOL = {1e-6};
   b.IPARAM[2] = 0;
   auto objective = [](std::span<const double> x) {
-    return 9 - 8 * x[0] - 6 * x[1] - 4 * x[2] + 2 * x[0] * x[0] + 2 * x[1] * x[1] + x[2] * x[2] +
-           2 * x[0] * x[1] + 2 * x[0] * x[2];
+    return 9 - 8 * x[0] - 6 * x[1] - 4 * x[2] + 2 * x[0] * x[0] + 2 * x[1] * x[1] + x[2] * x[2] + 2 * x[0] * x[1] +
+           2 * x[0] * x[2];
   };
   auto g = [](std::span<const double> x) { return 3 - x[0] - x[1] - 2 * x[2]; };
-  const auto run =
-      b.run({.objective = objective, .constraints = [&](std::span<const double> x, std::span<double> f) { f[0] = g(x); },
-             .m = 1});
+  const auto run = b.run({.objective = objective,
+                          .constraints = [&](std::span<const double> x, std::span<double> f) { f[0] = g(x); },
+                          .m = 1});
   ASSERT_TRUE(run.stopped);
   EXPECT_EQ(b.ISTAT, 1);
   EXPECT_EQ(run.evaluated.back(), b.X);

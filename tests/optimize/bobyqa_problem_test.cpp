@@ -130,7 +130,8 @@ TEST_P(BobyqaPublishedRun, RepeatsThePublishedCountAndLeastValue) {
   EXPECT_STREQ(least, c.least);
 }
 
-INSTANTIATE_TEST_SUITE_P(PowellsDriver, BobyqaPublishedRun,
+INSTANTIATE_TEST_SUITE_P(PowellsDriver,
+                         BobyqaPublishedRun,
                          ::testing::Values(PublishedRun{10, 16, 126, "5.680353888084283E+00"},
                                            PublishedRun{10, 21, 106, "5.601533972186465E+00"},
                                            PublishedRun{20, 26, 209, "3.220305336883057E+01"},

@@ -36,9 +36,18 @@ class BobyqaRescue : public cvbtest::HostTest {
   // One call of the rescue, as the main iteration makes it.
   void rescue(const cvb::BobyqaWorkspace& w) {
     const cvb::RescueScratch r = cvb::rescue_scratch(w);
-    cvb::CVB_RESCUE({.n = 3, .NPT = 7, .XL = {b.XMIN.data(), 3}, .XU = {b.XMAX.data(), 3},
-                     .levels = {}, .MAXFUN = b.MAXFUN, .w = w, .PTSAUX = r.PTSAUX, .PTSID = r.PTSID,
-                     .RW = r.RW, .IWORK = {b.IWORK.data(), 4}, .FPEN = 0.0});
+    cvb::CVB_RESCUE({.n = 3,
+                     .NPT = 7,
+                     .XL = {b.XMIN.data(), 3},
+                     .XU = {b.XMAX.data(), 3},
+                     .levels = {},
+                     .MAXFUN = b.MAXFUN,
+                     .w = w,
+                     .PTSAUX = r.PTSAUX,
+                     .PTSID = r.PTSID,
+                     .RW = r.RW,
+                     .IWORK = {b.IWORK.data(), 4},
+                     .FPEN = 0.0});
   }
 
   // Point 3 almost on point 2: no update can put both back.
@@ -55,8 +64,8 @@ TEST_F(BobyqaRescue, PutsBackEveryOldPointWithoutAskingForValues) {
   const std::int64_t kopt = CVB_BOBYQA1.KOPT;
   ASSERT_NE(kopt, 1);  // the origin moves
   std::vector<std::vector<double>> before;
-  for (std::int64_t k = 1; k <= 7; ++k) before.push_back({w.XBASE(1) + w.XPT(k, 1), w.XBASE(2) + w.XPT(k, 2),
-                                                           w.XBASE(3) + w.XPT(k, 3)});
+  for (std::int64_t k = 1; k <= 7; ++k)
+    before.push_back({w.XBASE(1) + w.XPT(k, 1), w.XBASE(2) + w.XPT(k, 2), w.XBASE(3) + w.XPT(k, 3)});
   b.IWORK[0] = 0;
   rescue(w);
   EXPECT_EQ(b.IWORK[0], 0);

@@ -32,8 +32,8 @@ struct PrintFixture {
   double C[1] = {2.5};
 
   void print(std::int64_t mode, std::int64_t to_trace, std::int64_t to_terminal) {
-    CVB_OPTPR(&mode, &N, X, &M, F, XMAX, XMIN, FHIGH, FLOW, &FOBJ, &RELTOL, &ABSTOL, V, G, FV, C, &K,
-              &to_trace, &to_terminal);
+    CVB_OPTPR(&mode, &N, X, &M, F, XMAX, XMIN, FHIGH, FLOW, &FOBJ, &RELTOL, &ABSTOL, V, G, FV, C, &K, &to_trace,
+              &to_terminal);
   }
 };
 
@@ -53,8 +53,8 @@ TEST_F(ComplexOutputTest, SolutionTablePrintsLowerBeforeUpper) {
   p.N = 2;
   double X[2] = {1.25, -0.001}, XMIN[2] = {0.0, -1.5}, XMAX[2] = {8.0, 2.5};
   const std::int64_t mode = 2, on = 1;
-  CVB_OPTPR(&mode, &p.N, X, &p.M, p.F, XMAX, XMIN, p.FHIGH, p.FLOW, &p.FOBJ, &p.RELTOL, &p.ABSTOL, p.V, p.G,
-            p.FV, p.C, &p.K, &on, &on);
+  CVB_OPTPR(&mode, &p.N, X, &p.M, p.F, XMAX, XMIN, p.FHIGH, p.FLOW, &p.FOBJ, &p.RELTOL, &p.ABSTOL, p.V, p.G, p.FV, p.C,
+            &p.K, &on, &on);
   const Lines expected = {
       "",
       "      INDEPENDENT VARIABLES:",
@@ -212,19 +212,17 @@ TEST_F(ComplexOutputTest, RestorationFailureLinesAtPrintLevelFive) {
   const Lines terminal = lines(CVBHOST_TERMINAL);
   ASSERT_GE(terminal.size(), 2u);
   // The solution table follows the failure line on the terminal.
-  const auto at = std::find(terminal.begin(), terminal.end(),
-                            "     ** ERROR ENCOUNTERED IN OPTIM. TYPE 1 CONSTRAINT VIOLATION");
+  const auto at =
+      std::find(terminal.begin(), terminal.end(), "     ** ERROR ENCOUNTERED IN OPTIM. TYPE 1 CONSTRAINT VIOLATION");
   ASSERT_NE(at, terminal.end());
   EXPECT_EQ(*(at - 1), "");
   EXPECT_EQ(*(at + 2), "      INDEPENDENT VARIABLES:");
   // The trace has the failure line whatever the diagnostic level, and the
   // complex table after the solution table.
   const Lines trace = lines(CVBHOST_TRACE);
-  EXPECT_NE(std::find(trace.begin(), trace.end(),
-                      "     ** ERROR ENCOUNTERED IN OPTIM. TYPE 1 CONSTRAINT VIOLATION"),
+  EXPECT_NE(std::find(trace.begin(), trace.end(), "     ** ERROR ENCOUNTERED IN OPTIM. TYPE 1 CONSTRAINT VIOLATION"),
             trace.end());
-  EXPECT_NE(std::find(trace.begin(), trace.end(), "      VARIABLES IN SIMPLEX (CENTROID IS VERTEX  4)"),
-            trace.end());
+  EXPECT_NE(std::find(trace.begin(), trace.end(), "      VARIABLES IN SIMPLEX (CENTROID IS VERTEX  4)"), trace.end());
 }
 
 }  // namespace

@@ -58,8 +58,7 @@ struct VertexCountCase {
 
 TEST_F(ComplexTest, NumberOfVerticesFollowsTheRequestWithinNPlus2To2N) {
   const VertexCountCase cases[] = {
-      {3, -1, 5}, {3, 4, 5}, {3, 5, 5}, {3, 6, 6}, {3, 9, 6},
-      {2, 1, 4},  // below N + 2: the default
+      {3, -1, 5}, {3, 4, 5}, {3, 5, 5}, {3, 6, 6}, {3, 9, 6}, {2, 1, 4},  // below N + 2: the default
       {1, 3, 2},  // N + 2 exceeds 2N: a request of N + 2 gets 2N
   };
   for (const auto& c : cases) {
@@ -95,8 +94,7 @@ TEST_F(ComplexTest, InitialVerticesDrawTheFixedSequenceAtEveryStart) {
     loop.evaluate();
     loop.call();
   }
-  const std::vector<std::vector<double>> expected = {
-      {51, 103, 75}, {31, 35, 23}, {59, 79, 19}, {71, 43, 127}};
+  const std::vector<std::vector<double>> expected = {{51, 103, 75}, {31, 35, 23}, {59, 79, 19}, {71, 43, 127}};
   EXPECT_EQ(drawn, expected);
 
   // A spread below 1 goes that fraction of the way from the first vertex.
@@ -185,7 +183,7 @@ TEST_F(ComplexTest, KernelKeepsTheComplexWhereTheLayoutSays) {
   ASSERT_TRUE(run_until_state(loop, 3));
   const auto& R = loop.RWORK;
   auto slot = [&](int k) { return R[static_cast<std::size_t>(k - 1)]; };
-  EXPECT_EQ(slot(3), 1.0);   // vertex 1 is the start point
+  EXPECT_EQ(slot(3), 1.0);  // vertex 1 is the start point
   EXPECT_EQ(slot(4), 2.0);
   EXPECT_EQ(slot(11), 99.0);  // its constraint value
   EXPECT_EQ(slot(15), 2.0);   // its objective
@@ -566,7 +564,7 @@ TEST_F(ComplexTest, RestorationMovesTowardTheCentroidUntilFeasible) {
   EXPECT_EQ(asked, (std::vector<double>{3.984375, 2.4921875, 1.74609375, 1.0 + (8.046875 - 1.0)}));
   EXPECT_EQ(loop.returned_states, (std::vector<std::int64_t>{2, 2, 2, 2}));
   EXPECT_EQ(loop.RWORK[2], 1.74609375);  // vertex 2
-  EXPECT_EQ(CVB_OPCPX1.IVERT, 3);   // vertex 2 is stored, vertex 3 is out
+  EXPECT_EQ(CVB_OPCPX1.IVERT, 3);        // vertex 2 is stored, vertex 3 is out
   EXPECT_EQ(CVB_OPCPX1.NMOVE, 1);
 }
 

@@ -34,7 +34,8 @@ const std::string kFinal = "                          *** FINAL VALUES ***";
 
 // The lines between the method line and the final-values title.
 Lines box_lines(const Lines& all) {
-  auto first = std::find_if(all.begin(), all.end(), [](const std::string& l) { return l.find("METHOD:") != std::string::npos; });
+  auto first =
+      std::find_if(all.begin(), all.end(), [](const std::string& l) { return l.find("METHOD:") != std::string::npos; });
   auto last = std::find(all.begin(), all.end(), kFinal);
   if (first == all.end() || last == all.end()) return {"<missing>"};
   ++first;
@@ -60,16 +61,23 @@ TEST_F(FinalValuesTest, EveryStatusHasItsTextAndBox) {
   };
   const std::vector<StatusCase> cases = {
       {1, false, "CONVERGED", {""}},
-      {98, false, "CONVERGED WITH WARNINGS",
-       {"", stars(), empty_box(), box("STREAMS CROSSING THE CONVERGENCE LOOP NOT IN MASS BALANCE"), empty_box(), stars(), "", ""}},
-      {never, false, "NOT CONVERGED", {"", stars(), empty_box(), box("BLOCK NEVER EXECUTED"), empty_box(), stars(), "", ""}},
+      {98,
+       false,
+       "CONVERGED WITH WARNINGS",
+       {"", stars(), empty_box(), box("STREAMS CROSSING THE CONVERGENCE LOOP NOT IN MASS BALANCE"), empty_box(),
+        stars(), "", ""}},
+      {never,
+       false,
+       "NOT CONVERGED",
+       {"", stars(), empty_box(), box("BLOCK NEVER EXECUTED"), empty_box(), stars(), "", ""}},
       {3, true, "NOT CONVERGED", with({empty_box(), box("EXCEEDED MAXIMUM NUMBER OF FLOWSHEET PASSES ")})},
       {3, false, "NOT CONVERGED", with({empty_box(), box("EXCEEDED MAXIMUM NUMBER OF ITERATIONS")})},
       {4, false, "NOT CONVERGED", with({empty_box(), box("SOLUTION OUTSIDE BOUNDS ON VARIABLE")})},
       {5, false, "NOT CONVERGED", with({empty_box(), box("LINE SEARCH ENDED WITH TOO SMALL STEP")})},
       {6, false, "NOT CONVERGED", with({empty_box(), box("EXCEEDED MAXIMUM NUMBER OF NEWTON ITERATIONS")})},
       {7, false, "NOT CONVERGED",
-       with({empty_box(), box("SOLUTION OUTSIDE BOUNDS ON MANIPULATED VARIABLE"), box("SUM OF SQUARES OF ERRORS MINIMIZED")})},
+       with({empty_box(), box("SOLUTION OUTSIDE BOUNDS ON MANIPULATED VARIABLE"),
+             box("SUM OF SQUARES OF ERRORS MINIMIZED")})},
       {8, false, "NOT CONVERGED", with({empty_box(), box("ZERO TOL-SPEC FOR DESIGN-SPEC(S)")})},
       {11, false, "NOT CONVERGED", with({empty_box(), box("MANIPULATED VARIABLE NOT CHANGING")})},
       {12, false, "NOT CONVERGED", with({empty_box(), box("DESIGN-SPEC FUNCTION NOT CHANGING")})},
@@ -104,9 +112,16 @@ TEST_F(FinalValuesTest, CountsFollowTheMethod) {
     Lines lines;
   } cases[] = {
       {"BROYDEN", 5, 5, 0, {"     TOTAL NUMBER OF ITERATIONS:     5"}},
-      {"BROYDEN", 9, 4, 0, {"     TOTAL NUMBER OF ITERATIONS:     9", "     NUMBER OF ITERATIONS ON LAST OUTER LOOP:     4"}},
+      {"BROYDEN",
+       9,
+       4,
+       0,
+       {"     TOTAL NUMBER OF ITERATIONS:     9", "     NUMBER OF ITERATIONS ON LAST OUTER LOOP:     4"}},
       {"NEWTON", 5, 5, 3, {"     TOTAL NUMBER OF ITERATIONS:     3", "     NUMBER OF FLOWSHEET PASSES:     5"}},
-      {"NEWTON", 9, 4, 3,
+      {"NEWTON",
+       9,
+       4,
+       3,
        {"     TOTAL NUMBER OF FLOWSHEET PASSES:     9", "     NUMBER OF ITERATIONS ON LAST OUTER LOOP:     3",
         "     NUMBER OF FLOWSHEET PASSES ON LAST OUTER LOOP:     4"}},
   };
@@ -139,17 +154,26 @@ TEST_F(FinalValuesTest, FullStyleTables) {
       kFinal,
       "",
       "",
-      "     VAR#  TEAR STREAM VAR   STREAM SUBSTREA COMPONEN ATTRIBUT ELEMENT  UNIT         VALUE        PREV VALUE   ERR/TOL",
-      "     ----  ----------------  ------ -------- -------- -------- -------- ----         -----        ----------   -------",
-      "        1  S1 WATER          S1     MIXED    WATER    MOLEFLOW          KMOL/HR       0.36004E+05  0.36000E+05  0.10000E+00",
-      "        2  S1 ETHANOL        S1     MIXED    ETHANOL  MASSFLOW          KG/HR         0.33174E+07  0.33170E+07  0.20000E+00T",
-      "        3  S2 TEMP           S2                       TEMP              C            -0.24315E+03 -0.24315E+03  0.30000E+00*",
+      "     VAR#  TEAR STREAM VAR   STREAM SUBSTREA COMPONEN ATTRIBUT ELEMENT  UNIT         VALUE        PREV VALUE   "
+      "ERR/TOL",
+      "     ----  ----------------  ------ -------- -------- -------- -------- ----         -----        ----------   "
+      "-------",
+      "        1  S1 WATER          S1     MIXED    WATER    MOLEFLOW          KMOL/HR       0.36004E+05  0.36000E+05  "
+      "0.10000E+00",
+      "        2  S1 ETHANOL        S1     MIXED    ETHANOL  MASSFLOW          KG/HR         0.33174E+07  0.33170E+07  "
+      "0.20000E+00T",
+      "        3  S2 TEMP           S2                       TEMP              C            -0.24315E+03 -0.24315E+03  "
+      "0.30000E+00*",
       "",
       "                     DESIGN SP",
-      "     VAR#  VAR NAME  CALCULATOR  VARIABLE DESCRIPTION                      UNIT         VALUE          PREV VALUE     ERR/TOL",
-      "     ----  --------  ----------  ----------------------------------------  ----         -----          ----------     -------",
-      "        4  X         CALC1       RECYCLE FRACTION GUESS                                  0.40004E+02    0.40000E+02    0.40000E+00",
-      "        5  MIX1 DUT  DS1         ~, VARIED TO MEET THE OUTLET TEMPERATURE  KW            0.50005E-01    0.50000E-01    0.50000E+00",
+      "     VAR#  VAR NAME  CALCULATOR  VARIABLE DESCRIPTION                      UNIT         VALUE          PREV "
+      "VALUE     ERR/TOL",
+      "     ----  --------  ----------  ----------------------------------------  ----         -----          "
+      "----------     -------",
+      "        4  X         CALC1       RECYCLE FRACTION GUESS                                  0.40004E+02    "
+      "0.40000E+02    0.40000E+00",
+      "        5  MIX1 DUT  DS1         ~, VARIED TO MEET THE OUTLET TEMPERATURE  KW            0.50005E-01    "
+      "0.50000E-01    0.50000E+00",
       "",
       "     VAR#  DEFINED VARIABLE VARIABLE DESCRIPTION                              UNIT         VALUE",
       "     ----  ---------------- -------------------------                    ----------- ------------",
@@ -170,13 +194,13 @@ TEST_F(FinalValuesTest, ErrOverTolSpecialCases) {
     double err, x, tol;
     const char* cell;
   } cases[] = {
-      {0.0, 30.0, 0.0, " 0.00000E+00"},       // no error: 0 even without a tolerance
-      {1.0, 30.0, 0.0, " 0.10000E+07"},       // an error and no tolerance
-      {1.0, 200.0, -0.01, " 0.50000E+00"},    // relative: 0.01 of 200 is 2
-      {2.0, 0.0, -0.1, " 0.10000E+02"},       // relative to the error when X is 0
-      {RMISS, RMISS, 0.01, " 0.00000E+00"},   // nothing evaluated
-      {RMISS, 30.0, 0.01, " 0.10000E+07"},    // no error value
-      {1.0, RMISS, -0.01, " 0.10000E+07"},    // nothing to be relative to
+      {0.0, 30.0, 0.0, " 0.00000E+00"},      // no error: 0 even without a tolerance
+      {1.0, 30.0, 0.0, " 0.10000E+07"},      // an error and no tolerance
+      {1.0, 200.0, -0.01, " 0.50000E+00"},   // relative: 0.01 of 200 is 2
+      {2.0, 0.0, -0.1, " 0.10000E+02"},      // relative to the error when X is 0
+      {RMISS, RMISS, 0.01, " 0.00000E+00"},  // nothing evaluated
+      {RMISS, 30.0, 0.01, " 0.10000E+07"},   // no error value
+      {1.0, RMISS, -0.01, " 0.10000E+07"},   // nothing to be relative to
   };
   for (const auto& c : cases) {
     ReportBlock rb("C-1");
@@ -187,7 +211,8 @@ TEST_F(FinalValuesTest, ErrOverTolSpecialCases) {
     v.tol[2] = c.tol;
     rb.final_values(v);
     const Lines all = cvbtest::report_lines();
-    auto row = std::find_if(all.begin(), all.end(), [](const std::string& l) { return l.rfind("        3  S2 TEMP", 0) == 0; });
+    auto row = std::find_if(all.begin(), all.end(),
+                            [](const std::string& l) { return l.rfind("        3  S2 TEMP", 0) == 0; });
     ASSERT_NE(row, all.end());
     ASSERT_GE(row->size(), 12u);
     EXPECT_EQ(row->substr(row->size() - 12), c.cell) << c.err << " " << c.x << " " << c.tol;
@@ -209,11 +234,14 @@ TEST_F(FinalValuesTest, CompactStyleByReportLevel) {
   };
   // Level 5: the heading and the flagged row only.
   EXPECT_EQ(run(5, 1), (Lines{
-      "",
-      "     VAR#  TEAR STREAM VAR     STREAM   SUBSTREA COMPONEN ATTRIBUT ELEMENT       NEW X            G(X)             X           ERR/TOL",
-      "     ----  ---------------     -------- -------- -------- -------- -------- --------------- --------------- --------------- ---------------",
-      "        3  S2 TEMP         (2) S2                         TEMP                 30.003000       30.003000       30.000000      0.30000000     *",
-  }));
+                           "",
+                           "     VAR#  TEAR STREAM VAR     STREAM   SUBSTREA COMPONEN ATTRIBUT ELEMENT       NEW X     "
+                           "       G(X)             X           ERR/TOL",
+                           "     ----  ---------------     -------- -------- -------- -------- -------- "
+                           "--------------- --------------- --------------- ---------------",
+                           "        3  S2 TEMP         (2) S2                         TEMP                 30.003000   "
+                           "    30.003000       30.000000      0.30000000     *",
+                       }));
   // Level 4: one line per varied variable.
   EXPECT_EQ(run(4, 1), (Lines{"      SPEC   1 ERROR =  0.50000E-02                          X =   50.005"}));
   EXPECT_EQ(run(4, 2), (Lines{"      SPEC   1 ERROR =  0.50000E-02 OLD X =   50.000     NEW X =   50.005"}));
@@ -221,7 +249,9 @@ TEST_F(FinalValuesTest, CompactStyleByReportLevel) {
   // Level 6: every row, and the defined variables.
   const Lines all = run(6, 1);
   ASSERT_EQ(all.size(), 16u);
-  EXPECT_EQ(all[11], "        5  MIX1 DUT DS1     (3) ~, VARIED TO MEET THE OUTLET TEMPERATURE       50.005000       50.005000       50.000000      0.50000000");
+  EXPECT_EQ(all[11],
+            "        5  MIX1 DUT DS1     (3) ~, VARIED TO MEET THE OUTLET TEMPERATURE       50.005000       50.005000  "
+            "     50.000000      0.50000000");
   EXPECT_EQ(all[15], "        6  CALC1 Y         (0) CALC1 Y" + std::string(73, ' ') + "1.5000000");
 }
 
@@ -258,18 +288,25 @@ TEST_F(FinalValuesTest, SummaryGetsTheStatusDataSetAndBothTables) {
   rb.final_values(v);
   const Lines s = cvbtest::summary_lines();
   ASSERT_GE(s.size(), 9u);
-  EXPECT_EQ(s[0], "0:\"IDSET\" 7:\"ID_\" 0:#1 3:\"PROPERTIES\" 7:\"(\" 0:#131 0:\"*6\" 0:#265 0:\"*1\" 0:#266 0:\"*1\" 0:\")\"");
-  EXPECT_EQ(s[2].substr(0, s[2].find(" 0:\"IDSET\"")),
-            "0:\"DSET\" 0:\"CONVERGENCE\" 0:\"BROYDEN     \" 0:\"C-1 \" 0:\"OPT_STAT\" 7:\"@L_\" 0:#1 7:\"(\" 5:\"OK\" 0:#5 "
-            "0:#2147483647 0:\")\"");
+  EXPECT_EQ(
+      s[0],
+      "0:\"IDSET\" 7:\"ID_\" 0:#1 3:\"PROPERTIES\" 7:\"(\" 0:#131 0:\"*6\" 0:#265 0:\"*1\" 0:#266 0:\"*1\" 0:\")\"");
+  EXPECT_EQ(
+      s[2].substr(0, s[2].find(" 0:\"IDSET\"")),
+      "0:\"DSET\" 0:\"CONVERGENCE\" 0:\"BROYDEN     \" 0:\"C-1 \" 0:\"OPT_STAT\" 7:\"@L_\" 0:#1 7:\"(\" 5:\"OK\" 0:#5 "
+      "0:#2147483647 0:\")\"");
   EXPECT_NE(s[2].find("3:\"NPOINT\" 7:\"(\" 7:\"#\" 2:#3"), std::string::npos);  // three tear rows
-  EXPECT_EQ(s[5].rfind("0:\"DSET\" 0:\"CONVERGENCE\" 0:\"BROYDEN     \" 0:\"C-1 \" 0:\"CONV_PLT\" 7:\"@L_\" 0:#2 7:\"(\" "
-                       "5:\"S1 WATER        \" 5:\"KMOL/HR     \"", 0), 0u);
+  EXPECT_EQ(
+      s[5].rfind("0:\"DSET\" 0:\"CONVERGENCE\" 0:\"BROYDEN     \" 0:\"C-1 \" 0:\"CONV_PLT\" 7:\"@L_\" 0:#2 7:\"(\" "
+                 "5:\"S1 WATER        \" 5:\"KMOL/HR     \"",
+                 0),
+      0u);
   EXPECT_NE(s[5].find("5:\"*\" 0:#3 5:\"S2                       \""), std::string::npos);
   EXPECT_EQ(s[5].substr(s[5].size() - 5), "0:\")\"");
   EXPECT_NE(s[6].find("3:\"NPOINT\" 7:\"(\" 7:\"#\" 2:#2"), std::string::npos);  // two spec-pass rows
   EXPECT_NE(s[9].find("0:\"DSGN_PLT\""), std::string::npos);
-  EXPECT_NE(s[9].find("5:\"RECYCLE FRACTION GUESS                  \" 5:\"CALC1                    \""), std::string::npos);
+  EXPECT_NE(s[9].find("5:\"RECYCLE FRACTION GUESS                  \" 5:\"CALC1                    \""),
+            std::string::npos);
 }
 
 }  // namespace

@@ -50,26 +50,27 @@ TEST_F(HostTables, MoreThanFiveColumnsContinueInAGroupOfTheirOwn) {
   const std::int64_t print = 1, ncpp = 5, ntitle = 7;
   HRP_PRTAB1(&print, &ncpp, &nrow, &ncol, &nw, head.data(), cells.data(), header.data(), title.data(), &ntitle,
              rowhd.data(), rowlab.data());
-  EXPECT_EQ(cvbtest::report_lines(), (Lines{
-      "",
-      "     A TABLE",
-      "",
-      "     ITER NO.   COLUMN 1       COLUMN 2       COLUMN 3       COLUMN 4       COLUMN 5",
-      "                SECOND LINE    SECOND LINE    SECOND LINE    SECOND LINE    SECOND LINE",
-      "     --------   ------------   ------------   ------------   ------------   ------------",
-      "           10      R1C1           R1C2           R1C3           R1C4           R1C5",
-      "           20      R2C1           R2C2           R2C3           R2C4           R2C5",
-      "           30      R3C1           R3C2           R3C3           R3C4           R3C5",
-      "",
-      "     A TABLE (CONTINUED)",
-      "",
-      "     ITER NO.   COLUMN 6       COLUMN 7",
-      "                SECOND LINE    SECOND LINE",
-      "     --------   ------------   ------------",
-      "           10      R1C6           R1C7",
-      "           20      R2C6           R2C7",
-      "           30      R3C6           R3C7",
-  }));
+  EXPECT_EQ(cvbtest::report_lines(),
+            (Lines{
+                "",
+                "     A TABLE",
+                "",
+                "     ITER NO.   COLUMN 1       COLUMN 2       COLUMN 3       COLUMN 4       COLUMN 5",
+                "                SECOND LINE    SECOND LINE    SECOND LINE    SECOND LINE    SECOND LINE",
+                "     --------   ------------   ------------   ------------   ------------   ------------",
+                "           10      R1C1           R1C2           R1C3           R1C4           R1C5",
+                "           20      R2C1           R2C2           R2C3           R2C4           R2C5",
+                "           30      R3C1           R3C2           R3C3           R3C4           R3C5",
+                "",
+                "     A TABLE (CONTINUED)",
+                "",
+                "     ITER NO.   COLUMN 6       COLUMN 7",
+                "                SECOND LINE    SECOND LINE",
+                "     --------   ------------   ------------",
+                "           10      R1C6           R1C7",
+                "           20      R2C6           R2C7",
+                "           30      R3C6           R3C7",
+            }));
   // With the print flag off nothing is written.
   cvbhost_clear_output(CVBHOST_REPORT);
   const std::int64_t off = 0;
@@ -157,9 +158,9 @@ TEST_F(HostTables, PlotDrawsEachCurveWhereItsValuesAre) {
   const auto ht = words("ITERATION NUMBER", 4);
   const auto la = words("RISING", 2), lb = words("FALLING", 2), title = words("TWO CURVES", 3);
   const std::int64_t nvt = 6, nht = 16, nla = 6, nlb = 7, nt = 10, zero = 0, unit = CVBHOST_REPORT_UNIT;
-  HRP_PLEXEC(x.data(), a.data(), b.data(), a.data(), a.data(), a.data(), &npt, &ncurv, &sa, &sb, &sc, &sd, &se,
-             &star, &mark, vt.data(), &nvt, ht.data(), &nht, la.data(), lb.data(), la.data(), la.data(), la.data(),
-             &nla, &nlb, &nla, &nla, &nla, title.data(), &nt, &zero, &zero, &zero, &unit, &M);
+  HRP_PLEXEC(x.data(), a.data(), b.data(), a.data(), a.data(), a.data(), &npt, &ncurv, &sa, &sb, &sc, &sd, &se, &star,
+             &mark, vt.data(), &nvt, ht.data(), &nht, la.data(), lb.data(), la.data(), la.data(), la.data(), &nla, &nlb,
+             &nla, &nla, &nla, title.data(), &nt, &zero, &zero, &zero, &unit, &M);
   const Lines l = cvbtest::report_lines();
   const Plot p = frame_of(l);
   ASSERT_EQ(p.frame.size(), 41u);
@@ -180,7 +181,9 @@ TEST_F(HostTables, PlotDrawsEachCurveWhereItsValuesAre) {
   EXPECT_EQ(at(5, 1), 'B');
   EXPECT_EQ(at(4, 2), ' ');  // B's missing value is skipped
   std::size_t symbols = 0;
-  for (const auto& s : p.frame) symbols += static_cast<std::size_t>(std::count_if(s.begin() + 14, s.end(), [](char ch) { return ch == 'A' || ch == 'B' || ch == '*'; }));
+  for (const auto& s : p.frame)
+    symbols += static_cast<std::size_t>(
+        std::count_if(s.begin() + 14, s.end(), [](char ch) { return ch == 'A' || ch == 'B' || ch == '*'; }));
   EXPECT_EQ(symbols, 8u);
   EXPECT_EQ(p.frame[0].substr(1, 13), "           5+");
   EXPECT_EQ(p.frame[40].substr(1, 13), "           1+");
@@ -195,9 +198,9 @@ TEST_F(HostTables, PlotDrawsEachCurveWhereItsValuesAre) {
   // F1 marks the last point of each curve.
   cvbhost_clear_output(CVBHOST_REPORT);
   const std::int64_t on = 1;
-  HRP_PLEXEC(x.data(), a.data(), b.data(), a.data(), a.data(), a.data(), &npt, &ncurv, &sa, &sb, &sc, &sd, &se,
-             &star, &mark, vt.data(), &nvt, ht.data(), &nht, la.data(), lb.data(), la.data(), la.data(), la.data(),
-             &nla, &nlb, &nla, &nla, &nla, title.data(), &nt, &on, &zero, &zero, &unit, &M);
+  HRP_PLEXEC(x.data(), a.data(), b.data(), a.data(), a.data(), a.data(), &npt, &ncurv, &sa, &sb, &sc, &sd, &se, &star,
+             &mark, vt.data(), &nvt, ht.data(), &nht, la.data(), lb.data(), la.data(), la.data(), la.data(), &nla, &nlb,
+             &nla, &nla, &nla, title.data(), &nt, &on, &zero, &zero, &unit, &M);
   const Plot q = frame_of(cvbtest::report_lines());
   ASSERT_EQ(q.frame.size(), 41u);
   EXPECT_EQ(q.frame[40].substr(94), "M");  // B's last point (5, 1)
@@ -207,7 +210,8 @@ TEST_F(HostTables, PlotDrawsEachCurveWhereItsValuesAre) {
 // A block whose requests the tests set: the example flowsheet's C-1 with
 // its two tear streams, the calculator tear and the spec, the histories
 // of all four tear variables kept.
-cvbhost::WriterCall requested(const std::vector<cvbhost::PlotRequestDesc>& plots, std::int64_t mode = 0,
+cvbhost::WriterCall requested(const std::vector<cvbhost::PlotRequestDesc>& plots,
+                              std::int64_t mode = 0,
                               bool keep_tears = true) {
   cvbhost::FlowsheetDesc d = cvbtest::example_flowsheet();
   d.convergence[0].plots = plots;
@@ -238,7 +242,8 @@ std::vector<std::string> titles(const Lines& l) {
   std::vector<std::string> t;
   for (const auto& s : l) {
     const auto p = s.find_first_not_of(' ');
-    if (p != std::string::npos && (s.compare(p, 17, "ITERATION HISTORY") == 0 || s.compare(p, 11, "DESIGN SPEC") == 0) &&
+    if (p != std::string::npos &&
+        (s.compare(p, 17, "ITERATION HISTORY") == 0 || s.compare(p, 11, "DESIGN SPEC") == 0) &&
         s.find("***") == std::string::npos) {
       t.push_back(s.substr(p));
     }
@@ -264,14 +269,16 @@ TEST_F(Requests, CodeSelectsTheHistoriesAndTablesComeBeforePlots) {
 TEST_F(Requests, RatiosAndTheLargestRatioAndSelections) {
   // 35: ERR/TOL and the largest ERR/TOL; only the second tear variable's
   // errors, no spec.
-  cvbhost::WriterCall w = requested({{35, false, true, {1, 1, 1, 1}, {0, 1, 0, 0}, {0}}, {1, false, false, {}, {}, {}}});
+  cvbhost::WriterCall w =
+      requested({{35, false, true, {1, 1, 1, 1}, {0, 1, 0, 0}, {0}}, {1, false, false, {}, {}, {}}});
   w.call(CVB_BRYDER);
   const Lines l = cvbtest::report_lines();
   EXPECT_EQ(titles(l), (std::vector<std::string>{"ITERATION HISTORY OF TEAR STREAM ERROR/TOLERANCE",
                                                  "ITERATION HISTORY OF MAX ERROR/TOLERANCE IN ACCE VARS"}));
   EXPECT_NE(std::find(l.begin(), l.end(), "              A: S1 ETHANOL ERR/TOL"), l.end());
   EXPECT_NE(std::find(l.begin(), l.end(), "              E: MAXIMUM ERR/TOL"), l.end());
-  EXPECT_EQ(std::count_if(l.begin(), l.end(), [](const std::string& s) { return s.rfind("              A: ", 0) == 0; }), 1);
+  EXPECT_EQ(
+      std::count_if(l.begin(), l.end(), [](const std::string& s) { return s.rfind("              A: ", 0) == 0; }), 1);
 }
 
 TEST_F(Requests, TearErrorsTakeTheUnitsFactorButNotItsOffset) {
@@ -282,7 +289,8 @@ TEST_F(Requests, TearErrorsTakeTheUnitsFactorButNotItsOffset) {
   w.call(CVB_BRYDER);
   const Lines l = cvbtest::report_lines();
   const auto first_row = [&](const std::string& title) {
-    auto at = std::find_if(l.begin(), l.end(), [&](const std::string& s) { return s.find(title) != std::string::npos; });
+    auto at =
+        std::find_if(l.begin(), l.end(), [&](const std::string& s) { return s.find(title) != std::string::npos; });
     at = std::find_if(at, l.end(), [](const std::string& s) { return s.rfind("            1 ", 0) == 0; });
     return at == l.end() ? std::string() : *at;
   };
@@ -326,9 +334,9 @@ TEST_F(Requests, SummaryGetsTheHistoriesOfPrintedAndLastRequests) {
       return r.find("DSET") != std::string::npos && r.find(name) != std::string::npos;
     });
   };
-  EXPECT_EQ(sets("IHDSPC"), 2);   // spec values (printed request) and errors (last)
-  EXPECT_EQ(sets("IHTSV2"), 1);   // tear values
-  EXPECT_EQ(sets("IHTSER"), 1);   // tear errors
+  EXPECT_EQ(sets("IHDSPC"), 2);  // spec values (printed request) and errors (last)
+  EXPECT_EQ(sets("IHTSV2"), 1);  // tear values
+  EXPECT_EQ(sets("IHTSER"), 1);  // tear errors
   EXPECT_EQ(sets("CONV_HIS_DS"), 1);
   EXPECT_EQ(sets("CONV_HIS_TS"), 1);
   // Nothing of the last request is printed.

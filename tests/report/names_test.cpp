@@ -26,15 +26,15 @@ TEST_F(NamesTest, ReportListsTearsWithTolerancesCalculatorTearsAndSpecs) {
   ReportBlock rb("C-1");
   rb.names(3, -2, kReport);
   EXPECT_EQ(cvbtest::report_lines(), (Lines{
-      "     Tear Stream  :  S1         S2",
-      "     Tolerance used:  0.100D-02  0.100D-03",
-      "     Trace molefrac:  0.100D-04  0.100D-04",
-      "     Trace substr-2:             0.200D-04",
-      "",
-      "     FORTRAN TEARS: X",
-      "",
-      "     SPECS: DS1",
-  }));
+                                         "     Tear Stream  :  S1         S2",
+                                         "     Tolerance used:  0.100D-02  0.100D-03",
+                                         "     Trace molefrac:  0.100D-04  0.100D-04",
+                                         "     Trace substr-2:             0.200D-04",
+                                         "",
+                                         "     FORTRAN TEARS: X",
+                                         "",
+                                         "     SPECS: DS1",
+                                     }));
 }
 
 TEST_F(NamesTest, KindSelectsTheLists) {
@@ -81,15 +81,15 @@ TEST_F(NamesTest, SixTearStreamsMakeTwoGroups) {
   ReportBlock rb("C-6");
   rb.names(1, -2, kReport);
   EXPECT_EQ(cvbtest::report_lines(), (Lines{
-      "     Tear Stream  :  S1         S2         S3         S4         S5",
-      "     Tolerance used:  0.100D-03  0.500D-02  0.100D-03  0.100D-03  0.100D-03",
-      "     Trace molefrac:  0.100D-05  0.200D-05  0.300D-05  0.400D-05  0.500D-05",
-      "",
-      "     Tear Stream  :  S6",
-      "     Tolerance used:  0.100D-03",
-      "     Trace molefrac:  0.600D-05",
-      "",
-  }));
+                                         "     Tear Stream  :  S1         S2         S3         S4         S5",
+                                         "     Tolerance used:  0.100D-03  0.500D-02  0.100D-03  0.100D-03  0.100D-03",
+                                         "     Trace molefrac:  0.100D-05  0.200D-05  0.300D-05  0.400D-05  0.500D-05",
+                                         "",
+                                         "     Tear Stream  :  S6",
+                                         "     Tolerance used:  0.100D-03",
+                                         "     Trace molefrac:  0.600D-05",
+                                         "",
+                                     }));
 }
 
 TEST_F(NamesTest, ThreeSubstreamsGiveAllThreeTraceLines) {
@@ -113,15 +113,15 @@ TEST_F(NamesTest, PassLinesUseTheCounterWordAndEchoToTheTerminal) {
   HDM_APPGLB[13] = 1;
   rb.names(3, 4, kReport);
   EXPECT_EQ(cvbtest::report_lines(), (Lines{
-      "      PASS   5 For Tear Streams: S1        S2",
-      "      PASS   5 FOR FORTRAN TEARS:X",
-      "      PASS   5 For Specs:        DS1",
-  }));
+                                         "      PASS   5 For Tear Streams: S1        S2",
+                                         "      PASS   5 FOR FORTRAN TEARS:X",
+                                         "      PASS   5 For Specs:        DS1",
+                                     }));
   EXPECT_EQ(cvbtest::lines(CVBHOST_TERMINAL), (Lines{
-      "  Converging tear streams: S1        S2",
-      "  Converging Fortran tears: X",
-      "  Converging specs: DS1",
-  }));
+                                                  "  Converging tear streams: S1        S2",
+                                                  "  Converging Fortran tears: X",
+                                                  "  Converging specs: DS1",
+                                              }));
 
   // Other methods count iterations; without the option nothing is echoed.
   d.convergence[0].method = "BROYDEN";
@@ -157,15 +157,15 @@ TEST_F(NamesTest, HierarchicalNamesKeepTheirContext) {
   ReportBlock rb("C-1");
   rb.names(3, -2, kReport);
   EXPECT_EQ(cvbtest::report_lines(), (Lines{
-      "     Tear Stream   :  H1.S1   H1.H2.S2",
-      "     Tolerance used:  0.100D-02  0.100D-03",
-      "     Trace molefrac:  0.100D-04  0.100D-04",
-      "     Trace substr-2:             0.200D-04",
-      "",
-      "     FORTRAN TEARS: H1.X",  // through the level of its block, by block number
-      "",
-      "     SPECS: H1.DS1",
-  }));
+                                         "     Tear Stream   :  H1.S1   H1.H2.S2",
+                                         "     Tolerance used:  0.100D-02  0.100D-03",
+                                         "     Trace molefrac:  0.100D-04  0.100D-04",
+                                         "     Trace substr-2:             0.200D-04",
+                                         "",
+                                         "     FORTRAN TEARS: H1.X",  // through the level of its block, by block number
+                                         "",
+                                         "     SPECS: H1.DS1",
+                                     }));
 }
 
 // The line builder: up to P + 1 names share a line when they fit.

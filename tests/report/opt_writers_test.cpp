@@ -37,8 +37,7 @@ using Writer = decltype(&CVB_CMPLXR);
 // variable), a calculator tear CALC1 X, two decision variables and
 // `ncon` constraints; `long_names` puts everything two levels down and
 // gives the constraints long IDs, so that the name lines wrap.
-cvbhost::FlowsheetDesc opt_flowsheet(const std::string& method, int ncon, bool long_names = false,
-                                     bool tears = true) {
+cvbhost::FlowsheetDesc opt_flowsheet(const std::string& method, int ncon, bool long_names = false, bool tears = true) {
   using cvbhost::VarKind;
   const std::string lv = long_names ? "REACTION-SECTION.COOLING-TRAIN" : "";
   cvbhost::FlowsheetDesc d;
@@ -87,8 +86,7 @@ cvbhost::FlowsheetDesc opt_flowsheet(const std::string& method, int ncon, bool l
 
 // The decision variables are X(3), X(4); the constraints follow the two
 // tear equations in ERR.
-void set_final(cvbtest::OptWriterCall& w, const std::vector<double>& x, const std::vector<double>& f,
-               double obj) {
+void set_final(cvbtest::OptWriterCall& w, const std::vector<double>& x, const std::vector<double>& f, double obj) {
   const auto ntear = static_cast<std::size_t>(w.n - w.ndec);
   for (std::size_t j = 0; j < x.size(); ++j) {
     w.x[ntear + j] = x[j];
@@ -147,7 +145,9 @@ cvbtest::OptWriterCall complex_call(const CpxCase& c, bool long_names = false) {
 
 // --- BOBYQA: a quadratic under one inequality ---------------------------
 
-cvbtest::OptWriterCall bobyqa_call(std::int64_t maxfun, std::int64_t npt_given, std::int64_t status,
+cvbtest::OptWriterCall bobyqa_call(std::int64_t maxfun,
+                                   std::int64_t npt_given,
+                                   std::int64_t status,
                                    bool long_names = false) {
   const std::int64_t n = 2, m = 1;
   const std::int64_t npt = npt_given < 0 ? cvbtest::imiss() : npt_given;
@@ -173,10 +173,10 @@ cvbtest::OptWriterCall bobyqa_call(std::int64_t maxfun, std::int64_t npt_given, 
     X = x;
     F[0] = f[0];
     ISTAT = istat;
-    CVB_OPTBQA(X.data(), XOLD.data(), &nn, F.data(), FOLD.data(), &nn, TOL.data(), &IGO, &ISTAT, INFO.data(),
-               nullptr, &IC, RWORK.data(), nullptr, IWORK.data(), nullptr, nullptr, nullptr, nullptr, nullptr,
-               RPARAM.data(), nullptr, IPARAM.data(), nullptr, XMIN.data(), XMAX.data(), &FOBJ, &neq, nullptr,
-               nullptr, nullptr, nullptr, &mm);
+    CVB_OPTBQA(X.data(), XOLD.data(), &nn, F.data(), FOLD.data(), &nn, TOL.data(), &IGO, &ISTAT, INFO.data(), nullptr,
+               &IC, RWORK.data(), nullptr, IWORK.data(), nullptr, nullptr, nullptr, nullptr, nullptr, RPARAM.data(),
+               nullptr, IPARAM.data(), nullptr, XMIN.data(), XMAX.data(), &FOBJ, &neq, nullptr, nullptr, nullptr,
+               nullptr, &mm);
     x = X;
     igo = IGO;
     istat = ISTAT;
@@ -301,9 +301,21 @@ struct GoldenCase {
 
 const std::vector<GoldenCase>& golden_cases() {
   static const std::vector<GoldenCase> g{
-      {"cmplxr", "converged", [] { return complex_call({"converged", 500, 4}); }, CVB_CMPLXR},
-      {"cmplxr", "not_converged", [] { return complex_call({"not_converged", 6, -1}); }, CVB_CMPLXR},
-      {"cmplxr", "long_names", [] { return complex_call({"long_names", 500, 4}, true); }, CVB_CMPLXR},
+      {"cmplxr", "converged",
+       [] {
+         return complex_call({"converged", 500, 4});
+       },
+       CVB_CMPLXR},
+      {"cmplxr", "not_converged",
+       [] {
+         return complex_call({"not_converged", 6, -1});
+       },
+       CVB_CMPLXR},
+      {"cmplxr", "long_names",
+       [] {
+         return complex_call({"long_names", 500, 4}, true);
+       },
+       CVB_CMPLXR},
       {"bobyqar", "converged", [] { return bobyqa_call(200, 5, 1); }, CVB_BOBYQAR},
       {"bobyqar", "not_converged", [] { return bobyqa_call(8, -1, 3); }, CVB_BOBYQAR},
       {"bobyqar", "long_history", [] { return bobyqa_call(200, 5, 1); }, CVB_BOBYQAR, 30},
@@ -329,10 +341,10 @@ const std::vector<GoldenCase>& golden_cases() {
        [] {
          auto w = sqp_call(3);
          const double R = cvbtest::rmiss();
-         w.x[0] = R;      // a tear variable never evaluated
-         w.xmin[2] = R;   // a decision variable without bounds
+         w.x[0] = R;     // a tear variable never evaluated
+         w.xmin[2] = R;  // a decision variable without bounds
          w.xmax[2] = R;
-         w.tol[3] = R;    // a constraint without tolerance
+         w.tol[3] = R;  // a constraint without tolerance
          w.obj = R;
          return w;
        },
@@ -355,7 +367,9 @@ TEST_P(OptWritersGolden, WholeSectionAndSummaryMatchTheApprovedText) {
   EXPECT_TRUE(cvbtest::matches_golden(g.writer, g.name, section()));
 }
 
-INSTANTIATE_TEST_SUITE_P(OptWriters, OptWritersGolden, ::testing::Range<std::size_t>(0, golden_cases().size()),
+INSTANTIATE_TEST_SUITE_P(OptWriters,
+                         OptWritersGolden,
+                         ::testing::Range<std::size_t>(0, golden_cases().size()),
                          [](const auto& p) {
                            const GoldenCase& g = golden_cases()[p.param];
                            return std::string(g.writer) + "_" + g.name;
@@ -396,7 +410,10 @@ const std::vector<BadCase>& bad_cases() {
          w.set_lastloop(0);
          return w;
        },
-       CVB_BOBYQAR, {"FINAL TRUST REGION RADIUS", "*** FINAL VALUES ***"}, {"ITER-", "HISVGP", "OPT_FUNC"}, 0},
+       CVB_BOBYQAR,
+       {"FINAL TRUST REGION RADIUS", "*** FINAL VALUES ***"},
+       {"ITER-", "HISVGP", "OPT_FUNC"},
+       0},
       {"bobyqa_count_beyond_the_history",
        [] {
          auto w = bobyqa_call(8, 5, 3);
@@ -405,26 +422,42 @@ const std::vector<BadCase>& bad_cases() {
          w.rparam.resize(static_cast<std::size_t>(h.last()));
          return w;
        },
-       CVB_BOBYQAR, {"ITER-", "         9 "}, {"        10 "}, 1},
-      {"sqp_no_stored_iteration", [] { return sqp_exact(-1); }, CVB_IPHR, {"*** FINAL VALUES ***"},
-       {"ITER-", "OPT_FUNC"}, 0},
-      {"sqp_count_beyond_the_history", [] { return sqp_exact(40); }, CVB_IPHR, {"        10 ", "SHADOW PR."},
-       {"        11 "}, 1},
+       CVB_BOBYQAR,
+       {"ITER-", "         9 "},
+       {"        10 "},
+       1},
+      {"sqp_no_stored_iteration",
+       [] { return sqp_exact(-1); },
+       CVB_IPHR,
+       {"*** FINAL VALUES ***"},
+       {"ITER-", "OPT_FUNC"},
+       0},
+      {"sqp_count_beyond_the_history",
+       [] { return sqp_exact(40); },
+       CVB_IPHR,
+       {"        10 ", "SHADOW PR."},
+       {"        11 "},
+       1},
       {"sqp_history_not_wanted",
        [] {
          auto w = sqp_call(3);
          w.iconv[32] = 0;
          return w;
        },
-       CVB_IPHR, {"*** FINAL VALUES ***"}, {"ITER-"}, 0},
+       CVB_IPHR,
+       {"*** FINAL VALUES ***"},
+       {"ITER-"},
+       0},
       {"sqp_bounds_inverted",
        [] {
          auto w = sqp_call(3);
          w.set_status(23);
          return w;
        },
-       CVB_IPHR, {"UPPER BOUND IS BELOW LOWER BOUND", "BLKSTAT"},
-       {"OBJECTIVE FUNCTION VALUE", "*** FINAL VALUES ***", "ITER-", "OPT_FUNC"}, 0},
+       CVB_IPHR,
+       {"UPPER BOUND IS BELOW LOWER BOUND", "BLKSTAT"},
+       {"OBJECTIVE FUNCTION VALUE", "*** FINAL VALUES ***", "ITER-", "OPT_FUNC"},
+       0},
       {"complex_no_constraints",
        [] {
          auto w = complex_call({"c", 500, -1});
@@ -432,7 +465,10 @@ const std::vector<BadCase>& bad_cases() {
          w.ncent = 0;
          return w;
        },
-       CVB_CMPLXR, {"*** FINAL VALUES ***", "NPOINT =    6"}, {"CONSTRAINT ", "CONSTRAINTS:"}, 1},
+       CVB_CMPLXR,
+       {"*** FINAL VALUES ***", "NPOINT =    6"},
+       {"CONSTRAINT ", "CONSTRAINTS:"},
+       1},
       {"sqp_no_constraints",
        [] {
          auto w = sqp_call(2);
@@ -441,7 +477,10 @@ const std::vector<BadCase>& bad_cases() {
          w.m = 2;
          return w;
        },
-       CVB_IPHR, {"*** FINAL VALUES ***", "VARY2"}, {"CONSTRAINT ", "CONSTRA-        INT 1"}, 1},
+       CVB_IPHR,
+       {"*** FINAL VALUES ***", "VARY2"},
+       {"CONSTRAINT ", "CONSTRA-        INT 1"},
+       1},
       {"bobyqa_no_variables",
        [] {
          auto w = bobyqa_call(200, 5, 1);
@@ -451,14 +490,20 @@ const std::vector<BadCase>& bad_cases() {
          return w;
        },
        // The kernel keeps no history for a problem without variables.
-       CVB_BOBYQAR, {"METHOD: BOBYQA"}, {"VAR#  TEAR", "ITER-", "OPT_FUNC"}, 0},
+       CVB_BOBYQAR,
+       {"METHOD: BOBYQA"},
+       {"VAR#  TEAR", "ITER-", "OPT_FUNC"},
+       0},
       {"bobyqa_npt_outside_its_range",
        [] {
          auto w = bobyqa_call(200, 5, 1);
          w.iparam[1] = 40;  // above (n + 1)(n + 2)/2 = 6: the kernel refused it
          return w;
        },
-       CVB_BOBYQAR, {"NO. OF INTERPOLATION CONDITIONS =   40"}, {"ITER-", "OPT_FUNC"}, 0},
+       CVB_BOBYQAR,
+       {"NO. OF INTERPOLATION CONDITIONS =   40"},
+       {"ITER-", "OPT_FUNC"},
+       0},
       {"sqp_no_variables",
        [] {
          auto w = sqp_call(2);
@@ -467,7 +512,10 @@ const std::vector<BadCase>& bad_cases() {
          w.nvar = 0;
          return w;
        },
-       CVB_IPHR, {"METHOD: SQP", "SHADOW PR."}, {"VAR#  TEAR", "VARY1"}, 1},
+       CVB_IPHR,
+       {"METHOD: SQP", "SHADOW PR."},
+       {"VAR#  TEAR", "VARY1"},
+       1},
   };
   return c;
 }
@@ -493,7 +541,9 @@ TEST_P(OptWritersBadInput, PrintWhatTheyCanAndNothingFalse) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(OptWriters, OptWritersBadInput, ::testing::Range<std::size_t>(0, bad_cases().size()),
+INSTANTIATE_TEST_SUITE_P(OptWriters,
+                         OptWritersBadInput,
+                         ::testing::Range<std::size_t>(0, bad_cases().size()),
                          [](const auto& p) { return std::string(bad_cases()[p.param].name); });
 
 // Results-library option 1: the library is called, but the summary gets
@@ -501,7 +551,7 @@ INSTANTIATE_TEST_SUITE_P(OptWriters, OptWritersBadInput, ::testing::Range<std::s
 TEST_F(ReportTest, ResultsLibraryOnlyWritesNoSummaryRecords) {
   for (Writer wr : {CVB_CMPLXR, CVB_BOBYQAR, CVB_IPHR}) {
     cvbhost_reset();
-    cvbtest::OptWriterCall w = wr == CVB_CMPLXR ? complex_call({"c", 500, 4})
+    cvbtest::OptWriterCall w = wr == CVB_CMPLXR    ? complex_call({"c", 500, 4})
                                : wr == CVB_BOBYQAR ? bobyqa_call(200, 5, 1)
                                                    : sqp_call(3);
     cvbhost_clear_output(CVBHOST_SUMMARY);
@@ -576,7 +626,8 @@ Lines names(const cvbhost::FlowsheetDesc& d, std::int64_t mode) {
       calcs(4 * b.entries.size() + 4);
   const std::int64_t nv = static_cast<std::int64_t>(b.entries.size());
   const std::int64_t nc = static_cast<std::int64_t>(b.spec_rows.size());
-  const std::int64_t unit = HDM_FILES[13], nt = b.n_tear_streams + static_cast<std::int64_t>(d.convergence[0].calc_tears.size());
+  const std::int64_t unit = HDM_FILES[13],
+                     nt = b.n_tear_streams + static_cast<std::int64_t>(d.convergence[0].calc_tears.size());
   const std::int64_t z = 0;
   cvbhost_clear_output(CVBHOST_REPORT);
   CVB_OPTNMS(&b.id, &z, &mode, &nv, b.entries.data(), &nc, b.spec_rows.data(), cvbhost::word(t.t1), &t.lt1, &z,
@@ -609,10 +660,9 @@ cvbhost::FlowsheetDesc with_calc_tears(int n) {
 }
 
 TEST_F(ReportTest, OptimizationNamesInTheReportAndAsProgressLines) {
-  EXPECT_EQ(names(with_calc_tears(2), -2),
-            (Lines{"     OPTIMIZATION: OPT-1", "     TEAR STREAMS: S1",
-                   "     FORTRAN TEARS: (CALC1    X       )    (CALC1    U       )",
-                   "     CONSTRAINTS: CON1      CON2"}));
+  EXPECT_EQ(names(with_calc_tears(2), -2), (Lines{"     OPTIMIZATION: OPT-1", "     TEAR STREAMS: S1",
+                                                  "     FORTRAN TEARS: (CALC1    X       )    (CALC1    U       )",
+                                                  "     CONSTRAINTS: CON1      CON2"}));
   // Three items take the FORMAT with the continuation group; the record
   // ends where the items run out.
   EXPECT_EQ(names(with_calc_tears(3), -2),
@@ -661,30 +711,34 @@ TEST_P(OptStatusBox, ShowsTheReasonOfTheStatus) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    OptWriters, OptStatusBox,
-    ::testing::Values(
-        BoxCase{3, "SQP", {"EXCEEDED MAXIMUM NUMBER OF FLOWSHEET PASSES"}},
-        BoxCase{3, "COMPLEX", {"EXCEEDED MAXIMUM NUMBER OF ITERATIONS"}},
-        BoxCase{8, "SQP", {"ZERO TOL-SPEC FOR CONSTRAINT(S)"}},
-        BoxCase{12, "SQP", {"LINE SEARCH FAILED ON FINAL ITERATION", "SOLUTION MAY NOT BE OPTIMAL"}},
-        // Its FORMAT puts the closing star one column further out.
-        BoxCase{14, "SQP", {"AN UPHILL SEARCH DIRECTION PREDICTED" + std::string(29, ' ')}},
-        BoxCase{15, "SQP",
-                {"NO FEASIBLE POINT FOUND TO QUADRATIC SUBPROBLEM", "CONSTRAINTS MAY BE INCONSISTENT OR VARIABLE BOUNDS",
-                 "AND/OR NLIMIT/MAX-STEP SETTINGS MAY BE TOO RESTRICTIVE"}},
-        BoxCase{16, "SQP", {"CONSTRAINTS MAY BE INCONSISTENT"}}, BoxCase{17, "SQP", {"WORKSPACE TOO SMALL"}},
-        BoxCase{18, "SQP", {"INTERNAL ERROR, N, AND M INCONSISTENT WITH MEQ"}},
-        BoxCase{19, "SQP", {"QUADRATIC SUBPROBLEM NOT CONVERGED"}},
-        BoxCase{20, "SQP",
-                {"QUADRATIC SUBPROBLEM INFEASIBLE", "CONSTRAINTS MAY BE INCONSISTENT OR VARIABLE BOUNDS",
-                 "AND/OR NLIMIT/MAX-STEP SETTINGS MAY BE TOO RESTRICTIVE"}},
-        BoxCase{21, "SQP", {"INTERNAL ERROR. ERROR IN INPUT TO QPSOL"}},
-        BoxCase{22, "SQP", {"EXCEEDED MAXIMUM NUMBER OF OPTIMIZATION ITERATIONS"}},
-        // The block's own code for a library it cannot act on: no reason.
-        BoxCase{26, "SQP", {}},
-        BoxCase{98, "COMPLEX", {"STREAMS CROSSING THE CONVERGENCE LOOP NOT IN MASS BALANCE"}},
-        BoxCase{99, "SQP", {"OPTIMIZATION SATISFIED BUT CONSTRAINTS STILL VIOLATED"}},
-        BoxCase{42, "COMPLEX", {}}),
+    OptWriters,
+    OptStatusBox,
+    ::testing::Values(BoxCase{3, "SQP", {"EXCEEDED MAXIMUM NUMBER OF FLOWSHEET PASSES"}},
+                      BoxCase{3, "COMPLEX", {"EXCEEDED MAXIMUM NUMBER OF ITERATIONS"}},
+                      BoxCase{8, "SQP", {"ZERO TOL-SPEC FOR CONSTRAINT(S)"}},
+                      BoxCase{12, "SQP", {"LINE SEARCH FAILED ON FINAL ITERATION", "SOLUTION MAY NOT BE OPTIMAL"}},
+                      // Its FORMAT puts the closing star one column further out.
+                      BoxCase{14, "SQP", {"AN UPHILL SEARCH DIRECTION PREDICTED" + std::string(29, ' ')}},
+                      BoxCase{15,
+                              "SQP",
+                              {"NO FEASIBLE POINT FOUND TO QUADRATIC SUBPROBLEM",
+                               "CONSTRAINTS MAY BE INCONSISTENT OR VARIABLE BOUNDS",
+                               "AND/OR NLIMIT/MAX-STEP SETTINGS MAY BE TOO RESTRICTIVE"}},
+                      BoxCase{16, "SQP", {"CONSTRAINTS MAY BE INCONSISTENT"}},
+                      BoxCase{17, "SQP", {"WORKSPACE TOO SMALL"}},
+                      BoxCase{18, "SQP", {"INTERNAL ERROR, N, AND M INCONSISTENT WITH MEQ"}},
+                      BoxCase{19, "SQP", {"QUADRATIC SUBPROBLEM NOT CONVERGED"}},
+                      BoxCase{20,
+                              "SQP",
+                              {"QUADRATIC SUBPROBLEM INFEASIBLE", "CONSTRAINTS MAY BE INCONSISTENT OR VARIABLE BOUNDS",
+                               "AND/OR NLIMIT/MAX-STEP SETTINGS MAY BE TOO RESTRICTIVE"}},
+                      BoxCase{21, "SQP", {"INTERNAL ERROR. ERROR IN INPUT TO QPSOL"}},
+                      BoxCase{22, "SQP", {"EXCEEDED MAXIMUM NUMBER OF OPTIMIZATION ITERATIONS"}},
+                      // The block's own code for a library it cannot act on: no reason.
+                      BoxCase{26, "SQP", {}},
+                      BoxCase{98, "COMPLEX", {"STREAMS CROSSING THE CONVERGENCE LOOP NOT IN MASS BALANCE"}},
+                      BoxCase{99, "SQP", {"OPTIMIZATION SATISFIED BUT CONSTRAINTS STILL VIOLATED"}},
+                      BoxCase{42, "COMPLEX", {}}),
     [](const auto& p) { return std::string(p.param.method) + "_" + std::to_string(p.param.status); });
 
 TEST_F(ReportTest, SqpWithEqualCountsPrintsIterationsThenPasses) {
@@ -705,7 +759,7 @@ TEST_F(ReportTest, SqpWithEqualCountsPrintsIterationsThenPasses) {
 struct CompactCase {
   const char* name;
   std::int64_t level, m, term;
-  Lines rows;       // the first columns of the rows printed
+  Lines rows;  // the first columns of the rows printed
   bool objective;
   std::size_t terminal_rows;
 };
@@ -734,16 +788,25 @@ TEST_P(OptCompactStyle, PrintsTheRowsOfItsLevel) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    OptWriters, OptCompactStyle,
-    ::testing::Values(
-        CompactCase{"level4", 4, 4, 0, {}, false, 0},
-        CompactCase{"level5", 5, 4, 0, {"   1  S1 WATER        ", "   3  FEED RATIO      ", "   4  SPLIT FRAC      "},
-                    true, 0},
-        CompactCase{"level6", 6, 4, 5,
-                    {"   1  S1 WATER        ", "   2  CALC1 X         ", "   3  FEED RATIO      ",
-                     "   4  SPLIT FRAC      ", "   5  CALC1 Y         "},
-                    true, 3},
-        CompactCase{"m_equal_ncon", 6, 3, 5, {"   5  CALC1 Y         "}, true, 0}),
+    OptWriters,
+    OptCompactStyle,
+    ::testing::Values(CompactCase{"level4", 4, 4, 0, {}, false, 0},
+                      CompactCase{"level5",
+                                  5,
+                                  4,
+                                  0,
+                                  {"   1  S1 WATER        ", "   3  FEED RATIO      ", "   4  SPLIT FRAC      "},
+                                  true,
+                                  0},
+                      CompactCase{"level6",
+                                  6,
+                                  4,
+                                  5,
+                                  {"   1  S1 WATER        ", "   2  CALC1 X         ", "   3  FEED RATIO      ",
+                                   "   4  SPLIT FRAC      ", "   5  CALC1 Y         "},
+                                  true,
+                                  3},
+                      CompactCase{"m_equal_ncon", 6, 3, 5, {"   5  CALC1 Y         "}, true, 0}),
     [](const auto& p) { return std::string(p.param.name); });
 
 // A varied variable on its upper bound is marked so in its summary row.
@@ -755,9 +818,11 @@ TEST_F(ReportTest, VariedVariableAtItsUpperBoundGetsBoundCode5) {
   cvbhost_clear_output(CVBHOST_SUMMARY);
   w.call(CVB_CMPLXR);
   const Lines s = cvbtest::summary_lines();
-  const auto vary = std::find_if(s.begin(), s.end(), [](const std::string& l) { return l.find("OPT_VARY") != std::string::npos; });
+  const auto vary =
+      std::find_if(s.begin(), s.end(), [](const std::string& l) { return l.find("OPT_VARY") != std::string::npos; });
   ASSERT_NE(vary, s.end());
-  EXPECT_NE(vary->find("5:\"FEED RATIO      \" 5:\"            \" 0:~9.99999995e+01 0:~3.000000000800494e+00 0:~0e+00 0:~1e+02 5:\"UB  \""),
+  EXPECT_NE(vary->find("5:\"FEED RATIO      \" 5:\"            \" 0:~9.99999995e+01 0:~3.000000000800494e+00 0:~0e+00 "
+                       "0:~1e+02 5:\"UB  \""),
             std::string::npos)
       << *vary;
 }
@@ -771,7 +836,8 @@ namespace {
 Lines table_rows(const Lines& l) {
   Lines out;
   for (const auto& s : l) {
-    if (s.rfind("     ", 0) == 0 && s.size() > 14 && (std::isdigit(static_cast<unsigned char>(s[9])) || s.find("SHADOW") != std::string::npos))
+    if (s.rfind("     ", 0) == 0 && s.size() > 14 &&
+        (std::isdigit(static_cast<unsigned char>(s[9])) || s.find("SHADOW") != std::string::npos))
       out.push_back(s);
   }
   return out;
@@ -791,11 +857,13 @@ TEST_F(ReportTest, TearVariableWithoutIdentifierGroupShowsNoAttributeOrElement) 
   cvbhost_clear_output(CVBHOST_SUMMARY);
   w.call(CVB_IPHR);
   const Lines l = cvbtest::report_lines();
-  const auto row = std::find_if(l.begin(), l.end(), [](const std::string& s) { return s.rfind("   1  S1 WATER", 0) == 0; });
+  const auto row =
+      std::find_if(l.begin(), l.end(), [](const std::string& s) { return s.rfind("   1  S1 WATER", 0) == 0; });
   ASSERT_NE(row, l.end());
   EXPECT_EQ(row->substr(0, 80), "   1  S1 WATER         S1       MIXED    WATER                      KMOL/HR     ");
   const Lines s = cvbtest::summary_lines();
-  const auto tear = std::find_if(s.begin(), s.end(), [](const std::string& x) { return x.find("OPT_TEAR") != std::string::npos; });
+  const auto tear =
+      std::find_if(s.begin(), s.end(), [](const std::string& x) { return x.find("OPT_TEAR") != std::string::npos; });
   ASSERT_NE(tear, s.end());
   EXPECT_NE(tear->find("5:\"S1      \" 5:\"MIXED   \" 5:\"WATER   \" 5:\"        \" 5:\"        \""), std::string::npos)
       << *tear;
@@ -839,7 +907,8 @@ TEST_F(ReportTest, BobyqaWithoutConstraintsHasTheObjectiveAndTheVariablesOnly) {
   ASSERT_NE(at, l.end());
   EXPECT_EQ(*at, "     ITER-          OBJECT-        VARY1          VARY2");
   const Lines s = cvbtest::summary_lines();
-  const auto ds = std::find_if(s.begin(), s.end(), [](const std::string& x) { return x.find("OPT_FUNC") != std::string::npos; });
+  const auto ds =
+      std::find_if(s.begin(), s.end(), [](const std::string& x) { return x.find("OPT_FUNC") != std::string::npos; });
   ASSERT_NE(ds, s.end());
   EXPECT_EQ(ds->find("CONSTR-"), std::string::npos);
   EXPECT_NE(ds->find("5:\"OBJECT- \" 5:\"IVE     \" 5:\"FUNCTION\""), std::string::npos);
@@ -860,7 +929,8 @@ TEST_F(ReportTest, BobyqaMaximisedShowsObjectivePenaltyAndLagrangianNegated) {
   ASSERT_FALSE(rows.empty());
   EXPECT_EQ(rows[0], "         1          -0.50000E+01   -0.20000E+01    0.30000E+01   -0.70000E+01    0.25000E+00");
   const Lines s = cvbtest::summary_lines();
-  const auto ds = std::find_if(s.begin(), s.end(), [](const std::string& x) { return x.find("OPT_FUNC") != std::string::npos; });
+  const auto ds =
+      std::find_if(s.begin(), s.end(), [](const std::string& x) { return x.find("OPT_FUNC") != std::string::npos; });
   ASSERT_NE(ds, s.end());
   EXPECT_NE(ds->find("5:\"FUNCTION\" 0:~1e+35 0:~1e+35 0:~1e+35 0:~-5e+00"), std::string::npos);
   EXPECT_NE(ds->find("5:\"FUNCTION\" 0:~1e+35 0:~1e+35 0:~1e+35 0:~-7e+00"), std::string::npos);

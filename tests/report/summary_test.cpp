@@ -33,8 +33,12 @@ class SummaryTest : public cvbtest::ReportTest {
     std::vector<std::int64_t> ident = b().identity;
     const std::string m = std::string(method) + std::string(12, ' ');
     for (int k = 0; k < 3; ++k) ident[16 + k] = w4(m.substr(4 * k, 4).c_str());
-    cvb::CVB_BLKSTS({.ident = ident.data(), .method = ident.data() + 16, .status = status, .slot16 = slot16,
-                     .ntear = ntear, .block = b().id});
+    cvb::CVB_BLKSTS({.ident = ident.data(),
+                     .method = ident.data() + 16,
+                     .status = status,
+                     .slot16 = slot16,
+                     .ntear = ntear,
+                     .block = b().id});
   }
 };
 
@@ -44,9 +48,9 @@ TEST_F(SummaryTest, BlockStatusValue) {
     const char* method;
     int v;
   } cases[] = {
-      {1, 0, 2, "BROYDEN", 0},  {1, 1, 2, "BROYDEN", 0},  {1, 2, 2, "BROYDEN", 1}, {13, 0, 2, "BROYDEN", 2},
-      {98, 0, 2, "BROYDEN", 2}, {99, 0, 2, "SQP", 2},     {4, 0, 0, "SECANT", 2},  {4, 0, 2, "SECANT", 1},
-      {4, 0, 0, "COMPLEX", 1},  {4, 0, 0, "SQP", 1},      {3, 0, 2, "BROYDEN", 1},
+      {1, 0, 2, "BROYDEN", 0},  {1, 1, 2, "BROYDEN", 0}, {1, 2, 2, "BROYDEN", 1}, {13, 0, 2, "BROYDEN", 2},
+      {98, 0, 2, "BROYDEN", 2}, {99, 0, 2, "SQP", 2},    {4, 0, 0, "SECANT", 2},  {4, 0, 2, "SECANT", 1},
+      {4, 0, 0, "COMPLEX", 1},  {4, 0, 0, "SQP", 1},     {3, 0, 2, "BROYDEN", 1},
   };
   for (const auto& c : cases) {
     cvbhost_clear_output(CVBHOST_SUMMARY);
@@ -71,8 +75,9 @@ TEST_F(SummaryTest, NeverExecutedBlockGetsAnErrorTextUnlessItHasOne) {
   EXPECT_EQ(s[2], "0:\"IDSET\" 7:\"ID_\" 0:#7 3:\"PROPERTIES\" 1:#747 2:\"*6\"");
   EXPECT_EQ(s[3], "0:\"IDSET\" 7:\"ID_\" 0:#8 3:\"NPOINTS\" 1:\" \" 7:\"#\" 2:#1");
   EXPECT_EQ(s[4], "0:\"LSET\" 7:\"L_\" 0:#4 1:\" \" 7:\"%ID_\" 0:#7 0:\"&\" 7:\"%ID_\" 2:#8");
-  EXPECT_EQ(s[5], "0:\"DSET\" 0:\"CONVERGENCE\" 0:\"DIRECT\" 0:\"C-1 \" 0:\"ERRTXT \" 7:\"@L_\" 0:#4 1:\" \" "
-                  "5:\"BLOCK NEVER EXECUTED\" 2:\" \"");
+  EXPECT_EQ(s[5],
+            "0:\"DSET\" 0:\"CONVERGENCE\" 0:\"DIRECT\" 0:\"C-1 \" 0:\"ERRTXT \" 7:\"@L_\" 0:#4 1:\" \" "
+            "5:\"BLOCK NEVER EXECUTED\" 2:\" \"");
   EXPECT_EQ(HDM_SUMGLB[3], 5);
   EXPECT_EQ(HDM_SUMGLB[1], 9);
 
@@ -101,13 +106,16 @@ struct TableCase {
 TEST_F(SummaryTest, EachTableKind) {
   const TableCase cases[] = {
       {1, "0:\"CONV-SUM\" 0:\"SPEC-SUMMARY\" 0:\"CNV_SPEC\"",
-       "1:#259 0:\"*5\" 0:#241 0:\"*2\" 0:#255 0:\"*2\" 0:#256 0:\"*2\" 0:#260 0:\"*2\" 0:#126 0:\"*6\" 0:#258 7:\"*5\"",
+       "1:#259 0:\"*5\" 0:#241 0:\"*2\" 0:#255 0:\"*2\" 0:#256 0:\"*2\" 0:#260 0:\"*2\" 0:#126 0:\"*6\" 0:#258 "
+       "7:\"*5\"",
        "5:\"NAME\" 0:~1e+00 0:~2e+00 0:~3e+00 0:~4e+00 5:\"*   \" 0:\"C-1 \""},
       {2, "0:\"CONV-SUM\" 0:\"TEAR-SUMMARY\" 0:\"CNV_TEAR\"",
-       "1:#263 0:\"*5\" 0:#241 0:\"*2\" 0:#41151 0:\"*2\" 0:#256 0:\"*2\" 0:#257 0:\"*6\" 0:#126 0:\"*6\" 0:#258 0:\"*5\"",
+       "1:#263 0:\"*5\" 0:#241 0:\"*2\" 0:#41151 0:\"*2\" 0:#256 0:\"*2\" 0:#257 0:\"*6\" 0:#126 0:\"*6\" 0:#258 "
+       "0:\"*5\"",
        "5:\"NAME\" 0:~1e+00 0:~2e+00 0:~3e+00 5:\"TEXT-OF-12-CHAR \" 5:\"*   \" 0:\"C-1 \""},
       {-2, "0:\"CONV-SUM\" 0:\"TVAR-SUMMARY\" 0:\"CNV_TVAR\"",
-       "1:#263 0:\"*5\" 0:#241 0:\"*2\" 0:#41151 0:\"*2\" 0:#256 0:\"*2\" 0:#257 0:\"*6\" 0:#126 0:\"*6\" 0:#258 0:\"*5\" "
+       "1:#263 0:\"*5\" 0:#241 0:\"*2\" 0:#41151 0:\"*2\" 0:#256 0:\"*2\" 0:#257 0:\"*6\" 0:#126 0:\"*6\" 0:#258 "
+       "0:\"*5\" "
        "0:#259 7:\"*5\"",
        "5:\"NAME\" 0:~1e+00 0:~2e+00 0:~3e+00 5:\"EXT-\" 5:\"*   \" 0:\"C-1 \" 5:\"C-1 \""},
       {6, "0:\"CONVERGENCE\" 0:\"BROYDEN     \" 0:\"C-1 \" 0:\"CONV_HIS_DS\"",
@@ -116,7 +124,8 @@ TEST_F(SummaryTest, EachTableKind) {
        "1:#257 0:\"*6\" 0:#241 0:\"*2\" 0:#131 0:\"*5\" 0:#41152 0:\"*2\"",
        "0:\"NAME\" 0:~1e+00 0:\"ACT \" 0:~4e+00 0:\"        \""},
       {9, "0:\"CONVERGENCE\" 0:\"BROYDEN     \" 0:\"C-1 \" 0:\"OPT_VARY\"",
-       "1:#263 0:\"*6\" 0:#262 0:\"*6\" 0:#260 0:\"*2\" 0:#261 0:\"*2\" 0:#851 0:\"*2\" 0:#852 0:\"*2\" 0:#131 0:\"*6\"",
+       "1:#263 0:\"*6\" 0:#262 0:\"*6\" 0:#260 0:\"*2\" 0:#261 0:\"*2\" 0:#851 0:\"*2\" 0:#852 0:\"*2\" 0:#131 "
+       "0:\"*6\"",
        "5:\"NAME            \" 5:\"TEXT-OF-12-C\" 0:~1e+00 0:~2e+00 0:~3e+00 0:~4e+00 5:\"UB  \" 0:\"        \""},
   };
   const std::int64_t name[4] = {w4("NAME"), w4(""), w4(""), w4("")};
@@ -133,8 +142,8 @@ TEST_F(SummaryTest, EachTableKind) {
     const std::int64_t flag = c.kind == 6 ? 42 : c.kind == 9 ? 5 : c.kind == 7 ? w4("ACT") : 0;
     const double r5 = 1, r6 = 2, r7 = 3, r8 = 4;
     std::int64_t status = 0;
-    CVB_CONSUM(&kind, &rows, name, &nname, &r5, &r6, &r7, &r8, c.kind == -2 ? counted : text, &flag, blank8,
-               &pos, b().identity.data(), &nident, &loc, &status, &b().id);
+    CVB_CONSUM(&kind, &rows, name, &nname, &r5, &r6, &r7, &r8, c.kind == -2 ? counted : text, &flag, blank8, &pos,
+               b().identity.data(), &nident, &loc, &status, &b().id);
     HDM_ATFREE(&id);
     const Lines s = cvbtest::summary_lines();
     const bool conv_sum = c.kind == 1 || c.kind == 2 || c.kind == -2;
@@ -142,7 +151,8 @@ TEST_F(SummaryTest, EachTableKind) {
     ASSERT_EQ(s.size(), first + (conv_sum ? 5u : 4u)) << c.kind;
     EXPECT_EQ(s[first], "0:\"IDSET\" 7:\"ID_\" 0:#" + std::to_string(first + 1) + " 3:\"NPOINT\" 7:\"(\" 7:\"#\" 2:#1");
     EXPECT_EQ(s[first + 1], "0:\"IDSET\" 7:\"ID_\" 0:#" + std::to_string(first + 2) + " 3:\"PROPERTIES\" " +
-                                c.properties + " 0:\")\"") << c.kind;
+                                c.properties + " 0:\")\"")
+        << c.kind;
     EXPECT_EQ(s[first + 3], std::string("0:\"DSET\" ") + c.path + " 7:\"@L_\" 0:#1 7:\"(\" " + c.row + " 0:\")\"")
         << c.kind;
     if (conv_sum) {
@@ -155,8 +165,8 @@ TEST_F(SummaryTest, EachTableKind) {
   std::int64_t status = 0;
   const std::int64_t kind = 3, rows = 1, pos = -2, nname = 1, flag = 0, one = 1, loc = 1;
   const double r = 0.0;
-  CVB_CONSUM(&kind, &rows, name, &nname, &r, &r, &r, &r, text, &flag, blank8, &pos, b().identity.data(), &one,
-             &loc, &status, &b().id);
+  CVB_CONSUM(&kind, &rows, name, &nname, &r, &r, &r, &r, text, &flag, blank8, &pos, b().identity.data(), &one, &loc,
+             &status, &b().id);
   EXPECT_TRUE(cvbtest::summary_lines().empty());
 }
 
@@ -171,8 +181,8 @@ TEST_F(SummaryTest, RowsOfOneTableShareItsHeadersAndStatus) {
   for (int k = 0; k < 3; ++k) {
     const std::int64_t kind = 1, rows = 3, nname = 1, one = 1, loc = 1;
     const double r = 0.0;
-    CVB_CONSUM(&kind, &rows, name, &nname, &r, &r, &r, &r, text, &flags[k], blank8, &positions[k],
-               b().identity.data(), &one, &loc, &status, &b().id);
+    CVB_CONSUM(&kind, &rows, name, &nname, &r, &r, &r, &r, text, &flags[k], blank8, &positions[k], b().identity.data(),
+               &one, &loc, &status, &b().id);
     seen.push_back(status);
   }
   EXPECT_EQ(seen, (std::vector<std::int64_t>{0, 2, 1}));
@@ -221,8 +231,9 @@ TEST_F(SummaryTest, OptStatDataSet) {
     EXPECT_EQ(length, 0);
     const Lines s = cvbtest::summary_lines();
     ASSERT_GE(s.size(), 3u);
-    EXPECT_EQ(s.back(), "0:\"DSET\" 0:\"CONVERGENCE\" 0:\"" + m.substr(0, 12) + "\" 0:\"C-1 \" 0:\"OPT_STAT\" 7:\"@L_\" 0:#" +
-                            std::to_string(HDM_SUMGLB[1]) + " 7:\"(\" " + c.values + " 0:\")\"")
+    EXPECT_EQ(s.back(), "0:\"DSET\" 0:\"CONVERGENCE\" 0:\"" + m.substr(0, 12) +
+                            "\" 0:\"C-1 \" 0:\"OPT_STAT\" 7:\"@L_\" 0:#" + std::to_string(HDM_SUMGLB[1]) + " 7:\"(\" " +
+                            c.values + " 0:\")\"")
         << c.status << " " << c.mclass;
   }
 }
@@ -265,19 +276,33 @@ TEST_F(SummaryTest, HistoryDataSet) {
   const std::int64_t flags[2] = {0, 1};
   const std::int64_t ids[4] = {w4("S1"), w4(""), w4("S2"), w4("")};
   const double Y[4] = {1.0, 2.0, 3.0, 4.0};
-  cvb::CVB_HISDST({.H = 2, .npoint = 2, .ncurve = 2, .cflags = {flags, 2}, .ids = ids, .names = ids, .nnames = 2,
-                   .Y = Y, .ldy = 2, .ident = b().identity.data(), .block = b().id, .first = 1});
+  cvb::CVB_HISDST({.H = 2,
+                   .npoint = 2,
+                   .ncurve = 2,
+                   .cflags = {flags, 2},
+                   .ids = ids,
+                   .names = ids,
+                   .nnames = 2,
+                   .Y = Y,
+                   .ldy = 2,
+                   .ident = b().identity.data(),
+                   .block = b().id,
+                   .first = 1});
   const Lines s = cvbtest::summary_lines();
   ASSERT_EQ(s.size(), 8u);
   EXPECT_EQ(s[0], "0:\"IDSET\" 7:\"ID_\" 0:#1 3:\"NPOINT \" 7:\"(\" 7:\"#\" 2:#2");
   EXPECT_EQ(s[1], "0:\"IDSET\" 7:\"ID_\" 0:#2 3:\"NCOL\" 7:\"(\" 7:\"#\" 2:#2");
-  EXPECT_EQ(s[2], "0:\"IDSET\" 7:\"ID_\" 0:#3 3:\"PROPERTIES\" 1:#106 0:\"*6\" 0:#107 0:\"*6\" 0:#108 0:\"*6\" 0:\")\"");
+  EXPECT_EQ(s[2],
+            "0:\"IDSET\" 7:\"ID_\" 0:#3 3:\"PROPERTIES\" 1:#106 0:\"*6\" 0:#107 0:\"*6\" 0:#108 0:\"*6\" 0:\")\"");
   EXPECT_EQ(s[5], "0:\"IDSET\" 7:\"ID_\" 0:#6 3:\"STRID\" 7:\"(\" 5:\"S1      \" 5:\"S2      \" 0:\")\"");
-  EXPECT_EQ(s[6], "0:\"LSET\" 7:\"L_\" 0:#1 7:\"(\" 7:\"%ID_\" 0:#1 0:\"&\" 7:\"%ID_\" 0:#2 0:\"&\" 7:\"%ID_\" 0:#3 "
-                  "0:\"&\" 7:\"%ID_\" 0:#4 0:\"&\" 7:\"%ID_\" 0:#5 0:\"&\" 7:\"%ID_\" 2:#6");
-  EXPECT_EQ(s[7], "0:\"DSET\" 0:\"CONVERGENCE\" 0:\"BROYDEN     \" 0:\"C-1     \" 0:\"IHTSV2  \" 7:\"@L_\" 0:#1 0:\"(\" "
-                  "0:#1 0:#0 5:\"S1      \" 5:\"S2      \" 0:~1e+00 0:~3e+00 0:#1 0:#0 5:\"S1      \" 5:\"S2      \" 0:~2e+00 0:~4e+00 "
-                  "0:\")\"");
+  EXPECT_EQ(s[6],
+            "0:\"LSET\" 7:\"L_\" 0:#1 7:\"(\" 7:\"%ID_\" 0:#1 0:\"&\" 7:\"%ID_\" 0:#2 0:\"&\" 7:\"%ID_\" 0:#3 "
+            "0:\"&\" 7:\"%ID_\" 0:#4 0:\"&\" 7:\"%ID_\" 0:#5 0:\"&\" 7:\"%ID_\" 2:#6");
+  EXPECT_EQ(s[7],
+            "0:\"DSET\" 0:\"CONVERGENCE\" 0:\"BROYDEN     \" 0:\"C-1     \" 0:\"IHTSV2  \" 7:\"@L_\" 0:#1 0:\"(\" "
+            "0:#1 0:#0 5:\"S1      \" 5:\"S2      \" 0:~1e+00 0:~3e+00 0:#1 0:#0 5:\"S1      \" 5:\"S2      \" "
+            "0:~2e+00 0:~4e+00 "
+            "0:\")\"");
 }
 
 }  // namespace

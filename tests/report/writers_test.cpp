@@ -122,11 +122,12 @@ TEST_P(WritersGolden, WholeSectionMatchesTheApprovedText) {
   cvbhost::build(flowsheet(w, !converged));
   cvbhost::WriterCall call = cvbhost::writer_call("C-1", run(w, converged));
   call.call(w.writer);
-  EXPECT_TRUE(cvbtest::matches_golden(w.name, converged ? "converged" : "not_converged",
-                                      cvbtest::lines(CVBHOST_REPORT)));
+  EXPECT_TRUE(
+      cvbtest::matches_golden(w.name, converged ? "converged" : "not_converged", cvbtest::lines(CVBHOST_REPORT)));
 }
 
-INSTANTIATE_TEST_SUITE_P(Writers, WritersGolden,
+INSTANTIATE_TEST_SUITE_P(Writers,
+                         WritersGolden,
                          ::testing::Combine(::testing::Range<std::size_t>(0, 9), ::testing::Bool()),
                          [](const auto& p) {
                            return std::string(writers()[std::get<0>(p.param)].name) +
@@ -182,50 +183,94 @@ TEST_P(ParameterLines, ShowTheMethodParameters) {
 const double M = __builtin_nan("");
 
 INSTANTIATE_TEST_SUITE_P(
-    Writers, ParameterLines,
+    Writers,
+    ParameterLines,
     ::testing::Values(
-        ParamCase{"wegstein_no_acceleration", 0, {30, 2, 0, 1}, {0.0, -5.0}, 1, 0,
-                  {"     MAXIT=   30 WAIT   2 ITERATIONS BEFORE ACCELERATING",
+        ParamCase{"wegstein_no_acceleration",
+                  0,
+                  {30, 2, 0, 1},
+                  {0.0, -5.0},
+                  1,
+                  0,
+                  {"     MAXIT=   30 WAIT   2 ITERATIONS BEFORE ACCELERATING", "     QMAX =   0.0     QMIN =  -5.0"}},
+        ParamCase{"wegstein_every_5",
+                  0,
+                  {30, 2, 5, 1},
+                  {0.0, -5.0},
+                  1,
+                  0,
+                  {"     MAXIT=   30 WAIT   2 ITERATIONS BEFORE ACCELERATING", "     ACCELERATE EVERY   5 ITERATIONS",
                    "     QMAX =   0.0     QMIN =  -5.0"}},
-        ParamCase{"wegstein_every_5", 0, {30, 2, 5, 1}, {0.0, -5.0}, 1, 0,
-                  {"     MAXIT=   30 WAIT   2 ITERATIONS BEFORE ACCELERATING",
-                   "     ACCELERATE EVERY   5 ITERATIONS", "     QMAX =   0.0     QMIN =  -5.0"}},
-        ParamCase{"wegstein_every_5_for_2", 0, {30, 2, 5, 2}, {0.0, -5.0}, 1, 0,
+        ParamCase{"wegstein_every_5_for_2",
+                  0,
+                  {30, 2, 5, 2},
+                  {0.0, -5.0},
+                  1,
+                  0,
                   {"     MAXIT=   30 WAIT   2 ITERATIONS BEFORE ACCELERATING",
                    "     ACCELERATE EVERY   5 ITERATIONS FOR   2 ITERATIONS", "     QMAX =   0.0     QMIN =  -5.0"}},
-        ParamCase{"secant_defaults_old", 3, {30, 0, 0, 1}, {M, M, 1.0E-4}, 3, 0,
+        ParamCase{"secant_defaults_old",
+                  3,
+                  {30, 0, 0, 1},
+                  {M, M, 1.0E-4},
+                  3,
+                  0,
                   {"     MAXIT=   30 STEP-SIZE=    1.0000    % OF RANGE",
-                   "                 MAX-STEP=       100.    % OF RANGE",
-                   "                 XTOL=       1.000000E-04", "     THE OLD ALGORITHM WAS USED."}},
-        ParamCase{"secant_bracketing_lower_bound", 3, {30, 0, 2, 2, 2}, {0.05, 0.25, 1.0E-4}, 3, 0,
+                   "                 MAX-STEP=       100.    % OF RANGE", "                 XTOL=       1.000000E-04",
+                   "     THE OLD ALGORITHM WAS USED."}},
+        ParamCase{"secant_bracketing_lower_bound",
+                  3,
+                  {30, 0, 2, 2, 2},
+                  {0.05, 0.25, 1.0E-4},
+                  3,
+                  0,
                   {"     MAXIT=   30 STEP-SIZE=    5.0000    % OF RANGE",
-                   "                 MAX-STEP=       25.0    % OF RANGE",
-                   "                 XTOL=       1.000000E-04",
+                   "                 MAX-STEP=       25.0    % OF RANGE", "                 XTOL=       1.000000E-04",
                    "     THE NEW ALGORITHM WAS USED WITH BRACKETING=CHKBNDS",
                    "     THE LAST VALUE OF THE MANIPULATED VARIABLE WAS SET TO ITS LOWER BOUND."}},
-        ParamCase{"secant_converged_no_last_value", 3, {30, 0, 2, 2, 1}, {0.05, 0.25, 1.0E-4}, 1, 0,
+        ParamCase{"secant_converged_no_last_value",
+                  3,
+                  {30, 0, 2, 2, 1},
+                  {0.05, 0.25, 1.0E-4},
+                  1,
+                  0,
                   {"     MAXIT=   30 STEP-SIZE=    5.0000    % OF RANGE",
-                   "                 MAX-STEP=       25.0    % OF RANGE",
-                   "                 XTOL=       1.000000E-04",
+                   "                 MAX-STEP=       25.0    % OF RANGE", "                 XTOL=       1.000000E-04",
                    "     THE NEW ALGORITHM WAS USED WITH BRACKETING=YES"}},
-        ParamCase{"interval_halving_step", 4, {40}, {0.02}, 1, 0,
+        ParamCase{"interval_halving_step",
+                  4,
+                  {40},
+                  {0.02},
+                  1,
+                  0,
                   {"     MAXIT=   40 STEP-SIZE=    2.0000    % OF RANGE"}},
         ParamCase{"interval_halving_no_step", 4, {40}, {}, 1, 0, {"     MAXIT=   40"}},
-        ParamCase{"broyden_specs_steps", 5, {20}, {M}, 1, 0,
-                  {"     MAXIT=   20", "     VARIABLE     STEP-SIZE(% OF RANGE)",
-                   "         1                1.0000"}},
-        ParamCase{"newton_without_specs_ignores_wegstein", 7, {50, 2, 10}, {M, M, M, M, M, M, M, M, M, M, 0.01, 0.5},
-                  1, 1,
-                  {"     MAXIMUM NO. ITERATIONS =   10", "     MAXIMUM NO. OF FLOWSHEET PASSES =     50",
-                   "     WAIT =  2"}},
-        ParamCase{"broyden_both_wegstein", 6, {30, 3},
-                  {M, M, M, M, M, M, M, M, M, M, 0.01, M, 1.0, -2.0, 0.02, 0.3}, 1, 0,
-                  {"     MAXIT =   30 WAIT =   3",
-                   "     PERTURBATION SIZE (% OF RANGE):  DS1         2.0000",
-                   "     MAXIMUM STEP SIZE (% OF RANGE):  DS1         30.000",
-                   "     WEGSTEIN PARAMETERS  TEAR-TOL:    0.10000E-01",
-                   "                          QMIN:        -2.0000",
-                   "                          QMAX:         1.0000"}}),
+        ParamCase{"broyden_specs_steps",
+                  5,
+                  {20},
+                  {M},
+                  1,
+                  0,
+                  {"     MAXIT=   20", "     VARIABLE     STEP-SIZE(% OF RANGE)", "         1                1.0000"}},
+        ParamCase{
+            "newton_without_specs_ignores_wegstein",
+            7,
+            {50, 2, 10},
+            {M, M, M, M, M, M, M, M, M, M, 0.01, 0.5},
+            1,
+            1,
+            {"     MAXIMUM NO. ITERATIONS =   10", "     MAXIMUM NO. OF FLOWSHEET PASSES =     50", "     WAIT =  2"}},
+        ParamCase{
+            "broyden_both_wegstein",
+            6,
+            {30, 3},
+            {M, M, M, M, M, M, M, M, M, M, 0.01, M, 1.0, -2.0, 0.02, 0.3},
+            1,
+            0,
+            {"     MAXIT =   30 WAIT =   3", "     PERTURBATION SIZE (% OF RANGE):  DS1         2.0000",
+             "     MAXIMUM STEP SIZE (% OF RANGE):  DS1         30.000",
+             "     WEGSTEIN PARAMETERS  TEAR-TOL:    0.10000E-01", "                          QMIN:        -2.0000",
+             "                          QMAX:         1.0000"}}),
     [](const auto& p) { return std::string(p.param.what); });
 
 TEST_F(ReportTest, NoStoredIterationsEndTheSectionAfterTheFinalValues) {
@@ -236,7 +281,9 @@ TEST_F(ReportTest, NoStoredIterationsEndTheSectionAfterTheFinalValues) {
   call.iconv[39] = 0;  // slot 40: no stored iterations at all
   call.call(w.writer);
   const Lines l = cvbtest::report_lines();
-  EXPECT_TRUE(std::none_of(l.begin(), l.end(), [](const std::string& s) { return s.find("ITERATION") != std::string::npos && s.find("HISTORY") != std::string::npos; }));
+  EXPECT_TRUE(std::none_of(l.begin(), l.end(), [](const std::string& s) {
+    return s.find("ITERATION") != std::string::npos && s.find("HISTORY") != std::string::npos;
+  }));
   EXPECT_NE(std::find(l.begin(), l.end(), "                          *** FINAL VALUES ***"), l.end());
 }
 

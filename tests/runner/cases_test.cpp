@@ -5,9 +5,9 @@
 #include <cstdio>
 #include <string>
 
+#include "cvb/converge.hpp"
 #include "host_fixture.h"
 #include "runner/cases.h"
-#include "cvb/converge.hpp"
 
 namespace {
 
@@ -32,8 +32,7 @@ TEST_F(RunnerTest, IterationLimitIsReportedAsNotConverged) {
   auto c = cvbrun::find_case("recycle");
   cvb::Block b = c->block();
   b.max_passes = 3;
-  const auto out =
-      cvb::converge(b, [&](std::span<const double> X, std::span<double> F) { c->evaluate(X, F); });
+  const auto out = cvb::converge(b, [&](std::span<const double> X, std::span<double> F) { c->evaluate(X, F); });
   EXPECT_FALSE(out.converged);
   EXPECT_EQ(out.passes, 3);
   EXPECT_GT(out.max_err_tol, 1.0);
@@ -72,8 +71,7 @@ TEST(CavettTest, DirectSubstitutionReachesThePublishedProductsAndClosesTheBalanc
   auto c = cvbrun::find_case("cavett");
   ASSERT_TRUE(c);
   const cvb::Block b = c->block();
-  const auto out =
-      cvb::converge(b, [&](std::span<const double> X, std::span<double> F) { c->evaluate(X, F); });
+  const auto out = cvb::converge(b, [&](std::span<const double> X, std::span<double> F) { c->evaluate(X, F); });
   ASSERT_TRUE(out.converged) << out.passes;
   EXPECT_GT(out.passes, 1000);  // the loop is close to singular
   const auto lines = c->results(out.x);
@@ -84,14 +82,15 @@ TEST(CavettTest, DirectSubstitutionReachesThePublishedProductsAndClosesTheBalanc
     EXPECT_EQ(std::sscanf(lines[1 + comp].c_str(), "%15s %lf %lf %lf %lf", name, &p1, &p2, &feed, &bal), 5);
     return std::array<double, 4>{p1, p2, feed, bal};
   };
-  const Published pub[] = {{"P1", 4, 2378.28}, {"P1", 5, 1876.66}, {"P2", 5, 414.34},  {"P2", 6, 406.37},
+  const Published pub[] = {{"P1", 4, 2378.28}, {"P1", 5, 1876.66}, {"P2", 5, 414.34},   {"P2", 6, 406.37},
                            {"P2", 7, 1228.04}, {"P2", 9, 1088.49}, {"P2", 10, 1753.56}, {"P2", 11, 2602.66}};
   // The results are in the report's units, kmol/h, like every number of a run.
   constexpr double kKmolPerLbmol = 0.45359237;
   for (const auto& p : pub) {
     const auto r = row(p.component);
     const double got = std::string(p.product) == "P1" ? r[0] : r[1];
-    EXPECT_NEAR(got, kKmolPerLbmol * p.flow, 0.10 * kKmolPerLbmol * p.flow) << p.product << " component " << p.component;
+    EXPECT_NEAR(got, kKmolPerLbmol * p.flow, 0.10 * kKmolPerLbmol * p.flow)
+        << p.product << " component " << p.component;
   }
   EXPECT_LT(row(6)[0], kKmolPerLbmol * 197.73);  // P1 iC4 lower than published
   EXPECT_LT(row(7)[0], kKmolPerLbmol * 311.86);  // P1 nC4 lower than published

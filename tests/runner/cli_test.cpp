@@ -33,11 +33,13 @@ TEST(RunnerScreenTest, OneLinePerPassAndTheLibrarysPassLinesFromLevelFive) {
 
 // The start line counts in words a reader can take: "1 variable".
 TEST(RunnerScreenTest, StartLineCountsInTheSingularForOne) {
-  EXPECT_EQ(run({"purity", "--report", temp("p.rpt")}).out.rfind("case purity: block P-SPEC, 1 variable, method secant\n", 0),
-            0u);
-  EXPECT_EQ(run({"hs035", "--report", temp("h.rpt")}).out.rfind(
-                "case hs035: block HS-OPT, 3 decision variables, 0 tear variables, 1 constraint, method sqp\n", 0),
-            0u);
+  EXPECT_EQ(
+      run({"purity", "--report", temp("p.rpt")}).out.rfind("case purity: block P-SPEC, 1 variable, method secant\n", 0),
+      0u);
+  EXPECT_EQ(
+      run({"hs035", "--report", temp("h.rpt")})
+          .out.rfind("case hs035: block HS-OPT, 3 decision variables, 0 tear variables, 1 constraint, method sqp\n", 0),
+      0u);
 }
 
 TEST(RunnerScreenTest, QuietPrintsTheClosingLineAlone) {

@@ -41,8 +41,7 @@ TEST_P(CaseMethodTest, ConvergesToTheKnownSolution) {
   ASSERT_TRUE(c);
   cvb::Block b = c->block();
   b.method = GetParam().method;
-  const cvb::Outcome out =
-      cvb::converge(b, [&](std::span<const double> X, std::span<double> F) { c->evaluate(X, F); });
+  const cvb::Outcome out = cvb::converge(b, [&](std::span<const double> X, std::span<double> F) { c->evaluate(X, F); });
   ASSERT_TRUE(out.converged) << out.reason << " after " << out.passes << " passes";
   EXPECT_LE(out.max_err_tol, 1.0);
   const auto known = c->known_solution();
@@ -105,8 +104,9 @@ TEST(ConvergeTest, BadBlocksAreRefusedWithAReason) {
   two_for_secant.method = cvb::Method::kSecant;
   cvb::Block zero_tol = spec;
   zero_tol.vars[0].tol = 0.0;
-  const Bad cases[] = {{"empty", cvb::Block{}},     {"inverted", inverted},       {"outside", outside},
-                       {"tear method", tear_method}, {"secant of two", two_for_secant}, {"zero tol", zero_tol}};
+  const Bad cases[] = {
+      {"empty", cvb::Block{}},           {"inverted", inverted}, {"outside", outside}, {"tear method", tear_method},
+      {"secant of two", two_for_secant}, {"zero tol", zero_tol}};
   for (const auto& c : cases) {
     int evaluations = 0;
     const auto out = cvb::converge(c.block, [&](std::span<const double>, std::span<double>) { ++evaluations; });
@@ -121,7 +121,7 @@ TEST(ConvergeTest, BadBlocksAreRefusedWithAReason) {
 // multivariable solver's failures and the statuses on which IGO stays 1
 // ran the loop to its limit or for ever).
 TEST(ConvergeTest, EveryMethodEndsOnASpecWithoutARoot) {
-  const cvb::Method methods[] = {cvb::Method::kSecant, cvb::Method::kBracket, cvb::Method::kHalving,
+  const cvb::Method methods[] = {cvb::Method::kSecant,       cvb::Method::kBracket,  cvb::Method::kHalving,
                                  cvb::Method::kBroydenSpecs, cvb::Method::kMultivar, cvb::Method::kNewton};
   for (cvb::Method m : methods) {
     cvbhost_reset();
@@ -171,9 +171,11 @@ TEST(ConvergeTest, BroydenLargestStepGoesToTheSpecVariablesSlots) {
 }
 
 TEST(CliTest, BadCaseMethodOrOptionFailsWithAnErrorLine) {
-  const std::vector<std::vector<std::string>> bad = {
-      {"no-such-case"}, {"recycle", "--method", "nonsense"}, {"recycle", "--method", "secant"},
-      {"--bogus"},      {"recycle", "--method"}};
+  const std::vector<std::vector<std::string>> bad = {{"no-such-case"},
+                                                     {"recycle", "--method", "nonsense"},
+                                                     {"recycle", "--method", "secant"},
+                                                     {"--bogus"},
+                                                     {"recycle", "--method"}};
   for (const auto& args : bad) {
     std::vector<std::string> store = {"cvbrun"};
     store.insert(store.end(), args.begin(), args.end());

@@ -32,9 +32,8 @@ TEST(RunnerOptimization, OneLinePerIterationAClosingLineAndTheOutcomeAsJson) {
       << r.out;
   EXPECT_NE(r.out.find(", ROI 121.108"), std::string::npos) << r.out;
   const std::string j = slurp(temp("wo.json"));
-  for (const char* key : {"\"case\": \"williams-otto\"", "\"method\": \"sqp\"", "\"converged\": true",
-                          "\"status\": 1,", "\"objective\": 121.108", "\"R A\": ", "\"R G\": ", "\"FA\": 13501.",
-                          "\"ETA\": 0.1001"}) {
+  for (const char* key : {"\"case\": \"williams-otto\"", "\"method\": \"sqp\"", "\"converged\": true", "\"status\": 1,",
+                          "\"objective\": 121.108", "\"R A\": ", "\"R G\": ", "\"FA\": 13501.", "\"ETA\": 0.1001"}) {
     EXPECT_NE(j.find(key), std::string::npos) << key << "\n" << j;
   }
   // The JSON passes are the closing line's.
@@ -49,9 +48,9 @@ TEST(RunnerOptimization, TheReportHoldsEveryBlocksSection) {
   const RunResult sqp = run({"williams-otto", "--quiet", "--report", temp("sqp.rpt")});
   ASSERT_EQ(sqp.rc, 0) << sqp.out;
   const std::string s = slurp(temp("sqp.rpt"));
-  for (const char* line : {" CVBRUN RUN REPORT", "     OPTIMIZATION: WO-OPT", "     TEAR STREAMS: R",
-                           "     CONSTRAINTS: FP", "     METHOD: SQP           STATUS: CONVERGED",
-                           "*** FINAL VALUES ***", "SHADOW PR.", "  ROI 121.108"}) {
+  for (const char* line :
+       {" CVBRUN RUN REPORT", "     OPTIMIZATION: WO-OPT", "     TEAR STREAMS: R", "     CONSTRAINTS: FP",
+        "     METHOD: SQP           STATUS: CONVERGED", "*** FINAL VALUES ***", "SHADOW PR.", "  ROI 121.108"}) {
     EXPECT_NE(s.find(line), std::string::npos) << line << "\n" << s;
   }
   const RunResult feasible = run({"williams-otto", "--method", "sqp-feasible", "--quiet", "--report", temp("f.rpt")});
@@ -74,7 +73,8 @@ TEST(RunnerOptimization, TheReportHoldsEveryBlocksSection) {
     EXPECT_NE(at, std::string::npos) << method << "\n" << t;
     EXPECT_NE(t.find(std::string(" BLOCK ") + block + " IS CONVERGED INSIDE EVERY PASS OF BLOCK WO-OPT", at),
               std::string::npos)
-        << method << "\n" << t;
+        << method << "\n"
+        << t;
   }
 }
 
@@ -98,8 +98,8 @@ TEST(RunnerOptimization, EquationCasesWriteJsonToo) {
   const RunResult r = run({"recycle-spec-nested", "--quiet", "--report", temp("e.rpt"), "--json", temp("e.json")});
   ASSERT_EQ(r.rc, 0) << r.out;
   const std::string j = slurp(temp("e.json"));
-  for (const char* key : {"\"case\": \"recycle-spec-nested\"", "\"converged\": true", "\"objective\": null",
-                          "\"variables\": {"}) {
+  for (const char* key :
+       {"\"case\": \"recycle-spec-nested\"", "\"converged\": true", "\"objective\": null", "\"variables\": {"}) {
     EXPECT_NE(j.find(key), std::string::npos) << key << "\n" << j;
   }
   // Passes through the units: the inner block's, far more than the outer's.
@@ -112,8 +112,8 @@ TEST(RunnerOptimization, EquationCasesWriteJsonToo) {
 // The results, the stream table and the report read the last point: they
 // must not converge the inner block again and add to its count.
 TEST(RunnerOptimization, NestedInnerPassesAgreeEverywhere) {
-  const RunResult r = run({"recycle-spec-nested", "--report", temp("n.rpt"), "--json", temp("n.json"), "--streams",
-                           temp("n.csv")});
+  const RunResult r =
+      run({"recycle-spec-nested", "--report", temp("n.rpt"), "--json", temp("n.json"), "--streams", temp("n.csv")});
   ASSERT_EQ(r.rc, 0) << r.out;
   const std::string key = "inner passes in all: ";
   const std::size_t screen = r.out.find(key);

@@ -47,8 +47,8 @@ Problem hs035() {
   p.block.constraints = {{"SUM", false, 1e-6}};
   p.evaluate = [](std::span<const double> x, std::span<double> c) {
     c[0] = 3 - x[0] - x[1] - 2 * x[2];
-    return 9 - 8 * x[0] - 6 * x[1] - 4 * x[2] + 2 * x[0] * x[0] + 2 * x[1] * x[1] + x[2] * x[2] +
-           2 * x[0] * x[1] + 2 * x[0] * x[2];
+    return 9 - 8 * x[0] - 6 * x[1] - 4 * x[2] + 2 * x[0] * x[0] + 2 * x[1] * x[1] + x[2] * x[2] + 2 * x[0] * x[1] +
+           2 * x[0] * x[2];
   };
   p.fstar = 1.0 / 9.0;
   p.xstar = {4.0 / 3.0, 7.0 / 9.0, 4.0 / 9.0};
@@ -109,8 +109,8 @@ TEST_P(OptimizeTable, ReachesThePublishedOptimum) {
   } else if (p.block.method == OptMethod::kComplex || p.block.method == OptMethod::kBobyqa) {
     EXPECT_TRUE(out.multipliers.empty()) << what;
   }
-  std::printf("[ passes   ] %s: %d passes, %d iterations, objective %.10g\n", what.c_str(), out.passes,
-              out.iterations, out.objective);
+  std::printf("[ passes   ] %s: %d passes, %d iterations, objective %.10g\n", what.c_str(), out.passes, out.iterations,
+              out.objective);
 }
 
 std::string row_name(const ::testing::TestParamInfo<Row>& info) {
@@ -121,17 +121,22 @@ std::string row_name(const ::testing::TestParamInfo<Row>& info) {
   return s;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    HockSchittkowski, OptimizeTable,
-    ::testing::Values(Row{hs071, OptMethod::kSqp, 1e-5}, Row{hs071, OptMethod::kSqpDgopt, 1e-5},
-                      Row{hs071, OptMethod::kSlp, 1e-3}, Row{hs071, OptMethod::kBobyqa, 1e-3},
-                      Row{hs035, OptMethod::kSqp, 1e-5}, Row{hs035, OptMethod::kSqpDgopt, 1e-5},
-                      Row{hs035, OptMethod::kSlp, 1e-3}, Row{hs035, OptMethod::kBobyqa, 1e-3},
-                      Row{hs035, OptMethod::kComplex, 1e-4}, Row{hs039, OptMethod::kSqp, 1e-5},
-                      // No SLP row for HS39: its trust region closes short of the optimum.
-                      Row{hs039, OptMethod::kSqpDgopt, 1e-5},
-                      Row{hs039, OptMethod::kBobyqa, 1e-3}),
-    row_name);
+INSTANTIATE_TEST_SUITE_P(HockSchittkowski,
+                         OptimizeTable,
+                         ::testing::Values(Row{hs071, OptMethod::kSqp, 1e-5},
+                                           Row{hs071, OptMethod::kSqpDgopt, 1e-5},
+                                           Row{hs071, OptMethod::kSlp, 1e-3},
+                                           Row{hs071, OptMethod::kBobyqa, 1e-3},
+                                           Row{hs035, OptMethod::kSqp, 1e-5},
+                                           Row{hs035, OptMethod::kSqpDgopt, 1e-5},
+                                           Row{hs035, OptMethod::kSlp, 1e-3},
+                                           Row{hs035, OptMethod::kBobyqa, 1e-3},
+                                           Row{hs035, OptMethod::kComplex, 1e-4},
+                                           Row{hs039, OptMethod::kSqp, 1e-5},
+                                           // No SLP row for HS39: its trust region closes short of the optimum.
+                                           Row{hs039, OptMethod::kSqpDgopt, 1e-5},
+                                           Row{hs039, OptMethod::kBobyqa, 1e-3}),
+                         row_name);
 
 // A maximised objective comes back in the caller's sense.
 TEST(Optimize, MaximisesWhenAsked) {
@@ -187,12 +192,14 @@ TEST_P(OptimizeRefuses, ABadBlockWithAClearMessage) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Rows, OptimizeRefuses,
+    Rows,
+    OptimizeRefuses,
     ::testing::Values(
         BadRow{"NoDecision", [](cvb::OptBlock& b) { b.decisions.clear(); }, "block OPT has no decision variable"},
         BadRow{"MissingBound", [](cvb::OptBlock& b) { b.decisions[1].max = 1.0E35; },
                "decision variable X2 needs both bounds"},
-        BadRow{"NanBound", [](cvb::OptBlock& b) { b.decisions[1].min = NAN; }, "decision variable X2 needs both bounds"},
+        BadRow{"NanBound", [](cvb::OptBlock& b) { b.decisions[1].min = NAN; },
+               "decision variable X2 needs both bounds"},
         BadRow{"InvertedBounds", [](cvb::OptBlock& b) { b.decisions[0].min = 6; },
                "bounds of decision variable X1 not in order"},
         BadRow{"StartOutside", [](cvb::OptBlock& b) { b.decisions[2].start = 0; },

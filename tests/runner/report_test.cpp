@@ -34,10 +34,10 @@ struct ReportCase {
 
 TEST(RunnerReportTest, EachMethodReportsThroughItsOwnWriter) {
   const ReportCase cases[] = {
-      {"recycle", "direct", "METHOD: DIRECT"},       {"recycle", "wegstein", "METHOD: WEGSTEIN"},
-      {"recycle", "newton", "METHOD: NEWTON"},       {"recycle", "broyden", "METHOD: BROYDEN"},
-      {"purity", "secant", "METHOD: SECANT"},        {"purity", "halving", "METHOD: INHALF"},
-      {"purity", "multivar", "METHOD: MULTIVAR"},    {"two-specs", "broyden-specs", "METHOD: BROYDEN"},
+      {"recycle", "direct", "METHOD: DIRECT"},        {"recycle", "wegstein", "METHOD: WEGSTEIN"},
+      {"recycle", "newton", "METHOD: NEWTON"},        {"recycle", "broyden", "METHOD: BROYDEN"},
+      {"purity", "secant", "METHOD: SECANT"},         {"purity", "halving", "METHOD: INHALF"},
+      {"purity", "multivar", "METHOD: MULTIVAR"},     {"two-specs", "broyden-specs", "METHOD: BROYDEN"},
       {"recycle-spec", "broyden", "METHOD: BROYDEN"},
   };
   const std::string dir = testing::TempDir();
@@ -68,8 +68,8 @@ TEST(RunnerReportTest, CompactStyleAndStreamTable) {
 
 TEST(RunnerReportTest, NotConvergedNamesTheWorstVariable) {
   const std::string dir = testing::TempDir();
-  std::vector<std::string> args = {"cvbrun", "cavett", "--method", "direct", "--max-passes", "10", "--diag", "5",
-                                   "--report", dir + "/nc.rpt"};
+  std::vector<std::string> args = {"cvbrun", "cavett", "--method", "direct",   "--max-passes",
+                                   "10",     "--diag", "5",        "--report", dir + "/nc.rpt"};
   std::vector<char*> argv;
   for (auto& a : args) argv.push_back(a.data());
   testing::internal::CaptureStdout();
@@ -86,8 +86,8 @@ TEST(RunnerReportTest, NotConvergedNamesTheWorstVariable) {
 // point proposed next while their errors were of the point evaluated.
 TEST(RunnerReportTest, NotConvergedFinalValuesAreTheLastPointEvaluated) {
   const std::string dir = testing::TempDir();
-  std::vector<std::string> args = {"cvbrun", "recycle", "--method", "direct", "--max-passes", "5",
-                                   "--report", dir + "/nc5.rpt"};
+  std::vector<std::string> args = {"cvbrun",       "recycle", "--method", "direct",
+                                   "--max-passes", "5",       "--report", dir + "/nc5.rpt"};
   std::vector<char*> argv;
   for (auto& a : args) argv.push_back(a.data());
   testing::internal::CaptureStdout();

@@ -178,9 +178,12 @@ TEST_P(WilliamsOttoMethods, EndFeasibleAndWithinFiveHundredthsOfAPercentOfTheSqp
 // docs/methods.md), so it needs some 380 iterations: the case keeps a
 // history of 1000 (at 200 it ended a fifth of a point of ROI short, and
 // said so).
-INSTANTIATE_TEST_SUITE_P(Methods, WilliamsOttoMethods,
-                         ::testing::Values(MethodRow{"sqp-dgopt", true}, MethodRow{"slp", true},
-                                           MethodRow{"sqp-feasible", true}, MethodRow{"bobyqa", true},
+INSTANTIATE_TEST_SUITE_P(Methods,
+                         WilliamsOttoMethods,
+                         ::testing::Values(MethodRow{"sqp-dgopt", true},
+                                           MethodRow{"slp", true},
+                                           MethodRow{"sqp-feasible", true},
+                                           MethodRow{"bobyqa", true},
                                            MethodRow{"complex", true}),
                          [](const auto& i) {
                            std::string s = i.param.method;

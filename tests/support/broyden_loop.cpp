@@ -56,8 +56,7 @@ bool within_tolerances(const System& s, std::span<const double> x, std::span<con
   return true;
 }
 
-BroydenBlock::BroydenBlock(Kernel kernel, std::int64_t n, std::int64_t nspec)
-    : kernel_(kernel), n_(n), nspec_(nspec) {
+BroydenBlock::BroydenBlock(Kernel kernel, std::int64_t n, std::int64_t nspec) : kernel_(kernel), n_(n), nspec_(nspec) {
   const auto un = static_cast<std::size_t>(std::max<std::int64_t>(n, 1));
   rparam.assign(cvb::broyden_param::rparam_size(static_cast<std::int64_t>(un)) + 16, rmiss_value());
   // CVB_BRYSPC reads RPARAM(k) as the perturbation of variable k, so its
@@ -74,8 +73,13 @@ BroydenBlock::BroydenBlock(Kernel kernel, std::int64_t n, std::int64_t nspec)
   fold.assign(un, 0.0);
 }
 
-void BroydenBlock::call(std::vector<double>& x, std::vector<double>& f, std::int64_t ic, std::vector<double>& xmin,
-                        std::vector<double>& xmax, const std::vector<double>& tol, std::int64_t& igo,
+void BroydenBlock::call(std::vector<double>& x,
+                        std::vector<double>& f,
+                        std::int64_t ic,
+                        std::vector<double>& xmin,
+                        std::vector<double>& xmax,
+                        const std::vector<double>& tol,
+                        std::int64_t& igo,
                         std::int64_t& istat) {
   std::int64_t unused[8] = {};
   std::vector<double> p27(f), p28(x);
@@ -85,8 +89,8 @@ void BroydenBlock::call(std::vector<double>& x, std::vector<double>& f, std::int
     // tolerances at the tear values (28).
     CVB_BRYNEW(x.data(), xold.data(), &n_, f.data(), fold.data(), &nspec_, tol.data(), &igo, &istat, info.data(),
                &unused[0], &ic, rwork.data(), &unused[1], iwork.data(), &unused[2], rscr_.data(), &unused[3],
-               iscr_.data(), &unused[4], rparam.data(), &unused[5], iparam.data(), &unused[6], xmin.data(),
-               xmax.data(), p27.data(), p28.data(), p29.data(), &p30, p31, p32, p33, p34);
+               iscr_.data(), &unused[4], rparam.data(), &unused[5], iparam.data(), &unused[6], xmin.data(), xmax.data(),
+               p27.data(), p28.data(), p29.data(), &p30, p31, p32, p33, p34);
   } else {
     CVB_BRYSPC(x.data(), xold.data(), &n_, f.data(), fold.data(), &nspec_, tol.data(), &igo, &istat, info.data(),
                &unused[0], &ic, rwork.data(), &unused[1], iwork.data(), &unused[2], rscr_.data(), &unused[3],

@@ -39,9 +39,9 @@ struct Call {
 
 struct LoopResult {
   bool converged = false;
-  int passes = 0;          // flowsheet evaluations
-  std::vector<double> x;   // the last point evaluated
-  std::vector<double> f;   // its function values
+  int passes = 0;         // flowsheet evaluations
+  std::vector<double> x;  // the last point evaluated
+  std::vector<double> f;  // its function values
   std::int64_t igo = 1;
   std::int64_t istat = 0;
   std::vector<Call> calls;
@@ -53,10 +53,10 @@ class BroydenBlock {
  public:
   BroydenBlock(Kernel kernel, std::int64_t n, std::int64_t nspec);
 
-  std::vector<double> rparam;   // all RMISS but RPARAM(6) = 1.0E-10 (CVB_BRYNEW only)
+  std::vector<double> rparam;  // all RMISS but RPARAM(6) = 1.0E-10 (CVB_BRYNEW only)
   std::vector<std::int64_t> iparam;
   std::vector<std::int64_t> info;  // INFO(1) 0, INFO(6) 0
-  std::vector<double> p29;      // tear tolerances (position 29)
+  std::vector<double> p29;         // tear tolerances (position 29)
   std::int64_t p30 = 0;
   std::vector<double> rwork;
   std::vector<std::int64_t> iwork;
@@ -65,8 +65,14 @@ class BroydenBlock {
   LoopResult run(const System& s, int max_passes = 200, std::vector<double> x = {});
 
   // One call of the kernel as the loop makes it (for sequence tests).
-  void call(std::vector<double>& x, std::vector<double>& f, std::int64_t ic, std::vector<double>& xmin,
-            std::vector<double>& xmax, const std::vector<double>& tol, std::int64_t& igo, std::int64_t& istat);
+  void call(std::vector<double>& x,
+            std::vector<double>& f,
+            std::int64_t ic,
+            std::vector<double>& xmin,
+            std::vector<double>& xmax,
+            const std::vector<double>& tol,
+            std::int64_t& igo,
+            std::int64_t& istat);
 
   std::vector<double> xold, fold;
 

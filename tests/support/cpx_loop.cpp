@@ -45,10 +45,10 @@ void CpxLoop::evaluate() {
 
 void CpxLoop::call() {
   ++IC;
-  CVB_OPTCPX(X.data(), XOLD.data(), &N, F.data(), FOLD.data(), nullptr, nullptr, &IGO, &ISTAT,
-             INFO.data(), nullptr, &IC, RWORK.data(), nullptr, IWORK.data(), nullptr, nullptr,
-             nullptr, nullptr, nullptr, RPARAM.data(), nullptr, IPARAM.data(), nullptr, XMIN.data(),
-             XMAX.data(), &FOBJ, nullptr, nullptr, nullptr, nullptr, nullptr, &M, &KFLAG);
+  CVB_OPTCPX(X.data(), XOLD.data(), &N, F.data(), FOLD.data(), nullptr, nullptr, &IGO, &ISTAT, INFO.data(), nullptr,
+             &IC, RWORK.data(), nullptr, IWORK.data(), nullptr, nullptr, nullptr, nullptr, nullptr, RPARAM.data(),
+             nullptr, IPARAM.data(), nullptr, XMIN.data(), XMAX.data(), &FOBJ, nullptr, nullptr, nullptr, nullptr,
+             nullptr, &M, &KFLAG);
   returned_states.push_back(state());
 }
 

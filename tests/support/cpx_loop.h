@@ -32,9 +32,9 @@ struct CpxParams {
   double beta = 0.5;
   double reltol = 1.0E-6;
   double abstol = 0.0;
-  double spread = 1.0;         // RPARAM(8+i) for every variable
+  double spread = 1.0;  // RPARAM(8+i) for every variable
   std::int64_t maxit = 200;
-  std::int64_t npoint = -1;    // below 0: not given (IMISS)
+  std::int64_t npoint = -1;  // below 0: not given (IMISS)
   std::int64_t print_every = 0;
   std::int64_t level = 0;      // INFO(1)
   std::int64_t terminal = -1;  // INFO(18); below 0: not given (IMISS)

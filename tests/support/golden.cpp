@@ -26,7 +26,8 @@ void write_lines(const std::filesystem::path& p, const std::vector<std::string>&
 
 }  // namespace
 
-::testing::AssertionResult matches_golden(const std::string& writer, const std::string& name,
+::testing::AssertionResult matches_golden(const std::string& writer,
+                                          const std::string& name,
                                           const std::vector<std::string>& lines) {
   const std::filesystem::path dir = std::filesystem::path(CVB_GOLDEN_DIR) / writer;
   const std::filesystem::path golden = dir / (name + ".txt");

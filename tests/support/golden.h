@@ -13,7 +13,8 @@
 
 namespace cvbtest {
 
-::testing::AssertionResult matches_golden(const std::string& writer, const std::string& name,
+::testing::AssertionResult matches_golden(const std::string& writer,
+                                          const std::string& name,
                                           const std::vector<std::string>& lines);
 
 }  // namespace cvbtest

@@ -50,10 +50,9 @@ void MltvarBlock::call(std::int64_t IC) {
   const std::int64_t NSPEC = 0;
   std::int64_t ISCR[1] = {0}, IPARAM[1] = {0};
   double unused[1] = {0.0};
-  CVB_MLTVAR(X.data(), XOLD.data(), &N, F.data(), FOLD.data(), &NSPEC, TOL.data(), &IGO, &ISTAT,
-             INFO.data(), unused, &IC, RWORK.data(), unused, IWORK.data(), unused, RSCR.data(),
-             unused, ISCR, unused, RPARAM.data(), unused, IPARAM, unused, XMIN.data(),
-             XMAX.data());
+  CVB_MLTVAR(X.data(), XOLD.data(), &N, F.data(), FOLD.data(), &NSPEC, TOL.data(), &IGO, &ISTAT, INFO.data(), unused,
+             &IC, RWORK.data(), unused, IWORK.data(), unused, RSCR.data(), unused, ISCR, unused, RPARAM.data(), unused,
+             IPARAM, unused, XMIN.data(), XMAX.data());
 }
 
 double MltvarRun::max_abs_f_at(const SystemFn& fn, const std::vector<double>& at) const {

@@ -2,8 +2,12 @@
 
 namespace cvbtest {
 
-OptRun run_optimizer(std::vector<double>& X, const OptFlowsheet& fs, const OptKernel& kernel,
-                     const OptContinue& more, std::int64_t max_calls, std::int64_t istat_first) {
+OptRun run_optimizer(std::vector<double>& X,
+                     const OptFlowsheet& fs,
+                     const OptKernel& kernel,
+                     const OptContinue& more,
+                     std::int64_t max_calls,
+                     std::int64_t istat_first) {
   OptRun run;
   run.F.assign(static_cast<std::size_t>(fs.m), 0.0);
   std::int64_t IGO = 1;

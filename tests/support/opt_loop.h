@@ -36,14 +36,22 @@ struct OptRun {
 
 // The kernel step: given IC and the values at X, update X (in place) and
 // return the call's IGO and ISTAT.
-using OptKernel = std::function<void(std::int64_t IC, std::vector<double>& X, double FOBJ,
-                                     const std::vector<double>& F, std::int64_t& IGO, std::int64_t& ISTAT)>;
+using OptKernel = std::function<void(std::int64_t IC,
+                                     std::vector<double>& X,
+                                     double FOBJ,
+                                     const std::vector<double>& F,
+                                     std::int64_t& IGO,
+                                     std::int64_t& ISTAT)>;
 
 // `more` says from IGO and ISTAT whether the host evaluates again.
 using OptContinue = std::function<bool(std::int64_t IGO, std::int64_t ISTAT)>;
 
-OptRun run_optimizer(std::vector<double>& X, const OptFlowsheet& fs, const OptKernel& kernel,
-                     const OptContinue& more, std::int64_t max_calls, std::int64_t istat_first = 2);
+OptRun run_optimizer(std::vector<double>& X,
+                     const OptFlowsheet& fs,
+                     const OptKernel& kernel,
+                     const OptContinue& more,
+                     std::int64_t max_calls,
+                     std::int64_t istat_first = 2);
 
 }  // namespace cvbtest
 

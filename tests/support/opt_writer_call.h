@@ -29,12 +29,11 @@ struct OptWriterCall {
 
   template <class F>
   void call(F writer) {
-    writer(&block, ires.data(), &a0, ident.data(), ident2.data(), iconv.data(), &a0, iparam.data(), &a0,
-           entries.data(), &nvar, conrw.data(), &ncon, codes.data(), flags.data(), &n, iwork.data(), &kiw,
-           rparam.data(), &a0, newx.data(), x.data(), err.data(), tol.data(), xmin.data(), xmax.data(),
-           scale.data(), rwork.data(), &a0, table(t1), &lt1, table(t3), table(t2), &lt2, table(t6), table(spec),
-           &lspec, &spec3, table(spec), &lspec, &a0, header.data(), &obj, &a0, &a0, &ndec, &m, &a0, &lcids, &a0,
-           table(cids), &ncent);
+    writer(&block, ires.data(), &a0, ident.data(), ident2.data(), iconv.data(), &a0, iparam.data(), &a0, entries.data(),
+           &nvar, conrw.data(), &ncon, codes.data(), flags.data(), &n, iwork.data(), &kiw, rparam.data(), &a0,
+           newx.data(), x.data(), err.data(), tol.data(), xmin.data(), xmax.data(), scale.data(), rwork.data(), &a0,
+           table(t1), &lt1, table(t3), table(t2), &lt2, table(t6), table(spec), &lspec, &spec3, table(spec), &lspec,
+           &a0, header.data(), &obj, &a0, &a0, &ndec, &m, &a0, &lcids, &a0, table(cids), &ncent);
   }
 };
 

@@ -67,11 +67,11 @@ void ReportBlock::final_values(Values& v) {
   const std::int64_t nv = nvar(), ns = nspec();
   const std::int64_t initv2 = 0;
   std::int64_t ident2[32] = {};
-  CVB_CBKHIS(v.newx.data(), v.x.data(), v.err.data(), &n, &unit, b.codes.data(), b.identity.data(), ident2,
-             &v.total, &v.status, &v.kind, b.entries.data(), &nv, cvbhost::word(t.t1), &t.lt1,
-             cvbhost::word(t.t3), cvbhost::word(t.t2), &t.lt2, cvbhost::word(t.t6), &ns, v.flags.data(),
-             header.data(), v.scale.data(), v.results.data(), v.tol.data(), &v.lastloop, &v.newton, &v.term,
-             &b.id, cvbhost::word(t.spec), &t.lspec, &initv2);
+  CVB_CBKHIS(v.newx.data(), v.x.data(), v.err.data(), &n, &unit, b.codes.data(), b.identity.data(), ident2, &v.total,
+             &v.status, &v.kind, b.entries.data(), &nv, cvbhost::word(t.t1), &t.lt1, cvbhost::word(t.t3),
+             cvbhost::word(t.t2), &t.lt2, cvbhost::word(t.t6), &ns, v.flags.data(), header.data(), v.scale.data(),
+             v.results.data(), v.tol.data(), &v.lastloop, &v.newton, &v.term, &b.id, cvbhost::word(t.spec), &t.lspec,
+             &initv2);
 }
 
 }  // namespace cvbtest

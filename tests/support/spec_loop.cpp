@@ -33,13 +33,13 @@ SpecCall::SpecCall() {
 void SpecCall::call(SpecMethod m) {
   const void* u = &unread;
   if (m == SpecMethod::kHalving) {
-    CVB_INHALF(&X, &XOLD, &N, &F, &FOLD, &NSPEC, &TOL, &IGO, &ISTAT, INFO, u, &IC, RWORK, u, IWORK,
-               &NIWORK, RSCR, u, ISCR, u, RPARAM, u, IPARAM, u, &XMIN, &XMAX);
+    CVB_INHALF(&X, &XOLD, &N, &F, &FOLD, &NSPEC, &TOL, &IGO, &ISTAT, INFO, u, &IC, RWORK, u, IWORK, &NIWORK, RSCR, u,
+               ISCR, u, RPARAM, u, IPARAM, u, &XMIN, &XMAX);
     return;
   }
   slots_of(IPARAM)(sp::kMethod) = m == SpecMethod::kBracketing ? sp::kBracketingMethod : sp::kOldMethod;
-  CVB_SECANI(&X, &XOLD, &N, &F, &FOLD, &NSPEC, &TOL, &IGO, &ISTAT, INFO, u, &IC, RWORK, u, IWORK,
-             &NIWORK, RSCR, u, ISCR, u, RPARAM, u, IPARAM, u, &XMIN, &XMAX);
+  CVB_SECANI(&X, &XOLD, &N, &F, &FOLD, &NSPEC, &TOL, &IGO, &ISTAT, INFO, u, &IC, RWORK, u, IWORK, &NIWORK, RSCR, u,
+             ISCR, u, RPARAM, u, IPARAM, u, &XMIN, &XMAX);
 }
 
 SpecRun run_spec(SpecMethod m, const std::function<double(double)>& f, const SpecSetup& s) {
@@ -99,8 +99,12 @@ int brent_passes(const std::function<double(double)>& f, double a, double b, dou
       d = e = b - a;
     }
     if (std::fabs(fc) < std::fabs(fb)) {
-      a = b; b = c; c = a;
-      fa = fb; fb = fc; fc = fa;
+      a = b;
+      b = c;
+      c = a;
+      fa = fb;
+      fb = fc;
+      fc = fa;
     }
     const double tol1 = 2.0 * eps * std::fabs(b);
     const double xm = 0.5 * (c - b);
@@ -116,7 +120,10 @@ int brent_passes(const std::function<double(double)>& f, double a, double b, dou
         p = s * (2.0 * xm * qa * (qa - r) - (b - a) * (r - 1.0));
         q = (qa - 1.0) * (r - 1.0) * (s - 1.0);
       }
-      if (p > 0.0) q = -q; else p = -p;
+      if (p > 0.0)
+        q = -q;
+      else
+        p = -p;
       if (2.0 * p < std::fmin(3.0 * xm * q - std::fabs(tol1 * q), std::fabs(e * q))) {
         e = d;
         d = p / q;

@@ -49,8 +49,8 @@ SqpProblem hs35(double upper) {
   p.xmax = {upper, upper, upper};
   p.tol = {1.0E-6};
   p.eval = [](const std::vector<double>& x, double& fobj, std::vector<double>& f, std::int64_t& nuncv) {
-    fobj = 9 - 8 * x[0] - 6 * x[1] - 4 * x[2] + 2 * x[0] * x[0] + 2 * x[1] * x[1] + x[2] * x[2] +
-           2 * x[0] * x[1] + 2 * x[0] * x[2];
+    fobj = 9 - 8 * x[0] - 6 * x[1] - 4 * x[2] + 2 * x[0] * x[0] + 2 * x[1] * x[1] + x[2] * x[2] + 2 * x[0] * x[1] +
+           2 * x[0] * x[2];
     f[0] = 3 - x[0] - x[1] - 2 * x[2];
     nuncv = 0;
   };
@@ -133,10 +133,10 @@ void SqpLoop::evaluate() {
 
 void SqpLoop::call() {
   ++IC;
-  CVB_OPTIPH(X.data(), XOLD.data(), &N, F.data(), FOLD.data(), &NDEC, TOL.data(), &IGO, &ISTAT, INFO.data(),
-             nullptr, &IC, RWORK.data(), &LRWORK, IWORK.data(), &KIW, RSCR.data(), nullptr, IVDESC.data(),
-             nullptr, RPARAM.data(), nullptr, IPARAM.data(), nullptr, XMIN.data(), XMAX.data(), &FOBJ, &NEQ,
-             &NINEQ, &NCON, &KIW31, &NUNCV, &M, &KFLAG, &LDESC);
+  CVB_OPTIPH(X.data(), XOLD.data(), &N, F.data(), FOLD.data(), &NDEC, TOL.data(), &IGO, &ISTAT, INFO.data(), nullptr,
+             &IC, RWORK.data(), &LRWORK, IWORK.data(), &KIW, RSCR.data(), nullptr, IVDESC.data(), nullptr,
+             RPARAM.data(), nullptr, IPARAM.data(), nullptr, XMIN.data(), XMAX.data(), &FOBJ, &NEQ, &NINEQ, &NCON,
+             &KIW31, &NUNCV, &M, &KFLAG, &LDESC);
   pass_kinds.push_back(HDM_PERTB[2]);
   perturbed.push_back(HDM_PERTB[0]);
 }

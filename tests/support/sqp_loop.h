@@ -14,8 +14,8 @@ namespace cvbtest {
 // Evaluates the flowsheet at x (host units): the objective, the M function
 // values (tear errors first, then constraints) and the number of tear
 // variables that are not converged.
-using SqpEval = std::function<void(const std::vector<double>& x, double& fobj, std::vector<double>& f,
-                                   std::int64_t& nuncv)>;
+using SqpEval =
+    std::function<void(const std::vector<double>& x, double& fobj, std::vector<double>& f, std::int64_t& nuncv)>;
 
 struct SqpProblem {
   std::string name;

@@ -74,9 +74,9 @@ TEST_F(SqpDriverTest, OptionCode137GivesKalg2NoOptionsAnd37TearIterations) {
   };
   SqpLoop b(p, 2);
   ip(b, sqp::kIpOptionCode) = 137;
-  ip(b, sqp::kIpKalg) = 1;        // overridden
-  ip(b, sqp::kIpTwoPoint) = 1;    // overridden: 137 gives 0
-  ip(b, sqp::kIpNoise) = 1;       // overridden: 137 gives 0
+  ip(b, sqp::kIpKalg) = 1;      // overridden
+  ip(b, sqp::kIpTwoPoint) = 1;  // overridden: 137 gives 0
+  ip(b, sqp::kIpNoise) = 1;     // overridden: 137 gives 0
   for (int k = 0; k < 37; ++k) {
     b.evaluate();
     b.call();
@@ -163,9 +163,10 @@ TEST_F(SqpDriverTest, ImproperStepIsReplacedWithAMessageAMissingOneSilently) {
     EXPECT_NEAR(b.RWORK[layout(b).LFOBJ + 1], c.want * 2.0, 1e-15) << c.step;
     EXPECT_EQ(has(CVBHOST_MESSAGES, "IMPROPER STEP-SIZE"), c.message) << c.step;
     if (c.message) {
-      EXPECT_EQ(cvbtest::msgbuf_record(1),
-                cvbtest::record80(c.step > 0 ? "      IMPROPER STEP-SIZE (    0.70000    ) - DEFAULT (0.01) SUBSTITUTED."
-                                             : "      IMPROPER STEP-SIZE (    -1.0000    ) - DEFAULT (0.01) SUBSTITUTED."));
+      EXPECT_EQ(
+          cvbtest::msgbuf_record(1),
+          cvbtest::record80(c.step > 0 ? "      IMPROPER STEP-SIZE (    0.70000    ) - DEFAULT (0.01) SUBSTITUTED."
+                                       : "      IMPROPER STEP-SIZE (    -1.0000    ) - DEFAULT (0.01) SUBSTITUTED."));
     }
   }
 }
@@ -174,8 +175,8 @@ TEST_F(SqpDriverTest, AbsoluteStepIsInTheVariablesUserUnits) {
   SqpLoop b(quadratic());
   b.IPARAM[sqp::kIpStepMethod - 1] = 3;
   const sqp::HistoryLayout h = sqp::history_layout(b.NDEC, ip(b, sqp::kIpHistory), b.NCON);
-  b.RPARAM[h.STEP - 1] = 0.7;          // 0.7 bar: no limit on an absolute step
-  b.RPARAM[h.STEP] = 1.0E35;           // not given: the relative default instead
+  b.RPARAM[h.STEP - 1] = 0.7;           // 0.7 bar: no limit on an absolute step
+  b.RPARAM[h.STEP] = 1.0E35;            // not given: the relative default instead
   b.IVDESC[8] = CVBHOST_UNIT_PRESSURE;  // word 9 of variable 1
   b.evaluate();
   b.call();
@@ -272,8 +273,7 @@ TEST_F(SqpDriverTest, LibraryFailureIssuesItsMessageThenAFurtherCallStops) {
   EXPECT_EQ(cvbtest::msgbuf_record(1), cvbtest::record80("      WORKSPACE TOO SMALL."));
   EXPECT_EQ(cvbtest::msgbuf_record(2),
             cvbtest::record80("      OPTIMIZATION ITERATIONS TERMINATED. OPTIMIZATION VARIABLES"));
-  EXPECT_EQ(cvbtest::msgbuf_record(3),
-            cvbtest::record80("      AND RESULTS WILL BE LEFT AT THEIR CURRENT VALUES."));
+  EXPECT_EQ(cvbtest::msgbuf_record(3), cvbtest::record80("      AND RESULTS WILL BE LEFT AT THEIR CURRENT VALUES."));
   EXPECT_TRUE(has(CVBHOST_MESSAGES, "(MESSAGE 2, LEVEL 1)"));
 
   GTEST_FLAG_SET(death_test_style, "threadsafe");
@@ -332,7 +332,8 @@ TEST_P(SqpGiveUp, EndsWithItsOwnStatusAndMessage) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    SqpDriver, SqpGiveUp,
+    SqpDriver,
+    SqpGiveUp,
     ::testing::Values(
         // The library's own limit: the history length P bounds its iterations.
         GiveUpCase{"iteration_limit", 3, 2, nullptr, 22, "      ITERATION LIMIT OF THE SQP LIBRARY REACHED."},
@@ -355,8 +356,7 @@ INSTANTIATE_TEST_SUITE_P(
 // else: the line search cannot succeed.
 void spoil_searches(SqpLoop& b) {
   const cvbtest::SqpEval good = b.problem.eval;
-  b.problem.eval = [good, &b](const std::vector<double>& x, double& fobj, std::vector<double>& f,
-                              std::int64_t& nuncv) {
+  b.problem.eval = [good, &b](const std::vector<double>& x, double& fobj, std::vector<double>& f, std::int64_t& nuncv) {
     good(x, fobj, f, nuncv);
     if (!b.pass_kinds.empty() && b.pass_kinds.back() % 10 == 4) fobj += 100.0;
   };
@@ -377,8 +377,9 @@ TEST_F(SqpDriverTest, FailedLineSearchEndsTheBlockWithItsMessage) {
     EXPECT_EQ(b.IGO, 0) << c.problem.name;
     EXPECT_EQ(b.KFLAG, 2) << c.problem.name;
     EXPECT_TRUE(has(CVBHOST_MESSAGES, "(MESSAGE 2, LEVEL 3)")) << c.problem.name;
-    EXPECT_TRUE(has(CVBHOST_MESSAGES, "      LINE SEARCH NOT CONVERGED IN \"          10\" ITERATIONS.\n"
-                                      "      FINAL STEP = \""))
+    EXPECT_TRUE(has(CVBHOST_MESSAGES,
+                    "      LINE SEARCH NOT CONVERGED IN \"          10\" ITERATIONS.\n"
+                    "      FINAL STEP = \""))
         << cvbtest::output(CVBHOST_MESSAGES);
   }
 }
@@ -417,8 +418,15 @@ TEST_F(SqpDriverTest, BadInputIsRefusedWithAMessageAndNoWrite) {
   const BadInput cases[] = {
       {"N below 1", [](SqpLoop& b) { b.N = 0; }, "      INVALID PROBLEM SIZES: N =       0"},
       {"NDEC above N", [](SqpLoop& b) { b.NDEC = 3; }, "      INVALID PROBLEM SIZES"},
-      {"M below NTEAR", [](SqpLoop& b) { b.NDEC = 0; b.NCON = 0; b.NINEQ = 0; }, "      INVALID PROBLEM SIZES"},
-      {"P not given", [](SqpLoop& b) { b.IPARAM[sqp::kIpHistory - 1] = cvbtest::imiss(); }, "      INVALID PROBLEM SIZES"},
+      {"M below NTEAR",
+       [](SqpLoop& b) {
+         b.NDEC = 0;
+         b.NCON = 0;
+         b.NINEQ = 0;
+       },
+       "      INVALID PROBLEM SIZES"},
+      {"P not given", [](SqpLoop& b) { b.IPARAM[sqp::kIpHistory - 1] = cvbtest::imiss(); },
+       "      INVALID PROBLEM SIZES"},
       {"LRWORK short", [](SqpLoop& b) { b.LRWORK = 30; }, "      WORK VECTORS TOO SHORT: LRWORK =        30"},
       {"KIW short", [](SqpLoop& b) { b.KIW = 10; }, "      WORK VECTORS TOO SHORT"},
       {"bounds inverted", [](SqpLoop& b) { b.XMIN[1] = 5.0; }, "      BOUNDS OF VARIABLE     2 ARE INVALID"},
@@ -427,7 +435,8 @@ TEST_F(SqpDriverTest, BadInputIsRefusedWithAMessageAndNoWrite) {
       {"NaN in X", [](SqpLoop& b) { b.X[1] = s_nan; }, "      VALUE OF X     2 IS NOT A FINITE NUMBER:"},
       {"NaN in F", [](SqpLoop& b) { b.F[0] = s_nan; }, "      VALUE OF F     1 IS NOT A FINITE NUMBER:"},
       {"NaN in FOBJ", [](SqpLoop& b) { b.FOBJ = s_nan; }, "      VALUE OF FOBJ     0 IS NOT A FINITE NUMBER:"},
-      {"KALG 7", [](SqpLoop& b) { b.IPARAM[sqp::kIpKalg - 1] = 7; }, "      INVALID SQP LIBRARY CHOICE KALG =           7"},
+      {"KALG 7", [](SqpLoop& b) { b.IPARAM[sqp::kIpKalg - 1] = 7; },
+       "      INVALID SQP LIBRARY CHOICE KALG =           7"},
   };
   for (const BadInput& c : cases) {
     cvbhost_reset();

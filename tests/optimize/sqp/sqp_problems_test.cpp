@@ -114,9 +114,16 @@ std::string name_of(const ::testing::TestParamInfo<Case>& info) {
   return info.param.make().problem.name + "_KALG" + std::to_string(info.param.KALG);
 }
 
-INSTANTIATE_TEST_SUITE_P(HockSchittkowski, SqpProblems,
-                         ::testing::Values(Case{hs71, 1}, Case{hs71, 2}, Case{hs71, 3}, Case{hs35, 1},
-                                           Case{hs35, 2}, Case{hs35, 3}, Case{hs39, 1}, Case{hs39, 2}),
+INSTANTIATE_TEST_SUITE_P(HockSchittkowski,
+                         SqpProblems,
+                         ::testing::Values(Case{hs71, 1},
+                                           Case{hs71, 2},
+                                           Case{hs71, 3},
+                                           Case{hs35, 1},
+                                           Case{hs35, 2},
+                                           Case{hs35, 3},
+                                           Case{hs39, 1},
+                                           Case{hs39, 2}),
                          name_of);
 
 // A mixer and a splitter with a recycle: fresh feed u and split fraction s
@@ -213,7 +220,9 @@ TEST(SqpFinalConvergence, TearsLeftUnconvergedAtTheOptimumAreIteratedWithAMessag
   EXPECT_EQ(cvbtest::msgbuf_record(7), cvbtest::record80("      AS AN INITIAL GUESS FOR THE NEW RUN."));
 }
 
-INSTANTIATE_TEST_SUITE_P(Kalg, SqpFlowsheet, ::testing::Values(1, 2, 3),
+INSTANTIATE_TEST_SUITE_P(Kalg,
+                         SqpFlowsheet,
+                         ::testing::Values(1, 2, 3),
                          [](const ::testing::TestParamInfo<std::int64_t>& i) {
                            return "KALG" + std::to_string(i.param);
                          });
@@ -231,8 +240,8 @@ TEST(SqpHistory, RecordsIterationsAndTheShadowPrice) {
   b.run(3000);
   ASSERT_EQ(b.ISTAT, 1);
   const std::int64_t P = b.IPARAM[sqp::kIpHistory - 1];
-  const sqp::HistoryViews h = sqp::history_views({b.RPARAM.data(), static_cast<std::int64_t>(b.RPARAM.size())},
-                                                 b.NDEC, P, b.NCON);
+  const sqp::HistoryViews h =
+      sqp::history_views({b.RPARAM.data(), static_cast<std::int64_t>(b.RPARAM.size())}, b.NDEC, P, b.NCON);
   const std::int64_t last = b.IWORK[sqp::iteration_slot(1) - 1];
   ASSERT_GT(last, 0);
   ASSERT_LE(last, P);
@@ -280,7 +289,8 @@ TEST(SqpTraces, EveryLevelGivesTheSameRun) {
     EXPECT_EQ(b.ISTAT, 1) << p.name << " level " << level;
     return Run{b.evaluations, b.X};
   };
-  for (const auto& [p, initial] : {std::pair{hs71().problem, std::int64_t{0}}, std::pair{recycle_flowsheet(), std::int64_t{3}}}) {
+  for (const auto& [p, initial] :
+       {std::pair{hs71().problem, std::int64_t{0}}, std::pair{recycle_flowsheet(), std::int64_t{3}}}) {
     const Run quiet = run(0, p, initial);
     const Run loud = run(10, p, initial);
     EXPECT_EQ(loud.evaluations, quiet.evaluations) << p.name;

@@ -23,20 +23,47 @@ TEST(SqpWorkAreas, OffsetsFollowTheTable) {
   const HistoryLayout h = history_layout(2, 5, 3);
   const IworkLayout w = iwork_layout(3, 1, 40, 2);
   const Offset table[] = {
-      {"LJAC", r.LJAC, 1},        {"LXB", r.LXB, 17},          {"LDXU", r.LDXU, 21},
-      {"LDXL", r.LDXL, 29},       {"1.0E-6", r.LSMALL, 37},    {"LXS", r.LXS, 45},
-      {"LFS", r.LFS, 48},         {"LFC", r.LFC, 52},          {"LGRAD", r.LGRAD, 56},
-      {"LFOBJ", r.LFOBJ, 60},     {"LDIR", r.LDIR, 68},        {"LHESS", r.LHESS, 72},
-      {"HESS+", r.LHLIB, 88},     {"LLAM", r.LLAM, 92},        {"LRES", r.LRES, 96},
-      {"LWEG", r.LWEG, 121},      {"LWEG2", r.LWEG2, 122},     {"LFERR", r.LFERR, 127},
-      {"LFPT", r.LFPT, 132},      {"LOBJP", r.LOBJP, 144},     {"LXPT", r.LXPT, 147},
-      {"LLIB", r.LLIB, 150},      {"STEP", h.STEP, 13},        {"SCALEDIV", h.SCALEDIV, 15},
-      {"MAXSTEP", h.MAXSTEP, 17}, {"XHIST", h.XHIST, 19},      {"H1", h.H1, 31},
-      {"H2", h.H2, 37},           {"H3", h.H3, 43},            {"H4", h.H4, 49},
-      {"HC", h.HC, 55},           {"HSP", h.HSP, 73},          {"H6", h.H6, 76},
-      {"RPARAM length", h.length, 81},                         {"flags", w.FIXED, 20},
-      {"VF02AA iw", w.LIBW, 26},  {"its length", w.LIBWN, 14}, {"map", w.MAP, 41},
-      {"groups", w.GROUP, 44},    {"KTYP", w.KTYP, 51},        {"IWORK length", w.length, 51},
+      {"LJAC", r.LJAC, 1},
+      {"LXB", r.LXB, 17},
+      {"LDXU", r.LDXU, 21},
+      {"LDXL", r.LDXL, 29},
+      {"1.0E-6", r.LSMALL, 37},
+      {"LXS", r.LXS, 45},
+      {"LFS", r.LFS, 48},
+      {"LFC", r.LFC, 52},
+      {"LGRAD", r.LGRAD, 56},
+      {"LFOBJ", r.LFOBJ, 60},
+      {"LDIR", r.LDIR, 68},
+      {"LHESS", r.LHESS, 72},
+      {"HESS+", r.LHLIB, 88},
+      {"LLAM", r.LLAM, 92},
+      {"LRES", r.LRES, 96},
+      {"LWEG", r.LWEG, 121},
+      {"LWEG2", r.LWEG2, 122},
+      {"LFERR", r.LFERR, 127},
+      {"LFPT", r.LFPT, 132},
+      {"LOBJP", r.LOBJP, 144},
+      {"LXPT", r.LXPT, 147},
+      {"LLIB", r.LLIB, 150},
+      {"STEP", h.STEP, 13},
+      {"SCALEDIV", h.SCALEDIV, 15},
+      {"MAXSTEP", h.MAXSTEP, 17},
+      {"XHIST", h.XHIST, 19},
+      {"H1", h.H1, 31},
+      {"H2", h.H2, 37},
+      {"H3", h.H3, 43},
+      {"H4", h.H4, 49},
+      {"HC", h.HC, 55},
+      {"HSP", h.HSP, 73},
+      {"H6", h.H6, 76},
+      {"RPARAM length", h.length, 81},
+      {"flags", w.FIXED, 20},
+      {"VF02AA iw", w.LIBW, 26},
+      {"its length", w.LIBWN, 14},
+      {"map", w.MAP, 41},
+      {"groups", w.GROUP, 44},
+      {"KTYP", w.KTYP, 51},
+      {"IWORK length", w.length, 51},
   };
   for (const Offset& o : table) EXPECT_EQ(o.got, o.want) << o.name;
 }
@@ -46,8 +73,8 @@ TEST(SqpWorkAreas, ViewsLandOnTheirSlots) {
   const RworkLayout r = rwork_layout(N, M, NT);
   std::vector<double> rwork(static_cast<std::size_t>(r.LLIB + 10));
   for (std::size_t k = 0; k < rwork.size(); ++k) rwork[k] = static_cast<double>(k + 1);  // slot k holds k
-  const RworkViews v = rwork_views({rwork.data(), static_cast<Int>(rwork.size())},
-                                   static_cast<Int>(rwork.size()), N, M, NT);
+  const RworkViews v =
+      rwork_views({rwork.data(), static_cast<Int>(rwork.size())}, static_cast<Int>(rwork.size()), N, M, NT);
   EXPECT_EQ(v.JAC(2, 3), r.LJAC + 2 * M + 1);
   EXPECT_EQ(v.OBJSCALE, r.LFOBJ + 1);
   EXPECT_EQ(v.STEP(2), r.LFOBJ + 1 + 2);
