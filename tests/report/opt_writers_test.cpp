@@ -828,9 +828,9 @@ TEST_F(ReportTest, CompactStyleStoresTheSummaryRecordsOfTheFullStyle) {
       stored[full] = cvbtest::summary_lines();
     }
     for (const char* set : {"OPT_STAT", "OPT_CONST", "OPT_VARY", "OPT_TEAR"}) {
-      EXPECT_TRUE(std::any_of(stored[0].begin(), stored[0].end(),
-                              [&](const std::string& l) { return l.find(set) != std::string::npos; }))
-          << set;
+      EXPECT_TRUE(std::any_of(stored[0].begin(), stored[0].end(), [&](const std::string& l) {
+        return l.find(set) != std::string::npos;
+      })) << set;
     }
     EXPECT_EQ(stored[0], stored[1]);
   }
@@ -847,7 +847,8 @@ TEST_F(ReportTest, CompactVariedHeadingKeepsItsApostrophe) {
   w.call(CVB_CMPLXR);
   const Lines l = cvbtest::report_lines();
   const std::string head = "VAR#  VARIED'/TEAR-VAR    VARIABLE DESCRIPTION" + std::string(30, ' ') + "NEW X" +
-                           std::string(12, ' ') + "G(X)" + std::string(13, ' ') + "X" + std::string(11, ' ') + "ERR/TOL";
+                           std::string(12, ' ') + "G(X)" + std::string(13, ' ') + "X" + std::string(11, ' ') +
+                           "ERR/TOL";
   EXPECT_TRUE(has(l, head));
 }
 
