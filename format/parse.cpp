@@ -87,9 +87,19 @@ class Parser {
     const auto digit = [&](std::size_t j) { return std::isdigit(static_cast<unsigned char>(at(j))) != 0; };
     const char c = at(k), n = at(k + 1);
     switch (c) {
-      case '\'': case '$': case ')': case '(': case '+': case '-': return true;
-      case 'A': case 'X': return digit(k + 1) || n == ',' || n == ')' || n == '/' || n == '$' || n == ' ';
-      case 'I': case 'F': case 'D': case 'E': case 'G': return digit(k + 1);
+      case '\'':
+      case '$':
+      case ')':
+      case '(':
+      case '+':
+      case '-': return true;
+      case 'A':
+      case 'X': return digit(k + 1) || n == ',' || n == ')' || n == '/' || n == '$' || n == ' ';
+      case 'I':
+      case 'F':
+      case 'D':
+      case 'E':
+      case 'G': return digit(k + 1);
       case 'T': return digit(k + 1) || ((n == 'L' || n == 'R') && digit(k + 2));
       default: return digit(k);
     }
