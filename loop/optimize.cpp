@@ -14,9 +14,9 @@
 #include "cvb/cvb.h"
 #include "cvb/host.h"
 #include "frame/slots.h"
-#include "optimize/bobyqa/workspace.h"
-#include "optimize/optcpx_layout.h"
-#include "optimize/sqp/work_areas.h"
+#include "optimize/bobyqa/optbqa_layout.h"
+#include "optimize/complex/optcpx_layout.h"
+#include "optimize/sqp/optiph_layout.h"
 
 namespace cvb {
 
