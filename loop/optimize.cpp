@@ -14,6 +14,7 @@
 #include "cvb/cvb.h"
 #include "cvb/host.h"
 #include "frame/slots.h"
+#include "loop/status_text.h"
 #include "optimize/bobyqa/optbqa_layout.h"
 #include "optimize/complex/optcpx_layout.h"
 #include "optimize/sqp/optiph_layout.h"
@@ -291,7 +292,7 @@ OptOutcome run_sqp(const OptBlock& b, Loop& loop) {
                &KIW31, &NUNCV, &M, &KFLAG, &LDESC);
     report_iterations();
     if (loop.stop_requested()) break;
-    if (ISTAT != 2) {
+    if (ISTAT != CVB_OPTIPH_EVALUATE) {
       const char* text = opt_status_text(b.method, ISTAT);
       reason = text != nullptr ? text : "the block stopped with ISTAT " + std::to_string(ISTAT);
       break;
@@ -304,7 +305,7 @@ OptOutcome run_sqp(const OptBlock& b, Loop& loop) {
     if (loop.out_of_passes()) break;
     go = evaluate();
   }
-  const bool done = ISTAT == 1;
+  const bool done = ISTAT == CVB_OPTIPH_CONVERGED;
   OptOutcome out = loop.finish(X, done, ISTAT, IGO, reason);
   if (NCON > 0) {
     const sqp::HistoryViews hv = sqp::history_views(slots_of(RPARAM), NDEC, P, NCON);
@@ -367,10 +368,10 @@ OptOutcome run_complex(const OptBlock& b, Loop& loop) {
       continue;
     }
     if (state == -1) {
-      reason = "the complex converged";
+      reason = opt_status_text(b.method, CVB_OPTCPX_CONVERGED);
     } else if (state == -2) {
-      reason = "iteration limit of the method reached";
-      ISTAT = 3;
+      ISTAT = kComplexIterationLimit;
+      reason = opt_status_text(b.method, ISTAT);
     } else if (state == 10) {
       reason = "no feasible point found in restoring a vertex";
     } else {
@@ -418,7 +419,7 @@ OptOutcome run_bobyqa(const OptBlock& b, Loop& loop) {
   INFO[0] = b.diag_level;
   INFO[17] = 0;
   double FOBJ = 0.0;
-  std::int64_t IGO = 1, ISTAT = 2, IC = 0;
+  std::int64_t IGO = 1, ISTAT = CVB_OPTBQA_EVALUATE, IC = 0;
   std::string reason = "pass limit reached";
   double best = HUGE_VAL;
   int improved = 0;
@@ -443,14 +444,14 @@ OptOutcome run_bobyqa(const OptBlock& b, Loop& loop) {
                      loop.violation(loop.last_.x, std::span<const double>(loop.last_.f.data(), M)));
     }
     if (loop.stop_requested()) break;
-    if (ISTAT != 2) {
+    if (ISTAT != CVB_OPTBQA_EVALUATE) {
       const char* text = opt_status_text(b.method, ISTAT);
       reason = text != nullptr ? text : "the method stopped with ISTAT " + std::to_string(ISTAT);
       break;
     }
     if (loop.out_of_passes()) break;
   }
-  OptOutcome out = loop.finish(X, ISTAT == 1, ISTAT, IGO, reason);
+  OptOutcome out = loop.finish(X, ISTAT == CVB_OPTBQA_FINISHED, ISTAT, IGO, reason);
   out.rparam = RPARAM;
   out.rwork = RWORK;
   out.iparam = IPARAM;
@@ -480,47 +481,6 @@ bool opt_method_from_string(const std::string& name, OptMethod* m) {
     }
   }
   return false;
-}
-
-const char* opt_status_text(OptMethod m, std::int64_t ISTAT) {
-  if (is_sqp(m)) {
-    switch (ISTAT) {
-      case 1: return "optimum found (with every tear variable converged, where there are any)";
-      case 2: return "the block asks for another evaluation";
-      case 12: return "line search failed after the final tear iterations";
-      // The library's failures 4 to 11 come back as 14 to 21; the texts say
-      // what the block's message for each says.
-      case 14: return "an uphill search direction was predicted";
-      case 15: return "no feasible point to the quadratic subproblem: constraints inconsistent or steps too restricted";
-      case 16: return "an artificial bound was active at the subproblem's solution: constraints may be inconsistent";
-      case 17: return "workspace too small";
-      case 18: return "internal consistency error: the sizes do not agree";
-      case 19: return "the quadratic subproblem did not converge";
-      case 20: return "the quadratic subproblem cannot find a feasible point";
-      case 21: return "internal consistency error in the input to the quadratic subproblem";
-      case 22: return "iteration limit of the method reached";
-      case 26: return "the optimization library gave an answer the block cannot act on";
-      case 99: return "converged with constraints violated";
-      case 100: return "the block refused its input";
-    }
-    return nullptr;
-  }
-  if (m == OptMethod::kComplex) {
-    switch (ISTAT) {
-      case 1: return "the complex converged";
-      case 3: return "iteration limit of the method reached";
-      case 4: return "stopped on the host's request";
-      case 10: return "no feasible start, or sizes out of range";
-    }
-    return nullptr;
-  }
-  switch (ISTAT) {
-    case 1: return "the trust region closed at its final radius";
-    case 2: return "the method asks for another evaluation";
-    case 99: return "the penalty cycles are spent and a constraint is still violated";
-    case 100: return "the method refused its input";
-  }
-  return nullptr;
 }
 
 void check(const OptBlock& b) {
