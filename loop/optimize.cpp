@@ -6,13 +6,13 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <map>
 #include <mutex>
 #include <stdexcept>
 
 #include "cvb/cvb.h"
 #include "cvb/host.h"
+#include "cvb/words.hpp"
 #include "frame/slots.h"
 #include "loop/status_text.h"
 #include "optimize/bobyqa/optbqa_layout.h"
@@ -162,17 +162,6 @@ std::int64_t neq_of(const OptBlock& b) {
   return std::count_if(b.constraints.begin(), b.constraints.end(), [](const Constraint& c) { return c.equality; });
 }
 
-// A text padded to 16 characters, packed 4 characters a word.
-void pack16(const std::string& text, std::int64_t* words) {
-  std::string padded = text.substr(0, 16);
-  padded.resize(16, ' ');
-  for (int w = 0; w < 4; ++w) {
-    std::int64_t word = 0x2020202020202020LL;
-    std::memcpy(&word, padded.data() + 4 * w, 4);
-    words[w] = word;
-  }
-}
-
 // ------------------------------------------------------------------- SQP
 
 OptOutcome run_sqp(const OptBlock& b, Loop& loop) {
@@ -250,7 +239,7 @@ OptOutcome run_sqp(const OptBlock& b, Loop& loop) {
     const std::string name = r < NTEAR ? b.tears[r].stream + " " + b.tears[r].component
                              : r < N   ? b.decisions[r - NTEAR].name
                                        : b.constraints[r - N].name;
-    pack16(name, &IVDESC[r * LDESC]);
+    pack_words(name, &IVDESC[r * LDESC], 4);  // cut or blank-padded to 16 characters
   }
 
   double FOBJ = 0.0;
