@@ -21,6 +21,7 @@
 
 #include "cvb/host.h"
 #include "host/core/reset.h"
+#include "host/math/blas_threads.h"
 #include "host/math/sweeps.h"
 
 extern "C" {
@@ -647,6 +648,7 @@ class Solver {
     }
     const int n = static_cast<int>(n_);
     const char one = '1';
+    const cvbhost::blas::ThreadScope threads;
     std::vector<double>& work = ysaved.lwork;
     std::vector<int>& ipiv = ysaved.ipiv;
     std::vector<int>& iwork = ysaved.iwork;
