@@ -508,20 +508,56 @@ void in_child(const std::function<void()>& fn) {
 
 }  // namespace
 
-// Arguments: the parts to run (scaling, bobyqa; default both), then
+// ---------------------------------------------------------------- threads
+
+// The library's one call that BLAS threads can speed up: the inversion of a
+// fresh difference Jacobian (HMT_MB01CD, as CVB_BRYSPC calls it; the other
+// kernels' first calls factorize the same way). Wall time per call with 1,
+// 2 and 4 threads for the library's calls, in rounds that alternate the
+// counts; the median of each.
+void threads_rounds(I n, int rounds) {
+  const auto un = static_cast<std::size_t>(n);
+  std::vector<double> J(un * un), A(un * un), R(un * un);
+  std::vector<I> iscr(un);
+  for (std::size_t j = 0; j < un; ++j)
+    for (std::size_t i = 0; i < un; ++i) J[j * un + i] = (i == j ? 4.0 : 0.0) + 1.0 / double(1 + i + 2 * j);
+  const int counts[] = {1, 2, 4};
+  std::vector<double> t[3];
+  for (int r = 0; r < rounds; ++r) {
+    for (int c = 0; c < 3; ++c) {
+      const int k = (r % 2 == 0) ? c : 2 - c;
+      cvbhost_set_blas_threads(counts[k]);
+      A = J;
+      const auto t0 = Clock::now();
+      HMT_MB01CD(A.data(), &n, &n, iscr.data(), R.data());
+      t[k].push_back(std::chrono::duration<double, std::micro>(Clock::now() - t0).count());
+    }
+  }
+  cvbhost_set_blas_threads(0);
+  std::printf(
+      "{\"kind\": \"threads\", \"blas\": \"%s\", \"n\": %lld, \"t1_us\": %s, \"t2_us\": %s, \"t4_us\": %s, "
+      "\"rounds\": %d}\n",
+      blas_loaded().c_str(), static_cast<long long>(n), num(median(t[0])).c_str(), num(median(t[1])).c_str(),
+      num(median(t[2])).c_str(), rounds);
+  std::fflush(stdout);
+}
+
+// Arguments: the parts to run (scaling, bobyqa, threads; default all), then
 // optionally sizes for scaling (default 10 100 300 1000).
 int main(int argc, char** argv) {
-  bool scaling = false, bobyqa = false;
+  bool scaling = false, bobyqa = false, threads = false;
   std::vector<I> sizes;
   for (int k = 1; k < argc; ++k) {
     if (std::strcmp(argv[k], "scaling") == 0)
       scaling = true;
     else if (std::strcmp(argv[k], "bobyqa") == 0)
       bobyqa = true;
+    else if (std::strcmp(argv[k], "threads") == 0)
+      threads = true;
     else
       sizes.push_back(std::atoll(argv[k]));
   }
-  if (!scaling && !bobyqa) scaling = bobyqa = true;
+  if (!scaling && !bobyqa && !threads) scaling = bobyqa = threads = true;
   if (sizes.empty()) sizes = {10, 100, 300, 1000};
   if (scaling) {
     for (Kernel k : {Kernel::kTears, Kernel::kSpecs, Kernel::kBryspc, Kernel::kMltvar, Kernel::kYsolve}) {
@@ -530,6 +566,9 @@ int main(int argc, char** argv) {
   }
   if (bobyqa) {
     for (I n : {10, 40, 100}) in_child([&] { bobyqa_rounds(n, 7); });
+  }
+  if (threads) {
+    for (I n : {100, 300, 1000, 2000, 3000}) in_child([&] { threads_rounds(n, n >= 2000 ? 5 : 9); });
   }
   return 0;
 }
