@@ -12,6 +12,7 @@
 #include "cvb/host.h"
 #include "loop/drivers.h"
 #include "loop/evaluation.h"
+#include "loop/kernel_vectors.h"
 
 namespace cvb {
 
@@ -111,7 +112,12 @@ std::recursive_mutex& run_lock() {
 }
 
 Outcome converge(const Block& b, const Evaluate& evaluate, const Progress& progress) {
+  return loop::converge(b, evaluate, progress, nullptr);
+}
+
+Outcome loop::converge(const Block& b, const Evaluate& evaluate, const Progress& progress, KernelVectors* kernel) {
   const std::lock_guard<std::recursive_mutex> serialised(run_lock());
+  if (kernel != nullptr) *kernel = {};
   Outcome out;
   const std::size_t n = b.vars.size();
   out.x.resize(n);
@@ -138,8 +144,10 @@ Outcome converge(const Block& b, const Evaluate& evaluate, const Progress& progr
       out.next_x = out.x;
       out.x = out.history.back().x;
     }
-    out.rparam = driver->rparam();
-    out.iparam = driver->iparam();
+    if (kernel != nullptr) {
+      kernel->rparam = driver->rparam();
+      kernel->iparam = driver->iparam();
+    }
     out.iterations = driver->iterations();
     return out;
   };

@@ -240,6 +240,13 @@ void check(const OptBlock& b) {
 }
 
 OptOutcome optimize(const OptBlock& b, const OptEvaluate& evaluate, const OptProgress& progress) {
+  return loop::optimize(b, evaluate, progress, nullptr);
+}
+
+OptOutcome loop::optimize(const OptBlock& b,
+                          const OptEvaluate& evaluate,
+                          const OptProgress& progress,
+                          OptReportState* report) {
   const std::lock_guard<std::recursive_mutex> serialised(run_lock());
   check(b);
   if (!evaluate) refuse("no evaluation callback");
@@ -254,7 +261,8 @@ OptOutcome optimize(const OptBlock& b, const OptEvaluate& evaluate, const OptPro
     if (run.stop_requested() || !driver->goes_on(&reason) || run.out_of_passes()) break;
   }
   OptOutcome out = run.finish(driver->x(), driver->optimal(), driver->istat(), driver->igo(), reason);
-  driver->complete(out);
+  driver->complete(out, report);
+  if (report != nullptr) report->status = out.converged ? 1 : out.istat == 2 || out.istat == 0 ? 3 : out.istat;
   return out;
 }
 

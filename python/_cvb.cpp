@@ -22,6 +22,7 @@
 #include "cvb/converge.hpp"
 #include "cvb/optimize.hpp"
 #include "cvb/refhost.h"
+#include "loop/kernel_vectors.h"
 #include "runner/cases.h"
 #include "runner/cli.h"
 #include "runner/report.h"
@@ -365,8 +366,10 @@ py::dict run_case(const std::string& name,
     // The report in memory only; pass lines are the runner's terminal
     // output and stay out of a library call.
     cvbrun::RunReport rr(*c, b, {compact, history, false});
-    out = cvb::converge(b, [&](std::span<const double> X, std::span<double> F) { c->evaluate(X, F); });
-    rr.finish(out);
+    cvb::loop::KernelVectors kernel;
+    out = cvb::loop::converge(
+        b, [&](std::span<const double> X, std::span<double> F) { c->evaluate(X, F); }, {}, &kernel);
+    rr.finish(out, kernel);
     products = c->results(out.x);
     report = cvbhost_output(CVBHOST_REPORT);
   }

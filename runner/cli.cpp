@@ -283,10 +283,11 @@ int main(int argc, char** argv) {
                 counted(b.vars.size(), "variable").c_str(), cvb::to_string(b.method));
   }
   RunReport report(*c, b, {o.compact, o.history, !o.summary.empty(), o.quiet});
-  const cvb::Outcome out = cvb::converge(
+  cvb::loop::KernelVectors kernel;
+  const cvb::Outcome out = cvb::loop::converge(
       b, [&](std::span<const double> X, std::span<double> F) { c->evaluate(X, F); },
-      [&](const cvb::Pass& p) { report.progress(p); });
-  report.finish(out);
+      [&](const cvb::Pass& p) { report.progress(p); }, &kernel);
+  report.finish(out, kernel);
   const int unit_passes = c->inner_passes();
 
   const Variable& w = b.vars[static_cast<std::size_t>(out.worst)];

@@ -105,10 +105,6 @@ struct Outcome {
   // The method's own iterations where it counts them apart from the passes
   // (Newton: the Newton steps, one difference Jacobian each); -1 otherwise.
   std::int64_t iterations = -1;
-  // The kernel's parameter vectors at the end (empty for the tear methods
-  // the loop does itself, Wegstein and Newton): what its report prints.
-  std::vector<double> rparam;
-  std::vector<std::int64_t> iparam;
 };
 
 using Evaluate = std::function<void(std::span<const double> X, std::span<double> F)>;

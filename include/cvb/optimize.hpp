@@ -110,10 +110,6 @@ struct OptOutcome {
   std::string status;         // the status in one line (cvb::opt_status_text)
   std::string reason;         // why the loop stopped, in words
   std::vector<OptIteration> history;
-  // The kernel's vectors at the end, for its report writer.
-  std::vector<double> rparam, rwork;
-  std::vector<std::int64_t> iparam, iwork;
-  std::int64_t kiw = 0;
 };
 
 // Evaluates the model at x (tears first, then the decisions), fills f

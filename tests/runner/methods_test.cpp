@@ -11,6 +11,7 @@
 #include "cvb/converge.hpp"
 #include "equations/brynew_layout.h"
 #include "host_fixture.h"
+#include "loop/kernel_vectors.h"
 #include "runner/cases.h"
 #include "runner/cli.h"
 
@@ -148,20 +149,27 @@ TEST(ConvergeTest, BroydenLargestStepGoesToTheSpecVariablesSlots) {
   tears.method = cvb::Method::kBroyden;
   tears.max_step = 0.5;
   tears.vars = {{"S1", "A", 1.0, 1e-8, -10, 10, false}, {"S1", "B", 1.0, 1e-8, -10, 10, false}};
-  auto out = cvb::converge(tears, [](std::span<const double> x, std::span<double> f) {
-    f[0] = 0.5 * x[1] + 1.0 - x[0];
-    f[1] = 0.25 * x[0] - x[1];
-  });
+  cvb::loop::KernelVectors out;
+  cvb::loop::converge(
+      tears,
+      [](std::span<const double> x, std::span<double> f) {
+        f[0] = 0.5 * x[1] + 1.0 - x[0];
+        f[1] = 0.25 * x[0] - x[1];
+      },
+      {}, &out);
   ASSERT_GE(out.rparam.size(), static_cast<std::size_t>(bp::kQMIN));
   EXPECT_EQ(out.rparam[bp::kQMIN - 1], RMISS);
   EXPECT_EQ(out.rparam[bp::perturbation(1) - 1], RMISS);
 
   cvb::Block specs = tears;
   specs.vars = {{"DS1", "", 1.0, 1e-8, -10, 10, true}, {"DS2", "", 1.0, 1e-8, -10, 10, true}};
-  out = cvb::converge(specs, [](std::span<const double> x, std::span<double> f) {
-    f[0] = x[0] + 0.1 * x[1] - 2.0;
-    f[1] = x[1] - 0.1 * x[0] - 1.0;
-  });
+  cvb::loop::converge(
+      specs,
+      [](std::span<const double> x, std::span<double> f) {
+        f[0] = x[0] + 0.1 * x[1] - 2.0;
+        f[1] = x[1] - 0.1 * x[0] - 1.0;
+      },
+      {}, &out);
   const std::int64_t NSPEC = 2;
   ASSERT_GE(out.rparam.size(), static_cast<std::size_t>(bp::rparam_size(NSPEC)));
   for (std::int64_t k = 1; k <= NSPEC; ++k) {
