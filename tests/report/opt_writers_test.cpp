@@ -825,7 +825,7 @@ TEST_F(ReportTest, CompactStyleStoresTheSummaryRecordsOfTheFullStyle) {
     Lines stored[2];
     for (int full = 0; full <= 1; ++full) {
       cvbhost_reset();
-      cvbtest::OptWriterCall w = wr == CVB_CMPLXR    ? complex_call({"c", 500, 4})
+      cvbhost::OptWriterCall w = wr == CVB_CMPLXR    ? complex_call({"c", 500, 4})
                                  : wr == CVB_BOBYQAR ? bobyqa_call(200, 5, 1)
                                                      : sqp_call(3);
       w.ires[0] = 4;
@@ -847,7 +847,7 @@ TEST_F(ReportTest, CompactStyleStoresTheSummaryRecordsOfTheFullStyle) {
 // The compact second-pass heading: VARIED'/TEAR-VAR, its inner apostrophe
 // part of the text, and the columns after it where the heading puts them.
 TEST_F(ReportTest, CompactVariedHeadingKeepsItsApostrophe) {
-  cvbtest::OptWriterCall w = complex_call({"c", 500, 4});
+  cvbhost::OptWriterCall w = complex_call({"c", 500, 4});
   w.m = 4;  // M above NCON: the compact style prints rows
   w.ires[0] = 6;
   HDM_RPTGLB[0] = 0;
