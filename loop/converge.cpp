@@ -31,6 +31,17 @@ const char* to_string(Method m) {
   return "?";
 }
 
+const char* to_string(Stop s) {
+  switch (s) {
+    case Stop::kConverged: return "converged";
+    case Stop::kPassLimit: return "pass-limit";
+    case Stop::kMethodStopped: return "method-stopped";
+    case Stop::kCallbackStopped: return "callback-stopped";
+    case Stop::kBadArgument: return "bad-argument";
+  }
+  return "?";
+}
+
 bool method_from_string(const std::string& name, Method* m) {
   for (Method k : {Method::kDirect, Method::kWegstein, Method::kBroyden, Method::kNewton, Method::kSecant,
                    Method::kBracket, Method::kHalving, Method::kBroydenSpecs, Method::kMultivar}) {
@@ -124,20 +135,22 @@ Outcome loop::converge(const Block& b, const Evaluate& evaluate, const Progress&
   out.f.assign(n, 0.0);
   for (std::size_t i = 0; i < n; ++i) out.x[i] = b.vars[i].start;
   if (const std::string why = check(b); !why.empty()) {
-    out.reason = why;
+    out.message = why;
     out.igo = 0;
     return out;
   }
   std::unique_ptr<loop::Driver> driver = loop::make_driver(b);
   if (!driver) {
-    out.reason = std::string("method ") + to_string(b.method) + " is not available";
+    out.message = std::string("method ") + to_string(b.method) + " is not available";
     out.igo = 0;
     return out;
   }
 
   auto finish = [&](Stop stop, const char* why) {
     out.stop = stop;
-    out.reason = why;
+    out.message = why;
+    const char* text = status_text(b.method, out.istat);
+    out.istat_text = text != nullptr ? text : "";
     // A block that stops after the kernel's step holds the point it
     // proposed next in x; x and f must be of one evaluation.
     if (!out.converged && !out.history.empty()) {
@@ -148,7 +161,7 @@ Outcome loop::converge(const Block& b, const Evaluate& evaluate, const Progress&
       kernel->rparam = driver->rparam();
       kernel->iparam = driver->iparam();
     }
-    out.iterations = driver->iterations();
+    out.iterations = static_cast<int>(driver->iterations());
     return out;
   };
   // A method that hands back the point just evaluated, pass after pass
@@ -171,7 +184,7 @@ Outcome loop::converge(const Block& b, const Evaluate& evaluate, const Progress&
       // The refused evaluation has no values: x and f go back to the last
       // pass that has them (the refused point becomes next_x).
       if (!out.history.empty()) out.f = out.history.back().f;
-      return finish(Stop::kStopRequested, "the evaluation asked to stop");
+      return finish(Stop::kCallbackStopped, "the evaluation asked to stop");
     }
     Pass p;
     p.number = pass;
@@ -185,7 +198,7 @@ Outcome loop::converge(const Block& b, const Evaluate& evaluate, const Progress&
       try {
         progress(out.history.back());
       } catch (const StopRun&) {
-        return finish(Stop::kStopRequested, "the progress callback asked to stop");
+        return finish(Stop::kCallbackStopped, "the progress callback asked to stop");
       }
     }
     if (out.max_err_tol <= 1.0) {

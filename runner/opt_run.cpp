@@ -91,8 +91,8 @@ class OptReport {
                   case_.objective_name().c_str(), out.objective,
                   case_.objective_unit().empty() ? "" : (" " + case_.objective_unit()).c_str());
     report_line(line);
-    report_line(" STATUS: " + out.status);
-    if (!out.converged) report_line(" REASON: " + out.reason);
+    report_line(" STATUS: " + (out.istat_text.empty() ? "ISTAT " + std::to_string(out.istat) : out.istat_text));
+    if (!out.converged) report_line(" REASON: " + out.message);
     report_line("");
     if (built_) write_section(out, state);
     for (const InnerBlock& inner : case_.inner_blocks()) {
@@ -290,11 +290,13 @@ std::string to_json(const JsonOutcome& j) {
   s += "  \"case\": \"" + escaped(j.case_name) + "\",\n";
   s += "  \"method\": \"" + escaped(j.method) + "\",\n";
   s += std::string("  \"converged\": ") + (j.converged ? "true" : "false") + ",\n";
-  s += "  \"status\": " + std::to_string(j.status) + ",\n";
-  s += "  \"status_text\": \"" + escaped(j.status_text) + "\",\n";
-  s += "  \"reason\": \"" + escaped(j.reason) + "\",\n";
+  s += "  \"stop\": \"" + escaped(j.stop) + "\",\n";
+  s += "  \"message\": \"" + escaped(j.message) + "\",\n";
+  s += "  \"istat\": " + std::to_string(j.istat) + ",\n";
+  s +=
+      "  \"istat_text\": " + (j.istat_text.empty() ? std::string("null") : "\"" + escaped(j.istat_text) + "\"") + ",\n";
   s += "  \"passes\": " + std::to_string(j.passes) + ",\n";
-  if (j.iterations >= 0) s += "  \"iterations\": " + std::to_string(j.iterations) + ",\n";
+  s += "  \"iterations\": " + std::to_string(j.iterations) + ",\n";
   s += "  \"objective\": " + (j.has_objective ? number(j.objective) : std::string("null")) + ",\n";
   s += "  \"variables\": {";
   for (std::size_t k = 0; k < j.variables.size(); ++k) {
@@ -350,8 +352,8 @@ int run_optimization(OptCase& c, const OptRunOptions& o) {
                 c.passes(), c.objective_name().c_str(), out.objective, unit.c_str());
   } else {
     std::printf("block %s NOT CONVERGED after %d iterations, %d flowsheet passes (%s), %s %.8g%s, max err/tol %.4e\n",
-                b.id.c_str(), out.iterations, c.passes(), out.reason.c_str(), c.objective_name().c_str(), out.objective,
-                unit.c_str(), out.max_err_tol);
+                b.id.c_str(), out.iterations, c.passes(), out.message.c_str(), c.objective_name().c_str(),
+                out.objective, unit.c_str(), out.max_err_tol);
   }
   if (!o.report.quiet) {
     for (const auto& line : c.results(out.x)) std::printf("%s\n", line.c_str());
@@ -367,9 +369,10 @@ int run_optimization(OptCase& c, const OptRunOptions& o) {
     j.case_name = c.name();
     j.method = method;
     j.converged = out.converged;
-    j.status = out.istat;
-    j.status_text = out.status;
-    j.reason = out.reason;
+    j.stop = cvb::to_string(out.stop);
+    j.message = out.message;
+    j.istat = out.istat;
+    j.istat_text = out.istat_text;
     j.passes = c.passes();
     j.iterations = out.iterations;
     j.has_objective = true;

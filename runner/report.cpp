@@ -313,7 +313,7 @@ void equation_block_lines(const Block& b, const cvb::Outcome& out) {
                 out.converged ? "CONVERGED" : "NOT CONVERGED", out.passes, out.max_err_tol);
   report_line(line);
   if (!out.converged) {
-    report_line(" REASON: " + out.reason);
+    report_line(" REASON: " + out.message);
     // The writer's VALUE is X + ERR: say which pass the table shows, so
     // that nobody reads it as the point the method would try next.
     std::snprintf(line, sizeof line,

@@ -43,7 +43,7 @@ TEST_P(CaseMethodTest, ConvergesToTheKnownSolution) {
   cvb::Block b = c->block();
   b.method = GetParam().method;
   const cvb::Outcome out = cvb::converge(b, [&](std::span<const double> X, std::span<double> F) { c->evaluate(X, F); });
-  ASSERT_TRUE(out.converged) << out.reason << " after " << out.passes << " passes";
+  ASSERT_TRUE(out.converged) << out.message << " after " << out.passes << " passes";
   EXPECT_LE(out.max_err_tol, 1.0);
   const auto known = c->known_solution();
   for (std::size_t i = 0; i < known.size(); ++i) {
@@ -113,7 +113,7 @@ TEST(ConvergeTest, BadBlocksAreRefusedWithAReason) {
     const auto out = cvb::converge(c.block, [&](std::span<const double>, std::span<double>) { ++evaluations; });
     EXPECT_FALSE(out.converged) << c.what;
     EXPECT_EQ(evaluations, 0) << c.what;
-    EXPECT_FALSE(out.reason.empty()) << c.what;
+    EXPECT_FALSE(out.message.empty()) << c.what;
   }
 }
 
@@ -132,8 +132,8 @@ TEST(ConvergeTest, EveryMethodEndsOnASpecWithoutARoot) {
     b.vars = {{"DS1", "", 1.0, 1e-6, -3.0, 3.0, true}};
     const auto out = cvb::converge(b, [](std::span<const double> x, std::span<double> f) { f[0] = x[0] * x[0] + 2.0; });
     EXPECT_FALSE(out.converged) << cvb::to_string(m);
-    EXPECT_LT(out.passes, 300) << cvb::to_string(m) << ": " << out.reason;
-    EXPECT_NE(out.reason, "pass limit reached") << cvb::to_string(m);
+    EXPECT_LT(out.passes, 300) << cvb::to_string(m) << ": " << out.message;
+    EXPECT_NE(out.message, "pass limit reached") << cvb::to_string(m);
   }
 }
 
