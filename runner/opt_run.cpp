@@ -15,7 +15,7 @@
 #include "host/flowsheet/flowsheet.h"
 #include "host/flowsheet/opt_writer_call.h"
 #include "loop/kernel_vectors.h"
-#include "optimize/sqp/work_areas.h"
+#include "optimize/sqp/optiph_layout.h"
 
 namespace cvbrun {
 
@@ -58,7 +58,7 @@ class OptReport {
     HDM_RPTGLB[11] = options_.summary ? 2 : 0;
     std::int64_t header[7];
     std::fill(std::begin(header), std::end(header), cvbhost::kBlankWord);
-    cvbhost::pack(block_.id, &header[5], 2);
+    cvbhost::pack_words(block_.id, &header[5], 2);
     const std::int64_t count = 0, mode = 0;
     HRP_RPTHDR(&count, &mode, nullptr, header);
     report_line(" CVBRUN RUN REPORT");

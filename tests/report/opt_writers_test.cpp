@@ -19,7 +19,7 @@
 #include "host/flowsheet/flowsheet.h"
 #include "host/flowsheet/opt_writer_call.h"
 #include "opt_loop.h"
-#include "optimize/bobyqa/workspace.h"
+#include "optimize/bobyqa/optbqa_layout.h"
 #include "report/common/report_host.h"
 #include "report/optimization/opt_writer.h"
 #include "report/optimization/sqp_history.h"
@@ -261,16 +261,16 @@ cvbhost::OptWriterCall sqp_call(std::int64_t K, bool long_names = false, bool te
   return w;
 }
 
-// --- SQP: a real run of the driver --------------------------------------
+// --- SQP: a real run of the kernel --------------------------------------
 
 // min (x1 - 1)^2 + (x2 - 2)^2 with x1 + x2 <= 2 by the SQP block (library
 // KALG), at most `passes` flowsheet passes; its history (P = 20) as the
-// driver left it.
+// kernel left it.
 cvbhost::OptWriterCall sqp_run(std::int64_t kalg, std::int64_t passes, std::int64_t P = 20) {
   cvbtest::SqpLoop b(cvbtest::quadratic(), kalg, P);
   b.IPARAM[0] = passes;
   const std::int64_t calls = b.run(500);
-  // The defined variable has a value at every pass the driver counted.
+  // The defined variable has a value at every pass the kernel counted.
   cvbhost::FlowsheetDesc d = opt_flowsheet("SQP", 1, false, false);
   d.convergence[0].defined_values.clear();
   for (int k = 1; k <= 40; ++k) d.convergence[0].defined_values.push_back({0.5 * k});
