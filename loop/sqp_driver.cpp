@@ -103,7 +103,7 @@ class SqpDriver final : public OptDriver {
       const std::string name = r < NTEAR ? b.tears[r].stream + " " + b.tears[r].component
                                : r < N   ? b.decisions[r - NTEAR].name
                                          : b.constraints[r - N].name;
-      pack_words(name, &IVDESC[r * LDESC], 4);  // 16 characters, blank-padded
+      pack_words(name, &IVDESC[r * LDESC], 4);  // cut or blank-padded to 16 characters
     }
   }
 
@@ -126,7 +126,7 @@ class SqpDriver final : public OptDriver {
   }
 
   bool goes_on(std::string* reason) override {
-    if (ISTAT != 2) {
+    if (ISTAT != CVB_OPTIPH_EVALUATE) {
       *reason = opt_why_stopped(b_.method, ISTAT, "block");
       return false;
     }
@@ -138,7 +138,7 @@ class SqpDriver final : public OptDriver {
     return true;
   }
 
-  bool optimal() const override { return ISTAT == 1; }
+  bool optimal() const override { return ISTAT == CVB_OPTIPH_CONVERGED; }
   std::int64_t istat() const override { return ISTAT; }
   std::int64_t igo() const override { return IGO; }
 
