@@ -13,6 +13,8 @@ cmake -S . -B "$BUILD_DIR" -DCMAKE_BUILD_TYPE=${BUILD_TYPE:-RelWithDebInfo} \
   -DCVB_WERROR="${CVB_WERROR:-OFF}" ${CMAKE_ARGS:-} >/dev/null
 cmake --build "$BUILD_DIR" -j "$JOBS"
 ctest --test-dir "$BUILD_DIR" -j "$JOBS" --output-on-failure --timeout 600
+# A skipped test says why here too (pytest's -rs lines), not only in the log.
+grep -h '^SKIPPED' "$BUILD_DIR/Testing/Temporary/LastTest.log" 2>/dev/null || true
 
 if [ "${SKIP_INSTALL_CHECK:-0}" != 1 ]; then
   # The examples, built as a user would against the installed prefix: with

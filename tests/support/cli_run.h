@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "runner/cli.h"
+#include "scratch.h"
 
 namespace cvbtest {
 
@@ -46,8 +47,6 @@ inline std::string slurp(const std::string& path) {
   s << in.rdbuf();
   return s.str();
 }
-
-inline std::string temp(const std::string& name) { return testing::TempDir() + "/" + name; }
 
 }  // namespace cvbtest
 
