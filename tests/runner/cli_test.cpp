@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "cli_run.h"
+#include "cvb/version.h"
 #include "runner/cli.h"
 
 namespace {
@@ -90,6 +91,53 @@ TEST(RunnerScreenTest, OutputsAreCheckedBeforeTheRunWithTheSystemsReason) {
     EXPECT_EQ(r.out, "") << "the run started";
     EXPECT_EQ(slurp(report), "") << "the report was written";
   }
+}
+
+// Every word is read: a value after '=' as after a blank, and a word
+// cvbrun does not take is refused, never passed over.
+TEST(RunnerScreenTest, CommandLineWordsAndTheirErrors) {
+  const RunResult attached = run({"--method=secant", "purity", "--quiet", "--report=" + scratch("eq.rpt")});
+  EXPECT_EQ(attached.rc, 0) << attached.err;
+  EXPECT_EQ(attached.out.rfind("block P-SPEC CONVERGED in 4 passes", 0), 0u) << attached.out;
+  EXPECT_NE(slurp(scratch("eq.rpt")).find("METHOD: SECANT"), std::string::npos);
+
+  const RunResult version = run({"--version"});
+  EXPECT_EQ(version.rc, 0);
+  EXPECT_EQ(version.out, std::string("cvbrun ") + CVB_VERSION + "\n");
+
+  struct Row {
+    std::vector<std::string> args;
+    std::string error;
+  } rows[] = {
+      {{"recycle", "extra"}, "unexpected word extra after case recycle"},
+      {{"--list", "recycle"}, "--list takes no case or option"},
+      {{"--version", "--quiet"}, "--version takes no case or option"},
+      {{"--list", "--version"}, "--list and --version go alone"},
+      {{"--quiet=yes"}, "--quiet takes no value"},
+      {{"--colour=no"}, "unknown option --colour"},
+      {{"--method="}, "--method needs a value"},
+      {{"--diag=x"}, "--diag needs a level from 0 to 10"},
+  };
+  for (const Row& row : rows) {
+    const RunResult r = run(row.args);
+    EXPECT_EQ(r.rc, 2) << row.error;
+    EXPECT_EQ(r.err, "cvbrun: " + row.error + " (try --help)\n");
+    EXPECT_EQ(r.out, "");
+  }
+}
+
+// --list gives each case's methods, its default first.
+TEST(RunnerScreenTest, ListShowsEachCasesMethods) {
+  const RunResult r = run({"--list"});
+  EXPECT_EQ(r.rc, 0);
+  for (const char* line : {"\n                     methods: broyden (default), direct, wegstein, newton\n",
+                           "\n                     methods: secant (default), bracket, halving, broyden-specs, "
+                           "multivar, broyden\n",
+                           "\n                     methods: sqp (default), sqp-dgopt, slp, sqp-feasible, bobyqa, "
+                           "complex\n"}) {
+    EXPECT_NE(r.out.find(line), std::string::npos) << line << "\n" << r.out;
+  }
+  EXPECT_EQ(count(r.out, "(default)"), 10) << r.out;
 }
 
 }  // namespace
