@@ -42,7 +42,17 @@ if [ "${SKIP_INSTALL_CHECK:-0}" != 1 ]; then
   cmake -S examples/cmake -B "$ex/cmake" -DCMAKE_PREFIX_PATH="$stage" >/dev/null
   cmake --build "$ex/cmake" >/dev/null
   for p in secant_c secant_f recycle_cpp optimize_cpp loop_c optimize_c loop_f optimize_f; do "$ex/cmake/$p" >/dev/null || { echo "example $p (CMake) failed"; exit 1; }; done
-  echo "installed prefix: the examples build and run with find_package"
+  # The same from a C-only and a Fortran-only project: the targets bring
+  # the run times their libraries need, in any order of naming them.
+  for lang in c fortran; do
+    cmake -S "examples/cmake-$lang" -B "$ex/cmake-$lang" -DCMAKE_PREFIX_PATH="$stage" >/dev/null
+    cmake --build "$ex/cmake-$lang" >/dev/null
+  done
+  for p in cmake-c/secant_c cmake-c/loop_c cmake-c/optimize_c cmake-fortran/secant_f cmake-fortran/loop_f \
+    cmake-fortran/optimize_f; do
+    "$ex/$p" >/dev/null || { echo "example $p failed"; exit 1; }
+  done
+  echo "installed prefix: the examples build and run with find_package (also from C-only and Fortran-only projects)"
   if [ -f "$BUILD_DIR/python/cvb/__init__.py" ]; then
     # The package from the prefix's site-packages, with the interpreter it
     # was built for, away from the build tree.
