@@ -63,5 +63,23 @@ if [ "${SKIP_INSTALL_CHECK:-0}" != 1 ]; then
     (cd "$ex" && PYTHONPATH="$site" "$py" -c 'import cvb, sys; sys.exit(0 if cvb.run("recycle").success else 1)')
     (cd "$ex" && PYTHONPATH="$site" "$py" "$OLDPWD/examples/python/cavett_history.py" "$ex" >/dev/null)
     echo "installed prefix: the Python package imports and its example runs"
+    # pip, as Python users install, without network: into a venv that sees
+    # Debian's NumPy, and into a user site (Debian marks its own Python as
+    # managed by apt; --break-system-packages lets pip write the user's
+    # site, never the system's). The CMake build under build-python/ is
+    # shared by both.
+    version=$(sed -n 's/^project(cvb VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
+    check='import cvb, os, sys; ok = cvb.__version__ == sys.argv[1] and cvb.run("recycle").success
+ok = ok and os.path.exists(os.path.join(os.path.dirname(cvb.__file__), "py.typed"))
+sys.exit(0 if ok and cvb.__file__.startswith(sys.argv[2]) else 1)'
+    pip=(-m pip install -q --root-user-action=ignore --no-build-isolation --no-index)
+    export CMAKE_BUILD_PARALLEL_LEVEL="$JOBS"
+    "$py" -m venv --system-site-packages "$ex/venv"
+    "$ex/venv/bin/python" "${pip[@]}" .
+    (cd "$ex" && "$ex/venv/bin/python" -c "$check" "$version" "$ex/venv/") || { echo "pip: the venv's cvb does not work"; exit 1; }
+    PYTHONUSERBASE="$ex/user" "$py" "${pip[@]}" --user --break-system-packages .
+    (cd "$ex" && PYTHONUSERBASE="$ex/user" "$py" -c "$check" "$version" "$ex/user/") ||
+      { echo "pip: the user site's cvb does not work"; exit 1; }
+    echo "pip install --no-build-isolation .: cvb $version in a venv and in a user site"
   fi
 fi
