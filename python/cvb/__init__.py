@@ -27,6 +27,9 @@ import numpy as np
 
 from . import _cvb
 
+# The one version of cvb (the project() line of CMakeLists.txt), as built.
+__version__ = _cvb.__version__
+
 __all__ = ["converge", "optimize", "run", "status_text", "opt_status_text", "methods", "opt_methods", "cases",
            "Result", "CONVERGED", "PASS_LIMIT", "METHOD_STOPPED", "CALLBACK_STOPPED", "NO_BOUND"]
 
