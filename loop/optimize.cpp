@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <map>
 #include <mutex>
 #include <stdexcept>
@@ -48,14 +49,24 @@ class Loop {
 
   bool out_of_passes() const { return passes_ >= b_.max_passes; }
 
-  // Evaluates at x; the objective in the kernels' sense.
+  // Evaluates at x; the objective in the kernels' sense. The point just
+  // evaluated, asked for again bit for bit (the SQP block's base point
+  // before its differences, the final point), is served from memory:
+  // passes count real evaluations only.
   double eval(std::span<const double> x, std::span<double> f) {
+    if (evaluated_ && x.size() == last_.x.size() && f.size() == last_.f.size() &&
+        std::memcmp(x.data(), last_.x.data(), x.size_bytes()) == 0) {
+      std::copy(last_.f.begin(), last_.f.end(), f.begin());
+      return last_.fobj;
+    }
+    evaluated_ = false;
     ++passes_;
     std::fill(f.begin(), f.end(), 0.0);
     const double obj = evaluate_(x, f);
     last_.x.assign(x.begin(), x.end());
     last_.f.assign(f.begin(), f.end());
     last_.fobj = b_.maximize ? -obj : obj;
+    evaluated_ = true;
     return last_.fobj;
   }
 
@@ -116,7 +127,7 @@ class Loop {
                     const std::string& reason) {
     OptOutcome out;
     Point at = last_;
-    if (!stop_requested_ && !std::equal(x.begin(), x.end(), last_.x.begin(), last_.x.end()) && !out_of_passes() &&
+    if (!stop_requested_ && !out_of_passes() &&
         std::all_of(x.begin(), x.end(), [](double v) { return std::isfinite(v); })) {
       std::vector<double> f(ntear_ + ncon_);
       double fobj = 0.0;
@@ -152,6 +163,7 @@ class Loop {
   std::size_t ntear_, ncon_;
   int passes_ = 0;
   Point last_;
+  bool evaluated_ = false;  // last_ holds a completed evaluation
   std::vector<OptIteration> history_;
   bool stop_requested_ = false;
   std::string stop_reason_;
@@ -176,6 +188,8 @@ void pack16(const std::string& text, std::int64_t* words) {
 
 OptOutcome run_sqp(const OptBlock& b, Loop& loop) {
   namespace sqp = cvb::sqp;
+  // The block's ISTAT of a failed line search and of an uphill direction.
+  constexpr std::int64_t kSearchFailed = 12, kUphill = 14;
   const std::int64_t KALG = kalg_of(b.method);
   const std::int64_t NTEAR = static_cast<std::int64_t>(b.tears.size());
   std::int64_t NDEC = static_cast<std::int64_t>(b.decisions.size());
@@ -223,7 +237,10 @@ OptOutcome run_sqp(const OptBlock& b, Loop& loop) {
   ip(sqp::kIpFinalTears) = 50;
   ip(sqp::kIpSearchTears) = NTEAR > 0 ? 30 : 0;
   ip(sqp::kIpMaxSearch) = 10;
-  ip(sqp::kIpStepMethod) = 1;
+  // Difference steps relative to each decision's value (method 2), not
+  // to its bound range: the derivatives' accuracy must not depend on the
+  // box.
+  ip(sqp::kIpStepMethod) = 2;
   ip(sqp::kIpStepSign) = 2;
   ip(sqp::kIpKalg) = KALG;
   // The successive-LP step counts its own iterations against slot 13 (and
@@ -240,8 +257,14 @@ OptOutcome run_sqp(const OptBlock& b, Loop& loop) {
   rp(sqp::kRpPertClass40) = 1.0E-5;
   rp(sqp::kRpPertOther) = 1.0E-5;
   rp(sqp::kRpPertClass13) = 1.0E-5;
+  // A value near 0 steps from 1e-3 of its scale (the larger bound
+  // magnitude) instead.
   rp(sqp::kRpStepFloor) = 1.0E-3;
-  for (std::int64_t j = 1; j <= NDEC; ++j) rp(h.STEP + j - 1) = 1.0E-6;
+  // The forward difference that balances truncation against the error of
+  // the values: the square root of that error, relative to the value
+  // (1.5e-8 for a smooth model, rounding only).
+  const double step = std::sqrt(std::max(b.noise, std::numeric_limits<double>::epsilon()));
+  for (std::int64_t j = 1; j <= NDEC; ++j) rp(h.STEP + j - 1) = step;
   std::vector<std::int64_t> INFO(20, 0);
   INFO[0] = b.diag_level;
   std::vector<std::int64_t> IVDESC(LDESC * (N + NCON), 0);
@@ -306,6 +329,22 @@ OptOutcome run_sqp(const OptBlock& b, Loop& loop) {
   }
   const bool done = ISTAT == 1;
   OptOutcome out = loop.finish(X, done, ISTAT, IGO, reason);
+  if (KALG <= 2 && !loop.stop_requested() &&
+      (ISTAT == kSearchFailed || ISTAT == kUphill)) {
+    // The step found no descent, or its line search no better point, at
+    // a base whose constraints meet their tolerances and whose objective
+    // is optimal there within its tolerance: the block's test, which
+    // also asks the constraint errors times their multipliers to be
+    // within the objective's, was not met. Not the block's optimum, not
+    // a failure either: the reason says which.
+    const double FOBJS = RWORK[l.LFOBJ - 1];
+    const double acc = std::max(std::abs(FOBJS * b.objective_tol), b.objective_tol);
+    const double gain = RWORK[l.LRES + sqp::kResKtObjective - 1];
+    if (out.max_err_tol <= 1.0 && gain <= acc) {
+      out.reason += "; the point is optimal within the tolerances (every constraint within its tolerance, the objective "
+                    "within objective_tol) though not by the block's own test";
+    }
+  }
   if (NCON > 0) {
     const sqp::HistoryViews hv = sqp::history_views(slots_of(RPARAM), NDEC, P, NCON);
     for (std::int64_t c = 1; c <= NCON; ++c) out.multipliers.push_back(hv.PRICE(c));
@@ -558,6 +597,7 @@ void check(const OptBlock& b) {
   if (!(b.spread > 0.0 && b.spread <= 1.0)) refuse("spread outside (0, 1]");
   if (!(b.penalty > 0.0) || !std::isfinite(b.penalty)) refuse("penalty not above 0");
   if (b.initial_tear_passes < 0 || b.initial_tear_passes > 49) refuse("initial_tear_passes outside 0..49");
+  if (!(b.noise >= 0.0 && b.noise < 1.0)) refuse("noise outside 0 to below 1");
 }
 
 OptOutcome optimize(const OptBlock& b, const OptEvaluate& evaluate, const OptProgress& progress) {

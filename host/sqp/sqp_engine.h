@@ -39,6 +39,7 @@ enum ResultSlot : int {
   kResMeritTrial = 15,    // merit at the point last evaluated
   kResMeritBase = 16,     // merit at the base point
   kResErrorPslp = 17,     // largest constraint error at the base point: PSLP1,
+  kResKtObjective = 18,   // |G'd + sum LAM(i) C(i)|: the Kuhn-Tucker error less what the constraint errors make
   kResErrorVf02 = 19,     //   HSQ_VF02AA,
   kResErrorDgopt = 22,    //   HSQ_DGOPT1
   kResQualityVf02 = 20,   // line-search quality: HSQ_VF02AA,

@@ -226,7 +226,12 @@ typedef struct cvb_opt_options {
   double *history_obj;    /* history_size: the objective of iteration k */
   double *history_err;    /* history_size: its largest violation over tolerance */
   int64_t *history_passes; /* history_size: the passes when iteration k was reached */
-  int64_t reserved[8];
+  /* SQP: the relative error of your model's values, 0 to below 1; the
+   * difference steps are its square root times each decision's value.
+   * Default 0: a smooth model (steps of 1.5e-8); a flowsheet converged
+   * inside to a relative 1e-6 wants 1e-6. */
+  double noise;
+  int64_t reserved[7];
 } cvb_opt_options;
 
 /* What an optimization gives back (x itself is updated in place). */

@@ -158,6 +158,7 @@ inline constexpr Int kResHistory = 10;       // history H3
 inline constexpr Int kResSearchStep = 11;    // line-search step of a step report
 inline constexpr Int kResStep = 12;          // step size
 inline constexpr Int kResSearchFn = 15;      // line-search function
+inline constexpr Int kResKtObjective = 18;   // KALG 1, 2: the Kuhn-Tucker error less the constraint errors' part
 // Constraint error ratio and line-search quality by KALG (PSLP1: ratio only).
 constexpr Int result_error_ratio(Int KALG) { return KALG == 1 ? 19 : KALG == 2 ? 22 : 17; }
 constexpr Int result_quality(Int KALG) { return KALG == 1 ? 20 : 23; }
