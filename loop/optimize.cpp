@@ -235,7 +235,12 @@ OptOutcome run_sqp(const OptBlock& b, Loop& loop) {
   ip(sqp::kIpOptionCode) = std::clamp(b.initial_tear_passes, 0, 49);
   ip(sqp::kIpHistory) = P;
   ip(sqp::kIpFinalTears) = 50;
-  ip(sqp::kIpSearchTears) = NTEAR > 0 ? 30 : 0;
+  // Tear iterations per line-search point: they converge the tears
+  // further but move the point the line search judges; 5 (and 10 initial
+  // substitutions) converged Williams-Otto from ten perturbed starts in the
+  // fewest passes, where 30 lost two of them. Successive LP keeps 30:
+  // with 5 it needed more than 500 iterations there.
+  ip(sqp::kIpSearchTears) = NTEAR == 0 ? 0 : KALG == 3 ? 30 : 5;
   ip(sqp::kIpMaxSearch) = 10;
   // Difference steps relative to each decision's value (method 2), not
   // to its bound range: the derivatives' accuracy must not depend on the

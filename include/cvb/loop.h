@@ -209,7 +209,7 @@ typedef struct cvb_opt_options {
    * objective spread; BOBYQA: the final trust radius on variables scaled
    * to -1..+1; above 0; default 1.0E-7 */
   double objective_tol;
-  int64_t initial_tear_passes; /* SQP: direct-substitution passes of the tears first, 0 to 49; default 0 */
+  int64_t initial_tear_passes; /* SQP: direct-substitution passes of the tears first, 0 to 49; default 10 */
   int64_t diag_level;     /* the block's diagnostic level 0 to 10 (messages, traces); default 0 */
   int64_t sqp_history;    /* SQP: iterations the method keeps, 1 to 100000; default 200 */
   double penalty;         /* BOBYQA: the first weight of the constraints' squared penalty, above 0; default 1 */
