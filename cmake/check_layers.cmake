@@ -38,7 +38,7 @@ set(rules
   "exports=(${libcvb_folders})/[^/]+|${cvb_public}"
   "include/cvb="
   "host=host/[^/]+/[^/]+|cvb/[^/]+"
-  "loop=cvb/[^/]+|frame/(slots|types|info)\\.h|${layouts}"
+  "loop=cvb/[^/]+|frame/(slots|types|info|values)\\.h|${layouts}"
   "runner=loop/[^/]+|host/[^/]+/[^/]+|cvb/[^/]+|frame/(slots|types|info)\\.h|${layouts}"
   # The Python bindings see what a user of libcvbloop and of the runner's
   # cases sees: the public headers and the runner's own.

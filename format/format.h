@@ -17,7 +17,8 @@
 //
 // Rules the notation leaves open, as decided here:
 // - A literal ends at the first apostrophe followed (after blanks) by ',',
-//   '/', ')' or '$'; every other apostrophe is text ('WE'RE' prints WE'RE;
+//   ')' or '$', or by '/' and then an item; every other apostrophe is text
+//   ('WE'RE' prints WE'RE, 'VARIED'/TEAR-VAR' prints VARIED'/TEAR-VAR;
 //   apostrophes are never doubled).
 // - Rounding is to nearest, exact ties away from zero; digits are correctly
 //   rounded from the binary value (0.1 in F20.18 shows its binary error).

@@ -76,9 +76,39 @@ class Parser {
     return p_.items.back();
   }
 
+  // Whether an item can begin at column k: what may follow the slashes
+  // after a closing apostrophe.
+  bool item_begins(std::size_t k) const {
+    while (k < s_.size() && (s_[k] == ' ' || s_[k] == '/')) ++k;
+    if (k >= s_.size()) return false;
+    const auto at = [&](std::size_t j) {
+      return j < s_.size() ? static_cast<char>(std::toupper(static_cast<unsigned char>(s_[j]))) : '\0';
+    };
+    const auto digit = [&](std::size_t j) { return std::isdigit(static_cast<unsigned char>(at(j))) != 0; };
+    const char c = at(k), n = at(k + 1);
+    switch (c) {
+      case '\'':
+      case '$':
+      case ')':
+      case '(':
+      case '+':
+      case '-': return true;
+      case 'A':
+      case 'X': return digit(k + 1) || n == ',' || n == ')' || n == '/' || n == '$' || n == ' ';
+      case 'I':
+      case 'F':
+      case 'D':
+      case 'E':
+      case 'G': return digit(k + 1);
+      case 'T': return digit(k + 1) || ((n == 'L' || n == 'R') && digit(k + 2));
+      default: return digit(k);
+    }
+  }
+
   // A literal ends at the first apostrophe that is followed (after blanks)
-  // by ',', '/', ')' or '$'; any other apostrophe belongs to the text, so
-  // 'WE THINK WE'RE FINISHED' keeps its apostrophe and is not doubled.
+  // by ',', ')' or '$', or by '/' and an item; any other apostrophe belongs
+  // to the text, so 'WE THINK WE'RE FINISHED' keeps its apostrophe and
+  // 'VARIED'/TEAR-VAR' is the 16 characters between its outer apostrophes.
   bool literal() {
     const std::size_t open = at_++;
     for (std::size_t j = at_; j < s_.size(); ++j) {
@@ -86,7 +116,7 @@ class Parser {
       std::size_t k = j + 1;
       while (k < s_.size() && s_[k] == ' ') ++k;
       const char next = k < s_.size() ? s_[k] : '\0';
-      if (next == ',' || next == '/' || next == ')' || next == '$') {
+      if (next == ',' || next == ')' || next == '$' || (next == '/' && item_begins(k))) {
         Item& it = add(Op::kLiteral);
         it.pos = static_cast<int>(at_);
         it.len = static_cast<int>(j - at_);

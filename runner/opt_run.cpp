@@ -286,8 +286,8 @@ class OptReport {
       w.newx[i] = w.x[i];
       if (i < nt) {
         const cvb::Variable& v = block_.tears[i];
-        w.xmin[i] = v.min > -1.0E35 ? u.to_internal(v.min) : -RMISS;
-        w.xmax[i] = v.max < 1.0E35 ? u.to_internal(v.max) : RMISS;
+        w.xmin[i] = v.min > -cvb::kNoBound ? u.to_internal(v.min) : -RMISS;
+        w.xmax[i] = v.max < cvb::kNoBound ? u.to_internal(v.max) : RMISS;
       } else {
         w.xmin[i] = u.to_internal(block_.decisions[i - nt].min);
         w.xmax[i] = u.to_internal(block_.decisions[i - nt].max);

@@ -363,8 +363,8 @@ void write_equation_section(const Block& b, const cvb::Outcome& out, const Units
     const double next = i < out.next_x.size() ? out.next_x[i] : (v.spec ? x : x + f);
     r.newx.push_back(u.to_internal(next));
     r.tol.push_back(ef * cvb::absolute_tolerance(v, x));
-    r.xmin.push_back(v.min > -1.0E35 ? u.to_internal(v.min) : -RMISS);
-    r.xmax.push_back(v.max < 1.0E35 ? u.to_internal(v.max) : RMISS);
+    r.xmin.push_back(v.min > -cvb::kNoBound ? u.to_internal(v.min) : -RMISS);
+    r.xmax.push_back(v.max < cvb::kNoBound ? u.to_internal(v.max) : RMISS);
     // "*" marks what is not within its tolerance: the compact style at
     // level 5 prints only those rows.
     const double tol = cvb::absolute_tolerance(v, x);

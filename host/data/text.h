@@ -47,6 +47,13 @@ inline std::string fit(std::string_view s, std::size_t n) {
   return r;
 }
 
+// `s` blank-padded to n characters; a longer one shown as "~" and its
+// last n - 1 characters, so that names sharing their beginning stay apart.
+inline std::string fit_tail(std::string_view s, std::size_t n) {
+  if (s.size() <= n || n == 0) return fit(s, n);
+  return "~" + std::string(s.substr(s.size() - (n - 1)));
+}
+
 inline std::string rtrim(std::string_view s) {
   std::size_t n = s.size();
   while (n > 0 && s[n - 1] == ' ') --n;

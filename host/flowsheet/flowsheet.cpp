@@ -313,7 +313,7 @@ void place_specs(Model& m, const FlowsheetDesc& d) {
   std::int64_t r = 0;
   for (const auto& s : d.specs) {
     const std::int64_t a = m.tables.spec + (r++) * HVA_SPEC_WIDTH;
-    pack(fit(s.id, 12), &pool(a).i, 3);
+    pack(fit_tail(s.id, 12), &pool(a).i, 3);
     pool(a + 15).i = m.specs.at(s.id);  // word 16
   }
 }
@@ -564,7 +564,7 @@ void write_names(Model& m, const ConvergenceDesc& c, BuiltBlock& b, const BlockV
   for (std::int64_t k = 0; k < name_rows * 4; ++k) pool(b.names + k).i = kBlankWord;
   for (std::int64_t k = 1; k <= v.NCON; ++k) {
     const std::int64_t row = v.N - b.n_tear + k;
-    pack(fit(c.specs[static_cast<std::size_t>(k - 1)], 12), &pool(b.names + (row - 1) * 4).i, 3);
+    pack(fit_tail(c.specs[static_cast<std::size_t>(k - 1)], 12), &pool(b.names + (row - 1) * 4).i, 3);
   }
 }
 

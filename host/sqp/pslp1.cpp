@@ -245,6 +245,7 @@ class Call {
   }
   void finish(std::int64_t mode, bool back);
   void take_base();
+  void point_errors();
   bool step_box(std::vector<double>& lo, std::vector<double>& hi);
   LpResult solve_with_weight(const std::vector<double>& lo, const std::vector<double>& hi);
   double kt_error(const LpResult& lp);
@@ -292,6 +293,13 @@ void Call::take_base() {
   for (std::int64_t j = 0; j < a_.n; ++j) s_.xk()[j] = a_.X[j];
   sc_[kF] = *a_.F;
   for (std::int64_t i = 0; i < a_.m; ++i) s_.ck()[i] = a_.C[i];
+  point_errors();
+  seti(kTrials, 0);
+}
+
+// The largest error at the point in C and its function: the error ratio
+// the results report describes the point an iteration ends at.
+void Call::point_errors() {
   double worst = 0.0;
   std::int64_t iw = 0;
   for (std::int64_t i = 0; i < a_.m; ++i) {
@@ -303,7 +311,6 @@ void Call::take_base() {
   }
   sc_[kErr] = worst;
   seti(kWorst, iw);
-  seti(kTrials, 0);
 }
 
 // The step bounds within the radii. False (and the call finished) when
@@ -501,6 +508,7 @@ void Call::trial_back() {
       s_.dprev()[j] = dj;
     }
     sc_[kStep] = dmax;
+    point_errors();
     seti(kDone, geti(kDone) + 1);
     seti(kPhase, kDerivativesAwaited);
     *a_.MODE = sq::kModeBase;

@@ -135,11 +135,14 @@ struct Engine {
     }
   }
 
-  void base_errors() {
+  void base_errors() { point_errors(ck()); }
+  // The largest error and its function at the values c: the error ratio
+  // the results report describes the point the iteration ends at.
+  void point_errors(const double* c) {
     double worst = 0.0;
     std::int64_t iw = 0;
     for (std::int64_t i = 0; i < m; ++i) {
-      const double v = viol(ck()[i], i < meq);
+      const double v = viol(c[i], i < meq);
       if (v > worst) {
         worst = v;
         iw = i + 1;
@@ -382,6 +385,7 @@ struct Engine {
         *a.mode = kModeTrial;
         return;
       }
+      point_errors(a.c);
       seti(kIter, geti(kIter) + 1);
       if (settled()) return converge_here();
       seti(kPhase, kPhaseDerivatives);
@@ -473,6 +477,7 @@ struct Engine {
       bool ok = finite_values(*a.f, a.c);
       for (std::int64_t j = 0; j < n; ++j) ok = ok && std::isfinite(a.x[j]);
       if (!ok) return finish(kModeBadInput, true);
+      point_errors(a.c);
       seti(kIter, geti(kIter) + 1);
       if (settled()) return converge_here();
       seti(kPhase, kPhaseDerivatives);

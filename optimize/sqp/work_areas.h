@@ -152,6 +152,15 @@ constexpr Int library_reserve(Int KALG, Int N, Int M) {
   return 0;
 }
 
+// The library's workspace from LLIB on, by KALG; and the RWORK length a
+// host allocates for it.
+constexpr Int library_length(Int KALG, Int N, Int M) {
+  return KALG == 1 ? 3 * N + 3 * M + 25 : KALG == 2 ? 10 * N + 7 * M + 26 : 5 * N + 8 * M + 25;
+}
+constexpr Int rwork_length(Int N, Int M, Int NTEAR, Int KALG) {
+  return rwork_layout(N, M, NTEAR).LLIB - 1 + library_length(KALG, N, M);
+}
+
 // Results slots of the library (RWORK(LRES + k)).
 inline constexpr Int kResBaseObjective = 0;  // objective at the base point
 inline constexpr Int kResHistory = 10;       // history H3
@@ -184,6 +193,10 @@ inline constexpr Int kIwNoiseCount = 19;   //   derivative evaluations that esti
 inline constexpr Int kIwCleared = 19;      // slots 1..19 are cleared on a pass's first call
 // The iteration count of the library: IWORK(6), IWORK(8) for KALG 2.
 constexpr Int iteration_slot(Int KALG) { return KALG == 2 ? 8 : 6; }
+
+// The least KIW: the integer maps right after the fixed slots and the
+// flags (no integer workspace of HSQ_VF02AA's own).
+constexpr Int least_kiw(Int N) { return 2 * N + 20; }
 
 // Areas of IWORK past the fixed slots.
 struct IworkLayout {

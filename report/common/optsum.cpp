@@ -75,9 +75,10 @@ std::vector<std::string_view> equation_texts(Int status, bool newton) {
     case S::kNotChanging: return {"MANIPULATED VARIABLE NOT CHANGING"};
     case S::kFunctionNotChanging: return {"DESIGN-SPEC FUNCTION NOT CHANGING"};
     case S::kNotMonotonic: return {"SOLUTION OUTSIDE BOUNDS OR FUNCTION NOT MONOTONIC"};
-    // The summary's table gives the minimum-step end 23, where the status
-    // box has it as 25 (kMinimumStep) and 23 as the inverted bounds.
-    case S::kBoundsInverted: return {"PREDICTED STEP LESS THAN MINIMUM STEP"};
+    // As the status box has them: 23 the inverted bounds, 25 the minimum
+    // step (storing the minimum step under 23 would contradict the report).
+    case S::kBoundsInverted: return {"UPPER BOUND IS BELOW LOWER BOUND"};
+    case S::kMinimumStep: return {"PREDICTED STEP LESS THAN MINIMUM STEP"};
     case S::kLineSearch: return {"EXCEEDED MAXIMUM LINE SEARCH ITERATIONS"};
     case S::kWarnings: return {"CONVERGED WITH WARNINGS"};
     default: break;

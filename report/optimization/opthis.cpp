@@ -74,10 +74,10 @@ constexpr Format kCompactTearHead{
     "(/'VAR#',2X,'TEAR STREAM VAR ',4X,'STREAM  ',1X,'SUBSTREA',1X,'COMPONEN',1X,'ATTRIBUT',1X,'ELEMENT ',1X,"
     "5X,'NEW X',5X,1X,6X,'G(X)',5X,1X,7X,'X',7X,1X,3X,'ERR/TOL'/'----',2X,'---------------',4X,"
     "5(1X,'--------'),4(1X,'---------------'))"};
-// The title of the second column reads as the dashes under it count:
-// "VARIED/TEAR-VAR", 15 characters.
+// The second column's title is the 16 characters VARIED'/TEAR-VAR (its
+// inner apostrophe is text), one more than the dashes under it.
 constexpr Format kCompactVariedHead{
-    "(/'VAR#',2X,'VARIED/TEAR-VAR',4X,'VARIABLE DESCRIPTION',25X,5X,'NEW X',5X,1X,6X,'G(X)',5X,1X,7X,'X',7X,"
+    "(/'VAR#',2X,'VARIED'/TEAR-VAR',4X,'VARIABLE DESCRIPTION',25X,5X,'NEW X',5X,1X,6X,'G(X)',5X,1X,7X,'X',7X,"
     "1X,3X,'ERR/TOL'/'----',2X,'---------------',5X,'------------------------------',14X,"
     "4(1X,'---------------'))"};
 constexpr Format kCompactTearRow{"(I4,2X,4A4,'(',I1,')',5(1X,2A4),4(1X,G15.8),1X,A4)"};
@@ -300,6 +300,7 @@ class Opthis {
   void method_summary(bool equal) const;
   std::vector<Row> collect_rows() const;
   void full_row(const Row& r,
+                bool print,
                 int pass,
                 Int nrows,
                 Int& position,
@@ -362,9 +363,14 @@ void Opthis::method_summary(bool equal) const {
 
 // 2. Method, status and counts, the summary, the box of a block not
 // converged. False when nothing else is to be written (bounds inverted).
+// The compact style prints none of it but stores the same status record,
+// so that the results summary does not depend on the report style.
 bool Opthis::method_block() {
-  if (!full_) return true;
   const bool equal = a_.total == a_.lastloop;
+  if (!full_) {
+    if (summary_) method_summary(equal);
+    return true;
+  }
   rpt::keep(method_lines(), a_.header);
   std::array<Int, 4> text{};
   pack_words(converged() ? "CONVERGED" : "NOT CONVERGED", text.data(), 4);
@@ -393,9 +399,10 @@ void Opthis::objective() const {
   if (full_ || level_ >= kLevelKeyRows) put(a_.unit, kObjective, List{}.add(a_.objective));
 }
 
-// 4. Constraints, with their summary rows.
+// 4. Constraints, with their summary rows; the compact style stores the
+// rows and prints nothing.
 void Opthis::constraints() const {
-  if (!full_) return;
+  if (!full_ && !summary_) return;
   Int position = kPosFirst;
   Int table_status = 0;
   const Int w7 = br_.w(HDM_CNV_NTEAR);
@@ -408,7 +415,7 @@ void Opthis::constraints() const {
     for (auto& w : name)
       if (w == 0) w = kBlank;
     const Real err = a_.ERR(NTEAR_ + k);
-    rpt::keep(1, a_.header);
+    if (full_) rpt::keep(1, a_.header);
     if (summary_) {
       // CVB_CONSUM position 14 is a word count (NIDENT), read only for kind
       // -4: these rows pass 0, not the second identity vector.
@@ -439,8 +446,9 @@ void Opthis::constraints() const {
                   .BLOCK = a_.block});
       position += 1;
     }
-    put(a_.unit, kConstraint, List{}.add(k).add(std::span<const Int>(name)).add(err).add(word));
+    if (full_) put(a_.unit, kConstraint, List{}.add(k).add(std::span<const Int>(name)).add(err).add(word));
   }
+  if (!full_) return;
   rpt::keep(1, a_.header);
   put(a_.unit, kFinalValues);
 }
@@ -490,9 +498,11 @@ std::vector<Row> Opthis::collect_rows() const {
   return rows;
 }
 
-// A row of the full style in report units, and its summary row.
+// A row of the full style in report units, and its summary row; without
+// `print` (the compact style) the summary row alone.
 // Its summary rows pass NIDENT 0, as the constraint rows do (see there).
 void Opthis::full_row(const Row& r,
+                      bool print,
                       int pass,
                       Int nrows,
                       Int& position,
@@ -500,7 +510,7 @@ void Opthis::full_row(const Row& r,
                       Int& vposition,
                       Int& vstatus,
                       rpt::Scratch& area) const {
-  rpt::keep(1, a_.header);
+  if (print) rpt::keep(1, a_.header);
   Words3 label = blank3();
   Real value = converted(r.uclass, r.kind == kKindVaried ? r.newx : r.gx, RMISS_, label);
   Real x = converted(r.uclass, r.x, RMISS_, label);
@@ -519,7 +529,7 @@ void Opthis::full_row(const Row& r,
     if (x != RMISS_) HSS_MOLMAS(&x, &r.code, &stream, comp, &dir, &r.iatt, &r.isub, &work);
   }
   const std::string desc = rpt::pad(r.desc.substr(0, std::min(r.desc.size(), kDescChars)), kDescChars);
-  if (is_tear(r.kind)) {
+  if (print && is_tear(r.kind)) {
     put(a_.unit, kTearRow,
         List{}
             .add(r.i)
@@ -534,7 +544,7 @@ void Opthis::full_row(const Row& r,
             .add(x)
             .add(r.errtol)
             .add(r.flag));
-  } else if (r.kind == kKindVaried) {
+  } else if (print && r.kind == kKindVaried) {
     put(a_.unit, kVariedRow,
         List{}
             .add(r.i)
@@ -543,7 +553,7 @@ void Opthis::full_row(const Row& r,
             .add(std::span<const Int>(label))
             .add(value)
             .add(x));
-  } else {
+  } else if (print) {
     put(a_.unit, kCalcRow,
         List{}
             .add(r.i)
@@ -688,7 +698,7 @@ void Opthis::variables() {
   c_.context = HHI_STKPEEK();
   const std::vector<Row> rows = collect_rows();
   rpt::Scratch area;
-  if (summary_ && full_) area.take(kSumWords);
+  if (summary_) area.take(kSumWords);
   const bool compact_rows = !full_ && a_.M > a_.NCON;
   const Int term = a_.termlevel;
   const bool echo = compact_rows && ((term != IMISS_ && term >= kTerminalEcho) ||
@@ -710,14 +720,17 @@ void Opthis::variables() {
           put(a_.unit, pass == 1 ? kTearHead : kVariedHead);
           position = kPosFirst;
         }
-        full_row(r, pass, nrows, position, table_status, vposition, vstatus, area);
-      } else if (compact_rows &&
-                 (level_ >= kLevelAllRows || (level_ == kLevelKeyRows && (r.kind == kKindVaried || flagged)))) {
-        if (!headed) {
-          headed = true;
-          put(a_.unit, pass == 1 ? kCompactTearHead : kCompactVariedHead);
+        full_row(r, true, pass, nrows, position, table_status, vposition, vstatus, area);
+      } else {
+        if (summary_) full_row(r, false, pass, nrows, position, table_status, vposition, vstatus, area);
+        if (compact_rows &&
+            (level_ >= kLevelAllRows || (level_ == kLevelKeyRows && (r.kind == kKindVaried || flagged)))) {
+          if (!headed) {
+            headed = true;
+            put(a_.unit, pass == 1 ? kCompactTearHead : kCompactVariedHead);
+          }
+          compact_row(r);
         }
-        compact_row(r);
       }
       if (echo && (r.kind == kKindVaried || flagged)) terminal_row(r, term_head);
     }

@@ -59,6 +59,10 @@ TEST(Render, ExamplesOfTheNotation) {
       {"(G12.5,';')", {-2.5}, " -2.5000    ;"},
       {"(1P,G13.6,';')", {1234567.0}, " 1.234567E+06;"},
       {"(///'WE THINK WE'RE FINISHED')", {}, "|||WE THINK WE'RE FINISHED"},
+      // An apostrophe before '/' is text unless an item follows the slash.
+      {"('VARIED'/TEAR-VAR',1X,'A'/'B'//I2/A1,'T'/T3,'X')",
+       {7, cvb::pack_word("Q")},
+       "VARIED'/TEAR-VAR A|B|| 7|QT|  X"},
       {"(/10X,'NUMBER OF FREE VARIABLES ',I4)", {7}, "|          NUMBER OF FREE VARIABLES    7"},
       {"(71('*'))", {}, std::string(71, '*')},
   });

@@ -26,16 +26,24 @@ struct Problem {
   int neq = 0, nineq = 0;
   double fstar = 0.0;
   std::function<double(V, F)> fun;
-  double tol = 1.0E-10;  // objective_tol
-  double within = 0.0;   // |f - f*| it must reach (absolute)
+  double tol = 1.0E-10;   // objective_tol
+  double within = 0.0;    // |f - f*| it must reach (absolute)
   bool converged = true;  // "optimum found"; else an end the reason calls optimal within the tolerances
 };
 
 double rosenbrock(V x, F) { return 100.0 * std::pow(x[1] - x[0] * x[0], 2) + std::pow(1.0 - x[0], 2); }
 
 Problem rosenbrock_in(double b) {
-  return {"Rosenbrock" + std::to_string(static_cast<int>(b)), {-1.2, 1.0}, {-b, -b}, {b, b}, 0, 0, 0.0, rosenbrock,
-          1.0E-10, 1.0E-9};
+  return {"Rosenbrock" + std::to_string(static_cast<int>(b)),
+          {-1.2, 1.0},
+          {-b, -b},
+          {b, b},
+          0,
+          0,
+          0.0,
+          rosenbrock,
+          1.0E-10,
+          1.0E-9};
 }
 
 double hs71(V x, F c) {
@@ -46,14 +54,27 @@ double hs71(V x, F c) {
 
 std::vector<Problem> problems() {
   std::vector<Problem> p{rosenbrock_in(2.5), rosenbrock_in(12.0), rosenbrock_in(100.0)};
-  p.push_back({"HS38Wood", {-3, -1, -3, -1}, {-10, -10, -10, -10}, {10, 10, 10, 10}, 0, 0, 0.0,
+  p.push_back({"HS38Wood",
+               {-3, -1, -3, -1},
+               {-10, -10, -10, -10},
+               {10, 10, 10, 10},
+               0,
+               0,
+               0.0,
                [](V x, F) {
                  return 100 * std::pow(x[1] - x[0] * x[0], 2) + std::pow(1 - x[0], 2) +
                         90 * std::pow(x[3] - x[2] * x[2], 2) + std::pow(1 - x[2], 2) +
                         10.1 * (std::pow(x[1] - 1, 2) + std::pow(x[3] - 1, 2)) + 19.8 * (x[1] - 1) * (x[3] - 1);
                },
-               1.0E-10, 1.0E-9});
-  p.push_back({"HS50", {35, -31, 11, 5, -5}, std::vector<double>(5, -100), std::vector<double>(5, 100), 3, 0, 0.0,
+               1.0E-10,
+               1.0E-9});
+  p.push_back({"HS50",
+               {35, -31, 11, 5, -5},
+               std::vector<double>(5, -100),
+               std::vector<double>(5, 100),
+               3,
+               0,
+               0.0,
                [](V x, F c) {
                  c[0] = x[0] + 2 * x[1] + 3 * x[2] - 6;
                  c[1] = x[1] + 2 * x[2] + 3 * x[3] - 6;
@@ -61,8 +82,14 @@ std::vector<Problem> problems() {
                  return std::pow(x[0] - x[1], 2) + std::pow(x[1] - x[2], 2) + std::pow(x[2] - x[3], 4) +
                         std::pow(x[3] - x[4], 4);
                },
-               1.0E-10, 1.0E-7});
-  p.push_back({"HS80", {-2, 2, 2, -1, -1}, {-2.3, -2.3, -3.2, -3.2, -3.2}, {2.3, 2.3, 3.2, 3.2, 3.2}, 3, 0,
+               1.0E-10,
+               1.0E-7});
+  p.push_back({"HS80",
+               {-2, 2, 2, -1, -1},
+               {-2.3, -2.3, -3.2, -3.2, -3.2},
+               {2.3, 2.3, 3.2, 3.2, 3.2},
+               3,
+               0,
                0.0539498477749,
                [](V x, F c) {
                  c[0] = x[0] * x[0] + x[1] * x[1] + x[2] * x[2] + x[3] * x[3] + x[4] * x[4] - 10;
@@ -70,24 +97,40 @@ std::vector<Problem> problems() {
                  c[2] = x[0] * x[0] * x[0] + x[1] * x[1] * x[1] + 1;
                  return std::exp(x[0] * x[1] * x[2] * x[3] * x[4]);
                },
-               1.0E-10, 1.0E-9});
+               1.0E-10,
+               1.0E-9});
   // At 1e-10 the block's test also asks |multiplier x constraint error|
   // below the objective's 1.4e-10: the step turns uphill first, at a
   // point whose constraints meet their 1e-6 and whose objective is as
   // near the optimum as that tolerance allows (2e-7).
-  p.push_back({"HS14", {2, 2}, {-20, -20}, {20, 20}, 1, 1, 9.0 - 2.875 * std::sqrt(7.0),
+  p.push_back({"HS14",
+               {2, 2},
+               {-20, -20},
+               {20, 20},
+               1,
+               1,
+               9.0 - 2.875 * std::sqrt(7.0),
                [](V x, F c) {
                  c[0] = x[0] - 2 * x[1] + 1;
                  c[1] = -0.25 * x[0] * x[0] - x[1] * x[1] + 1;
                  return std::pow(x[0] - 2, 2) + std::pow(x[1] - 1, 2);
                },
-               1.0E-10, 1.0E-6, false});
-  p.push_back({"HS71NaNBelow4.7", {1, 5, 5, 1}, {1, 1, 1, 1}, {5, 5, 5, 5}, 1, 1, 17.0140172891551,
+               1.0E-10,
+               1.0E-6,
+               false});
+  p.push_back({"HS71NaNBelow4.7",
+               {1, 5, 5, 1},
+               {1, 1, 1, 1},
+               {5, 5, 5, 5},
+               1,
+               1,
+               17.0140172891551,
                [](V x, F c) {
                  const double f = hs71(x, c);
                  return x[1] < 4.7 ? std::nan("") : f;
                },
-               1.0E-7, 1.0E-6});
+               1.0E-7,
+               1.0E-6});
   return p;
 }
 
@@ -103,7 +146,8 @@ TEST_P(SqpAccuracy, ReachesItsFigureAndSaysHowItEnded) {
   cvb::OptBlock b;
   b.objective_tol = p.tol;
   b.max_passes = 3000;
-  for (std::size_t j = 0; j < p.x0.size(); ++j) b.decisions.push_back({"X" + std::to_string(j), p.x0[j], p.lo[j], p.hi[j]});
+  for (std::size_t j = 0; j < p.x0.size(); ++j)
+    b.decisions.push_back({"X" + std::to_string(j), p.x0[j], p.lo[j], p.hi[j]});
   for (int k = 0; k < p.neq + p.nineq; ++k) b.constraints.push_back({"C" + std::to_string(k), k < p.neq, 1.0E-6});
   int real = 0;
   const cvb::OptOutcome out = cvb::optimize(b, [&](V x, F c) {

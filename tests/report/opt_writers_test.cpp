@@ -809,6 +809,49 @@ INSTANTIATE_TEST_SUITE_P(
                       CompactCase{"m_equal_ncon", 6, 3, 5, {"   5  CALC1 Y         "}, true, 0}),
     [](const auto& p) { return std::string(p.param.name); });
 
+// The results summary does not depend on the report style: the compact
+// style stores the status, constraint, variable and history records the
+// full style stores, whatever its report level prints.
+TEST_F(ReportTest, CompactStyleStoresTheSummaryRecordsOfTheFullStyle) {
+  for (Writer wr : {CVB_CMPLXR, CVB_BOBYQAR, CVB_IPHR}) {
+    Lines stored[2];
+    for (int full = 0; full <= 1; ++full) {
+      cvbhost_reset();
+      cvbtest::OptWriterCall w = wr == CVB_CMPLXR    ? complex_call({"c", 500, 4})
+                                 : wr == CVB_BOBYQAR ? bobyqa_call(200, 5, 1)
+                                                     : sqp_call(3);
+      w.ires[0] = 4;
+      HDM_RPTGLB[0] = full;
+      HDM_RPTGLB[11] = 2;
+      cvbhost_clear_output(CVBHOST_SUMMARY);
+      w.call(wr);
+      stored[full] = cvbtest::summary_lines();
+    }
+    for (const char* set : {"OPT_STAT", "OPT_CONST", "OPT_VARY", "OPT_TEAR"}) {
+      EXPECT_TRUE(std::any_of(stored[0].begin(), stored[0].end(), [&](const std::string& l) {
+        return l.find(set) != std::string::npos;
+      })) << set;
+    }
+    EXPECT_EQ(stored[0], stored[1]);
+  }
+}
+
+// The compact second-pass heading: VARIED'/TEAR-VAR, its inner apostrophe
+// part of the text, and the columns after it where the heading puts them.
+TEST_F(ReportTest, CompactVariedHeadingKeepsItsApostrophe) {
+  cvbtest::OptWriterCall w = complex_call({"c", 500, 4});
+  w.m = 4;  // M above NCON: the compact style prints rows
+  w.ires[0] = 6;
+  HDM_RPTGLB[0] = 0;
+  cvbhost_clear_output(CVBHOST_REPORT);
+  w.call(CVB_CMPLXR);
+  const Lines l = cvbtest::report_lines();
+  const std::string head = "VAR#  VARIED'/TEAR-VAR    VARIABLE DESCRIPTION" + std::string(30, ' ') + "NEW X" +
+                           std::string(12, ' ') + "G(X)" + std::string(13, ' ') + "X" + std::string(11, ' ') +
+                           "ERR/TOL";
+  EXPECT_TRUE(has(l, head));
+}
+
 // A varied variable on its upper bound is marked so in its summary row.
 TEST_F(ReportTest, VariedVariableAtItsUpperBoundGetsBoundCode5) {
   cvbtest::OptWriterCall w = complex_call({"c", 500, 4});

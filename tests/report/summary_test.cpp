@@ -214,6 +214,13 @@ TEST_F(SummaryTest, OptStatDataSet) {
       {3, 3, "NEWTON", "5:\"EXCEEDED MAXIMUM NUMBER OF FLOWSHEET PASSES\" 0:#1 0:#2 0:#3"},
       {98, 0, "BROYDEN", "5:\"CONVERGED WITH WARNINGS\" 0:#1 0:#2"},
       {-cvbtest::imiss(), 0, "BROYDEN", "5:\"NEVER EXECUTED\" 0:#1 0:#2"},
+      // An equation block's 23 and 25 as its status box says them; the
+      // optimizers keep their own 23 and store 25 as not converged.
+      {23, 0, "BROYDEN", "5:\"UPPER BOUND IS BELOW LOWER BOUND\" 0:#1 0:#2"},
+      {25, 0, "BROYDEN", "5:\"PREDICTED STEP LESS THAN MINIMUM STEP\" 0:#1 0:#2"},
+      {25, 3, "NEWTON", "5:\"PREDICTED STEP LESS THAN MINIMUM STEP\" 0:#1 0:#2 0:#3"},
+      {23, 1, "SQP", "5:\"UPPER BOUND IS BELOW LOWER BOUND\" 0:#1 0:#2 0:#3 0:#4 0:~2.5e+00"},
+      {25, 2, "BOBYQA", "5:\"NOT CONVERGED \" 0:#1 0:#2 0:~2.5e+00"},
   };
   for (const auto& c : cases) {
     cvbhost_clear_output(CVBHOST_SUMMARY);

@@ -4,6 +4,7 @@
 // recycle whose tear is converged together with the optimization.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <set>
@@ -108,6 +109,30 @@ TEST_P(SqpProblems, ReachTheirOptimum) {
   EXPECT_NEAR(b.FOBJ, k.fstar, rel * std::max(1.0, std::abs(k.fstar))) << what;
   expect_feasible(b, what);
   std::printf("[ passes   ] %s: %lld flowsheet passes\n", what.c_str(), static_cast<long long>(b.evaluations));
+}
+
+// Each history row describes one point: its largest constraint error over
+// tolerance (H4) is that of the constraint values on the same row, not
+// the row before.
+TEST_P(SqpProblems, HistoryRowsShowTheirOwnLargestError) {
+  const Known k = GetParam().make();
+  const std::int64_t P = 60;
+  SqpLoop b(k.problem, GetParam().KALG, P);
+  b.run(3000);
+  const sqp::HistoryLayout h = sqp::history_layout(b.NDEC, P, b.NCON);
+  const std::int64_t K = std::min<std::int64_t>(GetParam().KALG == 2 ? b.IWORK[7] : b.IWORK[5], P);
+  ASSERT_GE(K, 2);
+  const auto rp = [&](std::int64_t slot) { return b.RPARAM[static_cast<std::size_t>(slot - 1)]; };
+  for (std::int64_t row = 1; row <= K; ++row) {
+    double worst = 0.0;
+    for (std::int64_t c = 1; c <= b.NCON; ++c) {
+      const double v = rp(h.HC + row * b.NCON + c - 1);
+      const bool inequality = c > b.NCON - b.NINEQ;
+      const double err = inequality ? std::max(0.0, -v) : std::abs(v);
+      worst = std::max(worst, err / std::abs(b.TOL[static_cast<std::size_t>(b.NTEAR() + c - 1)]));
+    }
+    EXPECT_NEAR(rp(h.H4 + row), worst, 1e-9 * std::max(1.0, worst)) << "row " << row;
+  }
 }
 
 std::string name_of(const ::testing::TestParamInfo<Case>& info) {
