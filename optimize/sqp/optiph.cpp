@@ -688,7 +688,12 @@ struct Driver {
     s.NTEARIT = 0;
     if (tracing(level(), kTraceIteration) && s.MODE == kModeDerivatives) print(rw.GRAD, N, "GRADIENT");
     const Int u7 = kUserFlagSmallSteps;
-    const Real floor = HUM_IUSRFL(&u7) == 1 ? RTINY : a.RPARAM(kRpObjTol);
+    // The floor of the objective tolerance is RPARAM(3) in the host's units
+    // of the objective, not in the scaled ones: scaled by the start
+    // objective's decade it grew with that decade, and from Wood's start
+    // (1.9e4) the test passed 7.87 with a gradient of 0.1.
+    const Real floor =
+        HUM_IUSRFL(&u7) == 1 ? RTINY : a.RPARAM(kRpObjTol) * std::min(1.0, 1.0 / rw.OBJSCALE);
     s.ACC = std::max(std::abs(rw.FOBJS * a.RPARAM(kRpObjTol)), floor);
     rw.FOBJS = a.FOBJ;
     for (Int i = 1; i <= N; ++i) rw.XB(i) = a.X(i);

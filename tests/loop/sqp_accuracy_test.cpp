@@ -68,22 +68,25 @@ std::vector<Problem> problems() {
                },
                1.0E-10,
                1.0E-9});
-  p.push_back({"HS50",
-               {35, -31, 11, 5, -5},
-               std::vector<double>(5, -100),
-               std::vector<double>(5, 100),
-               3,
-               0,
-               0.0,
-               [](V x, F c) {
-                 c[0] = x[0] + 2 * x[1] + 3 * x[2] - 6;
-                 c[1] = x[1] + 2 * x[2] + 3 * x[3] - 6;
-                 c[2] = x[2] + 2 * x[3] + 3 * x[4] - 6;
-                 return std::pow(x[0] - x[1], 2) + std::pow(x[1] - x[2], 2) + std::pow(x[2] - x[3], 4) +
-                        std::pow(x[3] - x[4], 4);
-               },
-               1.0E-10,
-               1.0E-7});
+  // At the default objective tolerance, where the test's floor grew with
+  // the start objective's decade (1.9e4): Wood was called optimal at 7.87.
+  Problem wood = p.back();
+  wood.name = "HS38WoodDefaultTol";
+  wood.tol = 1.0E-7;
+  wood.within = 1.0E-6;
+  p.push_back(wood);
+  const auto hs50 = [](V x, F c) {
+    c[0] = x[0] + 2 * x[1] + 3 * x[2] - 6;
+    c[1] = x[1] + 2 * x[2] + 3 * x[3] - 6;
+    c[2] = x[2] + 2 * x[3] + 3 * x[4] - 6;
+    return std::pow(x[0] - x[1], 2) + std::pow(x[1] - x[2], 2) + std::pow(x[2] - x[3], 4) + std::pow(x[3] - x[4], 4);
+  };
+  p.push_back({"HS50", {35, -31, 11, 5, -5}, std::vector<double>(5, -100), std::vector<double>(5, 100), 3, 0, 0.0, hs50,
+               1.0E-10, 1.0E-9});
+  // In the bench's box (10 times the start's magnitudes) at the default
+  // tolerance: called optimal at 4.6e-5 before.
+  p.push_back({"HS50DefaultTol", {35, -31, 11, 5, -5}, {-350, -310, -110, -50, -50}, {350, 310, 110, 50, 50}, 3, 0, 0.0,
+               hs50, 1.0E-7, 1.0E-6});
   p.push_back({"HS80",
                {-2, 2, 2, -1, -1},
                {-2.3, -2.3, -3.2, -3.2, -3.2},
