@@ -1061,10 +1061,16 @@ bool sizes_usable(const OptiphArgs& a, Int KALG, const Int* LEVEL) {
 // A line-search point of the SQP step (ITRTYP 3, KALG 1 or 2) whose
 // objective or functions are not finite is a failed trial: the library
 // cuts the step (a flowsheet pass that fails at a trial point is
-// ordinary). Everywhere else no step can recover: the first point, a
-// derivative point, a tear iteration.
+// ordinary). So is a variable's first difference point, which the
+// derivative routine takes again on the other side of the base, once.
+// Everywhere else no step can recover: the first point, the base, a
+// tear iteration.
 bool trial_may_fail(const OptiphArgs& a, Int KALG) {
-  return a.IC >= 2 && a.IWORK(kIwItrtyp) == static_cast<Int>(Itrtyp::kSearch) && (KALG == 1 || KALG == 2);
+  if (a.IC < 2) return false;
+  const Int t = a.IWORK(kIwItrtyp);
+  if (t == static_cast<Int>(Itrtyp::kSearch)) return KALG == 1 || KALG == 2;
+  return t == static_cast<Int>(Itrtyp::kDerivative) &&
+         a.IWORK(kIwPertState) == static_cast<Int>(FdpertState::kFirst) && fdpert_may_reverse();
 }
 
 // Checks of the values the block cannot scale or step from (every call).

@@ -1,7 +1,8 @@
 // The SQP loop (cvb::optimize) on the problems that showed its faults of
 // issue 29, each with the figure it must reach: difference steps that do
 // not depend on the box (Rosenbrock in three boxes, Wood, HS50, HS80), a
-// model that fails (NaN) at trial points (HS71), an end that says what it
+// model that fails (NaN) at trial and difference points (HS71, a model
+// undefined beyond its optimum), an end that says what it
 // is at a tight tolerance (HS14), and passes that count real evaluations.
 #include <gtest/gtest.h>
 
@@ -134,6 +135,14 @@ std::vector<Problem> problems() {
                },
                1.0E-7,
                1.0E-6});
+  // Undefined beyond x1 = 1, where the optimum is: the forward difference
+  // point there fails and is taken on the other side of the base.
+  p.push_back({"NaNBeyondTheOptimum", {0, 0}, {-2, -2}, {3, 3}, 0, 1, 0.0,
+               [](V x, F c) {
+                 c[0] = 1 - x[0];
+                 return (1 - x[0]) + (x[1] - 1) * (x[1] - 1) + 0.0 * std::sqrt(1 - x[0]);
+               },
+               1.0E-7, 1.0E-7});
   return p;
 }
 
