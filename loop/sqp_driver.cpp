@@ -11,7 +11,7 @@
 #include "frame/slots.h"
 #include "frame/values.h"
 #include "loop/opt_drivers.h"
-#include "optimize/sqp/work_areas.h"
+#include "optimize/sqp/optiph_layout.h"
 
 namespace cvb::loop {
 
@@ -194,7 +194,7 @@ class SqpDriver final : public OptDriver {
     const sqp::RworkLayout l = sqp::rwork_layout(N, M, NTEAR);
     const double FOBJS = RWORK[l.LFOBJ - 1];
     const double acc = std::max(std::abs(FOBJS * b_.objective_tol), b_.objective_tol);
-    const double gain = RWORK[l.LRES + sqp::kResKtObjective - 1];
+    const double gain = RWORK[l.LRES + HSQ_RES_KT_OBJECTIVE - 1];
     if (out.max_err_tol <= 1.0 && gain <= acc) {
       out.reason +=
           "; the point is optimal within the tolerances (every constraint within its tolerance, the objective "
