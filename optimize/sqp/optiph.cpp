@@ -677,8 +677,7 @@ struct Driver {
     // of the objective, not in the scaled ones: scaled by the start
     // objective's decade it grew with that decade, and from Wood's start
     // (1.9e4) the test passed 7.87 with a gradient of 0.1.
-    const Real floor =
-        HUM_IUSRFL(&u7) == 1 ? RTINY : a.RPARAM(kRpObjTol) * std::min(1.0, 1.0 / rw.OBJSCALE);
+    const Real floor = HUM_IUSRFL(&u7) == 1 ? RTINY : a.RPARAM(kRpObjTol) * std::min(1.0, 1.0 / rw.OBJSCALE);
     s.ACC = std::max(std::abs(rw.FOBJS * a.RPARAM(kRpObjTol)), floor);
     rw.FOBJS = a.FOBJ;
     for (Int i = 1; i <= N; ++i) rw.XB(i) = a.X(i);
@@ -1055,8 +1054,8 @@ bool trial_may_fail(const OptiphArgs& a, Int KALG) {
   if (a.IC < 2) return false;
   const Int t = a.IWORK(kIwItrtyp);
   if (t == static_cast<Int>(Itrtyp::kSearch)) return KALG == 1 || KALG == 2;
-  return t == static_cast<Int>(Itrtyp::kDerivative) &&
-         a.IWORK(kIwPertState) == static_cast<Int>(FdpertState::kFirst) && fdpert_may_reverse();
+  return t == static_cast<Int>(Itrtyp::kDerivative) && a.IWORK(kIwPertState) == static_cast<Int>(FdpertState::kFirst) &&
+         fdpert_may_reverse();
 }
 
 // Checks of the values the block cannot scale or step from (every call).

@@ -82,12 +82,28 @@ std::vector<Problem> problems() {
     c[2] = x[2] + 2 * x[3] + 3 * x[4] - 6;
     return std::pow(x[0] - x[1], 2) + std::pow(x[1] - x[2], 2) + std::pow(x[2] - x[3], 4) + std::pow(x[3] - x[4], 4);
   };
-  p.push_back({"HS50", {35, -31, 11, 5, -5}, std::vector<double>(5, -100), std::vector<double>(5, 100), 3, 0, 0.0, hs50,
-               1.0E-10, 1.0E-9});
+  p.push_back({"HS50",
+               {35, -31, 11, 5, -5},
+               std::vector<double>(5, -100),
+               std::vector<double>(5, 100),
+               3,
+               0,
+               0.0,
+               hs50,
+               1.0E-10,
+               1.0E-9});
   // In the bench's box (10 times the start's magnitudes) at the default
   // tolerance: called optimal at 4.6e-5 before.
-  p.push_back({"HS50DefaultTol", {35, -31, 11, 5, -5}, {-350, -310, -110, -50, -50}, {350, 310, 110, 50, 50}, 3, 0, 0.0,
-               hs50, 1.0E-7, 1.0E-6});
+  p.push_back({"HS50DefaultTol",
+               {35, -31, 11, 5, -5},
+               {-350, -310, -110, -50, -50},
+               {350, 310, 110, 50, 50},
+               3,
+               0,
+               0.0,
+               hs50,
+               1.0E-7,
+               1.0E-6});
   p.push_back({"HS80",
                {-2, 2, 2, -1, -1},
                {-2.3, -2.3, -3.2, -3.2, -3.2},
@@ -137,12 +153,19 @@ std::vector<Problem> problems() {
                1.0E-6});
   // Undefined beyond x1 = 1, where the optimum is: the forward difference
   // point there fails and is taken on the other side of the base.
-  p.push_back({"NaNBeyondTheOptimum", {0, 0}, {-2, -2}, {3, 3}, 0, 1, 0.0,
+  p.push_back({"NaNBeyondTheOptimum",
+               {0, 0},
+               {-2, -2},
+               {3, 3},
+               0,
+               1,
+               0.0,
                [](V x, F c) {
                  c[0] = 1 - x[0];
                  return (1 - x[0]) + (x[1] - 1) * (x[1] - 1) + 0.0 * std::sqrt(1 - x[0]);
                },
-               1.0E-7, 1.0E-7});
+               1.0E-7,
+               1.0E-7});
   return p;
 }
 
