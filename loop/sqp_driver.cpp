@@ -2,12 +2,12 @@
 // tear variables converged together with the optimization.
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <limits>
 #include <map>
 
 #include "cvb/cvb.h"
 #include "cvb/host.h"
+#include "cvb/words.hpp"
 #include "frame/slots.h"
 #include "frame/values.h"
 #include "loop/opt_drivers.h"
@@ -20,17 +20,6 @@ namespace {
 namespace sqp = cvb::sqp;
 
 std::int64_t kalg_of(OptMethod m) { return m == OptMethod::kSqpDgopt ? 2 : m == OptMethod::kSlp ? 3 : 1; }
-
-// A text padded to 16 characters, packed 4 characters a word.
-void pack16(const std::string& text, std::int64_t* words) {
-  std::string padded = text.substr(0, 16);
-  padded.resize(16, ' ');
-  for (int w = 0; w < 4; ++w) {
-    std::int64_t word = 0x2020202020202020LL;
-    std::memcpy(&word, padded.data() + 4 * w, 4);
-    words[w] = word;
-  }
-}
 
 class SqpDriver final : public OptDriver {
  public:
@@ -129,7 +118,7 @@ class SqpDriver final : public OptDriver {
       const std::string name = r < NTEAR ? b.tears[r].stream + " " + b.tears[r].component
                                : r < N   ? b.decisions[r - NTEAR].name
                                          : b.constraints[r - N].name;
-      pack16(name, &IVDESC[r * LDESC]);
+      pack_words(name, &IVDESC[r * LDESC], 4);  // cut or blank-padded to 16 characters
     }
   }
 
@@ -152,7 +141,7 @@ class SqpDriver final : public OptDriver {
   }
 
   bool goes_on(std::string* reason) override {
-    if (ISTAT != 2) {
+    if (ISTAT != CVB_OPTIPH_EVALUATE) {
       *reason = opt_why_stopped(b_.method, ISTAT, "block");
       return false;
     }
@@ -164,7 +153,7 @@ class SqpDriver final : public OptDriver {
     return true;
   }
 
-  bool optimal() const override { return ISTAT == 1; }
+  bool optimal() const override { return ISTAT == CVB_OPTIPH_CONVERGED; }
   std::int64_t istat() const override { return ISTAT; }
   std::int64_t igo() const override { return IGO; }
 
@@ -189,8 +178,10 @@ class SqpDriver final : public OptDriver {
   // within the objective's, was not met. Not the block's optimum, not a
   // failure either: the reason says which.
   void say_when_optimal_within_tolerances(OptOutcome& out) const {
-    constexpr std::int64_t kSearchFailed = 12, kUphill = 14;
-    if (KALG > 2 || (ISTAT != kSearchFailed && ISTAT != kUphill) || out.stop == Stop::kStopRequested) return;
+    if (KALG > 2 || (ISTAT != CVB_OPTIPH_SEARCH_FAILED && ISTAT != CVB_OPTIPH_UPHILL) ||
+        out.stop == Stop::kStopRequested) {
+      return;
+    }
     const sqp::RworkLayout l = sqp::rwork_layout(N, M, NTEAR);
     const double FOBJS = RWORK[l.LFOBJ - 1];
     const double acc = std::max(std::abs(FOBJS * b_.objective_tol), b_.objective_tol);
