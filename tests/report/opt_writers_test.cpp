@@ -607,7 +607,10 @@ struct NamedOptWriter {
 
 const NamedOptWriter kOptWriters[] = {
     {"iphr", CVB_IPHR, [] { return sqp_call(3); }},
-    {"cmplxr", CVB_CMPLXR, [] { return complex_call({"c", 500, 4}); }},
+    {"cmplxr", CVB_CMPLXR,
+     [] {
+       return complex_call({"c", 500, 4});
+     }},
     {"bobyqar", CVB_BOBYQAR, [] { return bobyqa_call(60, 5, 1); }},
 };
 
