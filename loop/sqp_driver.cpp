@@ -157,17 +157,17 @@ class SqpDriver final : public OptDriver {
   std::int64_t istat() const override { return ISTAT; }
   std::int64_t igo() const override { return IGO; }
 
-  void complete(OptOutcome& out) override {
+  void complete(OptOutcome& out, OptReportState* report) override {
     say_when_optimal_within_tolerances(out);
     if (NCON > 0) {
       const sqp::HistoryViews hv = sqp::history_views(slots_of(RPARAM), NDEC, P, NCON);
       for (std::int64_t c = 1; c <= NCON; ++c) out.multipliers.push_back(hv.PRICE(c));
     }
-    out.rparam = RPARAM;
-    out.rwork = RWORK;
-    out.iparam = IPARAM;
-    out.iwork = IWORK;
-    out.kiw = KIW;
+    if (report == nullptr) return;
+    report->kernel = {RPARAM, RWORK, IPARAM, IWORK, KIW};
+    report->total = out.passes;
+    report->lastloop = out.passes;
+    report->kept = std::min(IWORK[iter_slot_ - 1], P);
   }
 
  private:
@@ -179,7 +179,7 @@ class SqpDriver final : public OptDriver {
   // failure either: the reason says which.
   void say_when_optimal_within_tolerances(OptOutcome& out) const {
     if (KALG > 2 || (ISTAT != CVB_OPTIPH_SEARCH_FAILED && ISTAT != CVB_OPTIPH_UPHILL) ||
-        out.stop == Stop::kStopRequested) {
+        out.stop == Stop::kCallbackStopped) {
       return;
     }
     const sqp::RworkLayout l = sqp::rwork_layout(N, M, NTEAR);
@@ -187,7 +187,7 @@ class SqpDriver final : public OptDriver {
     const double acc = std::max(std::abs(FOBJS * b_.objective_tol), b_.objective_tol);
     const double gain = RWORK[l.LRES + HSQ_RES_KT_OBJECTIVE - 1];
     if (out.max_err_tol <= 1.0 && gain <= acc) {
-      out.reason +=
+      out.message +=
           "; the point is optimal within the tolerances (every constraint within its tolerance, the objective "
           "within objective_tol) though not by the block's own test";
     }

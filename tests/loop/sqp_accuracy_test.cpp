@@ -189,11 +189,11 @@ TEST_P(SqpAccuracy, ReachesItsFigureAndSaysHowItEnded) {
     ++real;
     return p.fun(x, c);
   });
-  EXPECT_LE(std::abs(out.objective - p.fstar), p.within) << p.name << ": " << out.reason;
+  EXPECT_LE(std::abs(out.objective - p.fstar), p.within) << p.name << ": " << out.message;
   EXPECT_LE(out.max_err_tol, 1.0) << p.name;
-  EXPECT_EQ(out.converged, p.converged) << p.name << ": " << out.reason;
+  EXPECT_EQ(out.converged, p.converged) << p.name << ": " << out.message;
   if (!p.converged) {
-    EXPECT_NE(out.reason.find("optimal within the tolerances"), std::string::npos) << p.name << ": " << out.reason;
+    EXPECT_NE(out.message.find("optimal within the tolerances"), std::string::npos) << p.name << ": " << out.message;
   }
   // Passes are real evaluations: a point asked for twice is served once.
   EXPECT_EQ(out.passes, real) << p.name;
@@ -220,7 +220,7 @@ TEST(SqpAccuracy, TheBoxDoesNotDecideTheAnswer) {
     b.objective_tol = 1.0E-10;
     b.decisions = {{"X1", -1.2, -box, box}, {"X2", 1.0, -box, box}};
     const cvb::OptOutcome out = cvb::optimize(b, [](V x, F c) { return rosenbrock(x, c); });
-    EXPECT_TRUE(out.converged) << box << ": " << out.reason;
+    EXPECT_TRUE(out.converged) << box << ": " << out.message;
     worst = std::max(worst, out.objective);
   }
   EXPECT_LE(worst, 1.0E-8);

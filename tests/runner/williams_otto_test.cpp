@@ -66,7 +66,7 @@ wo::Decisions decisions_of(const cvb::OptOutcome& out, std::size_t first) {
 
 TEST(WilliamsOtto, SqpReachesThePublishedOptimumWithTearsAndProductionWithinTolerance) {
   const WoRun& r = sqp_optimum();
-  ASSERT_TRUE(r.out.converged) << r.out.reason;
+  ASSERT_TRUE(r.out.converged) << r.out.message;
   EXPECT_NEAR(r.out.objective, 121.10877, 0.001);
   // Tears, then FP - 4763, each within its tolerance.
   for (int i = 0; i < wo::kComponents; ++i) {
@@ -122,7 +122,7 @@ Kkt kkt_at(const wo::Decisions& d, const wo::Flows& R0) {
 // multiplier is 0 at the optimum.
 TEST(WilliamsOtto, SqpOptimumSatisfiesTheKktConditionsOfTheConvergedPlant) {
   const WoRun& r = sqp_optimum();
-  ASSERT_TRUE(r.out.converged) << r.out.reason;
+  ASSERT_TRUE(r.out.converged) << r.out.message;
   wo::Flows R0;
   for (int i = 0; i < wo::kComponents; ++i) R0[i] = r.out.x[i];
   const Kkt opt = kkt_at(decisions_of(r.out, wo::kComponents), R0);
@@ -165,7 +165,7 @@ TEST_P(WilliamsOttoMethods, EndFeasibleAndWithinFiveHundredthsOfAPercentOfTheSqp
     EXPECT_LE(std::abs(r.out.f[ntear]), r.block.constraints[0].tol) << m;
   }
   if (GetParam().reaches_optimum) {
-    EXPECT_TRUE(r.out.converged) << m << ": " << r.out.reason;
+    EXPECT_TRUE(r.out.converged) << m << ": " << r.out.message;
     EXPECT_NEAR(r.out.objective, best, 0.05) << m;
   } else {
     // Short of the optimum: the block must not call it converged.
@@ -228,7 +228,7 @@ TEST(WilliamsOtto, TenPerturbedStartsConvergeInAThirdOfTheFeasiblePathsPasses) {
       }
       const cvb::OptOutcome out =
           cvb::optimize(b, [&](std::span<const double> x, std::span<double> f) { return c->evaluate(x, f); });
-      EXPECT_TRUE(out.converged) << method << " start " << s << ": " << out.reason;
+      EXPECT_TRUE(out.converged) << method << " start " << s << ": " << out.message;
       EXPECT_NEAR(out.objective, 121.10877, 0.001) << method << " start " << s;
       (std::string(method) == "sqp" ? infeasible : feasible) += c->passes();
     }
