@@ -74,7 +74,7 @@ std::string check_options(const cvb_options& o, std::int64_t n) {
 extern "C" void cvb_options_init(cvb_options* opt) {
   if (opt == nullptr) return;
   *opt = cvb_options{};
-  opt->method = CVB_METHOD_BROYDEN;
+  opt->method = CVB_METHOD_MULTIVAR;
   opt->nspec = CVB_NSPEC_BY_METHOD;
   opt->tol_all = -1.0E-6;
   const cvb::Block defaults;

@@ -97,10 +97,27 @@ std::string check(const Block& b) {
       if (n != 1 || nspec != 1) return std::string(to_string(b.method)) + " converges one design spec";
       break;
     case Method::kBroydenSpecs:
-    case Method::kMultivar:
       if (nspec != n) return std::string(to_string(b.method)) + " converges design specs only";
       break;
+    case Method::kMultivar: break;  // any F(x) = 0: tear and spec variables alike
     case Method::kBroyden: break;
+  }
+  // The design-spec kernels step by fractions of each spec variable's
+  // range and bracket inside it: without both bounds they would evaluate
+  // at +-kNoBound. The multivariable solver steps by its own Jacobian and
+  // needs none.
+  if (b.method != Method::kMultivar) {
+    for (std::size_t i = 0; i < n; ++i) {
+      const Variable& v = b.vars[i];
+      if (v.spec && !(v.min > -kNoBound && v.max < kNoBound)) {
+        return "design-spec variable " + name_of(v) + " has no " +
+               (v.min > -kNoBound  ? "upper"
+                : v.max < kNoBound ? "lower"
+                                   : "lower and upper") +
+               " bound: " + to_string(b.method) +
+               " needs both bounds on every design-spec variable (multivar needs none)";
+      }
+    }
   }
   return {};
 }

@@ -32,10 +32,12 @@
 extern "C" {
 #endif
 
-/* The equation methods. Tear-stream methods (F is the calculated minus the
- * assumed value): DIRECT, WEGSTEIN, BROYDEN, NEWTON. Design-spec methods
- * (F is the spec error): SECANT, BRACKET, HALVING (one spec, both bounds
- * needed), BROYDEN_SPECS, MULTIVAR; BROYDEN also takes tears with specs. */
+/* The equation methods. MULTIVAR, the default, solves any F(x) = 0 (no
+ * bounds needed). Tear-stream methods, for F = G(X) - X (the calculated
+ * minus the assumed value of a recycle; DIRECT steps to X + F): DIRECT,
+ * WEGSTEIN, BROYDEN, NEWTON. Design-spec methods (F is the spec error; both
+ * bounds needed on every spec variable): SECANT, BRACKET, HALVING (one
+ * spec), BROYDEN_SPECS; BROYDEN also takes tears with specs. */
 enum {
   CVB_METHOD_DIRECT = 0,
   CVB_METHOD_WEGSTEIN = 1,
@@ -79,7 +81,7 @@ typedef int (*cvb_progress)(int64_t pass, int64_t n, const double *x, const doub
  * cvb_options_init() and change what you need; pointers are read during
  * the call only. */
 typedef struct cvb_options {
-  int64_t method;       /* CVB_METHOD_...; default CVB_METHOD_BROYDEN */
+  int64_t method;       /* CVB_METHOD_...; default CVB_METHOD_MULTIVAR */
   int64_t nspec;        /* the last nspec variables are design-spec variables; default CVB_NSPEC_BY_METHOD */
   const double *xmin;   /* n lower bounds, NULL: none */
   const double *xmax;   /* n upper bounds, NULL: none */
