@@ -76,10 +76,15 @@ Options read_options(const int64_t* ib, const double* rb) {
   return o;
 }
 
-// CLP's status of an LP.
+// CLP's status of an LP, and ours for data CLP does not take.
 constexpr int kLpOptimal = 0;
 constexpr int kLpLimit = 3;
 constexpr int kLpError = 4;
+constexpr int kLpRange = 5;
+// CLP asserts (ending the process) on an objective coefficient of 1.0E25
+// or more and takes row bounds of 1.0E27 or more as absent; the LP data are
+// refused well below both, and when not finite.
+constexpr double kLpRangeMax = 1.0E20;
 
 struct LpResult {
   int status = kLpError;  // CLP's: 0 optimal, 1 primal infeasible, 2 dual infeasible, 3 limit, 4 error
@@ -146,6 +151,12 @@ class Slp {
     }
     start[ncols] = static_cast<CoinBigIndex>(index.size());
     LpResult r;
+    auto in_range = [](double v) { return std::fabs(v) < kLpRangeMax; };
+    if (!std::all_of(obj.begin(), obj.end(), in_range) || !std::all_of(value.begin(), value.end(), in_range) ||
+        !std::all_of(rowlb.begin(), rowlb.begin() + m, in_range)) {
+      r.status = kLpRange;
+      return r;
+    }
     Clp_Simplex* model = Clp_newModel();
     Clp_setLogLevel(model, 0);
     Clp_loadProblem(model, ncols, m, start.data(), index.empty() ? nullptr : index.data(),
@@ -417,6 +428,7 @@ void Call::step() {
   }
   const LpResult lp = solve_with_weight(lo, hi);
   if (lp.status == kLpLimit) return finish(HSQ_MODE_QP_NOT_CONVERGED, true);
+  if (lp.status == kLpRange) return finish(HSQ_MODE_BAD_INPUT, true);
   if (lp.status != kLpOptimal) return finish(HSQ_MODE_QP_INFEASIBLE, true);
   for (std::int64_t j = 0; j < n; ++j) s_.dk()[j] = lp.d[j];
   for (std::int64_t i = 0; i < m; ++i) s_.lam()[i] = lp.duals[i];

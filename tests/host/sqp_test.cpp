@@ -587,6 +587,14 @@ std::vector<Failure> failures() {
                  10});
   }
   v.push_back({"PSLP1_Sizes", Routine::kPslp1, hs35, with([](Settings& s) { s.ia_cut = 1; }), 8});
+  // Values the LP solver would abort on (issue 30): refused with MODE 11.
+  v.push_back({"PSLP1_ValuesBeyondTheLpRange", Routine::kPslp1, hs35, with([](Settings& s) {
+                 s.spoil_grad = [](std::vector<double>& g, std::vector<double>& a, const double*) {
+                   for (double& e : g) e *= 1e300;
+                   for (double& e : a) e *= 1e300;
+                 };
+               }),
+               11});
   v.push_back({"VF02AA_QpNotConverged", Routine::kVf02aa, hs71, with([](Settings& s) { s.maxqp = 1; }), 9});
   return v;
 }
