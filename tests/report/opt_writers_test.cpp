@@ -562,7 +562,7 @@ INSTANTIATE_TEST_SUITE_P(OptWriters,
 // counts cannot all be true it writes nothing.
 struct Damage {
   const char* name;
-  void (*apply)(cvbtest::OptWriterCall&);
+  void (*apply)(cvbhost::OptWriterCall&);
   bool refused;  // the section is not written
 };
 
@@ -570,28 +570,28 @@ constexpr std::int64_t kMaxInt = std::numeric_limits<std::int64_t>::max();
 constexpr std::int64_t kMinInt = std::numeric_limits<std::int64_t>::min();
 
 const Damage kDamages[] = {
-    {"ndec_above_n", [](cvbtest::OptWriterCall& w) { w.ndec = w.n + 3; }, true},
-    {"n_zero", [](cvbtest::OptWriterCall& w) { w.n = 0; }, true},
-    {"n_negative", [](cvbtest::OptWriterCall& w) { w.n = -1; }, true},
-    {"ncon_above_m", [](cvbtest::OptWriterCall& w) { w.ncon = w.m + 3; }, true},
-    {"ncent_above_ncon", [](cvbtest::OptWriterCall& w) { w.ncent = w.ncon + 5; }, true},
-    {"constraint_row_zero", [](cvbtest::OptWriterCall& w) { std::fill(w.conrw.begin(), w.conrw.end(), 0); }, true},
-    {"constraint_row_minus_1", [](cvbtest::OptWriterCall& w) { std::fill(w.conrw.begin(), w.conrw.end(), -1); },
+    {"ndec_above_n", [](cvbhost::OptWriterCall& w) { w.ndec = w.n + 3; }, true},
+    {"n_zero", [](cvbhost::OptWriterCall& w) { w.n = 0; }, true},
+    {"n_negative", [](cvbhost::OptWriterCall& w) { w.n = -1; }, true},
+    {"ncon_above_m", [](cvbhost::OptWriterCall& w) { w.ncon = w.m + 3; }, true},
+    {"ncent_above_ncon", [](cvbhost::OptWriterCall& w) { w.ncent = w.ncon + 5; }, true},
+    {"constraint_row_zero", [](cvbhost::OptWriterCall& w) { std::fill(w.conrw.begin(), w.conrw.end(), 0); }, true},
+    {"constraint_row_minus_1", [](cvbhost::OptWriterCall& w) { std::fill(w.conrw.begin(), w.conrw.end(), -1); },
      true},
     {"constraint_row_past_the_pool",
-     [](cvbtest::OptWriterCall& w) { std::fill(w.conrw.begin(), w.conrw.end(), kMaxInt); }, true},
-    {"entry_max", [](cvbtest::OptWriterCall& w) { w.entries[0] = kMaxInt; }, true},
-    {"entry_min", [](cvbtest::OptWriterCall& w) { w.entries[0] = kMinInt; }, true},
-    {"tear_count_huge", [](cvbtest::OptWriterCall& w) { w.iconv[2] = kMaxInt; }, true},
-    {"tear_count_negative", [](cvbtest::OptWriterCall& w) { w.iconv[2] = -1; }, true},
-    {"identifier_width_negative", [](cvbtest::OptWriterCall& w) { w.lcids = -1; }, true},
-    {"identifier_base_huge", [](cvbtest::OptWriterCall& w) { w.iconv[7] = kMaxInt; }, false},
-    {"identifier_base_min", [](cvbtest::OptWriterCall& w) { w.iconv[7] = kMinInt; }, true},
-    {"name_area_zero", [](cvbtest::OptWriterCall&) { HDM_WORK[1] = 0; }, true},
-    {"name_area_at_the_pool_end", [](cvbtest::OptWriterCall&) { HDM_WORK[1] = HDM_POOL_SIZE; }, true},
-    {"history_length_imiss", [](cvbtest::OptWriterCall& w) { w.iparam[2] = cvbtest::imiss(); }, false},
+     [](cvbhost::OptWriterCall& w) { std::fill(w.conrw.begin(), w.conrw.end(), kMaxInt); }, true},
+    {"entry_max", [](cvbhost::OptWriterCall& w) { w.entries[0] = kMaxInt; }, true},
+    {"entry_min", [](cvbhost::OptWriterCall& w) { w.entries[0] = kMinInt; }, true},
+    {"tear_count_huge", [](cvbhost::OptWriterCall& w) { w.iconv[2] = kMaxInt; }, true},
+    {"tear_count_negative", [](cvbhost::OptWriterCall& w) { w.iconv[2] = -1; }, true},
+    {"identifier_width_negative", [](cvbhost::OptWriterCall& w) { w.lcids = -1; }, true},
+    {"identifier_base_huge", [](cvbhost::OptWriterCall& w) { w.iconv[7] = kMaxInt; }, false},
+    {"identifier_base_min", [](cvbhost::OptWriterCall& w) { w.iconv[7] = kMinInt; }, true},
+    {"name_area_zero", [](cvbhost::OptWriterCall&) { HDM_WORK[1] = 0; }, true},
+    {"name_area_at_the_pool_end", [](cvbhost::OptWriterCall&) { HDM_WORK[1] = HDM_POOL_SIZE; }, true},
+    {"history_length_imiss", [](cvbhost::OptWriterCall& w) { w.iparam[2] = cvbtest::imiss(); }, false},
     {"iterations_huge",
-     [](cvbtest::OptWriterCall& w) {
+     [](cvbhost::OptWriterCall& w) {
        w.iconv[35] = kMaxInt;
        w.set_lastloop(kMaxInt);
        w.set_total(kMaxInt - 1);
@@ -602,7 +602,7 @@ const Damage kDamages[] = {
 struct NamedOptWriter {
   const char* name;
   Writer writer;
-  std::function<cvbtest::OptWriterCall()> make;
+  std::function<cvbhost::OptWriterCall()> make;
 };
 
 const NamedOptWriter kOptWriters[] = {
@@ -616,7 +616,7 @@ class OptWritersDamagedCounts : public ReportTest,
 
 TEST_P(OptWritersDamagedCounts, StayInsideTheirVectorsAndThePool) {
   const auto [wi, di] = GetParam();
-  cvbtest::OptWriterCall w = kOptWriters[wi].make();
+  cvbhost::OptWriterCall w = kOptWriters[wi].make();
   kDamages[di].apply(w);
   // Every vector as long as the largest count claims, where that is small.
   const auto grow = [](auto& v, std::int64_t n) {
