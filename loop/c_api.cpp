@@ -170,6 +170,7 @@ extern "C" int cvb_converge(cvb_equations fun,
       res->igo = out.igo;
       res->max_err_tol = out.max_err_tol;
       res->worst = out.history.empty() ? 0 : out.worst + 1;
+      res->x_pass = out.x_pass;
       cvb::c_boundary::set_message(res, out.message);
     }
     return stop;

@@ -111,10 +111,14 @@ struct Outcome {
   // (Newton: the Newton steps, one difference Jacobian each); -1 where it
   // counts none.
   int iterations = -1;
-  std::vector<double> x;     // the last point evaluated
+  // The point the run ends at: the solution when converged; otherwise the
+  // best point evaluated (least max_err_tol), which x_pass tells from the
+  // last (history.back()); where a callback stopped the run, the last.
+  std::vector<double> x;
   std::vector<double> f;     // its function values
-  std::vector<double> next_x;  // not converged: the point the method proposed after x (empty if none)
-  double max_err_tol = 0.0;
+  int x_pass = 0;            // the pass that evaluated x (0: none); the last pass unless a better came before
+  std::vector<double> next_x;  // not converged: the point the method proposed after the last pass (empty if none)
+  double max_err_tol = 0.0;  // at x
   int worst = 0;
   std::vector<Pass> history;
 };

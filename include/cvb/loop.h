@@ -118,19 +118,22 @@ typedef struct cvb_result {
   int64_t iterations;   /* the method's own iterations apart from the passes (NEWTON's steps); -1: it counts none */
   int64_t istat;        /* the method's status code: its kernel's last ISTAT */
   int64_t igo;          /* the kernel's last IGO (0: it gave up) */
-  double max_err_tol;   /* largest |F(i)| / tolerance(i) at the last point evaluated */
+  double max_err_tol;   /* largest |F(i)| / tolerance(i) at x */
   int64_t worst;        /* where that is reached, 1-based (0 when nothing was evaluated) */
   int64_t history_len;  /* passes kept in the history buffers */
   char message[256];    /* why the run ended, or what is wrong with the arguments */
   const char *istat_text; /* what istat means (cvb_status_text; static text), NULL when nothing */
-  int64_t reserved[7];
+  int64_t x_pass;       /* the pass that evaluated the x handed back: the last, or when the run did not
+                         * converge the best (least max_err_tol) if it came earlier */
+  int64_t reserved[6];
 } cvb_result;
 
 /* Fills opt with the defaults above. */
 void cvb_options_init(cvb_options *opt);
 
 /* Converges fun(x) = 0 from the start point x (n values), which becomes the
- * last point evaluated: the solution when CVB_CONVERGED. opt NULL takes the
+ * solution when CVB_CONVERGED, and otherwise the best point evaluated (least
+ * max_err_tol; res->x_pass says which pass it was). opt NULL takes the
  * defaults; res may be NULL. Returns how the run ended. A bad argument (a
  * NULL function or point, n below 1, an unknown method, bounds out of
  * order, a start outside its bounds, a zero or NaN tolerance, an option out

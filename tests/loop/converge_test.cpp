@@ -86,4 +86,31 @@ TEST(ConvergeDefaults, DirectSubstitutionHoldsTheBoundsItIsGiven) {
   EXPECT_EQ(largest, 10.0);
 }
 
+// A run that does not converge ends at the best point it evaluated, not at
+// the last (here a secant step far out on a function with no root); the
+// last stays in the history, and x_pass tells which it is.
+TEST(ConvergeDefaults, ARunThatDoesNotConvergeEndsAtItsBestPoint) {
+  cvbhost_reset();
+  cvb::Block b;
+  b.method = cvb::Method::kDirect;
+  b.max_passes = 6;
+  b.vars = {{"R", "A", 1.0, 1e-8, -100.0, 100.0}};
+  // G(X) = X + F with F smallest at X = 3 and larger on either side: direct
+  // substitution walks past it.
+  const cvb::Outcome out = cvb::converge(
+      b, [](std::span<const double> x, std::span<double> f) { f[0] = 1.0 + (x[0] - 3.0) * (x[0] - 3.0); });
+  ASSERT_FALSE(out.converged);
+  ASSERT_FALSE(out.history.empty());
+  double least = out.history.front().max_err_tol;
+  int at = out.history.front().number;
+  for (const cvb::Pass& p : out.history) {
+    if (p.max_err_tol < least) least = p.max_err_tol, at = p.number;
+  }
+  EXPECT_NE(at, out.history.back().number) << "the fixture must pass its best point";
+  EXPECT_EQ(out.x_pass, at);
+  EXPECT_EQ(out.max_err_tol, least);
+  EXPECT_EQ(out.x, out.history[static_cast<std::size_t>(at - 1)].x);
+  EXPECT_EQ(out.f, out.history[static_cast<std::size_t>(at - 1)].f);
+}
+
 }  // namespace
