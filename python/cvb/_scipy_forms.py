@@ -22,6 +22,15 @@ def real(name: str, value: Any) -> float:
         raise ValueError("%s must be a number, got %r" % (name, value)) from None
 
 
+def _bound(name: str, v: Any, default: float) -> float:
+    if v is None:
+        return default
+    b = real(name, v)
+    if math.isnan(b):
+        raise ValueError("%s is NaN" % name)
+    return min(max(b, -NO_BOUND), NO_BOUND)
+
+
 def _side(name: str, values: Any, n: int, default: float) -> np.ndarray:
     """One side of the bounds: a number for every variable, or one each; None
     or an infinity is no bound."""
@@ -36,16 +45,7 @@ def _side(name: str, values: Any, n: int, default: float) -> np.ndarray:
     a = a.reshape(-1) if a.size == n else a
     if a.shape != (n,):
         raise ValueError("%s must be a number or %d numbers, got %d" % (name, n, a.size))
-    out = np.empty(n)
-    for i, v in enumerate(a):
-        if v is None:
-            out[i] = default
-            continue
-        b = real("%s[%d]" % (name, i), v)
-        if math.isnan(b):
-            raise ValueError("%s[%d] is NaN" % (name, i))
-        out[i] = min(max(b, -NO_BOUND), NO_BOUND)
-    return out
+    return np.array([_bound("%s[%d]" % (name, i), v, default) for i, v in enumerate(a)])
 
 
 def _pairs(pairs: List[Any], n: int) -> Tuple[np.ndarray, np.ndarray]:
@@ -55,8 +55,8 @@ def _pairs(pairs: List[Any], n: int) -> Tuple[np.ndarray, np.ndarray]:
             lo, hi = pair
         except (TypeError, ValueError):
             raise ValueError("bounds[%d] must be a (low, high) pair, got %r" % (i, pair)) from None
-        lower[i] = _side("bounds[%d] low" % i, [lo], 1, -NO_BOUND)[0]
-        upper[i] = _side("bounds[%d] high" % i, [hi], 1, NO_BOUND)[0]
+        lower[i] = _bound("bounds[%d] low" % i, lo, -NO_BOUND)
+        upper[i] = _bound("bounds[%d] high" % i, hi, NO_BOUND)
     return lower, upper
 
 
@@ -83,16 +83,28 @@ def bounds_arrays(bounds: Any, n: int) -> Tuple[np.ndarray, np.ndarray]:
         lower, upper = _side("bounds.lb", bounds.lb, n, -NO_BOUND), _side("bounds.ub", bounds.ub, n, NO_BOUND)
     else:
         if isinstance(bounds, (str, bytes)):
-            raise ValueError("bounds must be (low, high) pairs, (lb, ub) arrays or a Bounds, got %r" % (bounds,))
+            raise ValueError("bounds must be a list of (low, high) pairs, (lb, ub) arrays or a Bounds, got %r"
+                             % (bounds,))
         try:
             items = list(bounds)
         except TypeError:
-            raise ValueError("bounds must be (low, high) pairs, (lb, ub) arrays or a Bounds, got %r"
+            raise ValueError("bounds must be a list of (low, high) pairs, (lb, ub) arrays or a Bounds, got %r"
                              % (bounds,)) from None
         as_arrays = None
         if len(items) == 2 and all(np.ndim(side) == 1 and len(side) == n for side in items):
-            as_arrays = (_side("bounds lb", items[0], n, -NO_BOUND), _side("bounds ub", items[1], n, NO_BOUND))
-        if as_arrays is not None and (n != 2 or _in_order(*_pairs(items, n)) is not None):
+            try:
+                as_arrays = (_side("bounds lb", items[0], n, -NO_BOUND), _side("bounds ub", items[1], n, NO_BOUND))
+            except ValueError:
+                if n != 2:
+                    raise
+        if as_arrays is not None and n == 2:
+            # Both readings fit the shape: the pairs win unless they fail.
+            try:
+                if _in_order(*_pairs(items, n)) is None or _in_order(*as_arrays) is not None:
+                    as_arrays = None
+            except ValueError:
+                pass
+        if as_arrays is not None:
             lower, upper = as_arrays
         else:
             if len(items) != n:
@@ -101,7 +113,7 @@ def bounds_arrays(bounds: Any, n: int) -> Tuple[np.ndarray, np.ndarray]:
             lower, upper = _pairs(items, n)
     bad = _in_order(lower, upper)
     if bad is not None:
-        raise ValueError("bounds of variable %d must have low below high, got %r, %r"
+        raise ValueError("bounds[%d] must have low below high, got (%r, %r)"
                          % (bad, float(lower[bad]), float(upper[bad])))
     return lower, upper
 
