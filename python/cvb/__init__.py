@@ -99,29 +99,39 @@ class Result(dict):
         return "\n".join(lines)
 
 
-def methods():
-    """The names of the equation methods."""
+def methods() -> List[str]:
+    """The names of the equation methods, as converge's method takes them:
+    "multivar" (the default: any F(x) = 0), the tear-stream methods for
+    F = G(X) - X ("direct", "wegstein", "broyden", "newton") and the
+    design-spec methods ("secant", "bracket", "halving", "broyden-specs")."""
     return _cvb.methods()
 
 
-def opt_methods():
-    """The names of the optimization methods."""
+def opt_methods() -> List[str]:
+    """The names of the optimization methods, as optimize's method takes
+    them ("sqp", the default, "sqp-dgopt", "slp", "complex", "bobyqa")."""
     return _cvb.opt_methods()
 
 
-def opt_status_text(method, istat):
-    """What ISTAT means for the optimization method's kernel (None when it has no meaning)."""
+def opt_status_text(method: str, istat: int) -> Optional[str]:
+    """What ISTAT means for the optimization method's kernel, in one line
+    (None when it has no meaning); the istat_text of optimize's Result.
+    An unknown method raises ValueError."""
     _check_opt_method(method)
     return _cvb.opt_status_text(method, int(istat))
 
 
-def cases():
-    """The built-in cases: {name: [methods, the default first]}."""
+def cases() -> Dict[str, List[str]]:
+    """The built-in equation cases that run() takes: {name: [its methods,
+    the default first]}. The optimization cases run through python3 -m cvb
+    (cvbrun --list lists them all)."""
     return dict(_cvb.cases())
 
 
-def status_text(method, istat):
-    """What ISTAT means for the method's kernel, in one line (None when it has no meaning)."""
+def status_text(method: str, istat: int) -> Optional[str]:
+    """What ISTAT means for the equation method's kernel, in one line (None
+    when it has no meaning); the istat_text of converge's Result. An unknown
+    method raises ValueError."""
     _check_method(method)
     return _cvb.status_text(method, int(istat))
 
@@ -443,12 +453,20 @@ def optimize(fun: Callable[..., Any], x0: Any, args: Any = (), method: Optional[
     return Result(out)
 
 
-def run(case, method=None, max_passes=None, diag=4, history=False, compact=False):
+def run(case: str, method: Optional[str] = None, max_passes: Optional[int] = None, diag: int = 4,
+        history: bool = False, compact: bool = False) -> Result:
     """Converges a built-in flowsheet case as cvbrun does (see cases()).
+
+    case        a name of cases()
+    method      one of the case's methods; default: the case's first
+    max_passes  the block's pass limit; default: the case's
+    diag        the block's diagnostic level, 0 to 10 (cvbrun --diag)
+    history     iteration history tables and plots in the report
+    compact     the compact report style
 
     Returns a Result with the case's fields besides the loop's: products (the
     lines cvbrun prints about the converged flowsheet) and report (the run
-    report's text). No file is written.
+    report's text). No file is written. Bad arguments raise ValueError.
     """
     if not isinstance(case, str):
         raise ValueError("case must be a case name, got %r" % (case,))
