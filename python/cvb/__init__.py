@@ -44,6 +44,13 @@ CALLBACK_STOPPED = 3  # callback returned True
 NO_BOUND = _cvb.NO_BOUND  # a bound at or beyond this magnitude is none
 
 
+# SciPy's result names and the field each reads ("fun" is objective or f;
+# "nit" the passes where the method counts no iterations of its own).
+# status is how the run ended, 0 on success as SciPy's methods have it, so
+# that it agrees with success (the kernel's own code, istat, need not).
+_SCIPY_NAMES = {"success": "converged", "nfev": "passes", "nit": "iterations", "status": "stop"}
+
+
 class Result(dict):
     """The outcome of a run; fields are attributes as well as keys.
 
@@ -65,27 +72,33 @@ class Result(dict):
     messages      the kernel's messages during the run, one record a line (converge)
     history       dict of arrays, one row per pass: x (passes, n), f (passes, n), max_err_tol (passes,)
 
-    SciPy's names read the same fields as attributes: success (converged),
-    status (stop), nfev (passes), nit (iterations; for converge the passes
-    where the method counts no iterations of its own) and fun (f, or the
-    objective of optimize).
+    SciPy's names read the same fields, as keys and attributes, so code
+    written for ``scipy.optimize.root`` or ``minimize`` results runs
+    unchanged: success (converged), status (stop: 0 on success), fun
+    (objective of optimize, f of converge), nfev (passes), nit (iterations;
+    the passes where the method counts no iterations of its own).
     """
 
-    _SCIPY = {"success": "converged", "status": "stop", "nfev": "passes"}
-
-    def __getattr__(self, name: str):
-        if name in self:
+    def __getattr__(self, name):
+        try:
             return self[name]
-        if name in Result._SCIPY:
-            return self[Result._SCIPY[name]]
-        if name == "nit" and "iterations" in self:
-            return self["iterations"] if self["iterations"] >= 0 else self["passes"]
-        if name == "fun" and ("f" in self or "objective" in self):
-            return self["f"] if "f" in self else self["objective"]
-        raise AttributeError(name)
+        except KeyError as e:
+            raise AttributeError(name) from e
+
+    def __missing__(self, name):
+        # Only SciPy's names reach here: they are read, never stored, so the
+        # keys stay the one set of names every binding uses.
+        if name == "fun":
+            return self["objective"] if "objective" in self else self["f"]
+        target = _SCIPY_NAMES.get(name)
+        if target is None or target not in self:
+            raise KeyError(name)
+        if name == "nit" and self[target] < 0:
+            return self["passes"]
+        return self[target]
 
     def __dir__(self):
-        return list(self.keys())
+        return list(self.keys()) + ["fun"] + [k for k, target in _SCIPY_NAMES.items() if target in self]
 
     def __repr__(self):
         width = max(map(len, self.keys())) + 1
@@ -308,7 +321,7 @@ def optimize(fun: Callable[..., Any], x0: Any, args: Any = (), method: Optional[
              hess: Any = None, hessp: Any = None, bounds: Any = None, constraints: Any = (), tol: Optional[float] = None,
              callback: Optional[Callable[[np.ndarray], Any]] = None, options: Optional[Dict[str, Any]] = None, *,
              max_passes: int = 2000, ctol: float = 1e-6, maximize: bool = False, max_iterations: int = 200,
-             diag_level: int = 0, penalty: float = 1.0, spread: float = 1.0) -> Result:
+             diag_level: int = 0, penalty: float = 1.0, spread: float = 1.0, noise: float = 0.0) -> Result:
     """Minimises fun(x) under constraints with one of cvb's optimization methods.
 
     The arguments up to options are those of ``scipy.optimize.minimize``, in
@@ -343,7 +356,7 @@ def optimize(fun: Callable[..., Any], x0: Any, args: Any = (), method: Optional[
     callback     callback(xk) after each iteration; returning True stops the run
     options      the methods' own settings as a dict, by these names (SciPy's
                  maxiter is max_iterations, maxfev max_passes): max_passes, ctol,
-                 maximize, max_iterations, diag_level, penalty, spread
+                 maximize, max_iterations, diag_level, penalty, spread, noise
     max_passes   evaluations of the model (fun and the constraints) at most
     ctol         the constraints' tolerance (above 0)
     maximize     maximise fun instead
@@ -351,6 +364,10 @@ def optimize(fun: Callable[..., Any], x0: Any, args: Any = (), method: Optional[
     diag_level   the kernel's messages up to this level (0 to 10)
     penalty      bobyqa: the weight of the constraints' penalty
     spread       complex: the size of the first complex, a fraction of the range
+    noise        SQP methods: the relative error of fun's and the constraints' values,
+                 0 to below 1; the difference steps are its square root times each
+                 variable's value. Default 0, a smooth model (steps of 1.5e-8); a model
+                 that converges something inside to a relative 1e-6 wants 1e-6
 
     Returns a Result: x (the optimum; when the run did not converge the best
     point evaluated: feasible with the least objective, else the least
@@ -370,7 +387,7 @@ def optimize(fun: Callable[..., Any], x0: Any, args: Any = (), method: Optional[
         if value is not None and value is not False and not callable(value):
             raise ValueError("%s must be None or a callable (it is not used), got %r" % (name, value))
     given = _forms.merged_options(options, ("max_passes", "ctol", "maximize", "max_iterations", "diag_level",
-                                            "penalty", "spread"),
+                                            "penalty", "spread", "noise"),
                                   {"maxiter": "max_iterations", "maxfev": "max_passes"})
     max_passes = given.get("max_passes", max_passes)
     ctol = given.get("ctol", ctol)
@@ -379,6 +396,7 @@ def optimize(fun: Callable[..., Any], x0: Any, args: Any = (), method: Optional[
     diag_level = given.get("diag_level", diag_level)
     penalty = given.get("penalty", penalty)
     spread = given.get("spread", spread)
+    noise = given.get("noise", noise)
     method = "sqp" if method is None else method
     if not callable(fun):
         raise ValueError("fun must be callable")
@@ -409,6 +427,9 @@ def optimize(fun: Callable[..., Any], x0: Any, args: Any = (), method: Optional[
     penalty = _real("penalty", penalty)
     if not (penalty > 0.0 and math.isfinite(penalty)):
         raise ValueError("penalty must be above 0")
+    noise = _real("noise", noise)
+    if not 0.0 <= noise < 1.0:
+        raise ValueError("noise must be at least 0 and below 1")
     spread = _real("spread", spread)
     if not 0.0 < spread <= 1.0:
         raise ValueError("spread must be above 0 and at most 1")
@@ -432,7 +453,7 @@ def optimize(fun: Callable[..., Any], x0: Any, args: Any = (), method: Optional[
         return float(o.reshape(())), (np.concatenate(vals) if vals else np.empty(0))
 
     out = _cvb.optimize(model, x, method, lower, upper, neq, rows_tol, tol, max_passes, max_iterations,
-                        bool(maximize), diag_level, penalty, spread, callback)
+                        bool(maximize), diag_level, penalty, spread, noise, callback)
     # Rows back to the caller's order of constraints.
     values, mult = out.pop("constr_values"), out["multipliers"]
     at, row_values, row_mult = 0, {}, {}
