@@ -253,7 +253,9 @@ OptOutcome optimize(const OptBlock& b, const OptEvaluate& evaluate, const OptPro
     driver->step(fobj, run);
     if (run.stop_requested() || !driver->goes_on(&reason) || run.out_of_passes()) break;
   }
-  OptOutcome out = run.finish(driver->x(), driver->optimal(), driver->istat(), driver->igo(), reason);
+  bool optimal = driver->optimal() && !run.stop_requested();
+  if (optimal) optimal = driver->confirm(run, &reason);
+  OptOutcome out = run.finish(driver->x(), optimal, driver->istat(), driver->igo(), reason);
   driver->complete(out);
   return out;
 }
