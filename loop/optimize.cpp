@@ -194,7 +194,7 @@ const char* opt_status_text(OptMethod m, std::int64_t ISTAT) {
     return nullptr;
   }
   switch (ISTAT) {
-    case 1: return "the trust region closed at its final radius";
+    case 1: return "the optimizer finished at its final point";
     case 2: return "the method asks for another evaluation";
     case 99: return "the penalty cycles are spent and a constraint is still violated";
     case 100: return "the method refused its input";

@@ -588,7 +588,7 @@ TEST_F(OptCApiTest, StatusTextAndNamesRefuseUnknownMethods) {
                "optimum found (with every tear variable converged, where there are any)");
   EXPECT_STREQ(cvb_opt_status_text(CVB_OPT_SLP, 22), "iteration limit of the method reached");
   EXPECT_STREQ(cvb_opt_status_text(CVB_OPT_COMPLEX, 1), "the complex converged");
-  EXPECT_STREQ(cvb_opt_status_text(CVB_OPT_BOBYQA, 1), "the trust region closed at its final radius");
+  EXPECT_STREQ(cvb_opt_status_text(CVB_OPT_BOBYQA, 1), "the optimizer finished at its final point");
   EXPECT_EQ(cvb_opt_status_text(CVB_OPT_SQP, 7), nullptr);
   EXPECT_EQ(cvb_opt_status_text(-1, 1), nullptr);
   EXPECT_EQ(cvb_opt_status_text(CVB_OPT_METHOD_COUNT, 1), nullptr);
