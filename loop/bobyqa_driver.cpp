@@ -8,7 +8,7 @@
 #include "cvb/host.h"
 #include "frame/values.h"
 #include "loop/opt_drivers.h"
-#include "optimize/bobyqa/workspace.h"
+#include "optimize/bobyqa/optbqa_layout.h"
 
 namespace cvb::loop {
 

@@ -7,7 +7,7 @@
 #include "frame/slots.h"
 #include "frame/values.h"
 #include "loop/opt_drivers.h"
-#include "optimize/optcpx_layout.h"
+#include "optimize/complex/optcpx_layout.h"
 
 namespace cvb::loop {
 

@@ -10,7 +10,7 @@
 #include "frame/slots.h"
 #include "frame/values.h"
 #include "loop/opt_drivers.h"
-#include "optimize/sqp/work_areas.h"
+#include "optimize/sqp/optiph_layout.h"
 
 namespace cvb::loop {
 

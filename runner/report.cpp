@@ -14,7 +14,7 @@
 #include "host/data/text.h"
 #include "host/flowsheet/flowsheet.h"
 #include "host/flowsheet/history_record.h"
-#include "report/convergence/host_method_params.h"
+#include "report/convergence/host_method_layout.h"
 
 namespace cvbrun {
 
@@ -129,7 +129,7 @@ RunReport::RunReport(Case& c, const Block& b, ReportOptions o) : case_(c), block
   // name the block whose section they hold (slots 6 and 7 of a header).
   std::int64_t header[7];
   std::fill(std::begin(header), std::end(header), cvbhost::kBlankWord);
-  cvbhost::pack(block_.id, &header[5], 2);
+  cvbhost::pack_words(block_.id, &header[5], 2);
   const std::int64_t count = 0, mode = 0;
   HRP_RPTHDR(&count, &mode, nullptr, header);
   report_line(" CVBRUN RUN REPORT");

@@ -17,8 +17,8 @@
 #include "frame/info.h"
 #include "frame/output.h"
 #include "frame/values.h"
+#include "optimize/sqp/optiph_layout.h"
 #include "optimize/sqp/sqp.h"
-#include "optimize/sqp/work_areas.h"
 
 namespace cvb {
 

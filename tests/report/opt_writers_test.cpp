@@ -19,7 +19,7 @@
 #include "host/flowsheet/flowsheet.h"
 #include "opt_loop.h"
 #include "opt_writer_call.h"
-#include "optimize/bobyqa/workspace.h"
+#include "optimize/bobyqa/optbqa_layout.h"
 #include "report/common/report_host.h"
 #include "report/optimization/opt_writer.h"
 #include "report/optimization/sqp_history.h"

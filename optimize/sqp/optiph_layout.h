@@ -6,8 +6,8 @@
 // decision variables), M functions (NTEAR tear equations, then the
 // constraints), NCON recorded constraints, P = IPARAM(3) iterations of
 // history after iteration 0. KIW and KIW31 place the integer maps.
-#ifndef CVB_OPTIMIZE_SQP_WORK_AREAS_H
-#define CVB_OPTIMIZE_SQP_WORK_AREAS_H
+#ifndef CVB_OPTIMIZE_SQP_OPTIPH_LAYOUT_H
+#define CVB_OPTIMIZE_SQP_OPTIPH_LAYOUT_H
 
 #include "frame/slots.h"
 
@@ -374,4 +374,4 @@ inline constexpr Int kDescMinWords = 10;
 
 }  // namespace cvb::sqp
 
-#endif  // CVB_OPTIMIZE_SQP_WORK_AREAS_H
+#endif  // CVB_OPTIMIZE_SQP_OPTIPH_LAYOUT_H
