@@ -411,6 +411,44 @@ TEST_F(OptCApiTest, AMaximisedObjectiveComesBackInTheCallersSense) {
   EXPECT_NEAR(res.objective, -1.0 / 9.0, 1e-6);
 }
 
+// BOBYQA's optimum is claimed after the loop's check at the final point
+// (2n + 1 passes); without the passes for it the run claims nothing.
+TEST_F(OptCApiTest, ABobyqaOptimumIsClaimedOnlyOnceTheLoopHasCheckedIt) {
+  const Problem p{"bowl",
+                  {0.5, 0.5, 0.5},
+                  {-2, -2, -2},
+                  {2, 2, 0.5},
+                  0,
+                  0,
+                  0,
+                  [](const double* x, double*) {
+                    return (x[0] - 1) * (x[0] - 1) + 2 * (x[1] + 0.5) * (x[1] + 0.5) + (x[2] - 1) * (x[2] - 1);
+                  },
+                  0.25};  // x3 at its upper bound 0.5
+  cvb_opt_options opt;
+  cvb_opt_options_init(&opt);
+  Context ctx;
+  std::vector<double> x;
+  cvb_opt_result res;
+  ASSERT_EQ(run(p, CVB_OPT_BOBYQA, &ctx, &x, &res, &opt), CVB_CONVERGED) << res.message;
+  EXPECT_NE(std::string(res.message).find("the point is confirmed"), std::string::npos) << res.message;
+  EXPECT_NEAR(res.objective, p.fstar, 1e-9);
+  const int64_t passes = res.passes;
+
+  for (int64_t limit : {passes - 1, passes - 4}) {
+    SCOPED_TRACE("limit " + std::to_string(limit));
+    Context short_ctx;
+    opt.max_passes = limit;
+    EXPECT_NE(run(p, CVB_OPT_BOBYQA, &short_ctx, &x, &res, &opt), CVB_CONVERGED);
+    EXPECT_EQ(res.converged, 0);
+    EXPECT_NE(std::string(res.message).find("not confirmed as an optimum: no passes left to check it"),
+              std::string::npos)
+        << res.message;
+    EXPECT_LE(res.passes, limit);
+    EXPECT_NEAR(res.objective, p.fstar, 1e-9);  // the same point, evaluated once
+  }
+}
+
 TEST_F(OptCApiTest, AnInfeasibleProblemIsNotReportedAsAnOptimum) {
   // x1 + x2 >= 3 within 0..1: no feasible point.
   Problem p{"infeasible", {0.5, 0.5}, {0, 0}, {1, 1}, 1, 0, 0, [](const double* x, double* f) {
