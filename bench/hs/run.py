@@ -15,8 +15,8 @@ stationary point): not solved, so a success claimed there counts as false too,
 but the lists say which. One evaluation (pass) is the objective and every
 constraint at one point; SciPy and NLopt ask for them separately, and are
 charged once per distinct point. The cvb package comes from PYTHONPATH, else
-from build/python beside this folder's project. The whole bench takes about a
-minute on 6 processes.
+from build/python beside this folder's project. The whole bench (534 runs)
+takes a few seconds on 6 processes.
 """
 
 import argparse
