@@ -78,12 +78,12 @@ class BobyqaDriver final : public OptDriver {
   }
 
   bool goes_on(std::string* reason) override {
-    if (ISTAT == 2) return true;
+    if (ISTAT == CVB_OPTBQA_EVALUATE) return true;
     *reason = opt_why_stopped(b_.method, ISTAT, "method");
     return false;
   }
 
-  bool optimal() const override { return ISTAT == 1; }
+  bool optimal() const override { return ISTAT == CVB_OPTBQA_FINISHED; }
 
   // The run ends with ISTAT 1 however its last trust-region run ended (the
   // radius closed, the kernel's pass limit, a step that failed to reduce
@@ -127,7 +127,7 @@ class BobyqaDriver final : public OptDriver {
   std::vector<double> X, XOLD, XMIN, XMAX, F, FOLD, TOL, RWORK, RPARAM;
   std::vector<std::int64_t> IPARAM, IWORK, INFO;
   double FOBJ = 0.0;
-  std::int64_t IGO = 1, ISTAT = 2, IC = 0;
+  std::int64_t IGO = 1, ISTAT = CVB_OPTBQA_EVALUATE, IC = 0;
   double best_ = HUGE_VAL;
   int improved_ = 0;
   std::int64_t cycle_ = 0;

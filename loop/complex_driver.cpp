@@ -7,6 +7,7 @@
 #include "frame/slots.h"
 #include "frame/values.h"
 #include "loop/opt_drivers.h"
+#include "loop/status_text.h"
 #include "optimize/complex/optcpx_layout.h"
 
 namespace cvb::loop {
@@ -67,10 +68,10 @@ class ComplexDriver final : public OptDriver {
     const std::int64_t state = iwork().state();
     if (state >= 1 && state <= 4 && IGO != 0) return true;
     if (state == -1) {
-      *reason = "the complex converged";
+      *reason = opt_status_text(b_.method, CVB_OPTCPX_CONVERGED);
     } else if (state == -2) {
-      *reason = "iteration limit of the method reached";
-      ISTAT = 3;
+      ISTAT = kComplexIterationLimit;
+      *reason = opt_status_text(b_.method, ISTAT);
     } else if (state == 10) {
       *reason = "no feasible point found in restoring a vertex";
     } else {

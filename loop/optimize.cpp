@@ -161,47 +161,6 @@ bool opt_method_from_string(const std::string& name, OptMethod* m) {
   return false;
 }
 
-const char* opt_status_text(OptMethod m, std::int64_t ISTAT) {
-  if (is_sqp(m)) {
-    switch (ISTAT) {
-      case 1: return "optimum found (with every tear variable converged, where there are any)";
-      case 2: return "the block asks for another evaluation";
-      case 12: return "line search failed after the final tear iterations";
-      // The library's failures 4 to 11 come back as 14 to 21; the texts say
-      // what the block's message for each says.
-      case 14: return "an uphill search direction was predicted";
-      case 15: return "no feasible point to the quadratic subproblem: constraints inconsistent or steps too restricted";
-      case 16: return "an artificial bound was active at the subproblem's solution: constraints may be inconsistent";
-      case 17: return "workspace too small";
-      case 18: return "internal consistency error: the sizes do not agree";
-      case 19: return "the quadratic subproblem did not converge";
-      case 20: return "the quadratic subproblem cannot find a feasible point";
-      case 21: return "internal consistency error in the input to the quadratic subproblem";
-      case 22: return "iteration limit of the method reached";
-      case 26: return "the optimization library gave an answer the block cannot act on";
-      case 99: return "converged with constraints violated";
-      case 100: return "the block refused its input";
-    }
-    return nullptr;
-  }
-  if (m == OptMethod::kComplex) {
-    switch (ISTAT) {
-      case 1: return "the complex converged";
-      case 3: return "iteration limit of the method reached";
-      case 4: return "stopped on the host's request";
-      case 10: return "no feasible start, or sizes out of range";
-    }
-    return nullptr;
-  }
-  switch (ISTAT) {
-    case 1: return "the optimizer finished at its final point";
-    case 2: return "the method asks for another evaluation";
-    case 99: return "the penalty cycles are spent and a constraint is still violated";
-    case 100: return "the method refused its input";
-  }
-  return nullptr;
-}
-
 void check(const OptBlock& b) {
   if (b.decisions.empty()) refuse("block " + b.id + " has no decision variable");
   for (const Decision& d : b.decisions) {

@@ -9,6 +9,7 @@
 #ifndef CVB_OPTIMIZE_SQP_OPTIPH_LAYOUT_H
 #define CVB_OPTIMIZE_SQP_OPTIPH_LAYOUT_H
 
+#include "cvb/host.h"
 #include "frame/slots.h"
 
 namespace cvb::sqp {
@@ -115,7 +116,7 @@ struct RworkLayout {
   Int LLIB;    // rest: library workspace
 };
 
-inline constexpr Int kResultSlots = 25;
+inline constexpr Int kResultSlots = HSQ_RES_FIRST + HSQ_RES_WORDS;  // slot 0, then up to 24
 
 constexpr RworkLayout rwork_layout(Int N, Int M, Int NTEAR) {
   RworkLayout l{};
@@ -161,15 +162,13 @@ constexpr Int rwork_length(Int N, Int M, Int NTEAR, Int KALG) {
   return rwork_layout(N, M, NTEAR).LLIB - 1 + library_length(KALG, N, M);
 }
 
-// Results slots of the library (RWORK(LRES + k)).
-inline constexpr Int kResBaseObjective = 0;  // objective at the base point
-inline constexpr Int kResHistory = 10;       // history H3
-inline constexpr Int kResSearchStep = 11;    // line-search step of a step report
-inline constexpr Int kResStep = 12;          // step size
-inline constexpr Int kResSearchFn = 15;      // line-search function
-// Constraint error ratio and line-search quality by KALG (PSLP1: ratio only).
-constexpr Int result_error_ratio(Int KALG) { return KALG == 1 ? 19 : KALG == 2 ? 22 : 17; }
-constexpr Int result_quality(Int KALG) { return KALG == 1 ? 20 : 23; }
+// Results slots of the library (RWORK(LRES + k)): the HSQ_RES_ names of
+// cvb/host.h. Constraint error ratio and line-search quality by KALG
+// (PSLP1: ratio only).
+constexpr Int result_error_ratio(Int KALG) {
+  return KALG == 1 ? HSQ_RES_ERROR_VF02AA : KALG == 2 ? HSQ_RES_ERROR_DGOPT1 : HSQ_RES_ERROR_PSLP1;
+}
+constexpr Int result_quality(Int KALG) { return KALG == 1 ? HSQ_RES_QUALITY_VF02AA : HSQ_RES_QUALITY_DGOPT1; }
 
 // --------------------------------------------------------------- IWORK
 inline constexpr Int kIwItrtyp = 1;     // ITRTYP

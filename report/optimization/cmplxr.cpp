@@ -69,6 +69,7 @@ void varied_data_set(const OptWriterArgs& a) {
 }  // namespace
 
 void CVB_CMPLXR(const OptWriterArgs& a) {
+  if (!opt_counts_agree(a)) return;
   opt_names(a, a.NCON);
 
   // Two lines kept together for the one that follows: the count the host

@@ -210,6 +210,15 @@ def test_status_text_reads_the_kernels_table_and_messages_are_the_runs_own():
     assert cvb.converge(tears_linear, [0.0, 0.0]).messages == ""
 
 
+def test_a_converged_multivariable_run_reads_as_done_in_every_language():
+    r = cvb.converge(circle, [0.5, 0.5], method="multivar", bounds=[(-5, 5)] * 2, tol=1e-10)
+    assert r.success
+    text = cvb.status_text("multivar", r.istat)
+    assert text is not None and "to evaluate" not in text
+    # The words of the one table, which C and Fortran read as well.
+    assert text == "normal return with a new point" if r.istat == 2 else r.istat == 0
+
+
 def ok(x):
     return [x[0] - 0.5, x[1] - 0.5]
 
