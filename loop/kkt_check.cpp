@@ -172,16 +172,24 @@ KktCheck kkt_check(OptLoop& loop, double tol) {
   // half-width at most.
   double gain = 0.0;
   for (std::size_t k = 0; k < l.size(); ++k) gain += std::max(0.0, l[k]) * room[k];
-  double rn = 0.0;
-  for (double v : r) rn += v * v;
-  rn = std::sqrt(rn);
-  if (rn > 0.0) {
-    double tmax = 1.0;
-    std::vector<double> d(n);
+  // The residual's descent direction within the bounds: a variable at a
+  // bound the residual pushes against keeps still.
+  std::vector<double> d(n);
+  double dn = 0.0;
+  for (std::size_t j = 0; j < n; ++j) {
+    d[j] = -r[j];
+    const double space = d[j] > 0.0 ? hi[j] - base.x[j] : base.x[j] - lo[j];
+    if (!(space > 0.0)) d[j] = 0.0;
+    dn += d[j] * d[j];
+  }
+  dn = std::sqrt(dn);
+  if (dn > 0.0) {
+    double rho = 0.0, tmax = 1.0;  // the slope along d, and the room along it
     for (std::size_t j = 0; j < n; ++j) {
-      d[j] = -r[j] / rn;
+      d[j] /= dn;
+      rho -= r[j] * d[j];
       const double space = d[j] > 0.0 ? (hi[j] - base.x[j]) / h[j] : (base.x[j] - lo[j]) / h[j];
-      if (d[j] != 0.0) tmax = std::min(tmax, std::max(0.0, space) / std::abs(d[j]));
+      if (d[j] != 0.0) tmax = std::min(tmax, space / std::abs(d[j]));
     }
     const double t = std::min(tmax, std::max(reach, std::cbrt(std::numeric_limits<double>::epsilon())));
     double kappa = 0.0;
@@ -195,10 +203,10 @@ KktCheck kkt_check(OptLoop& loop, double tol) {
       for (std::size_t k = 0; k < l.size(); ++k)
         if (row_of[k] >= 0) dL -= l[k] / row_norm[k] * (f1[row_of[k]] - base.f[row_of[k]]);
       if (!std::isfinite(dL)) return give_up("a value near the point is not finite");
-      kappa = 2.0 * (dL + rn * t) / (t * t);
+      kappa = 2.0 * (dL + rho * t) / (t * t);
     }
-    gain += kappa > 0.0 && rn / kappa <= tmax ? rn * rn / (2.0 * kappa)
-                                              : rn * tmax - 0.5 * std::max(kappa, 0.0) * tmax * tmax;
+    gain += kappa > 0.0 && rho / kappa <= tmax ? rho * rho / (2.0 * kappa)
+                                               : rho * tmax - 0.5 * std::max(kappa, 0.0) * tmax * tmax;
   }
   double slope = 0.0;
   for (double v : g) slope += std::abs(v);

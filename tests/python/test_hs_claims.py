@@ -20,8 +20,8 @@ from problems import PROBLEMS  # noqa: E402
 # violation of 1e-6; False means no success is claimed, where the point is no
 # optimum (BOBYQA's penalty cycles stalled at HS12, HS35, HS66 and ended at the
 # best point within tolerance seen, the start, at HS50 and HS93; successive LP
-# stopped at Wood's saddle at HS38 and short of the optimum at HS17, HS64 and
-# HS108).
+# stopped at Wood's saddle at HS38, short of the optimum at HS17, HS64 and
+# HS108, and next to a bound it could still reach at HS97).
 ROWS = [
     ("HS1", "bobyqa", True),
     ("HS41", "bobyqa", True),
@@ -38,6 +38,7 @@ ROWS = [
     ("HS38", "slp", False),
     ("HS64", "slp", False),
     ("HS108", "slp", False),
+    ("HS97", "slp", False),
 ]
 
 
