@@ -113,11 +113,11 @@ class BobyqaDriver final : public OptDriver {
   std::int64_t istat() const override { return ISTAT; }
   std::int64_t igo() const override { return IGO; }
 
-  void complete(OptOutcome& out) override {
-    out.rparam = RPARAM;
-    out.rwork = RWORK;
-    out.iparam = IPARAM;
-    out.iwork = IWORK;
+  void complete(OptOutcome& out, OptReportState* report) override {
+    if (report == nullptr) return;
+    report->kernel = {RPARAM, RWORK, IPARAM, IWORK, 0};
+    report->total = out.passes;
+    report->lastloop = IWORK[1];  // the calls of the last penalty cycle
   }
 
  private:

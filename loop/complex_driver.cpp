@@ -84,12 +84,12 @@ class ComplexDriver final : public OptDriver {
   std::int64_t istat() const override { return ISTAT; }
   std::int64_t igo() const override { return IGO; }
 
-  void complete(OptOutcome& out) override {
+  void complete(OptOutcome& out, OptReportState* report) override {
     out.iterations = static_cast<int>(CVB_OPCPX1.ITER);
-    out.rparam = RPARAM;
-    out.rwork = RWORK;
-    out.iparam = IPARAM;
-    out.iwork = IWORK;
+    if (report == nullptr) return;
+    report->kernel = {RPARAM, RWORK, IPARAM, IWORK, 0};
+    report->total = out.iterations;
+    report->lastloop = out.iterations;
   }
 
  private:

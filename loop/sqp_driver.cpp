@@ -157,16 +157,16 @@ class SqpDriver final : public OptDriver {
   std::int64_t istat() const override { return ISTAT; }
   std::int64_t igo() const override { return IGO; }
 
-  void complete(OptOutcome& out) override {
+  void complete(OptOutcome& out, OptReportState* report) override {
     if (NCON > 0) {
       const sqp::HistoryViews hv = sqp::history_views(slots_of(RPARAM), NDEC, P, NCON);
       for (std::int64_t c = 1; c <= NCON; ++c) out.multipliers.push_back(hv.PRICE(c));
     }
-    out.rparam = RPARAM;
-    out.rwork = RWORK;
-    out.iparam = IPARAM;
-    out.iwork = IWORK;
-    out.kiw = KIW;
+    if (report == nullptr) return;
+    report->kernel = {RPARAM, RWORK, IPARAM, IWORK, KIW};
+    report->total = out.passes;
+    report->lastloop = out.passes;
+    report->kept = std::min(IWORK[iter_slot_ - 1], P);
   }
 
  private:

@@ -90,7 +90,7 @@ def run_cvb(p, method):
     lo, hi = p.box()
     r = cvb.optimize(lambda x: m.evaluate(x)[0], p.start(), constraints=constraints_of(p, m), method=method,
                      bounds=list(zip(lo, hi)), max_passes=BUDGET)
-    return r.x, bool(r.success), m.passes, r.message
+    return r.x, bool(r.converged), m.passes, r.message
 
 
 def run_scipy(p):

@@ -1,4 +1,4 @@
-// The SQP block's routines: the driver entered by the host and the helpers
+// The SQP block's routines: the kernel entered by the host and the helpers
 // it calls for derivatives, scales, units and traces. Values are scaled
 // (variables by their scales, functions by theirs) unless a name says
 // "user units".

@@ -57,13 +57,13 @@ def solve(p, method):
 def test_claims_the_optimum_only_where_it_has_it(name, method, claims):
     p = PROBLEMS[name]
     r = solve(p, method)
-    err = abs(r.fun - p.fs) / max(1.0, abs(p.fs))
+    err = abs(r.objective - p.fs) / max(1.0, abs(p.fs))
     if claims:
-        assert r.success and r.status == cvb.CONVERGED, r.message
+        assert r.converged and r.stop == cvb.CONVERGED, r.message
         assert "the point is confirmed" in r.message, r.message
-        assert err <= 1e-6 and p.violation(r.x) <= 1e-6, (r.fun, p.violation(r.x))
+        assert err <= 1e-6 and p.violation(r.x) <= 1e-6, (r.objective, p.violation(r.x))
     else:
-        assert not r.success and r.status == cvb.METHOD_STOPPED, r.message
+        assert not r.converged and r.stop == cvb.METHOD_STOPPED, r.message
         # The point is indeed short of the optimum.
         assert err > 1e-6 or p.violation(r.x) > 1e-6
         assert "no optimum" in r.message, r.message
