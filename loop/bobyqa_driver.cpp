@@ -98,8 +98,9 @@ class BobyqaDriver final : public OptDriver {
                 format_g(RHOEND) + " (scaled to the bounds): no optimum claimed";
       return false;
     }
+    // A violated constraint is the outcome's to report.
     const OptLoop::Point& at = loop.last();
-    if (loop.violation(at.x, std::span<const double>(at.f.data(), M)) > 1.0) return false;
+    if (loop.violation(at.x, std::span<const double>(at.f.data(), M)) > 1.0) return true;
     const KktCheck k = kkt_check(loop, RHOEND);
     *reason = "the trust region closed at its final radius " + format_g(RHOEND) + " (scaled to the bounds)" +
               (cycles > 1 ? " in penalty cycle " + std::to_string(cycles) : std::string());

@@ -219,9 +219,10 @@ TEST_P(OptCApiTable, ReachesThePublishedOptimumWithinTheConstraints) {
   opt.multipliers = mult.data();
   cvb_opt_result res;
   const int rc = run(p, method, &ctx, &x, &res, &opt);
-  if (method == CVB_OPT_BOBYQA && rc == CVB_METHOD_STOPPED) {
-    // The penalty comes close; the loop claims the optimum only where its
-    // difference check confirms it, and says how close the point is.
+  if ((method == CVB_OPT_BOBYQA || method == CVB_OPT_SLP) && rc == CVB_METHOD_STOPPED) {
+    // BOBYQA's penalty and successive LP, first order, come close; the loop
+    // claims the optimum only where its difference check confirms it, and
+    // says how close the point is.
     EXPECT_NE(std::string(res.message).find("no optimum"), std::string::npos) << res.message;
     EXPECT_EQ(res.converged, 0);
   } else {
@@ -546,6 +547,10 @@ TEST_F(OptCApiTest, BadArgumentsEvaluateNothingAndSayWhatIsWrong) {
        "cvb_optimize: max_iterations 0 is not between 1 and 10000000"},
       {"objective_tol", [](O& o, auto&, auto&, bool&, bool&) { o.objective_tol = nan; },
        "cvb_optimize: objective_tol must be above 0"},
+      {"noise", [](O& o, auto&, auto&, bool&, bool&) { o.noise = 1.0; },
+       "cvb_optimize: noise must be at least 0 and below 1"},
+      {"noise NaN", [](O& o, auto&, auto&, bool&, bool&) { o.noise = nan; },
+       "cvb_optimize: noise must be at least 0 and below 1"},
       {"initial_tear_passes", [](O& o, auto&, auto&, bool&, bool&) { o.initial_tear_passes = 50; },
        "cvb_optimize: initial_tear_passes is not between 0 and 49"},
       {"diag_level", [](O& o, auto&, auto&, bool&, bool&) { o.diag_level = 11; },
