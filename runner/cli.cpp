@@ -193,7 +193,9 @@ std::string copy_channel(int channel, const std::string& path) {
   return "cannot write " + path + (errno != 0 ? std::string(": ") + std::strerror(errno) : std::string());
 }
 
-// Opens the run's channels; the reason when one cannot be opened.
+// Opens the run's channels; the reason when one cannot be opened. Every
+// run sets its unit set: a run in the same process after an english one
+// must not inherit it.
 std::string open_channels(const Options& o) {
   cvbhost_set_units(o.units);
   cvbhost_reset();
@@ -206,10 +208,19 @@ std::string open_channels(const Options& o) {
   return {};
 }
 
-void close_channels() {
-  cvbhost_output_to_file(CVBHOST_REPORT, nullptr);
-  cvbhost_output_to_file(CVBHOST_TRACE, nullptr);
-  cvbhost_output_to_file(CVBHOST_SUMMARY, nullptr);
+// Ends the channels' copies; why a file did not take everything written
+// to it (a full disk), naming it, when one did not.
+std::string close_channels(const Options& o) {
+  std::string why;
+  for (const auto& [channel, path] : {std::pair<int, const std::string*>{CVBHOST_REPORT, &o.report},
+                                      {CVBHOST_TRACE, &o.trace},
+                                      {CVBHOST_SUMMARY, &o.summary}}) {
+    errno = 0;
+    if (cvbhost_output_to_file(channel, nullptr) != 0 && why.empty() && !path->empty()) {
+      why = "cannot write " + *path + (errno != 0 ? std::string(": ") + std::strerror(errno) : std::string());
+    }
+  }
+  return why;
 }
 
 int optimize_case(OptCase& c, Options& o) {
@@ -235,8 +246,8 @@ int optimize_case(OptCase& c, Options& o) {
   r.streams = o.streams;
   r.json = o.json;
   const int rc = run_optimization(c, r);
+  if (std::string why = close_channels(o); !why.empty()) return fail(why, false);
   if (!o.quiet && rc != 2) std::printf("report: %s\n", o.report.c_str());
-  close_channels();
   return rc;
 }
 
@@ -267,16 +278,7 @@ int main(int argc, char** argv) {
 
   if (std::string why = check_outputs(o); !why.empty()) return fail(why, false);
 
-  // Every run sets its unit set: a run in the same process after an
-  // english one must not inherit it.
-  cvbhost_set_units(o.units);
-  cvbhost_reset();
-  for (const auto& [channel, path] : {std::pair<int, const std::string*>{CVBHOST_REPORT, &o.report},
-                                      {CVBHOST_TRACE, &o.trace},
-                                      {CVBHOST_SUMMARY, &o.summary}}) {
-    if (path->empty()) continue;
-    if (std::string why = copy_channel(channel, *path); !why.empty()) return fail(why, false);
-  }
+  if (std::string why = open_channels(o); !why.empty()) return fail(why, false);
 
   if (!o.quiet) {
     std::printf("case %s: block %s, %s, method %s\n", c->name().c_str(), b.id.c_str(),
@@ -302,7 +304,10 @@ int main(int argc, char** argv) {
     for (const auto& line : c->results(out.x)) std::printf("%s\n", line.c_str());
   }
   if (!o.streams.empty()) {
-    if (std::string why = write_streams(o.streams, c->streams(out.x)); !why.empty()) return fail(why, false);
+    if (std::string why = write_streams(o.streams, c->streams(out.x)); !why.empty()) {
+      close_channels(o);
+      return fail(why, false);
+    }
   }
   if (!o.json.empty()) {
     JsonOutcome j;
@@ -318,12 +323,13 @@ int main(int argc, char** argv) {
     for (std::size_t i = 0; i < b.vars.size(); ++i) {
       j.variables.emplace_back(b.vars[i].stream + " " + b.vars[i].component, out.x[i]);
     }
-    if (std::string why = write_text(o.json, to_json(j)); !why.empty()) return fail(why, false);
+    if (std::string why = write_text(o.json, to_json(j)); !why.empty()) {
+      close_channels(o);
+      return fail(why, false);
+    }
   }
+  if (std::string why = close_channels(o); !why.empty()) return fail(why, false);
   if (!o.quiet) std::printf("report: %s\n", o.report.c_str());
-  cvbhost_output_to_file(CVBHOST_REPORT, nullptr);
-  cvbhost_output_to_file(CVBHOST_TRACE, nullptr);
-  cvbhost_output_to_file(CVBHOST_SUMMARY, nullptr);
   return out.converged ? 0 : 1;
 }
 

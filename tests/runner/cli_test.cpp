@@ -91,4 +91,24 @@ TEST(RunnerScreenTest, OutputsAreCheckedBeforeTheRunWithTheSystemsReason) {
   }
 }
 
+// An output that cannot take what the run writes (a full disk) ends the
+// run with an error naming it and exit 2, for every output and both kinds
+// of case, and the screen claims no report.
+TEST(RunnerScreenTest, AnOutputThatFillsUpEndsTheRunWithItsName) {
+  if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full on this system";
+  const std::string dir = temp("full_outputs");
+  std::filesystem::create_directories(dir);
+  for (const char* option : {"--report", "--summary", "--trace", "--json", "--streams"}) {
+    for (const char* c : {"recycle", "hs035"}) {
+      std::vector<std::string> args = {c, "--diag", "5"};
+      if (std::string(option) != "--report") args.insert(args.end(), {"--report", dir + "/run.rpt"});
+      args.insert(args.end(), {option, "/dev/full"});
+      const RunResult r = run(args);
+      EXPECT_EQ(r.rc, 2) << c << " " << option;
+      EXPECT_EQ(r.err, "cvbrun: cannot write /dev/full: No space left on device\n") << c << " " << option;
+      EXPECT_EQ(r.out.find("report: "), std::string::npos) << c << " " << option;
+    }
+  }
+}
+
 }  // namespace
