@@ -61,6 +61,34 @@ class Result(dict):
     def __dir__(self):
         return list(self.keys())
 
+    def plot(self, path=None, ax=None, title=None):
+        """Draws the history: the largest error over tolerance of each pass (or
+        iteration) on a log scale, and the objective beside it for an
+        optimization. Draws on ax when given; else writes a new figure to path
+        (its type from the suffix) when given, else returns a pyplot figure.
+        Returns ax, path or the figure. Needs matplotlib (python3-matplotlib).
+        """
+        from . import plot as _plot
+
+        h = self["history"]
+        err = np.asarray(h["max_err_tol"], dtype=float)
+        steps = list(range(1, err.size + 1))
+        optimization = "nfev" in h
+        objective = list(np.asarray(h["fun"], dtype=float)) if optimization else None
+        labels = {"step_name": "iteration" if optimization else "pass",
+                  "title": title if title is not None else "%s: %s" % (self.get("method", ""), self.get("message", ""))}
+        if ax is not None:
+            return _plot.draw(ax, steps, list(err), objective, **labels)
+        if path is not None:
+            return _plot.save(path, steps, list(err), objective, **labels)
+        try:
+            import matplotlib.pyplot as plt
+        except ImportError:
+            raise _plot.MissingMatplotlib(_plot.MISSING) from None
+        fig, axes = plt.subplots(figsize=(8, 5))
+        _plot.draw(axes, steps, list(err), objective, **labels)
+        return fig
+
     def __repr__(self):
         width = max(map(len, self.keys())) + 1
         lines = []
