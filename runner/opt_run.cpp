@@ -101,14 +101,14 @@ class OptReport {
     }
     if (options_.quiet) return;
     const std::string unit = case_.objective_unit().empty() ? "" : " " + case_.objective_unit();
-    std::printf("  iter %4d  %s %.8g%s  max err/tol %11.4e  passes %6d\n", it.iteration, case_.objective_name().c_str(),
+    std::printf("  iter %4d  %s %#.8g%s  max err/tol %11.4e  passes %6d\n", it.iteration, case_.objective_name().c_str(),
                 it.objective, unit.c_str(), it.max_err_tol, case_.passes());
   }
 
   void finish(const cvb::OptOutcome& out) {
     flush_screen();
     char line[240];
-    std::snprintf(line, sizeof line, " BLOCK %s %s IN %d ITERATIONS, %d FLOWSHEET PASSES, %s %.8G%s", block_.id.c_str(),
+    std::snprintf(line, sizeof line, " BLOCK %s %s IN %d ITERATIONS, %d FLOWSHEET PASSES, %s %#.8G%s", block_.id.c_str(),
                   out.converged ? "CONVERGED" : "NOT CONVERGED", out.iterations, case_.passes(),
                   case_.objective_name().c_str(), out.objective,
                   case_.objective_unit().empty() ? "" : (" " + case_.objective_unit()).c_str());
@@ -414,10 +414,10 @@ int run_optimization(OptCase& c, const OptRunOptions& o) {
   report.finish(out);
   const std::string unit = c.objective_unit().empty() ? "" : " " + c.objective_unit();
   if (out.converged) {
-    std::printf("block %s CONVERGED in %d iterations, %d flowsheet passes, %s %.8g%s\n", b.id.c_str(), out.iterations,
+    std::printf("block %s CONVERGED in %d iterations, %d flowsheet passes, %s %#.8g%s\n", b.id.c_str(), out.iterations,
                 c.passes(), c.objective_name().c_str(), out.objective, unit.c_str());
   } else {
-    std::printf("block %s NOT CONVERGED after %d iterations, %d flowsheet passes (%s), %s %.8g%s, max err/tol %.4e\n",
+    std::printf("block %s NOT CONVERGED after %d iterations, %d flowsheet passes (%s), %s %#.8g%s, max err/tol %.4e\n",
                 b.id.c_str(), out.iterations, c.passes(), out.reason.c_str(), c.objective_name().c_str(), out.objective,
                 unit.c_str(), out.max_err_tol);
   }

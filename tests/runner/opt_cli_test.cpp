@@ -31,6 +31,17 @@ TEST(RunnerOptimization, OneLinePerIterationAClosingLineAndTheOutcomeAsJson) {
   EXPECT_NE(r.out.find("block WO-OPT CONVERGED in " + std::to_string(iterations) + " iterations, "), std::string::npos)
       << r.out;
   EXPECT_NE(r.out.find(", ROI 121.108"), std::string::npos) << r.out;
+  // The objective column keeps its eight digits on every line (trailing
+  // zeros included), so that the column reads straight down.
+  std::istringstream lines(r.out);
+  for (std::string l; std::getline(lines, l);) {
+    if (l.rfind("  iter ", 0) != 0) continue;
+    const std::size_t from = l.find(" ROI ") + 5, to = l.find(" %");
+    std::string digits;
+    for (char ch : l.substr(from, to - from))
+      if (ch >= '0' && ch <= '9') digits += ch;
+    EXPECT_EQ(digits.size(), 8u) << l;
+  }
   const std::string j = slurp(temp("wo.json"));
   for (const char* key : {"\"case\": \"williams-otto\"", "\"method\": \"sqp\"", "\"converged\": true", "\"status\": 1,",
                           "\"objective\": 121.108", "\"R A\": ", "\"R G\": ", "\"FA\": 13501.", "\"ETA\": 0.1001"}) {
