@@ -281,13 +281,15 @@ class WilliamsOttoCase final : public OptCase {
     }
     return kDecisions[complex() ? i + 1 : i].units;
   }
+  // FP - 4763 lb/h; the Complex method's held FP is 1 less a ratio.
+  ReportUnits constraint_units(std::size_t) const override { return complex() ? plain() : lb_per_hour(); }
 
-  std::vector<std::pair<std::string, double>> extra_values(std::span<const double> x) override {
-    std::vector<std::pair<std::string, double>> v;
+  std::vector<NamedValue> extra_values(std::span<const double> x) override {
+    std::vector<NamedValue> v;
     const auto [d, r] = state(x);
-    if (complex()) v.emplace_back("FA", d.FA);
+    if (complex()) v.push_back({"FA", d.FA, lb_per_hour()});
     if (!infeasible_path()) {
-      for (int i = 0; i < kComponents; ++i) v.emplace_back(std::string("R ") + kComponentNames[i], r[i]);
+      for (int i = 0; i < kComponents; ++i) v.push_back({std::string("R ") + kComponentNames[i], r[i], lb_per_hour()});
     }
     return v;
   }

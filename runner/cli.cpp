@@ -16,6 +16,7 @@
 #include "runner/cases.h"
 #include "runner/opt_cases.h"
 #include "runner/opt_run.h"
+#include "runner/outputs.h"
 #include "runner/report.h"
 
 namespace cvbrun {
@@ -40,8 +41,9 @@ constexpr const char* kUsage =
     "  --report FILE    the run report (default CASE.rpt)\n"
     "  --summary FILE   the results summary, one record a line\n"
     "  --streams FILE   every stream as CSV: stream,component,flow,unit\n"
-    "  --json FILE      the outcome for programs: case, method, converged, status,\n"
-    "                   passes, objective, the variables by name\n"
+    "  --json FILE      the outcome for programs: case, method, units, converged,\n"
+    "                   status, passes, objective, the variables by name with their\n"
+    "                   units, the history (python3 -m cvb plot FILE draws it)\n"
     "  --trace FILE     the kernels' diagnostic trace and the loop's pass lines\n"
     "  --diag N         the block's diagnostic level (default 4): messages up to N\n"
     "                   on the screen and in the report, traces from 4, the\n"
@@ -171,21 +173,6 @@ std::string check_outputs(const Options& o) {
   return {};
 }
 
-std::string write_streams(const std::string& path, const std::vector<StreamFlow>& rows) {
-  std::ofstream out(path);
-  if (!out) return "cannot write " + path + ": " + std::strerror(errno);
-  out << "stream,component,flow,unit\n";
-  char flow[40];
-  for (const auto& r : rows) {
-    const Shown s = shown(r.units, r.flow);
-    std::snprintf(flow, sizeof flow, "%.10g", s.value);
-    out << r.stream << ',' << r.component << ',' << flow << ',' << s.label << '\n';
-  }
-  out.close();
-  if (!out) return "cannot write " + path + ": " + std::strerror(errno);
-  return {};
-}
-
 // Opens a channel's file; the system's reason when it cannot.
 std::string copy_channel(int channel, const std::string& path) {
   errno = 0;
@@ -245,6 +232,7 @@ int optimize_case(OptCase& c, Options& o) {
   r.report = {o.compact, o.history, !o.summary.empty(), o.quiet};
   r.streams = o.streams;
   r.json = o.json;
+  r.units = o.units;
   const int rc = run_optimization(c, r);
   if (std::string why = close_channels(o); !why.empty()) return fail(why, false);
   if (!o.quiet && rc != 2) std::printf("report: %s\n", o.report.c_str());
@@ -304,7 +292,7 @@ int main(int argc, char** argv) {
     for (const auto& line : c->results(out.x)) std::printf("%s\n", line.c_str());
   }
   if (!o.streams.empty()) {
-    if (std::string why = write_streams(o.streams, c->streams(out.x)); !why.empty()) {
+    if (std::string why = write_streams_csv(o.streams, c->streams(out.x)); !why.empty()) {
       close_channels(o);
       return fail(why, false);
     }
@@ -313,15 +301,24 @@ int main(int argc, char** argv) {
     JsonOutcome j;
     j.case_name = c->name();
     j.method = cvb::to_string(b.method);
+    j.units = unit_set_name(o.units);
     j.converged = out.converged;
-    j.status = out.istat;
-    const char* text = cvb::status_text(b.method, out.istat);
-    j.status_text = text != nullptr ? text : "";
     j.reason = out.reason;
-    // A nested case's passes through its units are the inner block's.
-    j.passes = unit_passes > 0 ? unit_passes : out.passes;
+    j.kernel_status = out.istat;
+    const char* text = cvb::status_text(b.method, out.istat);
+    j.kernel_status_text = text != nullptr ? text : "";
+    // The block's passes, as its closing line counts them; a nested case's
+    // passes through its units beside them.
+    j.passes = out.passes;
+    if (unit_passes > 0) j.inner_passes = unit_passes;
     for (std::size_t i = 0; i < b.vars.size(); ++i) {
-      j.variables.emplace_back(b.vars[i].stream + " " + b.vars[i].component, out.x[i]);
+      const Shown s = shown(c->units(i), out.x[i]);
+      j.variables.push_back({b.vars[i].stream + " " + b.vars[i].component, s.value, s.label});
+    }
+    for (const cvb::Pass& p : out.history) {
+      JsonStep step{.number = p.number, .max_err_tol = p.max_err_tol, .x = {}};
+      for (std::size_t i = 0; i < p.x.size(); ++i) step.x.push_back(shown(c->units(i), p.x[i]).value);
+      j.history.push_back(std::move(step));
     }
     if (std::string why = write_text(o.json, to_json(j)); !why.empty()) {
       close_channels(o);

@@ -19,31 +19,6 @@ namespace cvbrun {
 
 namespace {
 
-std::string escaped(const std::string& s) {
-  std::string out;
-  for (char ch : s) {
-    if (ch == '"' || ch == '\\') {
-      out += '\\';
-      out += ch;
-    } else if (static_cast<unsigned char>(ch) < 0x20) {
-      char buf[8];
-      std::snprintf(buf, sizeof buf, "\\u%04x", ch);
-      out += buf;
-    } else {
-      out += ch;
-    }
-  }
-  return out;
-}
-
-// A number as JSON has it: 17 significant digits; null when not finite.
-std::string number(double v) {
-  if (!std::isfinite(v)) return "null";
-  char buf[40];
-  std::snprintf(buf, sizeof buf, "%.17g", v);
-  return buf;
-}
-
 std::int64_t blank_word() { return cvbhost::kBlankWord; }
 
 // The 52 arguments of an optimization block's report writer, owned here,
@@ -92,6 +67,7 @@ class OptReport {
 
   void progress(const cvb::OptIteration& it) {
     flush_screen();
+    passes_at_.push_back(case_.passes());
     if (block_.diag_level >= 4) {
       char line[200];
       std::snprintf(line, sizeof line, " LOOP %s ITERATION %5d  %s %16.8E  MAX ERR/TOL %12.5E  PASSES %d",
@@ -339,50 +315,14 @@ class OptReport {
   const cvb::OptBlock& block_;
   ReportOptions options_;
   bool built_ = false;
+  std::vector<int> passes_at_;
+
+ public:
+  // The flowsheet passes at each iteration, as its progress line says.
+  const std::vector<int>& passes_at() const { return passes_at_; }
 };
 
-std::string write_streams_csv(const std::string& path, const std::vector<StreamFlow>& rows) {
-  std::string text = "stream,component,flow,unit\n";
-  char flow[40];
-  for (const auto& r : rows) {
-    const Shown s = shown(r.units, r.flow);
-    std::snprintf(flow, sizeof flow, "%.10g", s.value);
-    text += r.stream + ',' + r.component + ',' + flow + ',' + s.label + '\n';
-  }
-  return write_text(path, text);
-}
-
 }  // namespace
-
-std::string to_json(const JsonOutcome& j) {
-  std::string s = "{\n";
-  s += "  \"case\": \"" + escaped(j.case_name) + "\",\n";
-  s += "  \"method\": \"" + escaped(j.method) + "\",\n";
-  s += std::string("  \"converged\": ") + (j.converged ? "true" : "false") + ",\n";
-  s += "  \"status\": " + std::to_string(j.status) + ",\n";
-  s += "  \"status_text\": \"" + escaped(j.status_text) + "\",\n";
-  s += "  \"reason\": \"" + escaped(j.reason) + "\",\n";
-  s += "  \"passes\": " + std::to_string(j.passes) + ",\n";
-  if (j.iterations >= 0) s += "  \"iterations\": " + std::to_string(j.iterations) + ",\n";
-  s += "  \"objective\": " + (j.has_objective ? number(j.objective) : std::string("null")) + ",\n";
-  s += "  \"variables\": {";
-  for (std::size_t k = 0; k < j.variables.size(); ++k) {
-    s += (k == 0 ? "\n" : ",\n");
-    s += "    \"" + escaped(j.variables[k].first) + "\": " + number(j.variables[k].second);
-  }
-  s += j.variables.empty() ? "}\n" : "\n  }\n";
-  s += "}\n";
-  return s;
-}
-
-std::string write_text(const std::string& path, const std::string& text) {
-  std::ofstream out(path);
-  if (!out) return "cannot write " + path + ": " + std::strerror(errno);
-  out << text;
-  out.close();
-  if (!out) return "cannot write " + path + ": " + std::strerror(errno);
-  return {};
-}
 
 int run_optimization(OptCase& c, const OptRunOptions& o) {
   const std::vector<std::string> methods = c.methods();
@@ -434,21 +374,34 @@ int run_optimization(OptCase& c, const OptRunOptions& o) {
     JsonOutcome j;
     j.case_name = c.name();
     j.method = method;
+    j.units = unit_set_name(o.units);
     j.converged = out.converged;
-    j.status = out.istat;
-    j.status_text = out.status;
     j.reason = out.reason;
+    j.kernel_status = out.istat;
+    j.kernel_status_text = out.status;
     j.passes = c.passes();
     j.iterations = out.iterations;
     j.has_objective = true;
-    j.objective = out.objective;
-    for (std::size_t i = 0; i < b.tears.size(); ++i) {
-      j.variables.emplace_back(b.tears[i].stream + " " + b.tears[i].component, out.x[i]);
+    j.objective = {c.objective_name(), out.objective, c.objective_unit()};
+    const std::size_t nt = b.tears.size();
+    const auto named = [&](std::string name, std::size_t i, double x) {
+      const Shown s = shown(c.units(i), x);
+      return JsonValue{std::move(name), s.value, s.label};
+    };
+    for (std::size_t i = 0; i < nt; ++i) j.variables.push_back(named(b.tears[i].stream + " " + b.tears[i].component, i, out.x[i]));
+    for (std::size_t k = 0; k < b.decisions.size(); ++k) j.variables.push_back(named(b.decisions[k].name, nt + k, out.x[nt + k]));
+    for (const auto& extra : c.extra_values(out.x)) {
+      const Shown s = shown(extra.units, extra.value);
+      j.variables.push_back({extra.name, s.value, s.label});
     }
-    for (std::size_t k = 0; k < b.decisions.size(); ++k) {
-      j.variables.emplace_back(b.decisions[k].name, out.x[b.tears.size() + k]);
+    j.step = "iteration";
+    for (std::size_t k = 0; k < out.history.size(); ++k) {
+      const cvb::OptIteration& it = out.history[k];
+      const int passes = k < report.passes_at().size() ? report.passes_at()[k] : it.passes;
+      JsonStep step{.number = it.iteration, .passes = passes, .max_err_tol = it.max_err_tol, .has_objective = true, .objective = it.objective, .x = {}};
+      for (std::size_t i = 0; i < it.x.size(); ++i) step.x.push_back(shown(c.units(i), it.x[i]).value);
+      j.history.push_back(std::move(step));
     }
-    for (const auto& extra : c.extra_values(out.x)) j.variables.push_back(extra);
     if (std::string why = write_text(o.json, to_json(j)); !why.empty()) {
       std::fprintf(stderr, "cvbrun: %s\n", why.c_str());
       return 2;

@@ -51,6 +51,24 @@ def test_every_kind_of_result_draws_its_history(tmp_path):
         assert len(ax.lines[0].get_xdata()) == len(r.history["max_err_tol"])
 
 
+@needs_matplotlib
+@pytest.mark.skipif(not CVBRUN, reason="CVBRUN (the cvbrun program) is not set")
+@pytest.mark.parametrize("case", ["hs035", "recycle"])
+def test_python_m_cvb_plot_draws_what_cvbrun_wrote(case, tmp_path):
+    run_json = tmp_path / "run.json"
+    r = subprocess.run([CVBRUN, case, "--quiet", "--report", str(tmp_path / "run.rpt"), "--json", str(run_json)],
+                       capture_output=True, text=True)
+    assert r.returncode == 0, r.stderr
+    history = json.loads(run_json.read_text())["history"]
+    assert history and all("max_err_tol" in row for row in history)
+    out = tmp_path / "history.png"
+    p = subprocess.run([sys.executable, "-m", "cvb", "plot", str(run_json), "-o", str(out)], capture_output=True,
+                       text=True, env=dict(os.environ))
+    assert p.returncode == 0, p.stderr
+    assert p.stdout == "plot: %s\n" % out
+    assert is_png(out)
+
+
 def test_plot_says_what_is_missing_without_matplotlib(tmp_path):
     run_json = tmp_path / "run.json"
     run_json.write_text(json.dumps({"case": "x", "history": [{"pass": 1, "max_err_tol": 2.0}]}))

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -43,8 +45,12 @@ TEST(RunnerOptimization, OneLinePerIterationAClosingLineAndTheOutcomeAsJson) {
     EXPECT_EQ(digits.size(), 8u) << l;
   }
   const std::string j = slurp(temp("wo.json"));
-  for (const char* key : {"\"case\": \"williams-otto\"", "\"method\": \"sqp\"", "\"converged\": true", "\"status\": 1,",
-                          "\"objective\": 121.108", "\"R A\": ", "\"R G\": ", "\"FA\": 13501.", "\"ETA\": 0.1001"}) {
+  // Every number in the run's units with its unit, as the screen shows it.
+  for (const char* key : {"\"case\": \"williams-otto\"", "\"method\": \"sqp\"", "\"units\": \"metric\"",
+                          "\"converged\": true", "\"status\": \"converged\"", "\"kernel_status\": 1,",
+                          "\"objective\": {\"name\": \"ROI\", \"value\": 121.108", "\"unit\": \"%\"}", "\"R A\": {\"value\": ",
+                          "\"R G\": ", "\"FA\": {\"value\": 6124.2", "\"unit\": \"KG/HR\"}",
+                          "\"T\": {\"value\": 101.490", "\"unit\": \"C\"}", "\"ETA\": {\"value\": 0.1001"}) {
     EXPECT_NE(j.find(key), std::string::npos) << key << "\n" << j;
   }
   // The JSON passes are the closing line's.
@@ -109,15 +115,18 @@ TEST(RunnerOptimization, EquationCasesWriteJsonToo) {
   const RunResult r = run({"recycle-spec-nested", "--quiet", "--report", temp("e.rpt"), "--json", temp("e.json")});
   ASSERT_EQ(r.rc, 0) << r.out;
   const std::string j = slurp(temp("e.json"));
-  for (const char* key :
-       {"\"case\": \"recycle-spec-nested\"", "\"converged\": true", "\"objective\": null", "\"variables\": {"}) {
+  for (const char* key : {"\"case\": \"recycle-spec-nested\"", "\"converged\": true", "\"status\": \"converged\"",
+                          "\"objective\": null", "\"variables\": {"}) {
     EXPECT_NE(j.find(key), std::string::npos) << key << "\n" << j;
   }
-  // Passes through the units: the inner block's, far more than the outer's.
-  const std::size_t at = j.find("\"passes\": ");
-  ASSERT_NE(at, std::string::npos);
+  // The block's passes are its closing line's; the passes through the
+  // units (the inner block's, far more) beside them.
   const std::size_t closing = r.out.find(" in ");
-  EXPECT_GT(std::stoi(j.substr(at + 10)), std::stoi(r.out.substr(closing + 4))) << j << r.out;
+  const int passes = std::stoi(r.out.substr(closing + 4));
+  EXPECT_NE(j.find("\"passes\": " + std::to_string(passes) + ","), std::string::npos) << j << r.out;
+  const std::size_t at = j.find("\"inner_passes\": ");
+  ASSERT_NE(at, std::string::npos) << j;
+  EXPECT_GT(std::stoi(j.substr(at + 16)), passes) << j << r.out;
 }
 
 // The results, the stream table and the report read the last point: they
@@ -132,7 +141,7 @@ TEST(RunnerOptimization, NestedInnerPassesAgreeEverywhere) {
   const int passes = std::stoi(r.out.substr(screen + key.size()));
   const std::string report = slurp(temp("n.rpt"));
   EXPECT_NE(report.find(key + std::to_string(passes) + "\n"), std::string::npos) << report;
-  EXPECT_NE(slurp(temp("n.json")).find("\"passes\": " + std::to_string(passes) + ","), std::string::npos)
+  EXPECT_NE(slurp(temp("n.json")).find("\"inner_passes\": " + std::to_string(passes) + ","), std::string::npos)
       << slurp(temp("n.json"));
 }
 
@@ -148,13 +157,52 @@ TEST(RunnerOptimization, RefusesAMethodTheCaseDoesNotTake) {
   EXPECT_NE(json.err.find("name the same file"), std::string::npos) << json.err;
 }
 
+// The JSON's history is the screen's: one row per iteration (an equation
+// case: per pass) with its passes, objective and largest error over
+// tolerance as the progress line shows them, and the point in the run's
+// units; --units english changes every number and its unit.
+TEST(RunnerOptimization, JsonHistoryIsTheScreensInTheRunsUnits) {
+  const std::string dir = temp("json_history");
+  std::filesystem::create_directories(dir);
+  const RunResult r = run({"williams-otto", "--method", "sqp-feasible", "--report", dir + "/w.rpt", "--json", dir + "/w.json"});
+  ASSERT_EQ(r.rc, 0) << r.err;
+  const std::string j = slurp(dir + "/w.json");
+  std::istringstream lines(r.out);
+  int rows = 0;
+  for (std::string l; std::getline(lines, l);) {
+    if (l.rfind("  iter ", 0) != 0) continue;
+    ++rows;
+    int k = 0, passes = 0;
+    double roi = 0.0, err = 0.0;
+    ASSERT_EQ(std::sscanf(l.c_str(), "  iter %d ROI %lf %% max err/tol %lf passes %d", &k, &roi, &err, &passes), 4) << l;
+    const std::size_t at = j.find("{\"iteration\": " + std::to_string(k) + ", \"passes\": " + std::to_string(passes) +
+                                  ", \"objective\": ");
+    ASSERT_NE(at, std::string::npos) << l << "\n" << j;
+    EXPECT_NEAR(std::stod(j.substr(j.find("\"objective\": ", at) + 13)), roi, 1e-5 * roi) << l;
+    EXPECT_NEAR(std::stod(j.substr(j.find("\"max_err_tol\": ", at) + 15)), err, 1e-4 * err) << l;
+  }
+  EXPECT_GT(rows, 5);
+  EXPECT_EQ(count(j, "{\"iteration\": "), rows);
+  for (const char* units : {"metric", "english"}) {
+    const RunResult e = run({"recycle", "--quiet", "--units", units, "--report", dir + "/r.rpt", "--json", dir + "/r.json"});
+    ASSERT_EQ(e.rc, 0) << e.err;
+    const std::string rj = slurp(dir + "/r.json");
+    EXPECT_EQ(count(rj, "{\"pass\": "), std::stoi(e.out.substr(e.out.find(" in ") + 4))) << rj;
+    EXPECT_NE(rj.find(std::string("\"units\": \"") + units + "\""), std::string::npos) << rj;
+    EXPECT_NE(rj.find(std::string("\"unit\": \"") + (units[0] == 'm' ? "KMOL/HR" : "LBMOL/HR") + "\"}"),
+              std::string::npos)
+        << rj;
+  }
+}
+
 TEST(RunnerOptimization, JsonEscapesTextAndWritesNullForAValueThatIsNotFinite) {
   cvbrun::JsonOutcome j;
   j.case_name = "a\"b\\c";
-  j.variables = {{"X", 1.5}, {"Y", NAN}};
+  j.variables = {{"X", 1.5, "KMOL/HR"}, {"Y", NAN, ""}};
   const std::string s = cvbrun::to_json(j);
   EXPECT_NE(s.find("\"case\": \"a\\\"b\\\\c\""), std::string::npos) << s;
-  EXPECT_NE(s.find("\"Y\": null"), std::string::npos) << s;
+  EXPECT_NE(s.find("\"X\": {\"value\": 1.5, \"unit\": \"KMOL/HR\"}"), std::string::npos) << s;
+  EXPECT_NE(s.find("\"Y\": {\"value\": null, \"unit\": \"\"}"), std::string::npos) << s;
   EXPECT_NE(s.find("\"objective\": null"), std::string::npos) << s;
 }
 
