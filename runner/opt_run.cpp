@@ -77,15 +77,15 @@ class OptReport {
     }
     if (options_.quiet) return;
     const std::string unit = case_.objective_unit().empty() ? "" : " " + case_.objective_unit();
-    std::printf("  iter %4d  %s %#.8g%s  max err/tol %11.4e  passes %6d\n", it.iteration, case_.objective_name().c_str(),
-                it.objective, unit.c_str(), it.max_err_tol, case_.passes());
+    std::printf("  iter %4d  %s %#.8g%s  max err/tol %11.4e  passes %6d\n", it.iteration,
+                case_.objective_name().c_str(), it.objective, unit.c_str(), it.max_err_tol, case_.passes());
   }
 
   void finish(const cvb::OptOutcome& out) {
     flush_screen();
     char line[240];
-    std::snprintf(line, sizeof line, " BLOCK %s %s IN %d ITERATIONS, %d FLOWSHEET PASSES, %s %#.8G%s", block_.id.c_str(),
-                  out.converged ? "CONVERGED" : "NOT CONVERGED", out.iterations, case_.passes(),
+    std::snprintf(line, sizeof line, " BLOCK %s %s IN %d ITERATIONS, %d FLOWSHEET PASSES, %s %#.8G%s",
+                  block_.id.c_str(), out.converged ? "CONVERGED" : "NOT CONVERGED", out.iterations, case_.passes(),
                   case_.objective_name().c_str(), out.objective,
                   case_.objective_unit().empty() ? "" : (" " + case_.objective_unit()).c_str());
     report_line(line);
@@ -388,8 +388,10 @@ int run_optimization(OptCase& c, const OptRunOptions& o) {
       const Shown s = shown(c.units(i), x);
       return JsonValue{std::move(name), s.value, s.label};
     };
-    for (std::size_t i = 0; i < nt; ++i) j.variables.push_back(named(b.tears[i].stream + " " + b.tears[i].component, i, out.x[i]));
-    for (std::size_t k = 0; k < b.decisions.size(); ++k) j.variables.push_back(named(b.decisions[k].name, nt + k, out.x[nt + k]));
+    for (std::size_t i = 0; i < nt; ++i)
+      j.variables.push_back(named(b.tears[i].stream + " " + b.tears[i].component, i, out.x[i]));
+    for (std::size_t k = 0; k < b.decisions.size(); ++k)
+      j.variables.push_back(named(b.decisions[k].name, nt + k, out.x[nt + k]));
     for (const auto& extra : c.extra_values(out.x)) {
       const Shown s = shown(extra.units, extra.value);
       j.variables.push_back({extra.name, s.value, s.label});
@@ -398,7 +400,12 @@ int run_optimization(OptCase& c, const OptRunOptions& o) {
     for (std::size_t k = 0; k < out.history.size(); ++k) {
       const cvb::OptIteration& it = out.history[k];
       const int passes = k < report.passes_at().size() ? report.passes_at()[k] : it.passes;
-      JsonStep step{.number = it.iteration, .passes = passes, .max_err_tol = it.max_err_tol, .has_objective = true, .objective = it.objective, .x = {}};
+      JsonStep step{.number = it.iteration,
+                    .passes = passes,
+                    .max_err_tol = it.max_err_tol,
+                    .has_objective = true,
+                    .objective = it.objective,
+                    .x = {}};
       for (std::size_t i = 0; i < it.x.size(); ++i) step.x.push_back(shown(c.units(i), it.x[i]).value);
       j.history.push_back(std::move(step));
     }

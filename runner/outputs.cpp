@@ -82,7 +82,8 @@ std::string to_json(const JsonOutcome& j) {
   }
   s += j.variables.empty() ? "},\n" : "\n  },\n";
   s += "  \"history\": [";
-  for (std::size_t k = 0; k < j.history.size(); ++k) s += (k == 0 ? "\n    " : ",\n    ") + step_object(j, j.history[k]);
+  for (std::size_t k = 0; k < j.history.size(); ++k)
+    s += (k == 0 ? "\n    " : ",\n    ") + step_object(j, j.history[k]);
   s += j.history.empty() ? "]\n" : "\n  ]\n";
   s += "}\n";
   return s;

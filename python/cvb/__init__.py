@@ -415,12 +415,16 @@ def optimize(fun, x0, constraints=(), method="sqp", bounds=None, tol=None, max_p
     return Result(out)
 
 
-def run(case, method=None, max_passes=None, diag=4, history=False, compact=False):
+def run(case, method=None, max_passes=None, diag=4, history=False, compact=False, units="metric"):
     """Converges a built-in flowsheet case as cvbrun does (see cases()).
 
-    Returns a Result with the case's fields besides the loop's: products (the
-    lines cvbrun prints about the converged flowsheet) and report (the run
-    report's text). No file is written.
+    units   the run's unit set, "metric" (default) or "english", as cvbrun's
+            --units: x, the tear variables' fun, the history, the products
+            and the report all in it; x_units gives each variable's unit
+
+    Returns a Result with the case's fields besides the loop's: units,
+    x_units, products (the lines cvbrun prints about the converged
+    flowsheet) and report (the run report's text). No file is written.
     """
     if not isinstance(case, str):
         raise ValueError("case must be a case name, got %r" % (case,))
@@ -429,4 +433,6 @@ def run(case, method=None, max_passes=None, diag=4, history=False, compact=False
     if max_passes is not None:
         max_passes = _integer("max_passes", max_passes, 1, 1_000_000)
     diag = _integer("diag", diag, 0, 10)
-    return Result(_cvb.run(case, method, max_passes, diag, bool(history), bool(compact)))
+    if units not in ("metric", "english"):
+        raise ValueError("units must be 'metric' or 'english', got %r" % (units,))
+    return Result(_cvb.run(case, method, max_passes, diag, bool(history), bool(compact), units))

@@ -140,8 +140,7 @@ TEST(RunnerScreenTest, ScreenReportAndStreamsShowTheSameResults) {
     ++results;
   }
   EXPECT_GT(results, 10);
-  EXPECT_EQ(slurp(dir + "/c.rpt").substr(slurp(dir + "/c.rpt").find("BALANCE")),
-            report.substr(report.find("BALANCE")));
+  EXPECT_EQ(slurp(dir + "/c.rpt").substr(slurp(dir + "/c.rpt").find("BALANCE")), report.substr(report.find("BALANCE")));
   // The stream table's P1 flows, to the screen's four decimals.
   std::istringstream csv(slurp(dir + "/c.csv"));
   int flows = 0;

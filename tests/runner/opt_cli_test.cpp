@@ -46,11 +46,11 @@ TEST(RunnerOptimization, OneLinePerIterationAClosingLineAndTheOutcomeAsJson) {
   }
   const std::string j = slurp(temp("wo.json"));
   // Every number in the run's units with its unit, as the screen shows it.
-  for (const char* key : {"\"case\": \"williams-otto\"", "\"method\": \"sqp\"", "\"units\": \"metric\"",
-                          "\"converged\": true", "\"status\": \"converged\"", "\"kernel_status\": 1,",
-                          "\"objective\": {\"name\": \"ROI\", \"value\": 121.108", "\"unit\": \"%\"}", "\"R A\": {\"value\": ",
-                          "\"R G\": ", "\"FA\": {\"value\": 6124.2", "\"unit\": \"KG/HR\"}",
-                          "\"T\": {\"value\": 101.490", "\"unit\": \"C\"}", "\"ETA\": {\"value\": 0.1001"}) {
+  for (const char* key :
+       {"\"case\": \"williams-otto\"", "\"method\": \"sqp\"", "\"units\": \"metric\"", "\"converged\": true",
+        "\"status\": \"converged\"", "\"kernel_status\": 1,", "\"objective\": {\"name\": \"ROI\", \"value\": 121.108",
+        "\"unit\": \"%\"}", "\"R A\": {\"value\": ", "\"R G\": ", "\"FA\": {\"value\": 6124.2", "\"unit\": \"KG/HR\"}",
+        "\"T\": {\"value\": 101.490", "\"unit\": \"C\"}", "\"ETA\": {\"value\": 0.1001"}) {
     EXPECT_NE(j.find(key), std::string::npos) << key << "\n" << j;
   }
   // The JSON passes are the closing line's.
@@ -164,7 +164,8 @@ TEST(RunnerOptimization, RefusesAMethodTheCaseDoesNotTake) {
 TEST(RunnerOptimization, JsonHistoryIsTheScreensInTheRunsUnits) {
   const std::string dir = temp("json_history");
   std::filesystem::create_directories(dir);
-  const RunResult r = run({"williams-otto", "--method", "sqp-feasible", "--report", dir + "/w.rpt", "--json", dir + "/w.json"});
+  const RunResult r =
+      run({"williams-otto", "--method", "sqp-feasible", "--report", dir + "/w.rpt", "--json", dir + "/w.json"});
   ASSERT_EQ(r.rc, 0) << r.err;
   const std::string j = slurp(dir + "/w.json");
   std::istringstream lines(r.out);
@@ -174,7 +175,8 @@ TEST(RunnerOptimization, JsonHistoryIsTheScreensInTheRunsUnits) {
     ++rows;
     int k = 0, passes = 0;
     double roi = 0.0, err = 0.0;
-    ASSERT_EQ(std::sscanf(l.c_str(), "  iter %d ROI %lf %% max err/tol %lf passes %d", &k, &roi, &err, &passes), 4) << l;
+    ASSERT_EQ(std::sscanf(l.c_str(), "  iter %d ROI %lf %% max err/tol %lf passes %d", &k, &roi, &err, &passes), 4)
+        << l;
     const std::size_t at = j.find("{\"iteration\": " + std::to_string(k) + ", \"passes\": " + std::to_string(passes) +
                                   ", \"objective\": ");
     ASSERT_NE(at, std::string::npos) << l << "\n" << j;
@@ -184,7 +186,8 @@ TEST(RunnerOptimization, JsonHistoryIsTheScreensInTheRunsUnits) {
   EXPECT_GT(rows, 5);
   EXPECT_EQ(count(j, "{\"iteration\": "), rows);
   for (const char* units : {"metric", "english"}) {
-    const RunResult e = run({"recycle", "--quiet", "--units", units, "--report", dir + "/r.rpt", "--json", dir + "/r.json"});
+    const RunResult e =
+        run({"recycle", "--quiet", "--units", units, "--report", dir + "/r.rpt", "--json", dir + "/r.json"});
     ASSERT_EQ(e.rc, 0) << e.err;
     const std::string rj = slurp(dir + "/r.json");
     EXPECT_EQ(count(rj, "{\"pass\": "), std::stoi(e.out.substr(e.out.find(" in ") + 4))) << rj;
