@@ -11,6 +11,7 @@
 #include "cvb/cvb.h"
 #include "cvb/host.h"
 #include "loop/drivers.h"
+#include "loop/evaluation.h"
 
 namespace cvb {
 
@@ -121,7 +122,7 @@ Outcome converge(const Block& b, const Evaluate& evaluate, const Progress& progr
     out.igo = 0;
     return out;
   }
-  std::unique_ptr<cvbrun::Driver> driver = cvbrun::make_driver(b);
+  std::unique_ptr<loop::Driver> driver = loop::make_driver(b);
   if (!driver) {
     out.reason = std::string("method ") + to_string(b.method) + " is not available";
     out.igo = 0;
@@ -148,10 +149,16 @@ Outcome converge(const Block& b, const Evaluate& evaluate, const Progress& progr
   constexpr int kSamePointPasses = 3;
   int same_point = 0;
   std::vector<double> evaluated(n);
-  for (int pass = 1; pass <= b.max_passes; ++pass) {
+  const loop::Evaluation::Model model = [&evaluate](std::span<const double> x, std::span<double> f) {
+    evaluate(x, f);
+    return 0.0;
+  };
+  loop::Evaluation evaluation(model);
+  while (evaluation.passes() < b.max_passes) {
+    const int pass = evaluation.passes() + 1;
     out.passes = pass;
     try {
-      evaluate(out.x, out.f);
+      evaluation(out.x, out.f);
     } catch (const StopRun&) {
       // The refused evaluation has no values: x and f go back to the last
       // pass that has them (the refused point becomes next_x).

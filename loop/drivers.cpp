@@ -11,14 +11,12 @@
 #include "equations/single_spec_layout.h"
 #include "frame/info.h"
 #include "frame/slots.h"
+#include "frame/values.h"
 
-namespace cvbrun {
+namespace cvb::loop {
 
 namespace {
 
-using cvb::Block;
-using cvb::Method;
-using cvb::slots_of;
 namespace info = cvb::info;
 
 // Positions of the argument list that no equation kernel reads.
@@ -42,7 +40,7 @@ struct KernelVectors {
       TOL[i] = b.vars[i].tol;
       if (b.vars[i].spec) ++NSPEC;
     }
-    INFO.assign(20, HDM_IGLOB[7]);
+    INFO.assign(20, imiss());
     const auto info = slots_of(INFO);
     info(info::kDiagnosticLevel) = b.diag_level;
     info(info::kPass) = info::kFreshPass;
@@ -77,7 +75,7 @@ class MultivarDriver final : public Driver {
  public:
   explicit MultivarDriver(const Block& b) : Driver(cvb::family_of(b.method)), v_(b) {
     const std::size_t n = b.vars.size();
-    const double RMISS = HDM_RGLOB[0];
+    const double RMISS = rmiss();
     namespace mv = cvb::mltvar;
     RWORK_.assign(mv::kKernelWords + n, 0.0);
     RSCR_.assign(std::max<std::size_t>(n * n, 1), 0.0);
@@ -120,7 +118,7 @@ class MultivarDriver final : public Driver {
 class SingleSpecDriver final : public Driver {
  public:
   explicit SingleSpecDriver(const Block& b) : Driver(cvb::family_of(b.method)), v_(b), method_(b.method) {
-    const double RMISS = HDM_RGLOB[0];
+    const double RMISS = rmiss();
     RWORK_.assign(40, 0.0);
     IWORK_.assign(20, 0);
     RSCR_.assign(4, 0.0);
@@ -174,7 +172,7 @@ class BroydenDriver final : public Driver {
   explicit BroydenDriver(const Block& b)
       : Driver(cvb::family_of(b.method)), v_(b), specs_only_kernel_(b.method == Method::kBroydenSpecs) {
     const std::size_t n = b.vars.size();
-    const double RMISS = HDM_RGLOB[0];
+    const double RMISS = rmiss();
     namespace bp = cvb::broyden_param;
     RPARAM_.assign(bp::rparam_size(v_.N) + 16, RMISS);
     const auto RPARAM = slots_of(RPARAM_);
@@ -261,4 +259,4 @@ std::unique_ptr<Driver> make_driver(const Block& b) {
   return nullptr;
 }
 
-}  // namespace cvbrun
+}  // namespace cvb::loop

@@ -13,7 +13,7 @@
 #include "cvb/converge.hpp"
 #include "loop/status_text.h"
 
-namespace cvbrun {
+namespace cvb::loop {
 
 class Driver {
  public:
@@ -50,6 +50,6 @@ std::unique_ptr<Driver> make_driver(const cvb::Block& b);
 std::unique_ptr<Driver> make_wegstein_driver(const cvb::Block& b);
 std::unique_ptr<Driver> make_newton_driver(const cvb::Block& b);
 
-}  // namespace cvbrun
+}  // namespace cvb::loop
 
 #endif  // CVB_LOOP_DRIVERS_H

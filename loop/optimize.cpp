@@ -1,462 +1,141 @@
 // The optimization loop, as a host drives an optimization block: evaluate
 // the model at the kernel's point, hand the objective and the function
-// values to the kernel with the vectors the host keeps, follow its status,
-// and stop at the pass limit whatever the kernel says.
+// values to the block's driver, follow its status, and stop at the pass
+// limit whatever the kernel says.
 #include "cvb/optimize.hpp"
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
-#include <map>
 #include <mutex>
 #include <stdexcept>
 
-#include "cvb/cvb.h"
-#include "cvb/host.h"
-#include "frame/slots.h"
-#include "optimize/bobyqa/workspace.h"
-#include "optimize/optcpx_layout.h"
-#include "optimize/sqp/work_areas.h"
+#include "loop/opt_drivers.h"
 
 namespace cvb {
 
-namespace {
+namespace loop {
 
-constexpr double kNoBound = 1.0E35;
+OptLoop::OptLoop(const OptBlock& b, const OptEvaluate& evaluate, const OptProgress& progress)
+    : b_(b), evaluation_(evaluate), progress_(progress), ntear_(b.tears.size()), ncon_(b.constraints.size()) {}
 
-double rmiss() { return HDM_RGLOB[0]; }
-std::int64_t imiss() { return HDM_IGLOB[7]; }
+double OptLoop::eval(std::span<const double> x, std::span<double> f) {
+  std::fill(f.begin(), f.end(), 0.0);
+  const double obj = evaluation_(x, f);
+  last_.x.assign(x.begin(), x.end());
+  last_.f.assign(f.begin(), f.end());
+  last_.fobj = b_.maximize ? -obj : obj;
+  return last_.fobj;
+}
+
+double OptLoop::violation(std::span<const double> x, std::span<const double> f) const {
+  double worst = 0.0;
+  auto take = [&](double r) { worst = std::isnan(r) ? HUGE_VAL : std::max(worst, r); };
+  for (std::size_t i = 0; i < ntear_; ++i) take(std::abs(f[i]) / absolute_tolerance(b_.tears[i], x[i]));
+  for (std::size_t c = 0; c < ncon_; ++c) {
+    const Constraint& k = b_.constraints[c];
+    const double v = f[ntear_ + c];
+    take((k.equality ? std::abs(v) : std::max(0.0, -v)) / k.tol);
+  }
+  return worst;
+}
+
+void OptLoop::request_stop(const char* why) {
+  stop_requested_ = true;
+  stop_reason_ = why;
+}
+
+bool OptLoop::try_eval(std::span<const double> x, std::span<double> f, double* fobj) {
+  try {
+    *fobj = eval(x, f);
+    return true;
+  } catch (const StopRun&) {
+    request_stop("the evaluation asked to stop");
+    return false;
+  }
+}
+
+void OptLoop::iteration(int k, double fobj, std::span<const double> x, double viol) {
+  OptIteration it;
+  it.iteration = k;
+  it.passes = passes();
+  it.objective = b_.maximize ? -fobj : fobj;
+  it.max_err_tol = viol;
+  it.x.assign(x.begin(), x.end());
+  history_.push_back(it);
+  if (!progress_) return;
+  try {
+    progress_(history_.back());
+  } catch (const StopRun&) {
+    request_stop("the progress callback asked to stop");
+  }
+}
+
+OptOutcome OptLoop::finish(std::span<const double> x,
+                           bool method_done,
+                           std::int64_t istat,
+                           std::int64_t igo,
+                           const std::string& reason) {
+  OptOutcome out;
+  Point at = last_;
+  if (!stop_requested_ && !std::equal(x.begin(), x.end(), last_.x.begin(), last_.x.end()) && !out_of_passes() &&
+      std::all_of(x.begin(), x.end(), [](double v) { return std::isfinite(v); })) {
+    std::vector<double> f(ntear_ + ncon_);
+    double fobj = 0.0;
+    if (try_eval(x, f, &fobj)) at = last_;
+  }
+  out.x = at.x;
+  out.f = at.f;
+  out.objective = b_.maximize ? -at.fobj : at.fobj;
+  out.max_err_tol = violation(out.x, out.f);
+  out.converged = method_done && out.max_err_tol <= 1.0 && std::isfinite(at.fobj);
+  out.passes = passes();
+  out.iterations = history_.empty() ? 0 : history_.back().iteration;
+  out.istat = istat;
+  out.igo = igo;
+  const char* text = opt_status_text(b_.method, istat);
+  out.status = text != nullptr ? text : "ISTAT " + std::to_string(istat);
+  out.reason = stop_requested_ ? stop_reason_ : reason;
+  if (method_done && !out.converged && !stop_requested_) {
+    out.reason += "; not every constraint within its tolerance";
+  }
+  out.converged = out.converged && !stop_requested_;
+  out.stop = out.converged                     ? Stop::kConverged
+             : stop_requested_                 ? Stop::kStopRequested
+             : out_of_passes() && !method_done ? Stop::kPassLimit
+                                               : Stop::kMethodStopped;
+  out.history = history_;
+  return out;
+}
 
 bool is_sqp(OptMethod m) { return m == OptMethod::kSqp || m == OptMethod::kSqpDgopt || m == OptMethod::kSlp; }
-
-std::int64_t kalg_of(OptMethod m) { return m == OptMethod::kSqpDgopt ? 2 : m == OptMethod::kSlp ? 3 : 1; }
-
-void refuse(const std::string& why) { throw std::invalid_argument("cvb::optimize: " + why); }
-
-// The loop's view of one evaluation, in the kernels' sense (minimised).
-struct Point {
-  std::vector<double> x, f;
-  double fobj = 0.0;
-};
-
-// What every method shares: the callback, the pass count and limit, the
-// largest violation over tolerance, the iteration history.
-class Loop {
- public:
-  Loop(const OptBlock& b, const OptEvaluate& evaluate, const OptProgress& progress)
-      : b_(b), evaluate_(evaluate), progress_(progress), ntear_(b.tears.size()), ncon_(b.constraints.size()) {}
-
-  bool out_of_passes() const { return passes_ >= b_.max_passes; }
-
-  // Evaluates at x; the objective in the kernels' sense.
-  double eval(std::span<const double> x, std::span<double> f) {
-    ++passes_;
-    std::fill(f.begin(), f.end(), 0.0);
-    const double obj = evaluate_(x, f);
-    last_.x.assign(x.begin(), x.end());
-    last_.f.assign(f.begin(), f.end());
-    last_.fobj = b_.maximize ? -obj : obj;
-    return last_.fobj;
-  }
-
-  // Largest |error| / tolerance of the tears and the equalities, and of
-  // the violation of the inequalities (a NaN counts as infinite).
-  double violation(std::span<const double> x, std::span<const double> f) const {
-    double worst = 0.0;
-    auto take = [&](double r) { worst = std::isnan(r) ? HUGE_VAL : std::max(worst, r); };
-    for (std::size_t i = 0; i < ntear_; ++i) take(std::abs(f[i]) / absolute_tolerance(b_.tears[i], x[i]));
-    for (std::size_t c = 0; c < ncon_; ++c) {
-      const Constraint& k = b_.constraints[c];
-      const double v = f[ntear_ + c];
-      take((k.equality ? std::abs(v) : std::max(0.0, -v)) / k.tol);
-    }
-    return worst;
-  }
-
-  // A callback asked to stop (cvb::StopRun): the run ends at once.
-  bool stop_requested() const { return stop_requested_; }
-  void request_stop(const char* why) {
-    stop_requested_ = true;
-    stop_reason_ = why;
-  }
-
-  // Evaluates, or notes a request to stop; false when the run must end.
-  bool try_eval(std::span<const double> x, std::span<double> f, double* fobj) {
-    try {
-      *fobj = eval(x, f);
-      return true;
-    } catch (const StopRun&) {
-      request_stop("the evaluation asked to stop");
-      return false;
-    }
-  }
-
-  void iteration(int k, double fobj, std::span<const double> x, double viol) {
-    OptIteration it;
-    it.iteration = k;
-    it.passes = passes_;
-    it.objective = b_.maximize ? -fobj : fobj;
-    it.max_err_tol = viol;
-    it.x.assign(x.begin(), x.end());
-    history_.push_back(it);
-    if (!progress_) return;
-    try {
-      progress_(history_.back());
-    } catch (const StopRun&) {
-      request_stop("the progress callback asked to stop");
-    }
-  }
-
-  // The outcome at x: evaluated once more unless it is the last point
-  // evaluated (and passes remain).
-  OptOutcome finish(std::span<const double> x,
-                    bool method_done,
-                    std::int64_t istat,
-                    std::int64_t igo,
-                    const std::string& reason) {
-    OptOutcome out;
-    Point at = last_;
-    if (!stop_requested_ && !std::equal(x.begin(), x.end(), last_.x.begin(), last_.x.end()) && !out_of_passes() &&
-        std::all_of(x.begin(), x.end(), [](double v) { return std::isfinite(v); })) {
-      std::vector<double> f(ntear_ + ncon_);
-      double fobj = 0.0;
-      if (try_eval(x, f, &fobj)) at = last_;
-    }
-    out.x = at.x;
-    out.f = at.f;
-    out.objective = b_.maximize ? -at.fobj : at.fobj;
-    out.max_err_tol = violation(out.x, out.f);
-    out.converged = method_done && out.max_err_tol <= 1.0 && std::isfinite(at.fobj);
-    out.passes = passes_;
-    out.iterations = history_.empty() ? 0 : history_.back().iteration;
-    out.istat = istat;
-    out.igo = igo;
-    const char* text = opt_status_text(b_.method, istat);
-    out.status = text != nullptr ? text : "ISTAT " + std::to_string(istat);
-    out.reason = stop_requested_ ? stop_reason_ : reason;
-    if (method_done && !out.converged && !stop_requested_) {
-      out.reason += "; not every constraint within its tolerance";
-    }
-    out.converged = out.converged && !stop_requested_;
-    out.stop = out.converged                     ? Stop::kConverged
-               : stop_requested_                 ? Stop::kStopRequested
-               : out_of_passes() && !method_done ? Stop::kPassLimit
-                                                 : Stop::kMethodStopped;
-    out.history = history_;
-    return out;
-  }
-
-  const OptBlock& b_;
-  const OptEvaluate& evaluate_;
-  const OptProgress& progress_;
-  std::size_t ntear_, ncon_;
-  int passes_ = 0;
-  Point last_;
-  std::vector<OptIteration> history_;
-  bool stop_requested_ = false;
-  std::string stop_reason_;
-};
 
 std::int64_t neq_of(const OptBlock& b) {
   return std::count_if(b.constraints.begin(), b.constraints.end(), [](const Constraint& c) { return c.equality; });
 }
 
-// A text padded to 16 characters, packed 4 characters a word.
-void pack16(const std::string& text, std::int64_t* words) {
-  std::string padded = text.substr(0, 16);
-  padded.resize(16, ' ');
-  for (int w = 0; w < 4; ++w) {
-    std::int64_t word = 0x2020202020202020LL;
-    std::memcpy(&word, padded.data() + 4 * w, 4);
-    words[w] = word;
-  }
+std::string opt_why_stopped(OptMethod m, std::int64_t ISTAT, const char* kernel) {
+  const char* text = opt_status_text(m, ISTAT);
+  return text != nullptr ? text : std::string("the ") + kernel + " stopped with ISTAT " + std::to_string(ISTAT);
 }
 
-// ------------------------------------------------------------------- SQP
-
-OptOutcome run_sqp(const OptBlock& b, Loop& loop) {
-  namespace sqp = cvb::sqp;
-  const std::int64_t KALG = kalg_of(b.method);
-  const std::int64_t NTEAR = static_cast<std::int64_t>(b.tears.size());
-  std::int64_t NDEC = static_cast<std::int64_t>(b.decisions.size());
-  std::int64_t N = NTEAR + NDEC;
-  std::int64_t NCON = static_cast<std::int64_t>(b.constraints.size());
-  std::int64_t M = NTEAR + NCON;
-  std::int64_t NEQ = neq_of(b), NINEQ = NCON - NEQ;
-  const std::int64_t P = b.history;
-  std::int64_t KIW = 2 * N + 20, KIW31 = 0, LDESC = 10;
-  const sqp::RworkLayout l = sqp::rwork_layout(N, M, NTEAR);
-  const std::int64_t library = KALG == 1 ? 3 * N + 3 * M + 25 : KALG == 2 ? 10 * N + 7 * M + 26 : 5 * N + 8 * M + 25;
-  std::int64_t LRWORK = l.LLIB - 1 + library;
-
-  std::vector<double> X(N), XOLD(N, 0.0), F(std::max<std::int64_t>(M, 1), 0.0), FOLD(F.size(), 0.0), TOL(F.size(), 1.0),
-      RWORK(LRWORK, 0.0), RSCR(N + M + 1, 0.0), XMIN(N), XMAX(N);
-  for (std::int64_t i = 0; i < NTEAR; ++i) {
-    const Variable& v = b.tears[i];
-    X[i] = v.start;
-    XMIN[i] = v.min > -kNoBound ? v.min : -rmiss();
-    XMAX[i] = v.max < kNoBound ? v.max : rmiss();
-    TOL[i] = v.tol;
+std::unique_ptr<OptDriver> make_opt_driver(const OptBlock& b) {
+  switch (b.method) {
+    case OptMethod::kSqp:
+    case OptMethod::kSqpDgopt:
+    case OptMethod::kSlp: return make_sqp_driver(b);
+    case OptMethod::kComplex: return make_complex_driver(b);
+    case OptMethod::kBobyqa: return make_bobyqa_driver(b);
   }
-  for (std::int64_t j = 0; j < NDEC; ++j) {
-    const Decision& d = b.decisions[j];
-    X[NTEAR + j] = d.start;
-    XMIN[NTEAR + j] = d.min;
-    XMAX[NTEAR + j] = d.max;
-  }
-  for (std::int64_t c = 0; c < NCON; ++c) TOL[NTEAR + c] = b.constraints[c].tol;
-  const sqp::HistoryLayout h = sqp::history_layout(NDEC, P, NCON);
-  std::vector<double> RPARAM(h.length, rmiss());
-  const sqp::IworkLayout il = sqp::iwork_layout(N, NTEAR, KIW, KIW31);
-  std::vector<std::int64_t> IWORK(il.length, 0);
-  // Tear variables of one stream make one group.
-  std::map<std::string, std::int64_t> groups;
-  for (std::int64_t i = 0; i < NTEAR; ++i) {
-    const auto [it, fresh] = groups.emplace(b.tears[i].stream, static_cast<std::int64_t>(groups.size()) + 1);
-    IWORK[il.GROUP - 1 + i] = it->second;
-    IWORK[il.KTYP - 1 + i] = 9;  // neither flow nor enthalpy nor pressure: the plain relative step
-  }
-  std::vector<std::int64_t> IPARAM(sqp::kIparamLength, 0);
-  const auto ip = slots_of(IPARAM);
-  ip(sqp::kIpOptionCode) = std::clamp(b.initial_tear_passes, 0, 49);
-  ip(sqp::kIpHistory) = P;
-  ip(sqp::kIpFinalTears) = 50;
-  ip(sqp::kIpSearchTears) = NTEAR > 0 ? 30 : 0;
-  ip(sqp::kIpMaxSearch) = 10;
-  ip(sqp::kIpStepMethod) = 1;
-  ip(sqp::kIpStepSign) = 2;
-  ip(sqp::kIpKalg) = KALG;
-  // The successive-LP step counts its own iterations against slot 13 (and
-  // the history's room); the others stop by their own tests.
-  if (KALG == 3) ip(sqp::kIpLibInt13) = b.max_iterations;
-  ip(sqp::kIpLibInt25) = 1;
-  const auto rp = slots_of(RPARAM);
-  rp(sqp::kRpLibReal) = 1.0;
-  rp(sqp::kRpTearBox) = 1.0;
-  rp(sqp::kRpObjTol) = b.objective_tol;
-  rp(sqp::kRpWegMin) = -5.0;
-  rp(sqp::kRpWegMax) = 0.0;
-  rp(sqp::kRpPertClass20) = 1.0E-5;
-  rp(sqp::kRpPertClass40) = 1.0E-5;
-  rp(sqp::kRpPertOther) = 1.0E-5;
-  rp(sqp::kRpPertClass13) = 1.0E-5;
-  rp(sqp::kRpStepFloor) = 1.0E-3;
-  for (std::int64_t j = 1; j <= NDEC; ++j) rp(h.STEP + j - 1) = 1.0E-6;
-  std::vector<std::int64_t> INFO(20, 0);
-  INFO[0] = b.diag_level;
-  std::vector<std::int64_t> IVDESC(LDESC * (N + NCON), 0);
-  for (std::int64_t r = 0; r < N + NCON; ++r) {
-    const std::string name = r < NTEAR ? b.tears[r].stream + " " + b.tears[r].component
-                             : r < N   ? b.decisions[r - NTEAR].name
-                                       : b.constraints[r - N].name;
-    pack16(name, &IVDESC[r * LDESC]);
-  }
-
-  double FOBJ = 0.0;
-  std::int64_t IGO = 1, ISTAT = 0, IC = 0, KFLAG = 0, NUNCV = 0;
-  auto evaluate = [&] {
-    if (!loop.try_eval(X, std::span<double>(F.data(), M), &FOBJ)) return false;
-    NUNCV = 0;
-    for (std::int64_t i = 0; i < NTEAR; ++i) {
-      if (!(std::abs(F[i]) <= absolute_tolerance(b.tears[i], X[i]))) ++NUNCV;
-    }
-    return true;
-  };
-  const std::int64_t iter_slot = sqp::iteration_slot(KALG);
-  std::int64_t seen = 0;
-  auto report_iterations = [&] {
-    const sqp::HistoryViews hv = sqp::history_views(slots_of(RPARAM), NDEC, P, NCON);
-    const std::int64_t k = IWORK[iter_slot - 1];
-    for (; seen < k; ++seen) {
-      const std::int64_t it = seen + 1;
-      // The iteration's row of the history where it has one; the last
-      // point evaluated otherwise.
-      const bool kept = it <= P && hv.OBJ(it) < rmiss();
-      std::vector<double> x = X;
-      if (kept) {
-        for (std::int64_t j = 1; j <= NDEC; ++j) x[NTEAR + j - 1] = hv.XHIST(j, it + 1);
-      }
-      loop.iteration(static_cast<int>(it), kept ? hv.OBJ(it) : FOBJ, x,
-                     kept ? hv.ERR(it) : loop.violation(X, std::span<const double>(F.data(), M)));
-    }
-  };
-
-  std::string reason = "pass limit reached";
-  for (bool go = evaluate(); go;) {
-    IGO = 1;
-    ++IC;
-    CVB_OPTIPH(X.data(), XOLD.data(), &N, F.data(), FOLD.data(), &NDEC, TOL.data(), &IGO, &ISTAT, INFO.data(), nullptr,
-               &IC, RWORK.data(), &LRWORK, IWORK.data(), &KIW, RSCR.data(), nullptr, IVDESC.data(), nullptr,
-               RPARAM.data(), nullptr, IPARAM.data(), nullptr, XMIN.data(), XMAX.data(), &FOBJ, &NEQ, &NINEQ, &NCON,
-               &KIW31, &NUNCV, &M, &KFLAG, &LDESC);
-    report_iterations();
-    if (loop.stop_requested()) break;
-    if (ISTAT != 2) {
-      const char* text = opt_status_text(b.method, ISTAT);
-      reason = text != nullptr ? text : "the block stopped with ISTAT " + std::to_string(ISTAT);
-      break;
-    }
-    // IGO 0 with ISTAT 2 does not happen; a host that trusts IGO stops on it.
-    if (IGO == 0) {
-      reason = "the block gave up";
-      break;
-    }
-    if (loop.out_of_passes()) break;
-    go = evaluate();
-  }
-  const bool done = ISTAT == 1;
-  OptOutcome out = loop.finish(X, done, ISTAT, IGO, reason);
-  if (NCON > 0) {
-    const sqp::HistoryViews hv = sqp::history_views(slots_of(RPARAM), NDEC, P, NCON);
-    for (std::int64_t c = 1; c <= NCON; ++c) out.multipliers.push_back(hv.PRICE(c));
-  }
-  out.rparam = RPARAM;
-  out.rwork = RWORK;
-  out.iparam = IPARAM;
-  out.iwork = IWORK;
-  out.kiw = KIW;
-  return out;
+  return nullptr;
 }
 
-// ---------------------------------------------------------------- Complex
+}  // namespace loop
 
-OptOutcome run_complex(const OptBlock& b, Loop& loop) {
-  std::int64_t N = static_cast<std::int64_t>(b.decisions.size());
-  std::int64_t M = static_cast<std::int64_t>(b.constraints.size());
-  std::vector<double> X(N), XOLD(N, 0.0), F(std::max<std::int64_t>(M, 1), 0.0), FOLD(F.size(), 0.0), XMIN(N), XMAX(N);
-  for (std::int64_t j = 0; j < N; ++j) {
-    X[j] = b.decisions[j].start;
-    XMIN[j] = b.decisions[j].min;
-    XMAX[j] = b.decisions[j].max;
-  }
-  std::vector<double> RWORK(cpx_rwork_slots(N, M) + 1, 0.0), RPARAM(cpx_rparam_slots(N) + 1, 0.0);
-  std::vector<std::int64_t> IPARAM(kCpxIparamSlots + 1, 0), IWORK(kCpxIworkSlots + 2, 0), INFO(32, 0);
-  const CpxParams<double, std::int64_t> p{slots_of(RPARAM), slots_of(IPARAM)};
-  p.ALPHA() = 1.3;
-  p.GAMMA() = 0.5;
-  p.BETA() = 0.5;
-  p.RELTOL() = b.objective_tol;
-  p.ABSTOL() = 0.0;
-  for (std::int64_t i = 1; i <= N; ++i) p.SPREAD(i) = b.spread;
-  p.MAXIT() = b.max_iterations;
-  p.NPOINT() = imiss();
-  p.IPRINT() = 0;
-  INFO[kInfoLevel - 1] = b.diag_level;
-  INFO[kInfoTerminalLevel - 1] = 0;
-  const CpxIwork<std::int64_t> iw{slots_of(IWORK)};
-  double FOBJ = 0.0;
-  std::int64_t IGO = 1, ISTAT = 0, IC = 0, KFLAG = 1;
-  auto evaluate = [&] { return loop.try_eval(X, std::span<double>(F.data(), M), &FOBJ); };
-  std::int64_t seen = 0;
-  std::string reason = "pass limit reached";
-  for (bool go = evaluate(); go;) {
-    ++IC;
-    CVB_OPTCPX(X.data(), XOLD.data(), &N, F.data(), FOLD.data(), nullptr, nullptr, &IGO, &ISTAT, INFO.data(), nullptr,
-               &IC, RWORK.data(), nullptr, IWORK.data(), nullptr, nullptr, nullptr, nullptr, nullptr, RPARAM.data(),
-               nullptr, IPARAM.data(), nullptr, XMIN.data(), XMAX.data(), &FOBJ, nullptr, nullptr, nullptr, nullptr,
-               nullptr, &M, &KFLAG);
-    if (CVB_OPCPX1.ITER > seen) {
-      seen = CVB_OPCPX1.ITER;
-      loop.iteration(static_cast<int>(seen), CVB_OPCPX1.FMIN, X, 0.0);
-    }
-    if (loop.stop_requested()) break;
-    const std::int64_t state = iw.state();
-    if (state >= 1 && state <= 4 && IGO != 0) {
-      if (loop.out_of_passes()) break;
-      go = evaluate();
-      continue;
-    }
-    if (state == -1) {
-      reason = "the complex converged";
-    } else if (state == -2) {
-      reason = "iteration limit of the method reached";
-      ISTAT = 3;
-    } else if (state == 10) {
-      reason = "no feasible point found in restoring a vertex";
-    } else {
-      const char* text = opt_status_text(b.method, ISTAT);
-      reason = text != nullptr ? text : "the method stopped with ISTAT " + std::to_string(ISTAT);
-    }
-    break;
-  }
-  const bool done = iw.state() == -1;
-  OptOutcome out = loop.finish(X, done, ISTAT, IGO, reason);
-  out.iterations = static_cast<int>(CVB_OPCPX1.ITER);
-  out.rparam = RPARAM;
-  out.rwork = RWORK;
-  out.iparam = IPARAM;
-  out.iwork = IWORK;
-  return out;
-}
+namespace {
 
-// ----------------------------------------------------------------- BOBYQA
+using loop::is_sqp;
 
-OptOutcome run_bobyqa(const OptBlock& b, Loop& loop) {
-  std::int64_t n = static_cast<std::int64_t>(b.decisions.size());
-  std::int64_t M = static_cast<std::int64_t>(b.constraints.size());
-  std::int64_t NEQ = neq_of(b);
-  const std::int64_t NPT = 2 * n + 1;
-  const std::int64_t MAXFUN = b.max_passes;
-  std::vector<double> X(n), XOLD(n, 0.0), XMIN(n), XMAX(n), F(std::max<std::int64_t>(M, 1), 0.0), FOLD(F.size(), 0.0),
-      TOL(F.size(), 1.0), RWORK(4, 0.0);
-  for (std::int64_t j = 0; j < n; ++j) {
-    X[j] = b.decisions[j].start;
-    XMIN[j] = b.decisions[j].min;
-    XMAX[j] = b.decisions[j].max;
-  }
-  for (std::int64_t c = 0; c < M; ++c) TOL[c] = b.constraints[c].tol;
-  std::vector<double> RPARAM(bobyqa_rparam_slots(n, NPT, MAXFUN, M) + 1, 0.0);
-  RPARAM[0] = rmiss();          // RHOBEG: the kernel's default
-  RPARAM[1] = b.objective_tol;  // RHOEND
-  // The penalty on the constraints in their own units: divided by tight
-  // tolerances and squared it would swamp the objective from the start.
-  RPARAM[2] = b.penalty;  // initial penalty prefactor
-  RPARAM[3] = 10.0;       // its first increase
-  RPARAM[4] = 10.0;       // and the later ones
-  RPARAM[5] = rmiss();    // sharp inequality penalty
-  std::vector<std::int64_t> IPARAM{MAXFUN, NPT, 0, 2, 0}, IWORK(4, 0), INFO(20, 0);
-  INFO[0] = b.diag_level;
-  INFO[17] = 0;
-  double FOBJ = 0.0;
-  std::int64_t IGO = 1, ISTAT = 2, IC = 0;
-  std::string reason = "pass limit reached";
-  double best = HUGE_VAL;
-  int improved = 0;
-  std::int64_t cycle = 0;
-  while (loop.try_eval(X, std::span<double>(F.data(), M), &FOBJ)) {
-    ++IC;
-    CVB_OPTBQA(X.data(), XOLD.data(), &n, F.data(), FOLD.data(), &n, TOL.data(), &IGO, &ISTAT, INFO.data(), nullptr,
-               &IC, RWORK.data(), nullptr, IWORK.data(), nullptr, nullptr, nullptr, nullptr, nullptr, RPARAM.data(),
-               nullptr, IPARAM.data(), nullptr, XMIN.data(), XMAX.data(), &FOBJ, &NEQ, nullptr, nullptr, nullptr,
-               nullptr, &M);
-    // An iteration of a derivative-free method: a new least value of the
-    // penalised objective.
-    // The penalised values of a new penalty cycle are not comparable with
-    // the old ones.
-    if (IWORK[3] != cycle) {
-      cycle = IWORK[3];
-      best = HUGE_VAL;
-    }
-    if (CVB_BOBYQA1.FOPT < best) {
-      best = CVB_BOBYQA1.FOPT;
-      loop.iteration(++improved, loop.last_.fobj, loop.last_.x,
-                     loop.violation(loop.last_.x, std::span<const double>(loop.last_.f.data(), M)));
-    }
-    if (loop.stop_requested()) break;
-    if (ISTAT != 2) {
-      const char* text = opt_status_text(b.method, ISTAT);
-      reason = text != nullptr ? text : "the method stopped with ISTAT " + std::to_string(ISTAT);
-      break;
-    }
-    if (loop.out_of_passes()) break;
-  }
-  OptOutcome out = loop.finish(X, ISTAT == 1, ISTAT, IGO, reason);
-  out.rparam = RPARAM;
-  out.rwork = RWORK;
-  out.iparam = IPARAM;
-  out.iwork = IWORK;
-  return out;
-}
+void refuse(const std::string& why) { throw std::invalid_argument("cvb::optimize: " + why); }
 
 }  // namespace
 
@@ -564,16 +243,19 @@ OptOutcome optimize(const OptBlock& b, const OptEvaluate& evaluate, const OptPro
   const std::lock_guard<std::recursive_mutex> serialised(run_lock());
   check(b);
   if (!evaluate) refuse("no evaluation callback");
-  Loop loop(b, evaluate, progress);
-  switch (b.method) {
-    case OptMethod::kSqp:
-    case OptMethod::kSqpDgopt:
-    case OptMethod::kSlp: return run_sqp(b, loop);
-    case OptMethod::kComplex: return run_complex(b, loop);
-    case OptMethod::kBobyqa: return run_bobyqa(b, loop);
+  std::unique_ptr<loop::OptDriver> driver = loop::make_opt_driver(b);
+  if (!driver) refuse("unknown method");
+  loop::OptLoop run(b, evaluate, progress);
+  std::string reason = "pass limit reached";
+  double fobj = 0.0;
+  for (bool go = run.try_eval(driver->x(), driver->f(), &fobj); go;
+       go = run.try_eval(driver->x(), driver->f(), &fobj)) {
+    driver->step(fobj, run);
+    if (run.stop_requested() || !driver->goes_on(&reason) || run.out_of_passes()) break;
   }
-  refuse("unknown method");
-  return {};
+  OptOutcome out = run.finish(driver->x(), driver->optimal(), driver->istat(), driver->igo(), reason);
+  driver->complete(out);
+  return out;
 }
 
 }  // namespace cvb

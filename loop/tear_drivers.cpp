@@ -9,11 +9,9 @@
 #include "cvb/host.h"
 #include "loop/drivers.h"
 
-namespace cvbrun {
+namespace cvb::loop {
 
 namespace {
-
-using cvb::Block;
 
 // Wegstein: `wait` passes of direct substitution, then a bounded Wegstein
 // step every `accel_every` passes (direct substitution between them).
@@ -190,4 +188,4 @@ class NewtonDriver final : public Driver {
 std::unique_ptr<Driver> make_wegstein_driver(const Block& b) { return std::make_unique<WegsteinDriver>(b); }
 std::unique_ptr<Driver> make_newton_driver(const Block& b) { return std::make_unique<NewtonDriver>(b); }
 
-}  // namespace cvbrun
+}  // namespace cvb::loop

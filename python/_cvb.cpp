@@ -431,6 +431,7 @@ int cvbrun_main(const std::vector<std::string>& args) {
 
 PYBIND11_MODULE(_cvb, m) {
   m.doc() = "cvb's convergence loop and the runner's cases (use the cvb package)";
+  m.attr("NO_BOUND") = cvb::kNoBound;
   m.def("converge", &converge, py::arg("fun"), py::arg("x0"), py::arg("method"), py::arg("nspec"), py::arg("lower"),
         py::arg("upper"), py::arg("tol"), py::arg("max_passes"), py::arg("diag_level"), py::arg("wait"),
         py::arg("accel_every"), py::arg("qmin"), py::arg("qmax"), py::arg("max_step"), py::arg("first_step"),

@@ -65,7 +65,7 @@ class CavettCase final : public Case {
     Block b;
     b.id = "C-LOOP";
     for (const char* s : kTears) {
-      for (const auto& c : components()) b.vars.push_back({s, c.name, 0.0, -1.0E-8, 0.0, 1.0E35});
+      for (const auto& c : components()) b.vars.push_back({s, c.name, 0.0, -1.0E-8, 0.0, cvb::kNoBound});
     }
     b.max_passes = 5000;
     // The loop's slowest mode decays by a factor close to 1 per pass, so

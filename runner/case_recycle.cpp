@@ -102,7 +102,7 @@ class RecycleCase final : public Case {
   Block block() const override {
     Block b;
     b.id = "R-LOOP";
-    b.vars = {{"R", "A", 0.0, -1.0E-8, 0.0, 1.0E35}, {"R", "B", 0.0, -1.0E-8, 0.0, 1.0E35}};
+    b.vars = {{"R", "A", 0.0, -1.0E-8, 0.0, cvb::kNoBound}, {"R", "B", 0.0, -1.0E-8, 0.0, cvb::kNoBound}};
     b.max_passes = 200;
     return b;
   }
@@ -130,8 +130,8 @@ class RecycleSpecCase final : public Case {
   Block block() const override {
     Block b;
     b.id = "RS-LOOP";
-    b.vars = {{"R", "A", 0.0, -1.0E-8, 0.0, 1.0E35},
-              {"R", "B", 0.0, -1.0E-8, 0.0, 1.0E35},
+    b.vars = {{"R", "A", 0.0, -1.0E-8, 0.0, cvb::kNoBound},
+              {"R", "B", 0.0, -1.0E-8, 0.0, cvb::kNoBound},
               {"PROD-A", "RECOVERY", 0.9, 1.0E-3, 0.5, 0.99, true}};
     b.max_passes = 200;
     return b;
@@ -203,7 +203,7 @@ class RecycleSpecNestedCase final : public Case {
   Block inner_block() const {
     Block inner;
     inner.id = "R-LOOP";
-    inner.vars = {{"R", "A", last_.A, -1.0E-10, 0.0, 1.0E35}, {"R", "B", last_.B, -1.0E-10, 0.0, 1.0E35}};
+    inner.vars = {{"R", "A", last_.A, -1.0E-10, 0.0, cvb::kNoBound}, {"R", "B", last_.B, -1.0E-10, 0.0, cvb::kNoBound}};
     inner.max_passes = 500;
     return inner;
   }

@@ -87,7 +87,7 @@ class WilliamsOttoCase final : public OptCase {
     if (infeasible_path()) {
       const Flows r = start_recycle();
       for (int i = 0; i < kComponents; ++i) {
-        cvb::Variable v{"R", kComponentNames[i], r[i], kTearTol, 0.0, 1.0E35, false};
+        cvb::Variable v{"R", kComponentNames[i], r[i], kTearTol, 0.0, cvb::kNoBound, false};
         b.tears.push_back(v);
       }
     }
@@ -215,7 +215,7 @@ class WilliamsOttoCase final : public OptCase {
     // Small steps of FA keep the spec on the near side of FP's peak.
     if (complex()) b.max_step = 0.05;
     for (int i = 0; i < kComponents; ++i) {
-      b.vars.push_back({"R", kComponentNames[i], recycle_[i], kInnerTearTol, 0.0, 1.0E35, false});
+      b.vars.push_back({"R", kComponentNames[i], recycle_[i], kInnerTearTol, 0.0, cvb::kNoBound, false});
     }
     if (complex()) b.vars.push_back({"FP-SPEC", "FA", fa_, kFpTol, kDecisions[0].min, kDecisions[0].max, true});
     return b;

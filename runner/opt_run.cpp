@@ -13,7 +13,7 @@
 #include "cvb/refhost.h"
 #include "host/data/text.h"
 #include "host/flowsheet/flowsheet.h"
-#include "optimize/sqp/work_areas.h"
+#include "optimize/sqp/optiph_layout.h"
 
 namespace cvbrun {
 
@@ -55,7 +55,7 @@ class OptReport {
     HDM_RPTGLB[11] = options_.summary ? 2 : 0;
     std::int64_t header[7];
     std::fill(std::begin(header), std::end(header), cvbhost::kBlankWord);
-    cvbhost::pack(block_.id, &header[5], 2);
+    cvbhost::pack_words(block_.id, &header[5], 2);
     const std::int64_t count = 0, mode = 0;
     HRP_RPTHDR(&count, &mode, nullptr, header);
     report_line(" CVBRUN RUN REPORT");
@@ -262,8 +262,8 @@ class OptReport {
       w.newx[i] = w.x[i];
       if (i < nt) {
         const cvb::Variable& v = block_.tears[i];
-        w.xmin[i] = v.min > -1.0E35 ? u.to_internal(v.min) : -RMISS;
-        w.xmax[i] = v.max < 1.0E35 ? u.to_internal(v.max) : RMISS;
+        w.xmin[i] = v.min > -cvb::kNoBound ? u.to_internal(v.min) : -RMISS;
+        w.xmax[i] = v.max < cvb::kNoBound ? u.to_internal(v.max) : RMISS;
       } else {
         w.xmin[i] = u.to_internal(block_.decisions[i - nt].min);
         w.xmax[i] = u.to_internal(block_.decisions[i - nt].max);
@@ -283,7 +283,7 @@ class OptReport {
       // Active within its tolerance, inactive inside, violated otherwise.
       const char* word = std::abs(v) <= c.tol ? "ACT" : (!c.equality && v > 0.0) ? "INAC" : "VIOL";
       std::int64_t packed = blank_word();
-      cvbhost::pack(word, &packed, 1);
+      cvbhost::pack_words(word, &packed, 1);
       w.flags[nt + k] = packed;
     }
     w.obj = block_.maximize ? -out.objective : out.objective;

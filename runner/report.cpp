@@ -14,7 +14,7 @@
 #include "host/data/text.h"
 #include "host/flowsheet/flowsheet.h"
 #include "host/flowsheet/history_record.h"
-#include "report/convergence/host_method_params.h"
+#include "report/convergence/host_method_layout.h"
 
 namespace cvbrun {
 
@@ -129,7 +129,7 @@ RunReport::RunReport(Case& c, const Block& b, ReportOptions o) : case_(c), block
   // name the block whose section they hold (slots 6 and 7 of a header).
   std::int64_t header[7];
   std::fill(std::begin(header), std::end(header), cvbhost::kBlankWord);
-  cvbhost::pack(block_.id, &header[5], 2);
+  cvbhost::pack_words(block_.id, &header[5], 2);
   const std::int64_t count = 0, mode = 0;
   HRP_RPTHDR(&count, &mode, nullptr, header);
   report_line(" CVBRUN RUN REPORT");
@@ -363,8 +363,8 @@ void write_equation_section(const Block& b, const cvb::Outcome& out, const Units
     const double next = i < out.next_x.size() ? out.next_x[i] : (v.spec ? x : x + f);
     r.newx.push_back(u.to_internal(next));
     r.tol.push_back(ef * cvb::absolute_tolerance(v, x));
-    r.xmin.push_back(v.min > -1.0E35 ? u.to_internal(v.min) : -RMISS);
-    r.xmax.push_back(v.max < 1.0E35 ? u.to_internal(v.max) : RMISS);
+    r.xmin.push_back(v.min > -cvb::kNoBound ? u.to_internal(v.min) : -RMISS);
+    r.xmax.push_back(v.max < cvb::kNoBound ? u.to_internal(v.max) : RMISS);
     // "*" marks what is not within its tolerance: the compact style at
     // level 5 prints only those rows.
     const double tol = cvb::absolute_tolerance(v, x);

@@ -28,7 +28,7 @@ CVB_PACKAGES=(
 # skip).
 CVB_OPTIONAL_PACKAGES=(python3-matplotlib)
 # What bench/run.sh needs on top.
-CVB_BENCH_PACKAGES=(libbenchmark-dev python3-scipy libnlopt-dev libcminpack-dev)
+CVB_BENCH_PACKAGES=(libbenchmark-dev python3-scipy python3-nlopt libnlopt-dev libcminpack-dev)
 # How long to wait for another apt or dpkg process to let go of its lock.
 CVB_APT_LOCK_TIMEOUT=${CVB_APT_LOCK_TIMEOUT:-600}
 

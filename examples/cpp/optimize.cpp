@@ -14,7 +14,7 @@ int main() {
   cvb::OptBlock b;
   b.id = "RECYCLE-OPT";
   b.method = cvb::OptMethod::kSqp;
-  b.tears = {{"R", "FLOW", 1.0, -1.0E-6, 0.0, 1.0E35}};
+  b.tears = {{"R", "FLOW", 1.0, -1.0E-6, 0.0, cvb::kNoBound}};
   b.decisions = {{"U", 2.0, 0.5, 5.0}, {"S", 0.3, 0.1, 0.9}};
   b.constraints = {{"PRODUCT", false, 1.0E-5}};
   b.initial_tear_passes = 3;

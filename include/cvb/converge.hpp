@@ -21,7 +21,13 @@
 #include <string>
 #include <vector>
 
+#include "cvb/loop.h"
+
 namespace cvb {
+
+// A bound at or beyond this magnitude is no bound (CVB_NO_BOUND of the C
+// loop).
+inline constexpr double kNoBound = CVB_NO_BOUND;
 
 // The equation methods. Tear-stream methods: kDirect, kWegstein, kBroyden,
 // kNewton; design-spec methods: kSecant, kBracket, kHalving (one spec),
@@ -39,8 +45,8 @@ struct Variable {
   std::string component;  // component of a tear variable
   double start = 0.0;
   double tol = -1.0E-6;   // negative: relative to |X| (at least 1)
-  double min = -1.0E35;   // bounds; +-1.0E35 means none
-  double max = 1.0E35;
+  double min = -kNoBound;  // bounds; +-kNoBound means none
+  double max = kNoBound;
   bool spec = false;
 };
 

@@ -886,6 +886,40 @@ void HMT_YSOLVE(const int64_t *NF, const int64_t *NV, int64_t *ISTATE, double *P
  * (PSLP1), which is RWORK(LRES) in the driver's layout.
  */
 
+/* The protocol by name, for the services and their callers alike. */
+#define HSQ_MODE_START 0
+#define HSQ_MODE_BASE (-10)
+#define HSQ_MODE_TRIAL (-20)
+#define HSQ_MODE_TRIAL_NO_TEARS (-30)
+#define HSQ_MODE_CONVERGED 1
+#define HSQ_MODE_ITERATION_LIMIT 2
+#define HSQ_MODE_SEARCH_FAILED 3
+#define HSQ_MODE_UPHILL 4
+#define HSQ_MODE_BOUNDS_INVERTED 5
+#define HSQ_MODE_ARTIFICIAL_BOUND 6
+#define HSQ_MODE_WORKSPACE 7
+#define HSQ_MODE_SIZES 8
+#define HSQ_MODE_QP_NOT_CONVERGED 9
+#define HSQ_MODE_QP_INFEASIBLE 10
+#define HSQ_MODE_BAD_INPUT 11
+
+/* Results slots: slot k is RES(k - 9), RWORK(LRES + k) in the driver. */
+#define HSQ_RES_BEST_OBJECTIVE 0  /* written before RES, see above         */
+#define HSQ_RES_FIRST 10          /* RES(1)                                */
+#define HSQ_RES_WORDS 15          /* RES(1..15): slots 10 to 24            */
+#define HSQ_RES_KT_ERROR 10
+#define HSQ_RES_TRIAL_STEP 11     /* the trial just returned               */
+#define HSQ_RES_SEARCH_STEP 12    /* the last completed line search        */
+#define HSQ_RES_PREDICTED 13
+#define HSQ_RES_PENALTY 14
+#define HSQ_RES_MERIT_TRIAL 15
+#define HSQ_RES_MERIT_BASE 16
+#define HSQ_RES_ERROR_PSLP1 17
+#define HSQ_RES_ERROR_VF02AA 19
+#define HSQ_RES_QUALITY_VF02AA 20
+#define HSQ_RES_ERROR_DGOPT1 22
+#define HSQ_RES_QUALITY_DGOPT1 23
+
 /* HSQ_VF02AA (29 arguments). N1 = N+1, NM1 = N+1+M (else MODE 8).
  * W1 (N+2+M) out: 1..N the gradient of the Lagrangian at the base point,
  * N+2..N+1+M the multipliers, N+2+M the best objective. W (LW >= 3N + 3M +

@@ -27,7 +27,7 @@ import numpy as np
 from . import _cvb
 
 __all__ = ["converge", "optimize", "run", "status_text", "opt_status_text", "methods", "opt_methods", "cases",
-           "Result", "CONVERGED", "PASS_LIMIT", "METHOD_STOPPED", "CALLBACK_STOPPED"]
+           "Result", "CONVERGED", "PASS_LIMIT", "METHOD_STOPPED", "CALLBACK_STOPPED", "NO_BOUND"]
 
 # Result.status: how a run ended (the C loop's values).
 CONVERGED = 0  # every |fun(x)[i]| within its tolerance
@@ -35,7 +35,7 @@ PASS_LIMIT = 1  # max_passes evaluations without converging
 METHOD_STOPPED = 2  # the method gave up or cannot get further (message says why)
 CALLBACK_STOPPED = 3  # callback returned True
 
-_NO_BOUND = 1.0e35  # a bound at or beyond this magnitude is none
+NO_BOUND = _cvb.NO_BOUND  # a bound at or beyond this magnitude is none
 
 
 class Result(dict):
@@ -154,8 +154,8 @@ def _real(name, value):
 
 
 def _bounds(bounds, n):
-    lower = np.full(n, -_NO_BOUND)
-    upper = np.full(n, _NO_BOUND)
+    lower = np.full(n, -NO_BOUND)
+    upper = np.full(n, NO_BOUND)
     if bounds is None:
         return lower, upper
     try:
@@ -175,7 +175,7 @@ def _bounds(bounds, n):
             b = _real("bounds[%d] %s" % (i, side), b)
             if math.isnan(b):
                 raise ValueError("bounds[%d] %s is NaN" % (i, side))
-            out[i] = min(max(b, -_NO_BOUND), _NO_BOUND)
+            out[i] = min(max(b, -NO_BOUND), NO_BOUND)
         if not lower[i] < upper[i]:
             raise ValueError("bounds[%d] must have low below high, got %r" % (i, pair))
     return lower, upper
@@ -246,7 +246,7 @@ def converge(fun, x0, method="broyden", bounds=None, tol=-1e-6, max_passes=100, 
     max_step = _real("max_step", max_step)
     if not max_step > 0.0:
         raise ValueError("max_step must be above 0")
-    first_step = _NO_BOUND if first_step is None else _real("first_step", first_step)
+    first_step = NO_BOUND if first_step is None else _real("first_step", first_step)
     if not first_step > 0.0:
         raise ValueError("first_step must be above 0")
     if not isinstance(args, tuple):
@@ -356,7 +356,7 @@ def optimize(fun, x0, constraints=(), method="sqp", bounds=None, tol=None, max_p
         raise ValueError("bounds are required: every optimization method scales the variables by their bounds")
     lower, upper = _bounds(bounds, n)
     for i in range(n):
-        if abs(lower[i]) >= _NO_BOUND or abs(upper[i]) >= _NO_BOUND:
+        if abs(lower[i]) >= NO_BOUND or abs(upper[i]) >= NO_BOUND:
             raise ValueError("bounds[%d] must have both ends finite, got %r" % (i, list(bounds)[i]))
     ctol = _real("ctol", ctol)
     if not (ctol > 0.0 and math.isfinite(ctol)):

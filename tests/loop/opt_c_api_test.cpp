@@ -424,6 +424,22 @@ TEST_F(OptCApiTest, AnInfeasibleProblemIsNotReportedAsAnOptimum) {
   }
 }
 
+// An objective slope of 1e25 is past what the successive-LP step's solver
+// takes: the run ends with a status, where the solver's assertion ended the
+// process (issue 30).
+TEST_F(OptCApiTest, SlpValuesBeyondTheLpRangeEndTheRunWithAStatus) {
+  Problem p{"steep", {0.0, 0.0}, {-1, -1}, {1, 1}, 1, 0, 0, [](const double* x, double* f) {
+              f[0] = 1.0 - x[0] - x[1];
+              return 1e25 * x[0] + (x[1] - 1.0) * (x[1] - 1.0);
+            }};
+  Context ctx;
+  std::vector<double> x;
+  cvb_opt_result res;
+  const int rc = run(p, CVB_OPT_SLP, &ctx, &x, &res);
+  EXPECT_NE(rc, CVB_CONVERGED) << res.message;
+  for (double v : x) EXPECT_TRUE(std::isfinite(v) && v >= -1.0 && v <= 1.0);
+}
+
 // One row per bad argument: nothing is evaluated, x stays, and the message
 // says what is wrong.
 struct BadRow {

@@ -8,6 +8,7 @@
 #include <cctype>
 #include <cmath>
 #include <functional>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -19,7 +20,7 @@
 #include "host/flowsheet/flowsheet.h"
 #include "opt_loop.h"
 #include "opt_writer_call.h"
-#include "optimize/bobyqa/workspace.h"
+#include "optimize/bobyqa/optbqa_layout.h"
 #include "report/common/report_host.h"
 #include "report/optimization/opt_writer.h"
 #include "report/optimization/sqp_history.h"
@@ -545,6 +546,94 @@ INSTANTIATE_TEST_SUITE_P(OptWriters,
                          OptWritersBadInput,
                          ::testing::Range<std::size_t>(0, bad_cases().size()),
                          [](const auto& p) { return std::string(bad_cases()[p.param].name); });
+
+// Counts, rows and areas that contradict each other or the pool (issue 30):
+// each writer stays inside the vectors sized by the largest count it was
+// told and inside the pool, and gives back its scratch records (the
+// fixture checks); where the
+// counts cannot all be true it writes nothing.
+struct Damage {
+  const char* name;
+  void (*apply)(cvbtest::OptWriterCall&);
+  bool refused;  // the section is not written
+};
+
+constexpr std::int64_t kMaxInt = std::numeric_limits<std::int64_t>::max();
+constexpr std::int64_t kMinInt = std::numeric_limits<std::int64_t>::min();
+
+const Damage kDamages[] = {
+    {"ndec_above_n", [](cvbtest::OptWriterCall& w) { w.ndec = w.n + 3; }, true},
+    {"n_zero", [](cvbtest::OptWriterCall& w) { w.n = 0; }, true},
+    {"n_negative", [](cvbtest::OptWriterCall& w) { w.n = -1; }, true},
+    {"ncon_above_m", [](cvbtest::OptWriterCall& w) { w.ncon = w.m + 3; }, true},
+    {"ncent_above_ncon", [](cvbtest::OptWriterCall& w) { w.ncent = w.ncon + 5; }, true},
+    {"constraint_row_zero", [](cvbtest::OptWriterCall& w) { std::fill(w.conrw.begin(), w.conrw.end(), 0); }, true},
+    {"constraint_row_minus_1", [](cvbtest::OptWriterCall& w) { std::fill(w.conrw.begin(), w.conrw.end(), -1); },
+     true},
+    {"constraint_row_past_the_pool",
+     [](cvbtest::OptWriterCall& w) { std::fill(w.conrw.begin(), w.conrw.end(), kMaxInt); }, true},
+    {"entry_max", [](cvbtest::OptWriterCall& w) { w.entries[0] = kMaxInt; }, true},
+    {"entry_min", [](cvbtest::OptWriterCall& w) { w.entries[0] = kMinInt; }, true},
+    {"tear_count_huge", [](cvbtest::OptWriterCall& w) { w.iconv[2] = kMaxInt; }, true},
+    {"tear_count_negative", [](cvbtest::OptWriterCall& w) { w.iconv[2] = -1; }, true},
+    {"identifier_width_negative", [](cvbtest::OptWriterCall& w) { w.lcids = -1; }, true},
+    {"identifier_base_huge", [](cvbtest::OptWriterCall& w) { w.iconv[7] = kMaxInt; }, false},
+    {"identifier_base_min", [](cvbtest::OptWriterCall& w) { w.iconv[7] = kMinInt; }, true},
+    {"name_area_zero", [](cvbtest::OptWriterCall&) { HDM_WORK[1] = 0; }, true},
+    {"name_area_at_the_pool_end", [](cvbtest::OptWriterCall&) { HDM_WORK[1] = HDM_POOL_SIZE; }, true},
+    {"history_length_imiss", [](cvbtest::OptWriterCall& w) { w.iparam[2] = cvbtest::imiss(); }, false},
+    {"iterations_huge",
+     [](cvbtest::OptWriterCall& w) {
+       w.iconv[35] = kMaxInt;
+       w.set_lastloop(kMaxInt);
+       w.set_total(kMaxInt - 1);
+     },
+     false},
+};
+
+struct NamedOptWriter {
+  const char* name;
+  Writer writer;
+  std::function<cvbtest::OptWriterCall()> make;
+};
+
+const NamedOptWriter kOptWriters[] = {
+    {"iphr", CVB_IPHR, [] { return sqp_call(3); }},
+    {"cmplxr", CVB_CMPLXR, [] { return complex_call({"c", 500, 4}); }},
+    {"bobyqar", CVB_BOBYQAR, [] { return bobyqa_call(60, 5, 1); }},
+};
+
+class OptWritersDamagedCounts : public ReportTest,
+                                public ::testing::WithParamInterface<std::tuple<std::size_t, std::size_t>> {};
+
+TEST_P(OptWritersDamagedCounts, StayInsideTheirVectorsAndThePool) {
+  const auto [wi, di] = GetParam();
+  cvbtest::OptWriterCall w = kOptWriters[wi].make();
+  kDamages[di].apply(w);
+  // Every vector as long as the largest count claims, where that is small.
+  const auto grow = [](auto& v, std::int64_t n) {
+    if (n > 0 && n < 1000 && static_cast<std::int64_t>(v.size()) < n) v.resize(static_cast<std::size_t>(n));
+  };
+  for (std::int64_t n : {w.n, w.nvar, w.ncon, w.ncent, w.m, w.ndec, w.n + w.ncon + w.m}) {
+    grow(w.newx, n), grow(w.x, n), grow(w.err, n), grow(w.tol, n), grow(w.xmin, n), grow(w.xmax, n);
+    grow(w.scale, n), grow(w.codes, n), grow(w.flags, n), grow(w.entries, n), grow(w.conrw, n);
+  }
+  cvbhost_clear_output(CVBHOST_REPORT);
+  HDM_RPTGLB[11] = 2;
+  w.call(kOptWriters[wi].writer);
+  if (kDamages[di].refused) {
+    EXPECT_TRUE(cvbtest::lines(CVBHOST_REPORT).empty()) << cvbtest::output(CVBHOST_REPORT);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(OptWriters,
+                         OptWritersDamagedCounts,
+                         ::testing::Combine(::testing::Range<std::size_t>(0, std::size(kOptWriters)),
+                                            ::testing::Range<std::size_t>(0, std::size(kDamages))),
+                         [](const auto& p) {
+                           return std::string(kOptWriters[std::get<0>(p.param)].name) + "_" +
+                                  kDamages[std::get<1>(p.param)].name;
+                         });
 
 // Results-library option 1: the library is called, but the summary gets
 // neither status records nor data sets.

@@ -4,7 +4,7 @@
 
 #include "cvb/cvb.h"
 #include "cvb/host.h"
-#include "optimize/sqp/work_areas.h"
+#include "optimize/sqp/optiph_layout.h"
 
 namespace cvbtest {
 
@@ -12,12 +12,10 @@ namespace sqp = cvb::sqp;
 
 std::int64_t sqp_rwork_length(std::int64_t N, std::int64_t M, std::int64_t NTEAR, std::int64_t KALG) {
   // Exactly what docs/api.md tells a host to allocate.
-  const sqp::RworkLayout l = sqp::rwork_layout(N, M, NTEAR);
-  const std::int64_t library = KALG == 1 ? 3 * N + 3 * M + 25 : KALG == 2 ? 10 * N + 7 * M + 26 : 5 * N + 8 * M + 25;
-  return l.LLIB - 1 + library;
+  return sqp::rwork_length(N, M, NTEAR, KALG);
 }
 
-std::int64_t sqp_kiw(std::int64_t N) { return 2 * N + 20; }
+std::int64_t sqp_kiw(std::int64_t N) { return sqp::least_kiw(N); }
 
 SqpProblem quadratic(double scale) {
   SqpProblem p;

@@ -1,7 +1,7 @@
 // The kernel of a Complex-method block: checks the starting point, lays out
 // the work vector, copies the parameters and hands over to the method
 // (CVB_CPXSTP), which keeps the complex in RWORK between calls.
-#include "optimize/optcpx.h"
+#include "optimize/complex/optcpx.h"
 
 #include <algorithm>
 #include <cmath>
@@ -9,8 +9,8 @@
 #include "cvb/cvb.h"
 #include "frame/output.h"
 #include "frame/values.h"
-#include "optimize/cpxstp.h"
-#include "optimize/optcpx_layout.h"
+#include "optimize/complex/cpxstp.h"
+#include "optimize/complex/optcpx_layout.h"
 
 namespace cvb {
 

@@ -6,9 +6,10 @@
 // decision variables), M functions (NTEAR tear equations, then the
 // constraints), NCON recorded constraints, P = IPARAM(3) iterations of
 // history after iteration 0. KIW and KIW31 place the integer maps.
-#ifndef CVB_OPTIMIZE_SQP_WORK_AREAS_H
-#define CVB_OPTIMIZE_SQP_WORK_AREAS_H
+#ifndef CVB_OPTIMIZE_SQP_OPTIPH_LAYOUT_H
+#define CVB_OPTIMIZE_SQP_OPTIPH_LAYOUT_H
 
+#include "cvb/host.h"
 #include "frame/slots.h"
 
 namespace cvb::sqp {
@@ -115,7 +116,7 @@ struct RworkLayout {
   Int LLIB;    // rest: library workspace
 };
 
-inline constexpr Int kResultSlots = 25;
+inline constexpr Int kResultSlots = HSQ_RES_FIRST + HSQ_RES_WORDS;  // slot 0, then up to 24
 
 constexpr RworkLayout rwork_layout(Int N, Int M, Int NTEAR) {
   RworkLayout l{};
@@ -152,15 +153,22 @@ constexpr Int library_reserve(Int KALG, Int N, Int M) {
   return 0;
 }
 
-// Results slots of the library (RWORK(LRES + k)).
-inline constexpr Int kResBaseObjective = 0;  // objective at the base point
-inline constexpr Int kResHistory = 10;       // history H3
-inline constexpr Int kResSearchStep = 11;    // line-search step of a step report
-inline constexpr Int kResStep = 12;          // step size
-inline constexpr Int kResSearchFn = 15;      // line-search function
-// Constraint error ratio and line-search quality by KALG (PSLP1: ratio only).
-constexpr Int result_error_ratio(Int KALG) { return KALG == 1 ? 19 : KALG == 2 ? 22 : 17; }
-constexpr Int result_quality(Int KALG) { return KALG == 1 ? 20 : 23; }
+// The library's workspace from LLIB on, by KALG; and the RWORK length a
+// host allocates for it.
+constexpr Int library_length(Int KALG, Int N, Int M) {
+  return KALG == 1 ? 3 * N + 3 * M + 25 : KALG == 2 ? 10 * N + 7 * M + 26 : 5 * N + 8 * M + 25;
+}
+constexpr Int rwork_length(Int N, Int M, Int NTEAR, Int KALG) {
+  return rwork_layout(N, M, NTEAR).LLIB - 1 + library_length(KALG, N, M);
+}
+
+// Results slots of the library (RWORK(LRES + k)): the HSQ_RES_ names of
+// cvb/host.h. Constraint error ratio and line-search quality by KALG
+// (PSLP1: ratio only).
+constexpr Int result_error_ratio(Int KALG) {
+  return KALG == 1 ? HSQ_RES_ERROR_VF02AA : KALG == 2 ? HSQ_RES_ERROR_DGOPT1 : HSQ_RES_ERROR_PSLP1;
+}
+constexpr Int result_quality(Int KALG) { return KALG == 1 ? HSQ_RES_QUALITY_VF02AA : HSQ_RES_QUALITY_DGOPT1; }
 
 // --------------------------------------------------------------- IWORK
 inline constexpr Int kIwItrtyp = 1;     // ITRTYP
@@ -183,6 +191,10 @@ inline constexpr Int kIwNoiseCount = 19;   //   derivative evaluations that esti
 inline constexpr Int kIwCleared = 19;      // slots 1..19 are cleared on a pass's first call
 // The iteration count of the library: IWORK(6), IWORK(8) for KALG 2.
 constexpr Int iteration_slot(Int KALG) { return KALG == 2 ? 8 : 6; }
+
+// The least KIW: the integer maps right after the fixed slots and the
+// flags (no integer workspace of HSQ_VF02AA's own).
+constexpr Int least_kiw(Int N) { return 2 * N + 20; }
 
 // Areas of IWORK past the fixed slots.
 struct IworkLayout {
@@ -361,4 +373,4 @@ inline constexpr Int kDescMinWords = 10;
 
 }  // namespace cvb::sqp
 
-#endif  // CVB_OPTIMIZE_SQP_WORK_AREAS_H
+#endif  // CVB_OPTIMIZE_SQP_OPTIPH_LAYOUT_H

@@ -1,0 +1,110 @@
+// The kernels behind the optimization loop: one driver per method keeps
+// the vectors a host keeps for an optimization block and makes one kernel
+// call per flowsheet pass; OptLoop holds what every method shares.
+#ifndef CVB_LOOP_OPT_DRIVERS_H
+#define CVB_LOOP_OPT_DRIVERS_H
+
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "cvb/optimize.hpp"
+#include "loop/evaluation.h"
+
+namespace cvb::loop {
+
+// What every method shares: the evaluation of a point, the pass limit, the
+// largest violation over tolerance, a request to stop, the iteration
+// history and the outcome.
+class OptLoop {
+ public:
+  OptLoop(const OptBlock& b, const OptEvaluate& evaluate, const OptProgress& progress);
+
+  const OptBlock& block() const { return b_; }
+  int passes() const { return evaluation_.passes(); }
+  bool out_of_passes() const { return passes() >= b_.max_passes; }
+
+  // Evaluates at x, or notes a request to stop (cvb::StopRun); false when
+  // the run must end. *fobj is the objective in the kernels' sense
+  // (minimised).
+  bool try_eval(std::span<const double> x, std::span<double> f, double* fobj);
+
+  // The last point evaluated, in the kernels' sense.
+  struct Point {
+    std::vector<double> x, f;
+    double fobj = 0.0;
+  };
+  const Point& last() const { return last_; }
+
+  // Largest |error| / tolerance of the tears and the equalities, and of
+  // the violation of the inequalities (a NaN counts as infinite).
+  double violation(std::span<const double> x, std::span<const double> f) const;
+
+  // A callback asked to stop: the run ends at once.
+  bool stop_requested() const { return stop_requested_; }
+
+  // The method's iteration k ended at x (objective fobj, minimised).
+  void iteration(int k, double fobj, std::span<const double> x, double viol);
+
+  // The outcome at x: evaluated once more unless it is the last point
+  // evaluated (and passes remain).
+  OptOutcome finish(std::span<const double> x,
+                    bool method_done,
+                    std::int64_t istat,
+                    std::int64_t igo,
+                    const std::string& reason);
+
+ private:
+  double eval(std::span<const double> x, std::span<double> f);
+  void request_stop(const char* why);
+
+  const OptBlock& b_;
+  Evaluation evaluation_;
+  const OptProgress& progress_;
+  std::size_t ntear_, ncon_;
+  Point last_;
+  std::vector<OptIteration> history_;
+  bool stop_requested_ = false;
+  std::string stop_reason_;
+};
+
+class OptDriver {
+ public:
+  virtual ~OptDriver() = default;
+  // The point the kernel asks for (tears first, then the decisions) and
+  // room for its function values (tear errors, then the constraints).
+  virtual std::span<double> x() = 0;
+  virtual std::span<double> f() = 0;
+  // One kernel call at the point just evaluated (objective fobj,
+  // minimised); the method's new iterations go to the loop.
+  virtual void step(double fobj, OptLoop& loop) = 0;
+  // After a step: true when the kernel asks for another point; otherwise
+  // why it stopped, in *reason.
+  virtual bool goes_on(std::string* reason) = 0;
+  // The method says it has the optimum.
+  virtual bool optimal() const = 0;
+  virtual std::int64_t istat() const = 0;
+  virtual std::int64_t igo() const = 0;
+  // What the method adds to the outcome.
+  virtual void complete(OptOutcome& out) = 0;
+};
+
+bool is_sqp(OptMethod m);
+// The equalities of the block (they come first).
+std::int64_t neq_of(const OptBlock& b);
+
+// The driver of the block's method (a checked block).
+std::unique_ptr<OptDriver> make_opt_driver(const OptBlock& b);
+
+std::unique_ptr<OptDriver> make_sqp_driver(const OptBlock& b);
+std::unique_ptr<OptDriver> make_complex_driver(const OptBlock& b);
+std::unique_ptr<OptDriver> make_bobyqa_driver(const OptBlock& b);
+
+// The reason, in words, of a stop with this ISTAT.
+std::string opt_why_stopped(OptMethod m, std::int64_t ISTAT, const char* kernel);
+
+}  // namespace cvb::loop
+
+#endif  // CVB_LOOP_OPT_DRIVERS_H

@@ -1,0 +1,204 @@
+// Sequential quadratic programming (CVB_OPTIPH, KALG 1 to 3), with the
+// tear variables converged together with the optimization.
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <map>
+
+#include "cvb/cvb.h"
+#include "cvb/host.h"
+#include "frame/slots.h"
+#include "frame/values.h"
+#include "loop/opt_drivers.h"
+#include "optimize/sqp/optiph_layout.h"
+
+namespace cvb::loop {
+
+namespace {
+
+namespace sqp = cvb::sqp;
+
+std::int64_t kalg_of(OptMethod m) { return m == OptMethod::kSqpDgopt ? 2 : m == OptMethod::kSlp ? 3 : 1; }
+
+// A text padded to 16 characters, packed 4 characters a word.
+void pack16(const std::string& text, std::int64_t* words) {
+  std::string padded = text.substr(0, 16);
+  padded.resize(16, ' ');
+  for (int w = 0; w < 4; ++w) {
+    std::int64_t word = 0x2020202020202020LL;
+    std::memcpy(&word, padded.data() + 4 * w, 4);
+    words[w] = word;
+  }
+}
+
+class SqpDriver final : public OptDriver {
+ public:
+  explicit SqpDriver(const OptBlock& b)
+      : b_(b),
+        KALG(kalg_of(b.method)),
+        NTEAR(static_cast<std::int64_t>(b.tears.size())),
+        NDEC(static_cast<std::int64_t>(b.decisions.size())),
+        N(NTEAR + NDEC),
+        NCON(static_cast<std::int64_t>(b.constraints.size())),
+        M(NTEAR + NCON),
+        NEQ(neq_of(b)),
+        NINEQ(NCON - NEQ),
+        P(b.history),
+        KIW(sqp::least_kiw(N)),
+        LRWORK(sqp::rwork_length(N, M, NTEAR, KALG)),
+        iter_slot_(sqp::iteration_slot(KALG)) {
+    X.resize(N);
+    XOLD.assign(N, 0.0);
+    F.assign(std::max<std::int64_t>(M, 1), 0.0);
+    FOLD.assign(F.size(), 0.0);
+    TOL.assign(F.size(), 1.0);
+    RWORK.assign(LRWORK, 0.0);
+    RSCR.assign(N + M + 1, 0.0);
+    XMIN.resize(N);
+    XMAX.resize(N);
+    for (std::int64_t i = 0; i < NTEAR; ++i) {
+      const Variable& v = b.tears[i];
+      X[i] = v.start;
+      XMIN[i] = v.min > -kNoBound ? v.min : -rmiss();
+      XMAX[i] = v.max < kNoBound ? v.max : rmiss();
+      TOL[i] = v.tol;
+    }
+    for (std::int64_t j = 0; j < NDEC; ++j) {
+      const Decision& d = b.decisions[j];
+      X[NTEAR + j] = d.start;
+      XMIN[NTEAR + j] = d.min;
+      XMAX[NTEAR + j] = d.max;
+    }
+    for (std::int64_t c = 0; c < NCON; ++c) TOL[NTEAR + c] = b.constraints[c].tol;
+    const sqp::HistoryLayout h = sqp::history_layout(NDEC, P, NCON);
+    RPARAM.assign(h.length, rmiss());
+    const sqp::IworkLayout il = sqp::iwork_layout(N, NTEAR, KIW, KIW31);
+    IWORK.assign(il.length, 0);
+    // Tear variables of one stream make one group.
+    std::map<std::string, std::int64_t> groups;
+    for (std::int64_t i = 0; i < NTEAR; ++i) {
+      const auto [it, fresh] = groups.emplace(b.tears[i].stream, static_cast<std::int64_t>(groups.size()) + 1);
+      IWORK[il.GROUP - 1 + i] = it->second;
+      IWORK[il.KTYP - 1 + i] = 9;  // neither flow nor enthalpy nor pressure: the plain relative step
+    }
+    IPARAM.assign(sqp::kIparamLength, 0);
+    const auto ip = slots_of(IPARAM);
+    ip(sqp::kIpOptionCode) = std::clamp(b.initial_tear_passes, 0, 49);
+    ip(sqp::kIpHistory) = P;
+    ip(sqp::kIpFinalTears) = 50;
+    ip(sqp::kIpSearchTears) = NTEAR > 0 ? 30 : 0;
+    ip(sqp::kIpMaxSearch) = 10;
+    ip(sqp::kIpStepMethod) = 1;
+    ip(sqp::kIpStepSign) = 2;
+    ip(sqp::kIpKalg) = KALG;
+    // The successive-LP step counts its own iterations against slot 13 (and
+    // the history's room); the others stop by their own tests.
+    if (KALG == 3) ip(sqp::kIpLibInt13) = b.max_iterations;
+    ip(sqp::kIpLibInt25) = 1;
+    const auto rp = slots_of(RPARAM);
+    rp(sqp::kRpLibReal) = 1.0;
+    rp(sqp::kRpTearBox) = 1.0;
+    rp(sqp::kRpObjTol) = b.objective_tol;
+    rp(sqp::kRpWegMin) = -5.0;
+    rp(sqp::kRpWegMax) = 0.0;
+    rp(sqp::kRpPertClass20) = 1.0E-5;
+    rp(sqp::kRpPertClass40) = 1.0E-5;
+    rp(sqp::kRpPertOther) = 1.0E-5;
+    rp(sqp::kRpPertClass13) = 1.0E-5;
+    rp(sqp::kRpStepFloor) = 1.0E-3;
+    for (std::int64_t j = 1; j <= NDEC; ++j) rp(h.STEP + j - 1) = 1.0E-6;
+    INFO.assign(20, 0);
+    INFO[0] = b.diag_level;
+    IVDESC.assign(LDESC * (N + NCON), 0);
+    for (std::int64_t r = 0; r < N + NCON; ++r) {
+      const std::string name = r < NTEAR ? b.tears[r].stream + " " + b.tears[r].component
+                               : r < N   ? b.decisions[r - NTEAR].name
+                                         : b.constraints[r - N].name;
+      pack16(name, &IVDESC[r * LDESC]);
+    }
+  }
+
+  std::span<double> x() override { return X; }
+  std::span<double> f() override { return std::span<double>(F.data(), M); }
+
+  void step(double fobj, OptLoop& loop) override {
+    FOBJ = fobj;
+    NUNCV = 0;
+    for (std::int64_t i = 0; i < NTEAR; ++i) {
+      if (!(std::abs(F[i]) <= absolute_tolerance(b_.tears[i], X[i]))) ++NUNCV;
+    }
+    IGO = 1;
+    ++IC;
+    CVB_OPTIPH(X.data(), XOLD.data(), &N, F.data(), FOLD.data(), &NDEC, TOL.data(), &IGO, &ISTAT, INFO.data(), nullptr,
+               &IC, RWORK.data(), &LRWORK, IWORK.data(), &KIW, RSCR.data(), nullptr, IVDESC.data(), nullptr,
+               RPARAM.data(), nullptr, IPARAM.data(), nullptr, XMIN.data(), XMAX.data(), &FOBJ, &NEQ, &NINEQ, &NCON,
+               &KIW31, &NUNCV, &M, &KFLAG, &LDESC);
+    report_iterations(loop);
+  }
+
+  bool goes_on(std::string* reason) override {
+    if (ISTAT != 2) {
+      *reason = opt_why_stopped(b_.method, ISTAT, "block");
+      return false;
+    }
+    // IGO 0 with ISTAT 2 does not happen; a host that trusts IGO stops on it.
+    if (IGO == 0) {
+      *reason = "the block gave up";
+      return false;
+    }
+    return true;
+  }
+
+  bool optimal() const override { return ISTAT == 1; }
+  std::int64_t istat() const override { return ISTAT; }
+  std::int64_t igo() const override { return IGO; }
+
+  void complete(OptOutcome& out) override {
+    if (NCON > 0) {
+      const sqp::HistoryViews hv = sqp::history_views(slots_of(RPARAM), NDEC, P, NCON);
+      for (std::int64_t c = 1; c <= NCON; ++c) out.multipliers.push_back(hv.PRICE(c));
+    }
+    out.rparam = RPARAM;
+    out.rwork = RWORK;
+    out.iparam = IPARAM;
+    out.iwork = IWORK;
+    out.kiw = KIW;
+  }
+
+ private:
+  // The iterations the kernel counted since the last report.
+  void report_iterations(OptLoop& loop) {
+    const sqp::HistoryViews hv = sqp::history_views(slots_of(RPARAM), NDEC, P, NCON);
+    const std::int64_t k = IWORK[iter_slot_ - 1];
+    for (; seen_ < k; ++seen_) {
+      const std::int64_t it = seen_ + 1;
+      // The iteration's row of the history where it has one; the last
+      // point evaluated otherwise.
+      const bool kept = it <= P && hv.OBJ(it) < rmiss();
+      std::vector<double> x = X;
+      if (kept) {
+        for (std::int64_t j = 1; j <= NDEC; ++j) x[NTEAR + j - 1] = hv.XHIST(j, it + 1);
+      }
+      loop.iteration(static_cast<int>(it), kept ? hv.OBJ(it) : FOBJ, x,
+                     kept ? hv.ERR(it) : loop.violation(X, std::span<const double>(F.data(), M)));
+    }
+  }
+
+  const OptBlock& b_;
+  const std::int64_t KALG, NTEAR;
+  std::int64_t NDEC, N, NCON, M, NEQ, NINEQ;
+  const std::int64_t P;
+  std::int64_t KIW, KIW31 = 0, LDESC = 10, LRWORK;
+  const std::int64_t iter_slot_;
+  std::vector<double> X, XOLD, F, FOLD, TOL, RWORK, RSCR, XMIN, XMAX, RPARAM;
+  std::vector<std::int64_t> IWORK, IPARAM, INFO, IVDESC;
+  double FOBJ = 0.0;
+  std::int64_t IGO = 1, ISTAT = 0, IC = 0, KFLAG = 0, NUNCV = 0;
+  std::int64_t seen_ = 0;
+};
+
+}  // namespace
+
+std::unique_ptr<OptDriver> make_sqp_driver(const OptBlock& b) { return std::make_unique<SqpDriver>(b); }
+
+}  // namespace cvb::loop
