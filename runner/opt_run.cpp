@@ -228,6 +228,7 @@ class OptReport {
         }
       }
       w.iparam[0] = block_.max_passes;  // what the writer prints as the pass limit
+      if (options_.history) w.iparam[8] = 1;  // IPARAM(9): the history's plots as well
       w.iconv[35] = std::min<std::int64_t>(out.iwork[static_cast<std::size_t>(cvb::sqp::iteration_slot(KALG) - 1)],
                                            block_.history);
     } else if (block_.method == cvb::OptMethod::kBobyqa) {

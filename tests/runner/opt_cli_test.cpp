@@ -198,6 +198,24 @@ TEST(RunnerOptimization, JsonHistoryIsTheScreensInTheRunsUnits) {
   }
 }
 
+// The SQP section prints the case's own iteration limit (the kernel's, as
+// its history's room), and --history adds the history's plots to its
+// tables.
+TEST(RunnerOptimization, SqpSectionShowsTheCasesLimitAndHistoryAddsPlots) {
+  const std::string dir = temp("sqp_section");
+  std::filesystem::create_directories(dir);
+  ASSERT_EQ(run({"williams-otto", "--quiet", "--report", dir + "/w.rpt"}).rc, 0);
+  EXPECT_NE(slurp(dir + "/w.rpt").find("     MAXIMUM NO. ITERATIONS =  500\n"), std::string::npos);
+  for (const bool history : {false, true}) {
+    std::vector<std::string> args = {"hs071", "--quiet", "--report", dir + "/h.rpt"};
+    if (history) args.push_back("--history");
+    ASSERT_EQ(run(args).rc, 0);
+    const std::string h = slurp(dir + "/h.rpt");
+    EXPECT_NE(h.find("SHADOW PR."), std::string::npos) << "the table in any case";
+    EXPECT_EQ(count(h, "ITERATION NUMBER") > 0, history) << h;
+  }
+}
+
 TEST(RunnerOptimization, JsonEscapesTextAndWritesNullForAValueThatIsNotFinite) {
   cvbrun::JsonOutcome j;
   j.case_name = "a\"b\\c";
