@@ -107,9 +107,10 @@ class WilliamsOttoCase final : public OptCase {
     b.objective_tol = 1.0E-7;
     b.max_passes = 20000;
     b.max_iterations = 500;
-    // Successive LP closes in linearly and needs some 380 iterations here;
-    // the SQP block counts them against the history's room.
-    b.history = 1000;
+    // Successive LP closes in linearly and needs some 380 iterations here:
+    // the SQP block's history has room for every iteration the limit
+    // allows (the kernel's limit is that room).
+    b.history = b.max_iterations;
     if (m == cvb::OptMethod::kBobyqa) {
       // The ROI does not change along the ray that scales every flow and V
       // (FP's multiplier is 0): the penalty only fixes the scale, and a

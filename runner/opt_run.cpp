@@ -216,13 +216,15 @@ class OptReport {
       w.iconv[32] = 1;  // the history table
       // The kernel keeps the decisions' history in the case's units; the
       // writer shows internal values in the report's units.
+      // The history's room as the kernel kept it (IPARAM 3).
+      const std::int64_t P = w.iparam[cvb::sqp::kIpHistory - 1];
       const std::int64_t D = static_cast<std::int64_t>(block_.decisions.size());
       const std::int64_t C = static_cast<std::int64_t>(block_.constraints.size());
       const cvb::sqp::HistoryViews h = cvb::sqp::history_views(
-          cvb::Slots<double>(w.rparam.data(), static_cast<std::int64_t>(w.rparam.size())), D, block_.history, C);
+          cvb::Slots<double>(w.rparam.data(), static_cast<std::int64_t>(w.rparam.size())), D, P, C);
       for (std::int64_t j = 1; j <= D; ++j) {
         const ReportUnits u = case_.units(ntear() + static_cast<std::size_t>(j) - 1);
-        for (std::int64_t k = 0; k <= block_.history; ++k) {
+        for (std::int64_t k = 0; k <= P; ++k) {
           double& v = h.XHIST(j, k + 1);
           if (v < RMISS) v = u.to_internal(v);
         }
@@ -230,10 +232,11 @@ class OptReport {
       w.iparam[0] = block_.max_passes;  // what the writer prints as the pass limit
       if (options_.history) w.iparam[8] = 1;  // IPARAM(9): the history's plots as well
       w.iconv[35] = std::min<std::int64_t>(out.iwork[static_cast<std::size_t>(cvb::sqp::iteration_slot(KALG) - 1)],
-                                           block_.history);
+                                           P);
     } else if (block_.method == cvb::OptMethod::kBobyqa) {
-      w.iconv[15] = out.passes + 1;
-      w.iconv[37] = out.iwork.size() > 1 ? out.iwork[1] : out.passes;  // the calls of the last penalty cycle
+      // Its iterations are its calls, as the closing line counts them.
+      w.iconv[15] = out.iterations + 1;
+      w.iconv[37] = out.iwork.size() > 1 ? out.iwork[1] : out.iterations;  // the calls of the last penalty cycle
     } else {
       w.iconv[15] = out.iterations + 1;
       w.iconv[37] = out.iterations;

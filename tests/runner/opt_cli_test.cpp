@@ -204,8 +204,14 @@ TEST(RunnerOptimization, JsonHistoryIsTheScreensInTheRunsUnits) {
 TEST(RunnerOptimization, SqpSectionShowsTheCasesLimitAndHistoryAddsPlots) {
   const std::string dir = temp("sqp_section");
   std::filesystem::create_directories(dir);
-  ASSERT_EQ(run({"williams-otto", "--quiet", "--report", dir + "/w.rpt"}).rc, 0);
-  EXPECT_NE(slurp(dir + "/w.rpt").find("     MAXIMUM NO. ITERATIONS =  500\n"), std::string::npos);
+  const RunResult w = run({"williams-otto", "--report", dir + "/w.rpt"});
+  ASSERT_EQ(w.rc, 0);
+  const std::string wr = slurp(dir + "/w.rpt");
+  EXPECT_NE(wr.find("     MAXIMUM NO. ITERATIONS =  500\n"), std::string::npos);
+  // The history where the kernel kept it: row 1's objective is the first
+  // progress line's.
+  EXPECT_NE(w.out.find("  iter    1  ROI 57.638142 %"), std::string::npos) << w.out;
+  EXPECT_NE(wr.find("         1          FP              0.21276E+06    0.57638E+02"), std::string::npos) << wr;
   for (const bool history : {false, true}) {
     std::vector<std::string> args = {"hs071", "--quiet", "--report", dir + "/h.rpt"};
     if (history) args.push_back("--history");
@@ -213,6 +219,25 @@ TEST(RunnerOptimization, SqpSectionShowsTheCasesLimitAndHistoryAddsPlots) {
     const std::string h = slurp(dir + "/h.rpt");
     EXPECT_NE(h.find("SHADOW PR."), std::string::npos) << "the table in any case";
     EXPECT_EQ(count(h, "ITERATION NUMBER") > 0, history) << h;
+  }
+}
+
+// One count of iterations: the closing line, the report's method block and
+// the JSON say the same (BOBYQA's iterations are its calls, as its report
+// counts them; the last penalty cycle's calls beside the total).
+TEST(RunnerOptimization, IterationCountsAgreeEverywhere) {
+  const std::string dir = temp("iteration_counts");
+  std::filesystem::create_directories(dir);
+  for (const auto& [c, m] : {std::pair{"hs035", "bobyqa"}, std::pair{"williams-otto", "bobyqa"},
+                             std::pair{"williams-otto", "complex"}, std::pair{"hs071", "sqp"}}) {
+    const RunResult r = run({c, "--method", m, "--quiet", "--report", dir + "/i.rpt", "--json", dir + "/i.json"});
+    ASSERT_EQ(r.rc, 0) << c << " " << m << r.err;
+    const int iterations = std::stoi(r.out.substr(r.out.find(" in ") + 4));
+    EXPECT_NE(slurp(dir + "/i.json").find("\"iterations\": " + std::to_string(iterations) + ","), std::string::npos)
+        << c << " " << m;
+    char line[80];
+    std::snprintf(line, sizeof line, "     TOTAL NUMBER OF ITERATIONS: %5d\n", iterations);
+    EXPECT_NE(slurp(dir + "/i.rpt").find(line), std::string::npos) << c << " " << m << "\n" << slurp(dir + "/i.rpt");
   }
 }
 
