@@ -13,6 +13,7 @@
 #include "cvb/refhost.h"
 #include "host/data/text.h"
 #include "host/flowsheet/flowsheet.h"
+#include "optimize/bobyqa/optbqa_layout.h"
 #include "optimize/sqp/optiph_layout.h"
 
 namespace cvbrun {
@@ -108,6 +109,8 @@ class OptReport {
 
  private:
   std::size_t ntear() const { return block_.tears.size(); }
+  // One of the case's units of constraint k's value, in the report's.
+  double constraint_scale(std::size_t k) const { return shown_difference(case_.constraint_units(k), 1.0).value; }
 
   void describe() {
     cvbhost::FlowsheetDesc d;
@@ -191,7 +194,7 @@ class OptReport {
     w.ires.assign(20, 0);
     w.ires[0] = block_.diag_level;
     w.ires[4] = status_code(out);
-    w.ires[17] = HDM_IGLOB[7];
+    w.ires[17] = block_.diag_level;  // the terminal level: varied and flagged variables echoed from 5
     w.ident = bb.identity;
     w.ident2.assign(32, blank_word());
     w.iconv = bb.convergence;
@@ -229,6 +232,16 @@ class OptReport {
           if (v < RMISS) v = u.to_internal(v);
         }
       }
+      // The constraints' history and shadow prices in the report's units,
+      // as their final values are (the writer prints them as given).
+      for (std::int64_t c = 1; c <= C; ++c) {
+        const double scale = constraint_scale(static_cast<std::size_t>(c) - 1);
+        for (std::int64_t k = 0; k <= P; ++k) {
+          double& v = h.CHIST(c, k + 1);
+          if (v < RMISS) v *= scale;
+        }
+        if (h.PRICE(c) < RMISS && scale != 0.0) h.PRICE(c) /= scale;
+      }
       w.iparam[0] = block_.max_passes;  // what the writer prints as the pass limit
       if (options_.history) w.iparam[8] = 1;  // IPARAM(9): the history's plots as well
       w.iconv[35] = std::min<std::int64_t>(out.iwork[static_cast<std::size_t>(cvb::sqp::iteration_slot(KALG) - 1)],
@@ -237,6 +250,26 @@ class OptReport {
       // Its iterations are its calls, as the closing line counts them.
       w.iconv[15] = out.iterations + 1;
       w.iconv[37] = out.iwork.size() > 1 ? out.iwork[1] : out.iterations;  // the calls of the last penalty cycle
+      // The calls' points in internal units, their constraint values in the
+      // report's, as the SQP history is shown.
+      const std::int64_t D = static_cast<std::int64_t>(block_.decisions.size());
+      const std::int64_t C = static_cast<std::int64_t>(block_.constraints.size());
+      const std::int64_t NPT = w.iparam[1] == HDM_IGLOB[7] ? 2 * D + 1 : w.iparam[1];
+      const cvb::BobyqaHistory h = cvb::bobyqa_history(D, NPT, w.iparam[0], C);
+      const auto slot = [&](std::int64_t at) -> double* {
+        return at >= 1 && at <= static_cast<std::int64_t>(w.rparam.size()) ? &w.rparam[static_cast<std::size_t>(at - 1)]
+                                                                            : nullptr;
+      };
+      for (std::int64_t k = 1; k <= std::min<std::int64_t>(w.iconv[37], h.room()); ++k) {
+        for (std::int64_t j = 1; j <= D; ++j) {
+          if (double* v = slot(h.points(k) + j - 1); v != nullptr && *v < RMISS)
+            *v = case_.units(ntear() + static_cast<std::size_t>(j) - 1).to_internal(*v);
+        }
+        for (std::int64_t c = 1; c <= C; ++c) {
+          if (double* v = slot(h.constraints(k) + c - 1); v != nullptr && *v < RMISS)
+            *v *= constraint_scale(static_cast<std::size_t>(c) - 1);
+        }
+      }
     } else {
       w.iconv[15] = out.iterations + 1;
       w.iconv[37] = out.iterations;
@@ -278,12 +311,16 @@ class OptReport {
       w.err[i] = u.factor * out.f[i];
       w.tol[i] = u.factor * cvb::absolute_tolerance(block_.tears[i], out.x[i]);
       w.newx[i] = u.to_internal(out.x[i] + out.f[i]);
+      // "*" marks a tear variable outside its tolerance, as in an equation
+      // block's section.
+      if (!(std::abs(w.err[i]) <= w.tol[i])) cvbhost::pack_words("*", &w.flags[i], 1);
     }
     for (std::size_t k = 0; k < nc; ++k) {
       const cvb::Constraint& c = block_.constraints[k];
       const double v = out.f[nt + k];
-      w.err[nt + k] = v;
-      w.tol[nt + k] = c.tol;
+      // In the report's units: the writer prints the value as given.
+      w.err[nt + k] = v * constraint_scale(k);
+      w.tol[nt + k] = c.tol * constraint_scale(k);
       // Active within its tolerance, inactive inside, violated otherwise.
       const char* word = std::abs(v) <= c.tol ? "ACT" : (!c.equality && v > 0.0) ? "INAC" : "VIOL";
       std::int64_t packed = blank_word();

@@ -241,6 +241,48 @@ TEST(RunnerOptimization, IterationCountsAgreeEverywhere) {
   }
 }
 
+// The optimization section in the run's units: BOBYQA's history of its
+// points (row 1 is the start, 6500 lb/h and 655 degrees R), and every
+// method's constraint values and tolerances (FP - 4763 lb/h within 0.01
+// lb/h), in kg/h in a metric run and lb/h in an English one.
+TEST(RunnerOptimization, OptimizationSectionsAreInTheRunsUnits) {
+  const std::string dir = temp("section_units");
+  std::filesystem::create_directories(dir);
+  ASSERT_EQ(run({"williams-otto", "--method", "bobyqa", "--quiet", "--report", dir + "/b.rpt"}).rc, 0);
+  const std::string b = slurp(dir + "/b.rpt");
+  EXPECT_NE(b.find("         1           0.29484E+04    0.66678E+04    0.90739E+02    0.60000E+02    0.10000E+00\n"),
+            std::string::npos)
+      << b;
+  // The penalty's constraint column: -2167.1 lb/h at the start.
+  EXPECT_NE(b.find("    0.83413E+01   -0.98299E+03\n"), std::string::npos) << b;
+  for (const auto& [units, tol, start] : {std::tuple{"metric", ".4535-02", "-0.69566E+03"},
+                                          std::tuple{"english", ".1000-01", "-0.15337E+04"}}) {
+    ASSERT_EQ(run({"williams-otto", "--units", units, "--quiet", "--report", dir + "/s.rpt"}).rc, 0);
+    const std::string s = slurp(dir + "/s.rpt");
+    EXPECT_NE(s.find(std::string("                    ") + tol + "\n"), std::string::npos) << units << "\n" << s;
+    EXPECT_NE(s.find(std::string("         0          ") + start + " "), std::string::npos) << units << "\n" << s;
+  }
+}
+
+// Tear variables of an optimization block outside their tolerance carry
+// "*": the full style flags them, the compact style prints them at level 5
+// and echoes them to the terminal.
+TEST(RunnerOptimization, UnconvergedTearsOfAnOptimizationAreFlagged) {
+  const std::string dir = temp("flagged_tears");
+  std::filesystem::create_directories(dir);
+  ASSERT_EQ(run({"williams-otto", "--max-passes", "5", "--quiet", "--report", dir + "/f.rpt"}).rc, 1);
+  const std::string f = slurp(dir + "/f.rpt");
+  const std::size_t row = f.find("   1  R A              R        MIXED    A        MASSFLOW");
+  ASSERT_NE(row, std::string::npos) << f;
+  EXPECT_EQ(f.substr(f.find('\n', row) - 3, 3), "  *") << f.substr(row, 160);
+  const RunResult c =
+      run({"williams-otto", "--max-passes", "5", "--compact", "--diag", "5", "--report", dir + "/c.rpt"});
+  ASSERT_EQ(c.rc, 1);
+  EXPECT_NE(slurp(dir + "/c.rpt").find("   1  R A             (1) R        MIXED"), std::string::npos)
+      << slurp(dir + "/c.rpt");
+  EXPECT_NE(c.out.find("      R A             (1) "), std::string::npos) << c.out;
+}
+
 TEST(RunnerOptimization, JsonEscapesTextAndWritesNullForAValueThatIsNotFinite) {
   cvbrun::JsonOutcome j;
   j.case_name = "a\"b\\c";
