@@ -41,8 +41,9 @@ set(rules
   "loop=cvb/[^/]+|frame/(slots|info|values)\\.h|format/types\\.h|${layouts}"
   "runner=loop/[^/]+|host/[^/]+/[^/]+|cvb/[^/]+|frame/(slots|info)\\.h|format/types\\.h|${layouts}"
   # The Python bindings see what a user of libcvbloop and of the runner's
-  # cases sees: the public headers and the runner's own.
-  "python=cvb/[^/]+|runner/(cases|cli|report)\\.h")
+  # cases sees: the public headers and the runner's own, and what the
+  # runner's reports read of a run.
+  "python=cvb/[^/]+|runner/(cases|cli|report)\\.h|loop/kernel_vectors\\.h")
 set(roots format frame equations optimize report exports include/cvb host loop runner python)
 
 function(rule_of folder out)

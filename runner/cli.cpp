@@ -273,10 +273,11 @@ int main(int argc, char** argv) {
                 counted(b.vars.size(), "variable").c_str(), cvb::to_string(b.method));
   }
   RunReport report(*c, b, {o.compact, o.history, !o.summary.empty(), o.quiet});
-  const cvb::Outcome out = cvb::converge(
+  cvb::loop::KernelVectors kernel;
+  const cvb::Outcome out = cvb::loop::converge(
       b, [&](std::span<const double> X, std::span<double> F) { c->evaluate(X, F); },
-      [&](const cvb::Pass& p) { report.progress(p); });
-  report.finish(out);
+      [&](const cvb::Pass& p) { report.progress(p); }, &kernel);
+  report.finish(out, kernel);
   const int unit_passes = c->inner_passes();
 
   const Variable& w = b.vars[static_cast<std::size_t>(out.worst)];
@@ -285,7 +286,7 @@ int main(int argc, char** argv) {
   } else {
     const Shown x = shown(c->units(static_cast<std::size_t>(out.worst)), out.x[static_cast<std::size_t>(out.worst)]);
     std::printf("block %s NOT CONVERGED after %d passes (%s), max err/tol %.4e at %s %s = %.6g%s%s\n", b.id.c_str(),
-                out.passes, out.reason.c_str(), out.max_err_tol, w.stream.c_str(), w.component.c_str(), x.value,
+                out.passes, out.message.c_str(), out.max_err_tol, w.stream.c_str(), w.component.c_str(), x.value,
                 x.label.empty() ? "" : " ", x.label.c_str());
   }
   if (!o.quiet) {
@@ -303,10 +304,11 @@ int main(int argc, char** argv) {
     j.method = cvb::to_string(b.method);
     j.units = unit_set_name(o.units);
     j.converged = out.converged;
-    j.reason = out.reason;
-    j.kernel_status = out.istat;
-    const char* text = cvb::status_text(b.method, out.istat);
-    j.kernel_status_text = text != nullptr ? text : "";
+    j.stop = cvb::to_string(out.stop);
+    j.message = out.message;
+    j.istat = out.istat;
+    j.istat_text = out.istat_text;
+    j.iterations = out.iterations;
     // The block's passes, as its closing line counts them; a nested case's
     // passes through its units beside them.
     j.passes = out.passes;

@@ -62,13 +62,13 @@ std::string to_json(const JsonOutcome& j) {
   s += "  \"method\": " + quoted(j.method) + ",\n";
   s += "  \"units\": " + quoted(j.units) + ",\n";
   s += std::string("  \"converged\": ") + (j.converged ? "true" : "false") + ",\n";
-  s += std::string("  \"status\": ") + (j.converged ? "\"converged\"" : "\"not converged\"") + ",\n";
-  s += "  \"reason\": " + quoted(j.reason) + ",\n";
-  s += "  \"kernel_status\": " + std::to_string(j.kernel_status) + ",\n";
-  s += "  \"kernel_status_text\": " + quoted(j.kernel_status_text) + ",\n";
+  s += "  \"stop\": " + quoted(j.stop) + ",\n";
+  s += "  \"message\": " + quoted(j.message) + ",\n";
+  s += "  \"istat\": " + std::to_string(j.istat) + ",\n";
+  s += "  \"istat_text\": " + (j.istat_text.empty() ? std::string("null") : quoted(j.istat_text)) + ",\n";
   s += "  \"passes\": " + std::to_string(j.passes) + ",\n";
   if (j.inner_passes >= 0) s += "  \"inner_passes\": " + std::to_string(j.inner_passes) + ",\n";
-  if (j.iterations >= 0) s += "  \"iterations\": " + std::to_string(j.iterations) + ",\n";
+  s += "  \"iterations\": " + std::to_string(j.iterations) + ",\n";
   if (j.has_objective) {
     s += "  \"objective\": {\"name\": " + quoted(j.objective.name) + ", \"value\": " + number(j.objective.value) +
          ", \"unit\": " + quoted(j.objective.unit) + "},\n";

@@ -29,18 +29,20 @@ struct JsonStep {
   std::vector<double> x;
 };
 
-// A run's outcome: what the screen's closing line says, in the same words
-// and counts, and the history a plot needs.
+// A run's outcome under the result names of every binding: what the
+// screen's closing line says, in the same words and counts, and the
+// history a plot needs.
 struct JsonOutcome {
   std::string case_name, method;
   std::string units;  // the run's unit set: "metric" or "english"
   bool converged = false;
-  std::string reason;
-  long long kernel_status = 0;     // the kernel's last ISTAT
-  std::string kernel_status_text;  // its meaning ("" where the method has none)
+  std::string stop = "bad-argument";  // how the run ended: cvb::to_string(Stop)
+  std::string message;                // why
+  long long istat = 0;                // the method's status code
+  std::string istat_text;             // its meaning; empty: written as null
   int passes = 0;
   int inner_passes = -1;  // passes of a block converged inside every pass; below 0: none
-  int iterations = -1;    // below 0: not written
+  int iterations = -1;    // -1: the method counts none apart from the passes
   bool has_objective = false;
   JsonValue objective;
   std::vector<JsonValue> variables;

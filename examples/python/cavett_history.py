@@ -16,20 +16,20 @@ import cvb
 
 # %% Converge the built-in case, as `cvbrun cavett` does.
 r = cvb.run("cavett", method="broyden")
-print("cavett: converged in %d passes" % r.nfev if r.success else "cavett: %s" % r.message)
+print("cavett: converged in %d passes" % r.passes if r.converged else "cavett: %s" % r.message)
 for line in r.products[:4]:
     print(line)
 
 # %% The history: one row per flowsheet pass.
 err = r.history["max_err_tol"]
-for k in range(0, r.nfev, 10):
+for k in range(0, r.passes, 10):
     print("  pass %3d  max err/tol %.3e" % (k + 1, err[k]))
 
 # %% Plot it (the largest error/tolerance on a log scale), when matplotlib
 # is there.
 out = pathlib.Path(sys.argv[1] if len(sys.argv) > 1 else ".") / "cavett_history.png"
 try:
-    r.plot(str(out), title="Cavett recycle, Broyden: %d passes" % r.nfev)
+    r.plot(str(out), title="Cavett recycle, Broyden: %d passes" % r.passes)
 except ImportError:
     print("matplotlib is not installed: no plot")
     sys.exit(0)

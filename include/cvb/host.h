@@ -865,7 +865,7 @@ void HMT_YSOLVE(const int64_t *NF, const int64_t *NV, int64_t *ISTATE, double *P
  * (not negative for an inequality): the rise of the optimum objective per
  * unit rise of the constraint's right-hand side.
  *
- * Integer area KW (IWORK(6..14) of the driver, 9 words): see each routine;
+ * Integer area KW (IWORK(6..14) of CVB_OPTIPH, 9 words): see each routine;
  * KW(7) and KW(8) hold the routine's own state; KW(9) the function with the
  * largest constraint error at the base point (0 when none is violated).
  *
@@ -883,7 +883,7 @@ void HMT_YSOLVE(const int64_t *NF, const int64_t *NV, int64_t *ISTATE, double *P
  *   was consistent): slot 20 (VF02AA), 23 (DGOPT1).
  * The best objective (results slot 0, the objective at the base point) is
  * written just after the multipliers: W1(N+2+M) (VF02AA, DGOPT1), LAM(M+1)
- * (PSLP1), which is RWORK(LRES) in the driver's layout.
+ * (PSLP1), which is RWORK(LRES) in CVB_OPTIPH's layout.
  */
 
 /* The protocol by name, for the services and their callers alike. */
@@ -992,7 +992,7 @@ void HSQ_DGOPT1(const int64_t *N, const int64_t *N1, const int64_t *M, const int
  * 1000), 2 trials in a row that may fail before MODE 3 (10), 6 iteration
  * limit (100), 8 a further iteration limit (the history length; -1 none).
  * Real block RBLK(15), -1 = default: 1 first radius in scaled units (1.0;
- * RPARAM(2) of the driver when in (0, 1.0E10)), 2 shrink factor (0.25), 3
+ * RPARAM(2) of CVB_OPTIPH when in (0, 1.0E10)), 2 shrink factor (0.25), 3
  * expand factor (2), 4 ratio below which the radius shrinks (0.25), 5 ratio
  * above which it expands (0.75), 6 least ratio for acceptance (1.0E-4), 7
  * tolerance of the predicted reduction relative to 1 + |F| (1.0E-8), 8

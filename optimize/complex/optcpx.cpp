@@ -17,9 +17,9 @@ namespace cvb {
 namespace {
 
 enum class Status : Int {
-  kConverged = 1,
-  kStopped = 4,   // stopped on the host's request (IWORK(6))
-  kRefused = 10,  // the method is not entered: an infeasible start, or N < 1 or M < 0
+  kConverged = CVB_OPTCPX_CONVERGED,
+  kStopped = CVB_OPTCPX_STOPPED,
+  kRefused = CVB_OPTCPX_REFUSED,
 };
 
 const MessageDef kInfeasibleStart{Label("OPTCPX"), 2, 1,

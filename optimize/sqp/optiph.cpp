@@ -172,7 +172,7 @@ struct OptiphSaved {
   Int N1 = 0;                               // re-derived: N + 1
   Int N1M = 0;                              // re-derived: N + 1 + M
   Int LWLIB = 0;                            // re-derived: the library workspace past LLIB
-  Int LW1 = 0;                              // re-derived: the part the driver reserves for the library
+  Int LW1 = 0;                              // re-derived: the part the kernel reserves for the library
   Int LW2 = 0;                              // re-derived: the tail after that reserve
   Int ITER = 0;                             // re-derived from IWORK at entry; the library updates it
   Real ACC = 0.0;                           // re-derived before each library call
@@ -200,7 +200,9 @@ enum class Step { kStart, kDerivative, kLibrary, kTears, kTearBody, kExit, kExit
 
 bool finite(Real v) { return std::isfinite(v); }
 
-struct Driver {
+// One call of CVB_OPTIPH: its arguments, its saved state and the views of
+// its vectors.
+struct OptiphCall {
   const OptiphArgs& a;
   OptiphSaved& s;
   Int N, M, NDEC, NTEAR;
@@ -1119,20 +1121,20 @@ void CVB_OPTIPH(const OptiphArgs& a) {
   const Int N = a.N, M = a.M, NDEC = a.NDEC;
   const Int NTEAR = N - NDEC;
   const Int P = a.IPARAM(kIpHistory);
-  Driver d{.a = a,
-           .s = s,
-           .N = N,
-           .M = M,
-           .NDEC = NDEC,
-           .NTEAR = NTEAR,
-           .rw = rwork_views(a.RWORK, a.LRWORK, N, M, NTEAR),
-           .iw = iwork_views(a.IWORK, N, NTEAR, a.KIW, a.KIW31),
-           .hv = history_views(a.RPARAM, NDEC, P, a.NCON),
-           .P = P,
-           .RMISS = rmiss(),
-           .RTINY = rtiny(),
-           .sign = a.IPARAM(kIpStepSign) == 2 ? 1.0 : -1.0,
-           .ivdesc = Slots<const Int>(a.IVDESC.data(), a.LDESC * (N + a.NCON))};
+  OptiphCall d{.a = a,
+               .s = s,
+               .N = N,
+               .M = M,
+               .NDEC = NDEC,
+               .NTEAR = NTEAR,
+               .rw = rwork_views(a.RWORK, a.LRWORK, N, M, NTEAR),
+               .iw = iwork_views(a.IWORK, N, NTEAR, a.KIW, a.KIW31),
+               .hv = history_views(a.RPARAM, NDEC, P, a.NCON),
+               .P = P,
+               .RMISS = rmiss(),
+               .RTINY = rtiny(),
+               .sign = a.IPARAM(kIpStepSign) == 2 ? 1.0 : -1.0,
+               .ivdesc = Slots<const Int>(a.IVDESC.data(), a.LDESC * (N + a.NCON))};
 
   Step step = d.enter();
   for (;;) {

@@ -145,7 +145,7 @@ constexpr RworkLayout rwork_layout(Int N, Int M, Int NTEAR) {
   return l;
 }
 
-// What the driver itself hands past LLIB to the library (DGOPT1 and PSLP1
+// What the kernel itself hands past LLIB to the library (DGOPT1 and PSLP1
 // take a part of the library workspace as a separate vector).
 constexpr Int library_reserve(Int KALG, Int N, Int M) {
   if (KALG == 2) return 7 * N + 1 + 4 * M;
@@ -340,7 +340,7 @@ inline HistoryViews history_views(Slots<Real> RPARAM, Int D, Int P, Int C) {
   };
 }
 
-// The part of the library workspace past what the driver hands over
+// The part of the library workspace past what the kernel hands over
 // first (HSQ_DGOPT1, HSQ_PSLP1): from LLIB + library_reserve to the end.
 inline Slots<Real> library_tail(Slots<Real> RWORK, Int LRWORK, Int N, Int M, Int NTEAR, Int KALG) {
   const Int first = rwork_layout(N, M, NTEAR).LLIB + library_reserve(KALG, N, M);

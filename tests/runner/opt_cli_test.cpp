@@ -48,9 +48,10 @@ TEST(RunnerOptimization, OneLinePerIterationAClosingLineAndTheOutcomeAsJson) {
   // Every number in the run's units with its unit, as the screen shows it.
   for (const char* key :
        {"\"case\": \"williams-otto\"", "\"method\": \"sqp\"", "\"units\": \"metric\"", "\"converged\": true",
-        "\"status\": \"converged\"", "\"kernel_status\": 1,", "\"objective\": {\"name\": \"ROI\", \"value\": 121.108",
-        "\"unit\": \"%\"}", "\"R A\": {\"value\": ", "\"R G\": ", "\"FA\": {\"value\": 6124.2", "\"unit\": \"KG/HR\"}",
-        "\"T\": {\"value\": 101.490", "\"unit\": \"C\"}", "\"ETA\": {\"value\": 0.1001"}) {
+        "\"istat\": 1,", "\"istat_text\": \"optimum found", "\"stop\": \"converged\"",
+        "\"objective\": {\"name\": \"ROI\", \"value\": 121.108", "\"unit\": \"%\"}", "\"R A\": {\"value\": ", "\"R G\": ",
+        "\"FA\": {\"value\": 6124.2", "\"unit\": \"KG/HR\"}", "\"T\": {\"value\": 101.490", "\"unit\": \"C\"}",
+        "\"ETA\": {\"value\": 0.1001"}) {
     EXPECT_NE(j.find(key), std::string::npos) << key << "\n" << j;
   }
   // The JSON passes are the closing line's.
@@ -115,8 +116,11 @@ TEST(RunnerOptimization, EquationCasesWriteJsonToo) {
   const RunResult r = run({"recycle-spec-nested", "--quiet", "--report", temp("e.rpt"), "--json", temp("e.json")});
   ASSERT_EQ(r.rc, 0) << r.out;
   const std::string j = slurp(temp("e.json"));
-  for (const char* key : {"\"case\": \"recycle-spec-nested\"", "\"converged\": true", "\"status\": \"converged\"",
-                          "\"objective\": null", "\"variables\": {"}) {
+  // The result names of every binding; the secant counts no iterations
+  // apart from its passes.
+  for (const char* key : {"\"case\": \"recycle-spec-nested\"", "\"converged\": true", "\"stop\": \"converged\"",
+                          "\"message\": \"every error within its tolerance\"", "\"istat\": ", "\"istat_text\": ",
+                          "\"iterations\": -1,", "\"objective\": null", "\"variables\": {"}) {
     EXPECT_NE(j.find(key), std::string::npos) << key << "\n" << j;
   }
   // The block's passes are its closing line's; the passes through the
