@@ -56,15 +56,15 @@ class OptReport {
     }
     if (options_.quiet) return;
     const std::string unit = case_.objective_unit().empty() ? "" : " " + case_.objective_unit();
-    std::printf("  iter %4d  %s %#.8g%s  max err/tol %11.4e  passes %6d\n", it.iteration, case_.objective_name().c_str(),
-                it.objective, unit.c_str(), it.max_err_tol, case_.passes());
+    std::printf("  iter %4d  %s %#.8g%s  max err/tol %11.4e  passes %6d\n", it.iteration,
+                case_.objective_name().c_str(), it.objective, unit.c_str(), it.max_err_tol, case_.passes());
   }
 
   void finish(const cvb::OptOutcome& out, const cvb::loop::OptReportState& state) {
     flush_screen();
     char line[240];
-    std::snprintf(line, sizeof line, " BLOCK %s %s IN %d ITERATIONS, %d FLOWSHEET PASSES, %s %#.8G%s", block_.id.c_str(),
-                  out.converged ? "CONVERGED" : "NOT CONVERGED", out.iterations, case_.passes(),
+    std::snprintf(line, sizeof line, " BLOCK %s %s IN %d ITERATIONS, %d FLOWSHEET PASSES, %s %#.8G%s",
+                  block_.id.c_str(), out.converged ? "CONVERGED" : "NOT CONVERGED", out.iterations, case_.passes(),
                   case_.objective_name().c_str(), out.objective,
                   case_.objective_unit().empty() ? "" : (" " + case_.objective_unit()).c_str());
     report_line(line);
@@ -213,7 +213,7 @@ class OptReport {
       const cvb::BobyqaHistory h = cvb::bobyqa_history(D, NPT, r.iparam[0], C);
       const auto slot = [&](std::int64_t at) -> double* {
         return at >= 1 && at <= static_cast<std::int64_t>(r.rparam.size()) ? &r.rparam[static_cast<std::size_t>(at - 1)]
-                                                                            : nullptr;
+                                                                           : nullptr;
       };
       for (std::int64_t k = 1; k <= std::min<std::int64_t>(r.lastloop, h.room()); ++k) {
         for (std::int64_t j = 1; j <= D; ++j) {

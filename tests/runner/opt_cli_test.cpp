@@ -49,9 +49,9 @@ TEST(RunnerOptimization, OneLinePerIterationAClosingLineAndTheOutcomeAsJson) {
   for (const char* key :
        {"\"case\": \"williams-otto\"", "\"method\": \"sqp\"", "\"units\": \"metric\"", "\"converged\": true",
         "\"istat\": 1,", "\"istat_text\": \"optimum found", "\"stop\": \"converged\"",
-        "\"objective\": {\"name\": \"ROI\", \"value\": 121.108", "\"unit\": \"%\"}", "\"R A\": {\"value\": ", "\"R G\": ",
-        "\"FA\": {\"value\": 6124.2", "\"unit\": \"KG/HR\"}", "\"T\": {\"value\": 101.490", "\"unit\": \"C\"}",
-        "\"ETA\": {\"value\": 0.1001"}) {
+        "\"objective\": {\"name\": \"ROI\", \"value\": 121.108", "\"unit\": \"%\"}",
+        "\"R A\": {\"value\": ", "\"R G\": ", "\"FA\": {\"value\": 6124.2", "\"unit\": \"KG/HR\"}",
+        "\"T\": {\"value\": 101.490", "\"unit\": \"C\"}", "\"ETA\": {\"value\": 0.1001"}) {
     EXPECT_NE(j.find(key), std::string::npos) << key << "\n" << j;
   }
   // The JSON passes are the closing line's.
@@ -259,8 +259,8 @@ TEST(RunnerOptimization, OptimizationSectionsAreInTheRunsUnits) {
       << b;
   // The penalty's constraint column: -2167.1 lb/h at the start.
   EXPECT_NE(b.find("    0.83413E+01   -0.98299E+03\n"), std::string::npos) << b;
-  for (const auto& [units, tol, start] : {std::tuple{"metric", ".4535-02", "-0.69566E+03"},
-                                          std::tuple{"english", ".1000-01", "-0.15337E+04"}}) {
+  for (const auto& [units, tol, start] :
+       {std::tuple{"metric", ".4535-02", "-0.69566E+03"}, std::tuple{"english", ".1000-01", "-0.15337E+04"}}) {
     ASSERT_EQ(run({"williams-otto", "--units", units, "--quiet", "--report", dir + "/s.rpt"}).rc, 0);
     const std::string s = slurp(dir + "/s.rpt");
     EXPECT_NE(s.find(std::string("                    ") + tol + "\n"), std::string::npos) << units << "\n" << s;
