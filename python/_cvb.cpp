@@ -23,6 +23,7 @@
 #include "cvb/optimize.hpp"
 #include "cvb/refhost.h"
 #include "loop/kernel_vectors.h"
+#include "cvb/version.h"
 #include "runner/cases.h"
 #include "runner/cli.h"
 #include "runner/report.h"
@@ -273,6 +274,7 @@ py::dict optimize(const py::function& model,
                   int diag_level,
                   double penalty,
                   double spread,
+                  double noise,
                   const std::optional<py::function>& callback) {
   cvb::OptBlock b;
   b.id = "CVB";
@@ -284,6 +286,7 @@ py::dict optimize(const py::function& model,
   b.diag_level = diag_level;
   b.penalty = penalty;
   b.spread = spread;
+  b.noise = noise;
   const auto n = static_cast<std::size_t>(x0.size());
   if (lower.size() != x0.size() || upper.size() != x0.size()) {
     throw py::value_error("x0 and bounds must have one entry per variable");
@@ -422,6 +425,7 @@ int cvbrun_main(const std::vector<std::string>& args) {
 
 PYBIND11_MODULE(_cvb, m) {
   m.doc() = "cvb's convergence loop and the runner's cases (use the cvb package)";
+  m.attr("__version__") = CVB_VERSION;
   m.attr("NO_BOUND") = cvb::kNoBound;
   m.def("converge", &converge, py::arg("fun"), py::arg("x0"), py::arg("method"), py::arg("nspec"), py::arg("lower"),
         py::arg("upper"), py::arg("tol"), py::arg("max_passes"), py::arg("diag_level"), py::arg("wait"),
@@ -429,7 +433,8 @@ PYBIND11_MODULE(_cvb, m) {
         py::arg("callback"));
   m.def("optimize", &optimize, py::arg("model"), py::arg("x0"), py::arg("method"), py::arg("lower"), py::arg("upper"),
         py::arg("neq"), py::arg("ctol"), py::arg("objective_tol"), py::arg("max_passes"), py::arg("max_iterations"),
-        py::arg("maximize"), py::arg("diag_level"), py::arg("penalty"), py::arg("spread"), py::arg("callback"));
+        py::arg("maximize"), py::arg("diag_level"), py::arg("penalty"), py::arg("spread"), py::arg("noise"),
+        py::arg("callback"));
   m.def("opt_methods", [] {
     return method_names({cvb::OptMethod::kSqp, cvb::OptMethod::kSqpDgopt, cvb::OptMethod::kSlp,
                          cvb::OptMethod::kComplex, cvb::OptMethod::kBobyqa});

@@ -27,6 +27,9 @@ import numpy as np
 
 from . import _cvb
 
+# The one version of cvb (the project() line of CMakeLists.txt), as built.
+__version__ = _cvb.__version__
+
 __all__ = ["converge", "optimize", "run", "status_text", "opt_status_text", "methods", "opt_methods", "cases",
            "Result", "CONVERGED", "PASS_LIMIT", "METHOD_STOPPED", "CALLBACK_STOPPED", "NO_BOUND"]
 
@@ -37,6 +40,10 @@ METHOD_STOPPED = 2  # the method gave up or cannot get further (message says why
 CALLBACK_STOPPED = 3  # callback returned True
 
 NO_BOUND = _cvb.NO_BOUND  # a bound at or beyond this magnitude is none
+
+
+# SciPy's result names and the field each reads ("fun" is objective or f).
+_SCIPY_NAMES = {"success": "converged", "nfev": "passes", "nit": "iterations", "status": "istat"}
 
 
 class Result(dict):
@@ -54,6 +61,11 @@ class Result(dict):
     max_err_tol   largest |f[i]| / tolerance[i] at x
     messages      the kernel's messages during the run, one record a line (converge)
     history       dict of arrays, one row per pass: x (passes, n), f (passes, n), max_err_tol (passes,)
+
+    SciPy's names read the same fields, so code written for
+    ``scipy.optimize.root`` or ``minimize`` results runs unchanged: success
+    (converged), fun (objective of optimize, f of converge), nfev (passes),
+    nit (iterations), status (istat).
     """
 
     def __getattr__(self, name):
@@ -62,8 +74,18 @@ class Result(dict):
         except KeyError as e:
             raise AttributeError(name) from e
 
+    def __missing__(self, name):
+        # Only SciPy's names reach here: they are read, never stored, so the
+        # keys stay the one set of names every binding uses.
+        if name == "fun":
+            return self["objective"] if "objective" in self else self["f"]
+        target = _SCIPY_NAMES.get(name)
+        if target is None or target not in self:
+            raise KeyError(name)
+        return self[target]
+
     def __dir__(self):
-        return list(self.keys())
+        return list(self.keys()) + ["fun"] + [k for k, target in _SCIPY_NAMES.items() if target in self]
 
     def plot(self, path=None, ax=None, title=None):
         """Draws the history: the largest error over tolerance of each pass (or
@@ -317,7 +339,8 @@ class _Constraint:
 
 
 def optimize(fun, x0, constraints=(), method="sqp", bounds=None, tol=None, max_passes=2000, args=(),
-             callback=None, ctol=1e-6, maximize=False, max_iterations=200, diag_level=0, penalty=1.0, spread=1.0):
+             callback=None, ctol=1e-6, maximize=False, max_iterations=200, diag_level=0, penalty=1.0, spread=1.0,
+             noise=0.0):
     """Minimises fun(x) under constraints with one of cvb's optimization methods.
 
     fun(x, *args) returns the objective, one number.
@@ -340,6 +363,10 @@ def optimize(fun, x0, constraints=(), method="sqp", bounds=None, tol=None, max_p
     ctol         the constraints' tolerance (above 0)
     callback     callback(xk) after each iteration; returning True stops the run
     maximize     maximise fun instead
+    noise        SQP methods: the relative error of fun's and the constraints' values,
+                 0 to below 1; the difference steps are its square root times each
+                 variable's value. Default 0, a smooth model (steps of 1.5e-8); a model
+                 that converges something inside to a relative 1e-6 wants 1e-6
     max_iterations, diag_level, penalty (bobyqa), spread (complex): see cvb/loop.h
 
     Returns a Result: x, objective (at x), converged, stop, message, istat,
@@ -375,6 +402,9 @@ def optimize(fun, x0, constraints=(), method="sqp", bounds=None, tol=None, max_p
     penalty = _real("penalty", penalty)
     if not (penalty > 0.0 and math.isfinite(penalty)):
         raise ValueError("penalty must be above 0")
+    noise = _real("noise", noise)
+    if not 0.0 <= noise < 1.0:
+        raise ValueError("noise must be at least 0 and below 1")
     spread = _real("spread", spread)
     if not 0.0 < spread <= 1.0:
         raise ValueError("spread must be above 0 and at most 1")
@@ -404,7 +434,7 @@ def optimize(fun, x0, constraints=(), method="sqp", bounds=None, tol=None, max_p
         return float(o.reshape(())), (np.concatenate(vals) if vals else np.empty(0))
 
     out = _cvb.optimize(model, x, method, lower, upper, neq, rows_tol, tol, max_passes, max_iterations,
-                        bool(maximize), diag_level, penalty, spread, callback)
+                        bool(maximize), diag_level, penalty, spread, noise, callback)
     # Rows back to the caller's order of constraints.
     values, mult = out.pop("constr_values"), out["multipliers"]
     at, by_index, mult_by_index = 0, {}, {}

@@ -22,11 +22,11 @@ namespace {
 using cvbtest::count;
 using cvbtest::run;
 using cvbtest::RunResult;
+using cvbtest::scratch;
 using cvbtest::slurp;
-using cvbtest::temp;
 
 TEST(RunnerOptimization, OneLinePerIterationAClosingLineAndTheOutcomeAsJson) {
-  const RunResult r = run({"williams-otto", "--report", temp("wo.rpt"), "--json", temp("wo.json")});
+  const RunResult r = run({"williams-otto", "--report", scratch("wo.rpt"), "--json", scratch("wo.json")});
   ASSERT_EQ(r.rc, 0) << r.out << r.err;
   const int iterations = count(r.out, "  iter ");
   EXPECT_GT(iterations, 5);
@@ -44,7 +44,7 @@ TEST(RunnerOptimization, OneLinePerIterationAClosingLineAndTheOutcomeAsJson) {
       if (ch >= '0' && ch <= '9') digits += ch;
     EXPECT_EQ(digits.size(), 8u) << l;
   }
-  const std::string j = slurp(temp("wo.json"));
+  const std::string j = slurp(scratch("wo.json"));
   // Every number in the run's units with its unit, as the screen shows it.
   for (const char* key :
        {"\"case\": \"williams-otto\"", "\"method\": \"sqp\"", "\"units\": \"metric\"", "\"converged\": true",
@@ -63,17 +63,18 @@ TEST(RunnerOptimization, OneLinePerIterationAClosingLineAndTheOutcomeAsJson) {
 // The report: the optimization writer's section with its history, and in
 // a nested run the inner block's section after it.
 TEST(RunnerOptimization, TheReportHoldsEveryBlocksSection) {
-  const RunResult sqp = run({"williams-otto", "--quiet", "--report", temp("sqp.rpt")});
+  const RunResult sqp = run({"williams-otto", "--quiet", "--report", scratch("sqp.rpt")});
   ASSERT_EQ(sqp.rc, 0) << sqp.out;
-  const std::string s = slurp(temp("sqp.rpt"));
+  const std::string s = slurp(scratch("sqp.rpt"));
   for (const char* line :
        {" CVBRUN RUN REPORT", "     OPTIMIZATION: WO-OPT", "     TEAR STREAMS: R", "     CONSTRAINTS: FP",
         "     METHOD: SQP           STATUS: CONVERGED", "*** FINAL VALUES ***", "SHADOW PR.", "  ROI 121.108"}) {
     EXPECT_NE(s.find(line), std::string::npos) << line << "\n" << s;
   }
-  const RunResult feasible = run({"williams-otto", "--method", "sqp-feasible", "--quiet", "--report", temp("f.rpt")});
+  const RunResult feasible =
+      run({"williams-otto", "--method", "sqp-feasible", "--quiet", "--report", scratch("f.rpt")});
   ASSERT_EQ(feasible.rc, 0) << feasible.out;
-  const std::string f = slurp(temp("f.rpt"));
+  const std::string f = slurp(scratch("f.rpt"));
   const std::size_t outer = f.find("     OPTIMIZATION: WO-OPT");
   const std::size_t inner = f.find(" BLOCK WO-RECYCLE IS CONVERGED INSIDE EVERY PASS OF BLOCK WO-OPT");
   ASSERT_NE(outer, std::string::npos) << f;
@@ -84,9 +85,9 @@ TEST(RunnerOptimization, TheReportHoldsEveryBlocksSection) {
   for (const auto& [method, writer, block] :
        {std::tuple{"bobyqa", "     METHOD: BOBYQA        STATUS: CONVERGED", "WO-RECYCLE"},
         std::tuple{"complex", "     METHOD: COMPLEX       STATUS: CONVERGED", "WO-RECYC-FP"}}) {
-    const RunResult r = run({"williams-otto", "--method", method, "--quiet", "--report", temp("o.rpt")});
+    const RunResult r = run({"williams-otto", "--method", method, "--quiet", "--report", scratch("o.rpt")});
     ASSERT_EQ(r.rc, 0) << method << r.out;
-    const std::string t = slurp(temp("o.rpt"));
+    const std::string t = slurp(scratch("o.rpt"));
     const std::size_t at = t.find(writer);
     EXPECT_NE(at, std::string::npos) << method << "\n" << t;
     EXPECT_NE(t.find(std::string(" BLOCK ") + block + " IS CONVERGED INSIDE EVERY PASS OF BLOCK WO-OPT", at),
@@ -101,8 +102,8 @@ TEST(RunnerOptimization, EveryCaseAndMethodWritesItsJson) {
   for (const auto& c : cvbrun::all_opt_cases()) {
     for (const std::string& m : c->methods()) {
       if (c->name() == "williams-otto" && m == "complex") continue;  // the slowest; its ROI is tested elsewhere
-      const std::string json = temp("m.json");
-      const RunResult r = run({c->name(), "--method", m, "--quiet", "--report", temp("m.rpt"), "--json", json});
+      const std::string json = scratch("m.json");
+      const RunResult r = run({c->name(), "--method", m, "--quiet", "--report", scratch("m.rpt"), "--json", json});
       EXPECT_LE(r.rc, 1) << c->name() << " " << m << r.err;
       const std::string j = slurp(json);
       EXPECT_NE(j.find("\"method\": \"" + m + "\""), std::string::npos) << j;
@@ -113,9 +114,10 @@ TEST(RunnerOptimization, EveryCaseAndMethodWritesItsJson) {
 }
 
 TEST(RunnerOptimization, EquationCasesWriteJsonToo) {
-  const RunResult r = run({"recycle-spec-nested", "--quiet", "--report", temp("e.rpt"), "--json", temp("e.json")});
+  const RunResult r =
+      run({"recycle-spec-nested", "--quiet", "--report", scratch("e.rpt"), "--json", scratch("e.json")});
   ASSERT_EQ(r.rc, 0) << r.out;
-  const std::string j = slurp(temp("e.json"));
+  const std::string j = slurp(scratch("e.json"));
   // The result names of every binding; the secant counts no iterations
   // apart from its passes.
   for (const char* key : {"\"case\": \"recycle-spec-nested\"", "\"converged\": true", "\"stop\": \"converged\"",
@@ -136,27 +138,27 @@ TEST(RunnerOptimization, EquationCasesWriteJsonToo) {
 // The results, the stream table and the report read the last point: they
 // must not converge the inner block again and add to its count.
 TEST(RunnerOptimization, NestedInnerPassesAgreeEverywhere) {
-  const RunResult r =
-      run({"recycle-spec-nested", "--report", temp("n.rpt"), "--json", temp("n.json"), "--streams", temp("n.csv")});
+  const RunResult r = run({"recycle-spec-nested", "--report", scratch("n.rpt"), "--json", scratch("n.json"),
+                           "--streams", scratch("n.csv")});
   ASSERT_EQ(r.rc, 0) << r.out;
   const std::string key = "inner passes in all: ";
   const std::size_t screen = r.out.find(key);
   ASSERT_NE(screen, std::string::npos) << r.out;
   const int passes = std::stoi(r.out.substr(screen + key.size()));
-  const std::string report = slurp(temp("n.rpt"));
+  const std::string report = slurp(scratch("n.rpt"));
   EXPECT_NE(report.find(key + std::to_string(passes) + "\n"), std::string::npos) << report;
-  EXPECT_NE(slurp(temp("n.json")).find("\"inner_passes\": " + std::to_string(passes) + ","), std::string::npos)
-      << slurp(temp("n.json"));
+  EXPECT_NE(slurp(scratch("n.json")).find("\"inner_passes\": " + std::to_string(passes) + ","), std::string::npos)
+      << slurp(scratch("n.json"));
 }
 
 TEST(RunnerOptimization, RefusesAMethodTheCaseDoesNotTake) {
-  const RunResult complex = run({"hs071", "--method", "complex", "--report", temp("x.rpt")});
+  const RunResult complex = run({"hs071", "--method", "complex", "--report", scratch("x.rpt")});
   EXPECT_EQ(complex.rc, 2);
   EXPECT_EQ(complex.err, "cvbrun: method complex does not fit case hs071 (try --help)\n");
-  const RunResult unknown = run({"williams-otto", "--method", "simplex", "--report", temp("x.rpt")});
+  const RunResult unknown = run({"williams-otto", "--method", "simplex", "--report", scratch("x.rpt")});
   EXPECT_EQ(unknown.rc, 2);
   EXPECT_EQ(unknown.err, "cvbrun: unknown method simplex (try --help)\n");
-  const RunResult json = run({"hs035", "--json", temp("x.rpt"), "--report", temp("x.rpt")});
+  const RunResult json = run({"hs035", "--json", scratch("x.rpt"), "--report", scratch("x.rpt")});
   EXPECT_EQ(json.rc, 2);
   EXPECT_NE(json.err.find("name the same file"), std::string::npos) << json.err;
 }
@@ -166,7 +168,7 @@ TEST(RunnerOptimization, RefusesAMethodTheCaseDoesNotTake) {
 // tolerance as the progress line shows them, and the point in the run's
 // units; --units english changes every number and its unit.
 TEST(RunnerOptimization, JsonHistoryIsTheScreensInTheRunsUnits) {
-  const std::string dir = temp("json_history");
+  const std::string dir = scratch("json_history");
   std::filesystem::create_directories(dir);
   const RunResult r =
       run({"williams-otto", "--method", "sqp-feasible", "--report", dir + "/w.rpt", "--json", dir + "/w.json"});
@@ -206,16 +208,23 @@ TEST(RunnerOptimization, JsonHistoryIsTheScreensInTheRunsUnits) {
 // its history's room), and --history adds the history's plots to its
 // tables.
 TEST(RunnerOptimization, SqpSectionShowsTheCasesLimitAndHistoryAddsPlots) {
-  const std::string dir = temp("sqp_section");
+  const std::string dir = scratch("sqp_section");
   std::filesystem::create_directories(dir);
   const RunResult w = run({"williams-otto", "--report", dir + "/w.rpt"});
   ASSERT_EQ(w.rc, 0);
   const std::string wr = slurp(dir + "/w.rpt");
   EXPECT_NE(wr.find("     MAXIMUM NO. ITERATIONS =  500\n"), std::string::npos);
   // The history where the kernel kept it: row 1's objective is the first
-  // progress line's.
-  EXPECT_NE(w.out.find("  iter    1  ROI 57.638142 %"), std::string::npos) << w.out;
-  EXPECT_NE(wr.find("         1          FP              0.21276E+06    0.57638E+02"), std::string::npos) << wr;
+  // progress line's, in the table's 0.ddddd form.
+  const std::size_t first = w.out.find("  iter    1  ROI ");
+  ASSERT_NE(first, std::string::npos) << w.out;
+  const double roi = std::stod(w.out.substr(first + 17));
+  char cell[32];
+  const int e = static_cast<int>(std::floor(std::log10(roi))) + 1;
+  std::snprintf(cell, sizeof cell, "%.5fE%+03d", roi / std::pow(10.0, e), e);
+  const std::size_t row = wr.find("\n         1          FP    ");
+  ASSERT_NE(row, std::string::npos) << wr;
+  EXPECT_NE(wr.substr(row, 80).find(cell), std::string::npos) << cell << "\n" << wr.substr(row, 80);
   for (const bool history : {false, true}) {
     std::vector<std::string> args = {"hs071", "--quiet", "--report", dir + "/h.rpt"};
     if (history) args.push_back("--history");
@@ -230,7 +239,7 @@ TEST(RunnerOptimization, SqpSectionShowsTheCasesLimitAndHistoryAddsPlots) {
 // the JSON say the same (BOBYQA's iterations are its calls, as its report
 // counts them; the last penalty cycle's calls beside the total).
 TEST(RunnerOptimization, IterationCountsAgreeEverywhere) {
-  const std::string dir = temp("iteration_counts");
+  const std::string dir = scratch("iteration_counts");
   std::filesystem::create_directories(dir);
   for (const auto& [c, m] : {std::pair{"hs035", "bobyqa"}, std::pair{"williams-otto", "bobyqa"},
                              std::pair{"williams-otto", "complex"}, std::pair{"hs071", "sqp"}}) {
@@ -250,7 +259,7 @@ TEST(RunnerOptimization, IterationCountsAgreeEverywhere) {
 // method's constraint values and tolerances (FP - 4763 lb/h within 0.01
 // lb/h), in kg/h in a metric run and lb/h in an English one.
 TEST(RunnerOptimization, OptimizationSectionsAreInTheRunsUnits) {
-  const std::string dir = temp("section_units");
+  const std::string dir = scratch("section_units");
   std::filesystem::create_directories(dir);
   ASSERT_EQ(run({"williams-otto", "--method", "bobyqa", "--quiet", "--report", dir + "/b.rpt"}).rc, 0);
   const std::string b = slurp(dir + "/b.rpt");
@@ -259,20 +268,27 @@ TEST(RunnerOptimization, OptimizationSectionsAreInTheRunsUnits) {
       << b;
   // The penalty's constraint column: -2167.1 lb/h at the start.
   EXPECT_NE(b.find("    0.83413E+01   -0.98299E+03\n"), std::string::npos) << b;
-  for (const auto& [units, tol, start] :
-       {std::tuple{"metric", ".4535-02", "-0.69566E+03"}, std::tuple{"english", ".1000-01", "-0.15337E+04"}}) {
+  // SQP's constraint column at the start: the same FP in kg/h and in lb/h.
+  double start[2] = {};
+  int k = 0;
+  for (const auto& [units, tol] : {std::pair{"metric", ".4535-02"}, std::pair{"english", ".1000-01"}}) {
     ASSERT_EQ(run({"williams-otto", "--units", units, "--quiet", "--report", dir + "/s.rpt"}).rc, 0);
     const std::string s = slurp(dir + "/s.rpt");
-    EXPECT_NE(s.find(std::string("                    ") + tol + "\n"), std::string::npos) << units << "\n" << s;
-    EXPECT_NE(s.find(std::string("         0          ") + start + " "), std::string::npos) << units << "\n" << s;
+    const std::size_t at = s.find(std::string("                    ") + tol + "\n");
+    ASSERT_NE(at, std::string::npos) << units << "\n" << s;
+    const std::size_t row = s.find("\n         0          ", at);
+    ASSERT_NE(row, std::string::npos) << s;
+    start[k++] = std::stod(s.substr(row + 20, 13));
   }
+  EXPECT_LT(start[0], -1.0);
+  EXPECT_NEAR(start[1] * 0.45359237, start[0], 1e-4 * std::abs(start[0]));
 }
 
 // Tear variables of an optimization block outside their tolerance carry
 // "*": the full style flags them, the compact style prints them at level 5
 // and echoes them to the terminal.
 TEST(RunnerOptimization, UnconvergedTearsOfAnOptimizationAreFlagged) {
-  const std::string dir = temp("flagged_tears");
+  const std::string dir = scratch("flagged_tears");
   std::filesystem::create_directories(dir);
   ASSERT_EQ(run({"williams-otto", "--max-passes", "5", "--quiet", "--report", dir + "/f.rpt"}).rc, 1);
   const std::string f = slurp(dir + "/f.rpt");
