@@ -36,6 +36,8 @@ class OptLoop {
   struct Point {
     std::vector<double> x, f;
     double fobj = 0.0;
+    double viol = 0.0;  // violation(x, f)
+    int pass = 0;       // the evaluation that gave it
   };
   const Point& last() const { return last_; }
   // The values at p.x are known again (a check that evaluated near p ends
@@ -62,6 +64,7 @@ class OptLoop {
 
  private:
   double eval(std::span<const double> x, std::span<double> f);
+  static bool better(const Point& a, const Point& b);
   void request_stop(const char* why);
 
   const OptBlock& b_;
@@ -69,6 +72,10 @@ class OptLoop {
   const OptProgress& progress_;
   std::size_t ntear_, ncon_;
   Point last_;
+  // The best point evaluated: feasible with the least objective, or while
+  // none is feasible the least violation. A run that does not converge
+  // ends there.
+  Point best_;
   std::vector<OptIteration> history_;
   bool stop_requested_ = false;
   std::string stop_reason_;
