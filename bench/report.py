@@ -337,15 +337,20 @@ def callcost(path, lines, summary):
             "same process, the median of a fused O(N^2) floor: one sweep of an N by N matrix for H y and "
             "s' H, one for the rank-one update with the product -H f, in the same four-column loops as "
             "the host's sweeps. \"first call\" is the call that factorizes or inverts the fresh "
-            "difference Jacobian; \"peak memory\" what the process's resident set grew by (the host's "
-            "vectors included). HMT_YSOLVE is the host's multivariable solver called alone, as the "
-            "mltvar kernel calls it but without the kernel's copies of the matrix. Single-threaded "
-            "(OPENBLAS_NUM_THREADS=1).", ""]
+            "difference Jacobian; \"after a restore\" the median of the call made again after the host "
+            "put every vector back to what it was before a steady call (once a pass), beside its ratio to "
+            "the floor; \"peak memory\" what the process's resident set grew by (the host's "
+            "vectors included); \"library memory\" the peak of what the library and the host math held "
+            "beyond the host's vectors during the pass, in N^2 doubles (operator new counted); "
+            "\"allocations\" the allocations per steady call. HMT_YSOLVE is the host's multivariable "
+            "solver called alone, as the mltvar kernel calls it. The library's BLAS calls run "
+            "single-threaded (its default).", ""]
         for blas in blases:
             part = [r for r in scaling if r["blas"] == blas]
             lines += ["BLAS and LAPACK: %s." % blas, "",
-                      "| kernel | N | per call | floor | x floor | exponent from the N before | first call | peak memory |",
-                      "|---|---|---|---|---|---|---|---|"]
+                      "| kernel | N | per call | floor | x floor | exponent from the N before | first call | "
+                      "after a restore | x floor | peak memory | library memory | allocations |",
+                      "|---|---|---|---|---|---|---|---|---|---|---|---|"]
             for k in kernels:
                 ks = sorted((r for r in part if r["kernel"] == k), key=lambda r: r["n"])
                 prev = None
@@ -354,20 +359,41 @@ def callcost(path, lines, summary):
                     e = "-"
                     if prev and prev["per_call_us"] and r["per_call_us"]:
                         e = "%.2f" % (math.log(r["per_call_us"] / prev["per_call_us"]) / math.log(r["n"] / prev["n"]))
-                    lines.append("| %s | %d | %s | %s | %s | %s | %s | %.1f MB |" % (
+                    rr = r.get("restored_us")
+                    rratio = rr / r["floor_us"] if rr and r["floor_us"] else None
+                    lib = r.get("library_n2")
+                    allocs = r.get("allocs_per_call")
+                    lines.append("| %s | %d | %s | %s | %s | %s | %s | %s | %s | %.1f MB | %s | %s |" % (
                         k, r["n"], us(r["per_call_us"]), us(r["floor_us"]),
-                        "%.2f" % ratio if ratio else "-", e, us(r.get("first_us")), r["peak_mb"]))
+                        "%.2f" % ratio if ratio else "-", e, us(r.get("first_us")), us(rr),
+                        "%.2f" % rratio if rratio else "-", r["peak_mb"],
+                        "-" if lib is None else "%.2f N^2" % lib, "-" if allocs is None else "%.3g" % allocs))
                     prev = r
                 big = {r["n"]: r for r in ks}
                 if blas == blases[0] and 1000 in big and 300 in big and big[1000]["per_call_us"]:
                     r1, r3 = big[1000], big[300]
                     ratio = r1["per_call_us"] / r1["floor_us"]
+                    rr = r1.get("restored_us")
+                    rratio = rr / r1["floor_us"] if rr else ratio
                     e = math.log(r1["per_call_us"] / r3["per_call_us"]) / math.log(1000 / 300)
-                    ok = ratio <= 3.0 and e <= 2.2
-                    summary.append("| call cost | %s | %.2f x floor at N = 1000, exponent %.2f from 300 | "
-                                   "O(N^2) floor | 1.00 | - | %s |" % (
-                                       k, ratio, e, "met" if ok else "missed: target 3x and 2.2"))
+                    allocs = r1.get("allocs_per_call") or 0
+                    ok = ratio <= 3.0 and rratio <= 3.0 and e <= 2.2 and allocs == 0
+                    summary.append("| call cost | %s | %.2f x floor at N = 1000 (%.2f after a restore), exponent "
+                                   "%.2f from 300, %.3g allocations a call | O(N^2) floor | 1.00 | - | %s |" % (
+                                       k, ratio, rratio, e, allocs,
+                                       "met" if ok else "missed: target 3x (after a restore too), 2.2, none"))
             lines.append("")
+    th = sorted((r for r in rows if r.get("kind") == "threads"), key=lambda r: r["n"])
+    if th:
+        lines += ["BLAS threads (`bench_callcost threads`): the inversion of a fresh difference Jacobian "
+                  "(HMT_MB01CD, the one call of the equation kernels that BLAS threads can speed up) with "
+                  "1, 2 and 4 threads for the library's calls, in rounds that alternate the counts; medians. "
+                  "The library's default is 1 (docs/refhost.md says how to give it more).", "",
+                  "| N | 1 thread | 2 threads | 4 threads | rounds |", "|---|---|---|---|---|"]
+        for r in th:
+            lines.append("| %d | %s | %s | %s | %d |" % (r["n"], us(r["t1_us"]), us(r["t2_us"]), us(r["t4_us"]),
+                                                       r["rounds"]))
+        lines.append("")
     bq = sorted((r for r in rows if r.get("kind") == "bobyqa"), key=lambda r: r["n"])
     if bq:
         lines += ["BOBYQA against NLopt's (`bench_callcost bobyqa`): CPU time of whole runs of 2n + 1 + 10n "

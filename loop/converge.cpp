@@ -129,14 +129,32 @@ Outcome converge(const Block& b, const Evaluate& evaluate, const Progress& progr
     return out;
   }
 
+  // The passes kept: the last history_size, in a ring sized once, so that
+  // a pass takes no storage. The pass under way is `current`.
+  const std::size_t keep = static_cast<std::size_t>(std::max(0, std::min(b.history_size, b.max_passes)));
+  std::vector<Pass> ring(std::max<std::size_t>(keep, 1));
+  for (Pass& p : ring) {
+    p.x.resize(n);
+    p.f.resize(n);
+  }
+  std::size_t kept = 0;  // passes recorded so far
+  auto slot = [&](std::size_t k) -> Pass& { return ring[keep == 0 ? 0 : k % keep]; };
+  const Pass* last = nullptr;  // the last pass evaluated
+
   auto finish = [&](Stop stop, const char* why) {
     out.stop = stop;
     out.reason = why;
     // A block that stops after the kernel's step holds the point it
     // proposed next in x; x and f must be of one evaluation.
-    if (!out.converged && !out.history.empty()) {
+    if (!out.converged && last != nullptr) {
       out.next_x = out.x;
-      out.x = out.history.back().x;
+      out.x = last->x;
+    }
+    if (keep > 0) {
+      const std::size_t count = std::min(kept, keep);
+      if (kept > keep) std::rotate(ring.begin(), ring.begin() + static_cast<std::ptrdiff_t>(kept % keep), ring.end());
+      ring.resize(count);
+      out.history = std::move(ring);
     }
     out.rparam = driver->rparam();
     out.iparam = driver->iparam();
@@ -162,20 +180,21 @@ Outcome converge(const Block& b, const Evaluate& evaluate, const Progress& progr
     } catch (const StopRun&) {
       // The refused evaluation has no values: x and f go back to the last
       // pass that has them (the refused point becomes next_x).
-      if (!out.history.empty()) out.f = out.history.back().f;
+      if (last != nullptr) out.f = last->f;
       return finish(Stop::kStopRequested, "the evaluation asked to stop");
     }
-    Pass p;
+    Pass& p = slot(kept);
     p.number = pass;
-    p.x = out.x;
-    p.f = out.f;
+    std::copy(out.x.begin(), out.x.end(), p.x.begin());
+    std::copy(out.f.begin(), out.f.end(), p.f.begin());
     p.max_err_tol = max_error_ratio(b, out.x, out.f, &p.worst);
     out.max_err_tol = p.max_err_tol;
     out.worst = p.worst;
-    out.history.push_back(p);
+    last = &p;
+    ++kept;
     if (progress) {
       try {
-        progress(out.history.back());
+        progress(p);
       } catch (const StopRun&) {
         return finish(Stop::kStopRequested, "the progress callback asked to stop");
       }

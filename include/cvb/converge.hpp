@@ -55,6 +55,9 @@ struct Block {
   std::vector<Variable> vars;
   Method method = Method::kDirect;
   int max_passes = 100;
+  // Passes the outcome's history keeps: the last ones (0: none). Storage
+  // for them is taken once, at the start of the run.
+  int history_size = 100;
   int diag_level = 4;        // INFO(1): messages up to this level, traces from the kernel's threshold
   // Tear methods.
   int wait = 1;              // direct-substitution passes before acceleration
@@ -101,7 +104,7 @@ struct Outcome {
   std::int64_t istat = 0;    // the kernel's last ISTAT
   std::int64_t igo = 1;      // the kernel's last IGO (0: it gave up)
   std::string reason;        // why the loop stopped, in words
-  std::vector<Pass> history;
+  std::vector<Pass> history;  // the last Block::history_size passes, oldest first
   // The method's own iterations where it counts them apart from the passes
   // (Newton: the Newton steps, one difference Jacobian each); -1 otherwise.
   std::int64_t iterations = -1;

@@ -73,6 +73,9 @@ struct OptBlock {
   int initial_tear_passes = 0;  // SQP: direct-substitution passes of the tears before the first step
   int diag_level = 0;           // INFO(1): messages and traces
   int history = 200;            // SQP: iterations the history keeps (IPARAM 3)
+  // Iterations the outcome's history keeps: the last ones (0: none).
+  // Storage for them is taken once, at the start of the run.
+  int history_size = 100;
   // BOBYQA: the first weight of the squared penalty on the constraints (in
   // their own units); it grows tenfold while a constraint stays violated.
   double penalty = 1.0;
@@ -109,7 +112,7 @@ struct OptOutcome {
   std::int64_t igo = 1;       // the kernel's last IGO
   std::string status;         // the status in one line (cvb::opt_status_text)
   std::string reason;         // why the loop stopped, in words
-  std::vector<OptIteration> history;
+  std::vector<OptIteration> history;  // the last OptBlock::history_size iterations, oldest first
   // The kernel's vectors at the end, for its report writer.
   std::vector<double> rparam, rwork;
   std::vector<std::int64_t> iparam, iwork;

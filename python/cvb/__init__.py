@@ -49,7 +49,8 @@ class Result(dict):
     istat         the kernel's last status (status_text(method, istat) says what it means)
     max_err_tol   largest |fun[i]| / tolerance[i] at x
     messages      the kernel's messages during the run, one record a line (converge)
-    history       dict of arrays, one row per pass: x (passes, n), fun (passes, n), max_err_tol (passes,)
+    history       dict of arrays, one row per pass kept (converge: the last history_size, default 100):
+                  x (rows, n), fun (rows, n), max_err_tol (rows,)
     """
 
     def __getattr__(self, name):
@@ -155,7 +156,7 @@ def _bounds(bounds, n):
 
 def converge(fun, x0, method="broyden", bounds=None, tol=-1e-6, max_passes=100, nspec=None, args=(),
              callback=None, diag_level=4, wait=1, accel_every=1, qmin=-5.0, qmax=0.0, max_step=1.0,
-             first_step=None):
+             first_step=None, history_size=100):
     """Drives fun(x) to zero with one of cvb's equation methods.
 
     fun(x, *args) returns one value per variable: for a tear variable the
@@ -172,6 +173,8 @@ def converge(fun, x0, method="broyden", bounds=None, tol=-1e-6, max_passes=100, 
     nspec       the last nspec variables are design-spec variables; default:
                 all of them for the design-spec methods, none otherwise
     callback    callback(x, fun) after each pass; returning True stops the run
+    history_size  passes the result's history keeps: the last ones (default
+                100; 0: none)
     diag_level, wait, accel_every, qmin, qmax, max_step, first_step: the
                 block's options (see cvb/loop.h)
 
@@ -206,6 +209,7 @@ def converge(fun, x0, method="broyden", bounds=None, tol=-1e-6, max_passes=100, 
     if np.any(t == 0.0) or np.any(np.isnan(t)):
         raise ValueError("tol must not be zero or NaN")
     max_passes = _integer("max_passes", max_passes, 1, 10_000_000)
+    history_size = _integer("history_size", history_size, 0, 10_000_000)
     if nspec is None:
         nspec = n if _cvb.specs_only(method) else 0
     nspec = _integer("nspec", nspec, 0, n)
@@ -225,7 +229,7 @@ def converge(fun, x0, method="broyden", bounds=None, tol=-1e-6, max_passes=100, 
         args = (args,)
     f = (lambda v: fun(v, *args)) if args else fun
     out = _cvb.converge(f, x, method, nspec, lower, upper, t, max_passes, diag_level, wait, accel_every, qmin,
-                        qmax, max_step, first_step, callback)
+                        qmax, max_step, first_step, callback, history_size)
     out["method"] = method
     return Result(out)
 
@@ -285,7 +289,8 @@ class _Constraint:
 
 
 def optimize(fun, x0, constraints=(), method="sqp", bounds=None, tol=None, max_passes=2000, args=(),
-             callback=None, ctol=1e-6, maximize=False, max_iterations=200, diag_level=0, penalty=1.0, spread=1.0):
+             callback=None, ctol=1e-6, maximize=False, max_iterations=200, diag_level=0, penalty=1.0, spread=1.0,
+             history_size=100):
     """Minimises fun(x) under constraints with one of cvb's optimization methods.
 
     fun(x, *args) returns the objective, one number.
@@ -307,6 +312,8 @@ def optimize(fun, x0, constraints=(), method="sqp", bounds=None, tol=None, max_p
     max_passes   evaluations of the model (fun and the constraints) at most
     ctol         the constraints' tolerance (above 0)
     callback     callback(xk) after each iteration; returning True stops the run
+    history_size iterations the result's history keeps: the last ones (default
+                 100; 0: none)
     maximize     maximise fun instead
     max_iterations, diag_level, penalty (bobyqa), spread (complex): see cvb/loop.h
 
@@ -370,8 +377,9 @@ def optimize(fun, x0, constraints=(), method="sqp", bounds=None, tol=None, max_p
         vals = [c.values(v) for c in ordered]
         return float(o.reshape(())), (np.concatenate(vals) if vals else np.empty(0))
 
+    history_size = _integer("history_size", history_size, 0, 10_000_000)
     out = _cvb.optimize(model, x, method, lower, upper, neq, rows_tol, tol, max_passes, max_iterations,
-                        bool(maximize), diag_level, penalty, spread, callback)
+                        bool(maximize), diag_level, penalty, spread, callback, history_size)
     # Rows back to the caller's order of constraints.
     values, mult = out.pop("constr_values"), out["multipliers"]
     at, by_index, mult_by_index = 0, {}, {}

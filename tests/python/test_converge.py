@@ -62,7 +62,8 @@ def test_every_method_converges_with_scipy_result_fields(method, fun, x0, bounds
     np.testing.assert_array_equal(r.fun, np.ravel(fun(r.x)))
     assert isinstance(r.nfev, int) and r.nfev >= 1
     h = r.history
-    assert h["x"].shape == (r.nfev, n) and h["fun"].shape == (r.nfev, n) and h["max_err_tol"].shape == (r.nfev,)
+    rows = min(r.nfev, 100)  # the last history_size (default 100) passes
+    assert h["x"].shape == (rows, n) and h["fun"].shape == (rows, n) and h["max_err_tol"].shape == (rows,)
     np.testing.assert_array_equal(h["x"][0], np.ravel(x0))
     np.testing.assert_array_equal(h["x"][-1], r.x)
     assert h["max_err_tol"][-1] <= 1.0 < h["max_err_tol"][0]

@@ -101,7 +101,8 @@ def test_every_method_reaches_the_published_optimum(problem, method):
         np.testing.assert_array_equal(v, np.ravel(c["fun"](r.x)))
     assert isinstance(r.nfev, int) and 1 <= r.nfev <= opts.get("max_passes", 2000)
     h = r.history
-    assert h["x"].shape == (r.nit, len(x0)) and h["fun"].shape == (r.nit,) and h["max_err_tol"].shape == (r.nit,)
+    rows = min(r.nit, 100)  # the last history_size (default 100) iterations
+    assert h["x"].shape == (rows, len(x0)) and h["fun"].shape == (rows,) and h["max_err_tol"].shape == (rows,)
     assert np.all(np.diff(h["nfev"]) >= 0) and h["nfev"][-1] <= r.nfev
     if method in ("sqp", "sqp-dgopt", "slp"):
         assert r.multipliers.shape == (sum(np.size(c["fun"](np.array(x0))) for c in cons),)
