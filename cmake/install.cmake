@@ -18,7 +18,7 @@ target_include_directories(cvbloopf PUBLIC $<BUILD_INTERFACE:${PROJECT_BINARY_DI
 add_library(cvb::cvbloopf ALIAS cvbloopf)
 
 install(FILES include/cvb/cvb.h include/cvb/host.h include/cvb/block_layout.h include/cvb/refhost.h include/cvb/cvb.f90
-              include/cvb/converge.hpp include/cvb/optimize.hpp include/cvb/loop.h include/cvb/loop.f90
+              include/cvb/converge.hpp include/cvb/optimize.hpp include/cvb/words.hpp include/cvb/loop.h include/cvb/loop.f90
         DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/cvb)
 # The compiled module goes in a folder of its own, which the pkg-config
 # flags and the CMake targets put on the include path: gfortran looks for

@@ -45,7 +45,7 @@
 #include <string_view>
 #include <vector>
 
-#include "frame/types.h"
+#include "format/types.h"
 
 namespace cvb::fmt {
 

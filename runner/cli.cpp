@@ -284,10 +284,11 @@ int main(int argc, char** argv) {
   }
   RunReport report(*c, b, {o.compact, o.history, !o.summary.empty(), o.quiet});
   b.history_size = b.max_passes;  // the report's history table shows every pass
-  const cvb::Outcome out = cvb::converge(
+  cvb::loop::KernelVectors kernel;
+  const cvb::Outcome out = cvb::loop::converge(
       b, [&](std::span<const double> X, std::span<double> F) { c->evaluate(X, F); },
-      [&](const cvb::Pass& p) { report.progress(p); });
-  report.finish(out);
+      [&](const cvb::Pass& p) { report.progress(p); }, &kernel);
+  report.finish(out, kernel);
   const int unit_passes = c->inner_passes();
 
   const Variable& w = b.vars[static_cast<std::size_t>(out.worst)];
@@ -296,7 +297,7 @@ int main(int argc, char** argv) {
   } else {
     const Shown x = shown(c->units(static_cast<std::size_t>(out.worst)), out.x[static_cast<std::size_t>(out.worst)]);
     std::printf("block %s NOT CONVERGED after %d passes (%s), max err/tol %.4e at %s %s = %.6g%s%s\n", b.id.c_str(),
-                out.passes, out.reason.c_str(), out.max_err_tol, w.stream.c_str(), w.component.c_str(), x.value,
+                out.passes, out.message.c_str(), out.max_err_tol, w.stream.c_str(), w.component.c_str(), x.value,
                 x.label.empty() ? "" : " ", x.label.c_str());
   }
   if (!o.quiet) {
@@ -310,10 +311,11 @@ int main(int argc, char** argv) {
     j.case_name = c->name();
     j.method = cvb::to_string(b.method);
     j.converged = out.converged;
-    j.status = out.istat;
-    const char* text = cvb::status_text(b.method, out.istat);
-    j.status_text = text != nullptr ? text : "";
-    j.reason = out.reason;
+    j.stop = cvb::to_string(out.stop);
+    j.message = out.message;
+    j.istat = out.istat;
+    j.istat_text = out.istat_text;
+    j.iterations = out.iterations;
     // A nested case's passes through its units are the inner block's.
     j.passes = unit_passes > 0 ? unit_passes : out.passes;
     for (std::size_t i = 0; i < b.vars.size(); ++i) {

@@ -188,7 +188,10 @@ void CVB_TRSBOX(Int n,
           break;
         }
         if (STPLEN < BLEN) {
-          if (ITERC == ITERMAX || SDEC <= 0.01 * QRED) {
+          // Written so that a NaN reduction ends the step: with an
+          // overflowed model QRED is NaN, STPLEN stays 0 and ITERC never
+          // reaches ITERMAX, and the published test loops for ever.
+          if (ITERC >= ITERMAX || !(SDEC > 0.01 * QRED)) {
             step = Step::kFinish;
           } else {
             BETA = GREDSQ / GGSAV;

@@ -4,16 +4,17 @@ flowsheet cases.
     >>> import cvb
     >>> r = cvb.converge(lambda x: [x[0]**2 + x[1]**2 - 2, x[0] - x[1]], [0.5, 0.5],
     ...                  method="multivar", bounds=[(-5, 5), (-5, 5)], tol=1e-10)
-    >>> r.success, r.x
+    >>> r.converged, r.x
     (True, array([1., 1.]))
 
-Results follow SciPy's conventions (x, fun, success, status, message, nfev),
-with the passes in history. ``cvb.optimize`` minimises under constraints in
+Results carry the names of every cvb binding (C, C++, Fortran, the runner's
+JSON): converged, stop, message, istat, istat_text, passes, iterations, with
+the passes in history. ``cvb.optimize`` minimises under constraints in
 ``scipy.optimize.minimize``'s form:
 
     >>> r = cvb.optimize(lambda x: (x[0] - 1) ** 2 + (x[1] - 2) ** 2, [0, 0], bounds=[(-5, 5)] * 2,
     ...                  constraints=[{"type": "ineq", "fun": lambda x: 1 - x[0] - x[1]}])
-    >>> r.success, round(r.fun, 6)
+    >>> r.converged, round(r.objective, 6)
     (True, 2.0)
 
 ``cvb.run("cavett")`` converges a built-in case; ``python3 -m cvb CASE`` is
@@ -29,7 +30,7 @@ from . import _cvb
 __all__ = ["converge", "optimize", "run", "status_text", "opt_status_text", "methods", "opt_methods", "cases",
            "Result", "CONVERGED", "PASS_LIMIT", "METHOD_STOPPED", "CALLBACK_STOPPED", "NO_BOUND"]
 
-# Result.status: how a run ended (the C loop's values).
+# Result.stop: how a run ended (the C loop's values).
 CONVERGED = 0  # every |fun(x)[i]| within its tolerance
 PASS_LIMIT = 1  # max_passes evaluations without converging
 METHOD_STOPPED = 2  # the method gave up or cannot get further (message says why)
@@ -41,16 +42,19 @@ NO_BOUND = _cvb.NO_BOUND  # a bound at or beyond this magnitude is none
 class Result(dict):
     """The outcome of a run; fields are attributes as well as keys.
 
-    x, fun        the last point evaluated and its function values
-    success       every |fun[i]| within its tolerance
-    status        CONVERGED, PASS_LIMIT, METHOD_STOPPED or CALLBACK_STOPPED
-    message       why the run stopped
-    nfev          evaluations of the function (flowsheet passes)
-    istat         the kernel's last status (status_text(method, istat) says what it means)
-    max_err_tol   largest |fun[i]| / tolerance[i] at x
+    x, f          the last point evaluated and its function values
+    converged     every |f[i]| within its tolerance (stop is CONVERGED)
+    stop          how the run ended: CONVERGED, PASS_LIMIT, METHOD_STOPPED or CALLBACK_STOPPED
+    message       why the run ended
+    istat         the method's status code: its kernel's last ISTAT
+    istat_text    what istat means (status_text(method, istat)); None when nothing
+    passes        evaluations of the function (flowsheet passes)
+    iterations    the method's own iterations apart from the passes (newton's steps);
+                  -1 when it counts none
+    max_err_tol   largest |f[i]| / tolerance[i] at x
     messages      the kernel's messages during the run, one record a line (converge)
-    history       dict of arrays, one row per pass kept (converge: the last history_size, default 100):
-                  x (rows, n), fun (rows, n), max_err_tol (rows,)
+    history       dict of arrays, one row per pass kept (the last history_size, default 100; run: every
+                  pass): x (rows, n), f (rows, n), max_err_tol (rows,)
     """
 
     def __getattr__(self, name):
@@ -172,7 +176,7 @@ def converge(fun, x0, method="broyden", bounds=None, tol=-1e-6, max_passes=100, 
     max_passes  evaluations of fun at most
     nspec       the last nspec variables are design-spec variables; default:
                 all of them for the design-spec methods, none otherwise
-    callback    callback(x, fun) after each pass; returning True stops the run
+    callback    callback(x, f) after each pass; returning True stops the run
     history_size  passes the result's history keeps: the last ones (default
                 100; 0: none)
     diag_level, wait, accel_every, qmin, qmax, max_step, first_step: the
@@ -317,11 +321,12 @@ def optimize(fun, x0, constraints=(), method="sqp", bounds=None, tol=None, max_p
     maximize     maximise fun instead
     max_iterations, diag_level, penalty (bobyqa), spread (complex): see cvb/loop.h
 
-    Returns a Result: x, fun (the objective at x), success, status, message, nfev,
-    nit, constr (the values of each constraint at x), multipliers (SQP methods: one
+    Returns a Result: x, objective (at x), converged, stop, message, istat,
+    istat_text, passes, iterations (the method's; every method counts them),
+    constr (the values of each constraint at x), multipliers (SQP methods: one
     per constraint row, in the constraints' order; None otherwise), max_err_tol,
-    istat, kernel_status, messages, and history (one row per iteration: x, fun,
-    max_err_tol, nfev). Bad arguments raise ValueError; an exception raised by fun,
+    messages, and history (one row per iteration: x, objective, max_err_tol,
+    passes). Bad arguments raise ValueError; an exception raised by fun,
     a constraint or callback ends the run and propagates.
     """
     if not callable(fun):

@@ -7,7 +7,7 @@
 
 #include "cvb/cvb.h"
 #include "frame/output.h"
-#include "optimize/bobyqa/workspace.h"
+#include "optimize/bobyqa/optbqa_layout.h"
 #include "report/common/report_host.h"
 #include "report/convergence/history.h"
 #include "report/optimization/opt_writer.h"
@@ -25,6 +25,7 @@ constexpr Int kWorkspaceSlot = 7;  // written into CVB_BOBYQA1 word 29
 }  // namespace
 
 void CVB_BOBYQAR(const OptWriterArgs& a) {
+  if (!opt_counts_agree(a)) return;
   opt_names(a, a.NCON);
 
   const Int NDEC = a.NDEC;

@@ -5,7 +5,7 @@
 #include <algorithm>
 
 #include "frame/output.h"
-#include "optimize/optcpx_layout.h"
+#include "optimize/complex/optcpx_layout.h"
 #include "report/common/report_host.h"
 #include "report/common/summary.h"
 #include "report/convergence/history.h"
@@ -69,6 +69,7 @@ void varied_data_set(const OptWriterArgs& a) {
 }  // namespace
 
 void CVB_CMPLXR(const OptWriterArgs& a) {
+  if (!opt_counts_agree(a)) return;
   opt_names(a, a.NCON);
 
   // Two lines kept together for the one that follows: the count the host

@@ -1,6 +1,6 @@
-// Report section of an optimization block solved by the SQP driver: names,
-// the two iteration limits, status and final values, and the history the
-// driver kept in RPARAM (a row per iteration and a row of shadow prices),
+// Report section of an optimization block solved by the SQP kernel
+// (CVB_OPTIPH): names, the two iteration limits, status and final values,
+// and the history the kernel kept in RPARAM (a row per iteration and a row of shadow prices),
 // its data set, the results-library call, the defined variables and, when
 // asked for, character plots of the history.
 #include <algorithm>
@@ -85,6 +85,7 @@ void plots(const OptWriterArgs& a, const SqpHistory& h, Int K);
 }  // namespace
 
 void CVB_IPHR(const OptWriterArgs& a) {
+  if (!opt_counts_agree(a)) return;
   const Int T = a.ntear_streams();
   const Int C = a.NCON;
   opt_names(a, C);
@@ -101,7 +102,9 @@ void CVB_IPHR(const OptWriterArgs& a) {
   // The history has room for iterations 0 to P; a count beyond it, or a
   // history with no iteration recorded, shows what is stored.
   const Int NDEC = std::max<Int>(a.NDEC, 0), P = a.IPARAM(sqp::kIpHistory);
-  if (K_all < 0 || P < 0 || C < 0) return;
+  // P as the driver takes it: IMISS or more is refused there and sizes no
+  // history.
+  if (K_all < 0 || P < 0 || P >= imiss() || C < 0) return;
   const Int K = std::min(K_all, P);
   const SqpHistory h = sqp_history(NDEC, P, C);
   const Int NCOLS = 6 + C + NDEC;
@@ -266,7 +269,7 @@ void plots(const OptWriterArgs& a, const SqpHistory& h, Int K) {
   for (Int c = 1; c <= h.C; ++c) {
     for (Int k = 0; k <= K; ++k) *ys.at(k + 1) = a.RPARAM(h.constraint(c, k));
     std::string id(12, ' ');
-    const Int row = a.N - a.cid_base() + c;
+    const Int row = a.LCID >= 3 ? a.N - a.cid_base() + c : 0;
     if (row >= 1 && a.CIDS != nullptr) id = unpack_words(a.CIDS + (row - 1) * a.LCID, 3);
     plot(a, xs.at(1), npt, {Curve{ys.at(1)}}, "CONSTRAINT " + std::to_string(c) + " " + id);
   }

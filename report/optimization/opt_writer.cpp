@@ -7,6 +7,7 @@
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <vector>
 
 #include "frame/output.h"
@@ -28,6 +29,35 @@ constexpr Int kBlank = pack_word("");
 bool component_flow(Int code, Int iatt, Int isub) { return code < 0 || iatt == 31 || (iatt == 3 && isub == 15); }
 
 }  // namespace
+
+bool opt_counts_agree(const OptWriterArgs& a) {
+  const Int T = a.ntear_streams();
+  if (a.N < 0 || a.NDEC < 0 || a.NDEC > a.N || a.NVAR < 0 || a.M < 0) return false;
+  if (a.NCON < 0 || a.NCON > a.M || a.NCENT < 0 || a.NCENT > a.NCON) return false;
+  // A tear-stream count beyond the pool can name no area of it (a block
+  // without variables may still count its tear stream).
+  if (T < 0 || T > HDM_POOL_SIZE || a.LCID < 0) return false;
+  // Identifier rows N - ICONV(8) + 1 on: a base below 0 would put them past
+  // the N + NCON rows of the table.
+  if (a.cid_base() < 0) return false;
+  for (Int e = 1; e <= a.NCENT; ++e) {
+    const Int r = a.CONRW(e);
+    if (!rpt::table_row_ok(r, std::max<Int>(a.width(kLCONTB), 1)) ||
+        !rpt::table_row_ok(r, std::max<Int>(a.width(kLSPCTB), 1)))
+      return false;
+  }
+  for (Int k = 1; k <= a.NVAR; ++k) {
+    const Int w = a.ENTRY(k);
+    // A calculator tear's entry is minus its row.
+    if (w == std::numeric_limits<Int>::min()) return false;
+    const Int r = std::abs(w);
+    if (w != 0 && (!rpt::table_row_ok(r, std::max<Int>(a.width(kLVTAB1), 1)) ||
+                   (w < 0 && !rpt::table_row_ok(r, std::max<Int>(a.width(kLVTAB2), 1)))))
+      return false;
+  }
+  // The name lines are set in the host's work area: two words an item.
+  return rpt::in_pool(rpt::name_work_area(), 2 * (T + a.NCENT) + 4 * a.NVAR);
+}
 
 void opt_names(const OptWriterArgs& a, Int ncon) {
   a.HEADER[5] = a.IDENT[rpt::kIdBlock - 1];
@@ -329,7 +359,7 @@ void OptTable::print(const Int* header) const {
 void tolerance_pieces(const OptWriterArgs& a, OptTable& t, Int c, Int k) {
   t.set_piece(c, 1, "CONSTRA-");
   t.set_piece_number(c, 2, "INT", k);
-  const Int row = a.N - a.cid_base() + k;
+  const Int row = a.LCID >= 3 ? a.N - a.cid_base() + k : 0;
   if (row >= 1 && a.CIDS != nullptr)
     std::memcpy(rpt::pool_ptr(t.piece(c, 3)), a.CIDS + (row - 1) * a.LCID, 3 * sizeof(Int));
   t.set_piece(c, 5, "TOL=");

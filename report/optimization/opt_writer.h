@@ -30,7 +30,7 @@ struct OptWriterArgs {
   Slots<const Int> CODES;       // 14 variable codes (N)
   Slots<Int> FLAGS;             // 15 flags and constraint status words
   Int N = 0;                    // 16 number of variables
-  Slots<const Int> IWORK;       // 17 SQP: the driver's IWORK
+  Slots<const Int> IWORK;       // 17 SQP: CVB_OPTIPH's IWORK
   const Int* KIW = nullptr;     // 18 SQP: its KIW (read by the SQP writer only)
   Slots<Real> RPARAM;           // 19 real method parameters (the histories)
   Slots<const Real> NEWX;       // 21
@@ -94,6 +94,12 @@ constexpr Int opt_function_slots(Int N, Int NDEC, Int NCON, Int M) {
 }
 
 // Steps shared by the three writers.
+// Whether the counts and rows the host passes agree with each other and
+// with the tables: the vectors' lengths and the pool areas come from them,
+// so a writer whose counts contradict each other writes nothing rather
+// than read or write past what the host gave it (as the convergence
+// writers do).
+bool opt_counts_agree(const OptWriterArgs& a);
 // The block ID into the report header, the names block kept together with
 // `frame` lines, and CVB_OPTNMS with the constraint count `ncon` sizing
 // the names.

@@ -410,7 +410,9 @@ void Opthis::constraints() const {
     Int& word = a_.flags(NTEAR_ + k);
     if (word != pack_word("CVGD") && word != pack_word("INAC") && word != pack_word("ACT")) word = pack_word("VIOL");
     Words3 name = blank3();
-    const Int row = N_ - w7 + k;
+    // Identifier rows N - w7 + 1 on, 3 words of each: a w7 below 0 would
+    // put them past the N + NCON rows of the table.
+    const Int row = w7 >= 0 && a_.lnames >= 3 ? N_ - w7 + k : 0;
     if (row >= 1 && a_.names != nullptr) std::memcpy(name.data(), a_.names + (row - 1) * a_.lnames, sizeof name);
     for (auto& w : name)
       if (w == 0) w = kBlank;
@@ -777,6 +779,9 @@ void Opthis::defined_variables() const {
 }  // namespace
 
 void CVB_OPTHIS(const OpthisArgs& a) {
+  // The vectors' lengths come from these counts: counts that contradict
+  // each other leave nothing that could be printed truthfully.
+  if (a.N < 0 || a.NDEC < 0 || a.NDEC > a.N || a.NCON < 0 || a.M < 0 || a.nent < 0) return;
   Opthis w(a);
   if (!w.method_block()) return;
   w.objective();

@@ -3,6 +3,7 @@
 // the same lists as progress lines while the block converges.
 #include <algorithm>
 #include <cstring>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -112,6 +113,8 @@ void CVB_OPTNMS(const OptnmsArgs& a) {
       const Int r = a.entries(k);
       if (r <= 0) {
         ++others;
+      } else if (!rpt::table_row_ok(r, a.lvt1)) {
+        continue;  // no row of the table: nothing to name
       } else if (vt1(r, rpt::vt1::kUnlisted) >= 0 && vt1(r, rpt::vt1::kStream) != 0) {
         // The entries scanned include the varied variables', whose rows
         // name no stream: they are no tear stream and get no (blank) name.
@@ -131,8 +134,9 @@ void CVB_OPTNMS(const OptnmsArgs& a) {
     if (others != 0) {
       Int ncalc = 0;
       for (Int k = 1; k <= a.nvar; ++k) {
-        const Int r = -a.entries(k);
-        if (r <= 0) continue;
+        const Int e = a.entries(k);
+        const Int r = e < 0 && e > std::numeric_limits<Int>::min() ? -e : 0;
+        if (!rpt::table_row_ok(r, a.lvt1) || !rpt::table_row_ok(r, a.lvt2)) continue;
         Int number = std::abs(vt1(r, rpt::vt1::kOwner));
         const Int at = HDM_BLKID(&number);
         Int* item = a.calc_items + 4 * ncalc;
@@ -157,7 +161,8 @@ void CVB_OPTNMS(const OptnmsArgs& a) {
   if (report_layout && a.NCON >= 1) {
     auto spec = [&](Int row, Int word) { return a.spectab[(row - 1) * a.lspec + word - 1]; };
     for (Int j = 1; j <= a.NCON; ++j) {
-      a.con_items[2 * (j - 1)] = spec(a.conrows(j), 16);
+      const Int r = a.conrows(j);
+      a.con_items[2 * (j - 1)] = rpt::table_row_ok(r, a.lspec) ? spec(r, 16) : pack_word("");
       a.con_items[2 * (j - 1) + 1] = context;
     }
     print_lines(a.unit, name_lines(a.con_items, a.NCON), kConRep1, kConRepN);

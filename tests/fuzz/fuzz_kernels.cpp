@@ -504,7 +504,7 @@ Checker run_bobyqa(uint64_t seed, const Options& o) {
   for (size_t i = 2; i < 5; ++i) RPARAM[i] = given(0.5, 10.0);
   RPARAM[5] = rparam(r, 0.5, 10.0);
   const Int odd_power[] = {imiss(), 0, -3, std::numeric_limits<Int>::max(), std::numeric_limits<Int>::min()};
-  const Int power = r.chance(0.9) ? r.pick(1, 2) : odd_power[r.pick(0, 4)];
+  const Int power = r.chance(0.6) ? r.pick(1, 2) : r.chance(0.75) ? r.pick(3, 100) : odd_power[r.pick(0, 4)];
   std::vector<Int> IWORK(4), IPARAM{MAXFUN, NPT, r.pick(0, 1), power};
   std::vector<Int> INFO = info_vector(r, o.breaks);
   Int IGO = 1, ISTAT = 2;
@@ -523,8 +523,12 @@ Checker run_bobyqa(uint64_t seed, const Options& o) {
     std::printf("N %lld M %lld NEQ %lld NPT %lld MAXFUN %lld IPARAM(3) %lld IPARAM(4) %lld RPARAM", (long long)N,
                 (long long)M, (long long)NEQ, (long long)NPT, (long long)MAXFUN, (long long)IPARAM[2],
                 (long long)IPARAM[3]);
-    for (size_t i = 0; i < 6; ++i) std::printf(" %.6g", RPARAM[i]);
+    for (size_t i = 0; i < 6; ++i) std::printf(" %.17g", RPARAM[i]);
     std::printf("\n");
+    for (size_t i = 0; i < n; ++i)
+      std::printf("X(%zu) %.17g in [%.17g, %.17g] root %.17g slope %.17g\n", i + 1, X[i], XMIN[i], XMAX[i], p.root[i],
+                  p.slope[i]);
+    std::printf("shape %d cut %.17g\n", static_cast<int>(p.shape), p.cut);
   }
   for (int pass = 0; pass < calls && !c.failed; ++pass) {
     FOBJ = p.objective(X);

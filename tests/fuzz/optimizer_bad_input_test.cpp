@@ -19,8 +19,8 @@
 #include "cvb/host.h"
 #include "cvb/refhost.h"
 #include "host_fixture.h"
-#include "optimize/bobyqa/workspace.h"
-#include "optimize/optcpx_layout.h"
+#include "optimize/bobyqa/optbqa_layout.h"
+#include "optimize/complex/optcpx_layout.h"
 
 namespace {
 
@@ -194,6 +194,40 @@ TEST_P(BobyqaBadInput, EndsWithADefinedStatusInsideItsVectorsAndBounds) {
 INSTANTIATE_TEST_SUITE_P(Cases, BobyqaBadInput, ::testing::ValuesIn(kBqaCases), [](const auto& p) {
   return std::string(p.param.name);
 });
+
+// A penalty exponent of 37 on a violation of thousands of tolerances: the
+// quadratic model overflows and its predicted reduction turns NaN, after
+// which the conjugate-gradient loop of the trust-region step never ended
+// (issue 30). The pass must end within its cycles.
+class BobyqaPenaltyOverflow : public cvbtest::HostTest {};
+
+TEST_F(BobyqaPenaltyOverflow, PassEndsWhenThePenaltyOverflowsTheModel) {
+  Int N = 2, NDEC = 2, M = 2, NEQ = 1, IGO = 1, ISTAT = 2;
+  const Int MAXFUN = 22, NPT = 6;
+  const double lo[] = {78.4, -21.8};
+  std::vector<double> X{78.73, -21.08}, XOLD(2), XMIN{lo[0], lo[1]}, XMAX{lo[0] + 1.0, lo[1] + 1.0}, F(2), FOLD(2),
+      TOL(2, 1e-4), RWORK(3);
+  std::vector<double> RPARAM(static_cast<std::size_t>(cvb::bobyqa_rparam_slots(N, NPT, MAXFUN, M)));
+  std::vector<Int> IWORK(4), IPARAM(4), INFO(20);
+  const cvb::BqaParams<double, Int> p{{RPARAM.data(), 6}, {IPARAM.data(), 4}};
+  p.RHOBEG() = cvbtest::rmiss(), p.RHOEND() = 5.9e-4, p.PFAC0() = 9.8, p.PFAC_FIRST() = 1.75, p.PFAC_LATER() = 8.3;
+  p.WIDTH() = -4.2;
+  p.MAXFUN() = MAXFUN, p.NPT() = NPT, p.scale_by_tol() = 1, p.power() = 37;
+  const double root[] = {78.58, -21.53}, slope[] = {2.17, 12.86};
+  Int calls = 0;
+  for (Int IC = 1; ISTAT == 2 && calls < 40 * MAXFUN + 200; ++IC, ++calls) {
+    double FOBJ = 0.0;
+    for (int i = 0; i < 2; ++i) FOBJ += slope[i] * slope[i] * (X[i] - root[i]) * (X[i] - root[i]);
+    F[0] = (X[0] - lo[0]) - 0.5;
+    F[1] = 0.9 - (X[1] - lo[1]);
+    CVB_OPTBQA(X.data(), XOLD.data(), &N, F.data(), FOLD.data(), &NDEC, TOL.data(), &IGO, &ISTAT, INFO.data(), nullptr,
+               &IC, RWORK.data(), nullptr, IWORK.data(), nullptr, nullptr, nullptr, nullptr, nullptr, RPARAM.data(),
+               nullptr, IPARAM.data(), nullptr, XMIN.data(), XMAX.data(), &FOBJ, &NEQ, nullptr, nullptr, nullptr,
+               nullptr, &M);
+    for (int i = 0; i < 2; ++i) ASSERT_TRUE(in_box(X[i], XMIN[i], XMAX[i])) << "call " << IC;
+  }
+  EXPECT_NE(ISTAT, 2) << "still going after " << calls << " calls";
+}
 
 // --- CVB_OPTCPX ---------------------------------------------------------
 

@@ -94,7 +94,7 @@ TEST_P(SteadyPasses, TakeNoStorage) {
     }
   });
   const long steady = counts.from(static_cast<std::size_t>(c.steady_from));
-  ASSERT_GE(steady, 0) << "only " << counts.at.size() << " passes (" << out.reason << ")";
+  ASSERT_GE(steady, 0) << "only " << counts.at.size() << " passes (" << out.message << ")";
   EXPECT_EQ(steady, 0) << "over passes " << c.steady_from << " to " << counts.at.size();
 }
 

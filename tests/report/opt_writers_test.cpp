@@ -8,6 +8,7 @@
 #include <cctype>
 #include <cmath>
 #include <functional>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -17,9 +18,9 @@
 #include "flowsheet_fixture.h"
 #include "golden.h"
 #include "host/flowsheet/flowsheet.h"
+#include "host/flowsheet/opt_writer_call.h"
 #include "opt_loop.h"
-#include "opt_writer_call.h"
-#include "optimize/bobyqa/workspace.h"
+#include "optimize/bobyqa/optbqa_layout.h"
 #include "report/common/report_host.h"
 #include "report/optimization/opt_writer.h"
 #include "report/optimization/sqp_history.h"
@@ -28,6 +29,14 @@
 #include "words.h"
 
 namespace {
+
+// The writer arguments of block `id` with the builder's defaults; M the
+// constraints (m < 0) or m.
+cvbhost::OptWriterCall opt_call(const std::string& id, std::int64_t m = -1) {
+  cvbhost::OptRunDesc r;
+  r.m = m;
+  return cvbhost::opt_writer_call(id, r);
+}
 
 using cvbtest::ReportTest;
 using Lines = std::vector<std::string>;
@@ -86,7 +95,7 @@ cvbhost::FlowsheetDesc opt_flowsheet(const std::string& method, int ncon, bool l
 
 // The decision variables are X(3), X(4); the constraints follow the two
 // tear equations in ERR.
-void set_final(cvbtest::OptWriterCall& w, const std::vector<double>& x, const std::vector<double>& f, double obj) {
+void set_final(cvbhost::OptWriterCall& w, const std::vector<double>& x, const std::vector<double>& f, double obj) {
   const auto ntear = static_cast<std::size_t>(w.n - w.ndec);
   for (std::size_t j = 0; j < x.size(); ++j) {
     w.x[ntear + j] = x[j];
@@ -120,7 +129,7 @@ struct CpxCase {
   std::int64_t npoint;  // -1: not given
 };
 
-cvbtest::OptWriterCall complex_call(const CpxCase& c, bool long_names = false) {
+cvbhost::OptWriterCall complex_call(const CpxCase& c, bool long_names = false) {
   cvbtest::CpxParams q;
   q.reltol = 1.0E-10;
   q.abstol = 1.0E-12;
@@ -129,7 +138,7 @@ cvbtest::OptWriterCall complex_call(const CpxCase& c, bool long_names = false) {
   cvbtest::CpxLoop loop(box_problem(), q);
   loop.run();
   cvbhost::build(opt_flowsheet("COMPLEX", 3, long_names));
-  cvbtest::OptWriterCall w = cvbtest::opt_writer_call("OPT-1");
+  cvbhost::OptWriterCall w = opt_call("OPT-1");
   w.iparam[0] = c.maxit;
   w.iparam[1] = loop.IPARAM[1];
   set_final(w, loop.X, loop.F, loop.FOBJ);
@@ -145,7 +154,7 @@ cvbtest::OptWriterCall complex_call(const CpxCase& c, bool long_names = false) {
 
 // --- BOBYQA: a quadratic under one inequality ---------------------------
 
-cvbtest::OptWriterCall bobyqa_call(std::int64_t maxfun,
+cvbhost::OptWriterCall bobyqa_call(std::int64_t maxfun,
                                    std::int64_t npt_given,
                                    std::int64_t status,
                                    bool long_names = false) {
@@ -186,7 +195,7 @@ cvbtest::OptWriterCall bobyqa_call(std::int64_t maxfun,
       x, fs, kernel, [](std::int64_t, std::int64_t istat) { return istat == 2; }, 10000);
 
   cvbhost::build(opt_flowsheet("BOBYQA", 1, long_names));
-  cvbtest::OptWriterCall w = cvbtest::opt_writer_call("OPT-1");
+  cvbhost::OptWriterCall w = opt_call("OPT-1");
   w.iparam.assign(IPARAM.begin(), IPARAM.end());
   w.iparam.resize(20, 0);
   w.rparam = RPARAM;
@@ -210,9 +219,9 @@ cvbtest::OptWriterCall bobyqa_call(std::int64_t maxfun,
 
 // D = 2 decision variables, C = 3 constraints, room for P + 1 = 11
 // iterations, K recorded. NTEAR = 2 (S1 WATER and CALC1 X), F = 1.
-cvbtest::OptWriterCall sqp_call(std::int64_t K, bool long_names = false, bool tears = true) {
+cvbhost::OptWriterCall sqp_call(std::int64_t K, bool long_names = false, bool tears = true) {
   cvbhost::build(opt_flowsheet("SQP", 3, long_names, tears));
-  cvbtest::OptWriterCall w = cvbtest::opt_writer_call("OPT-1", tears ? 5 : 3);
+  cvbhost::OptWriterCall w = opt_call("OPT-1", tears ? 5 : 3);
   const cvb::SqpHistory h = cvb::sqp_history(2, 10, 3);
   w.rparam.assign(static_cast<std::size_t>(h.last() + 4), 0.0);
   w.iparam[0] = 200;
@@ -253,21 +262,21 @@ cvbtest::OptWriterCall sqp_call(std::int64_t K, bool long_names = false, bool te
   return w;
 }
 
-// --- SQP: a real run of the driver --------------------------------------
+// --- SQP: a real run of the kernel --------------------------------------
 
 // min (x1 - 1)^2 + (x2 - 2)^2 with x1 + x2 <= 2 by the SQP block (library
 // KALG), at most `passes` flowsheet passes; its history (P = 20) as the
-// driver left it.
-cvbtest::OptWriterCall sqp_run(std::int64_t kalg, std::int64_t passes, std::int64_t P = 20) {
+// kernel left it.
+cvbhost::OptWriterCall sqp_run(std::int64_t kalg, std::int64_t passes, std::int64_t P = 20) {
   cvbtest::SqpLoop b(cvbtest::quadratic(), kalg, P);
   b.IPARAM[0] = passes;
   const std::int64_t calls = b.run(500);
-  // The defined variable has a value at every pass the driver counted.
+  // The defined variable has a value at every pass the kernel counted.
   cvbhost::FlowsheetDesc d = opt_flowsheet("SQP", 1, false, false);
   d.convergence[0].defined_values.clear();
   for (int k = 1; k <= 40; ++k) d.convergence[0].defined_values.push_back({0.5 * k});
   cvbhost::build(d);
-  cvbtest::OptWriterCall w = cvbtest::opt_writer_call("OPT-1", 1);
+  cvbhost::OptWriterCall w = opt_call("OPT-1", 1);
   w.iparam.assign(b.IPARAM.begin(), b.IPARAM.end());
   w.iparam.resize(20, 0);
   w.rparam = b.RPARAM;
@@ -294,7 +303,7 @@ cvbtest::OptWriterCall sqp_run(std::int64_t kalg, std::int64_t passes, std::int6
 struct GoldenCase {
   const char* writer;
   const char* name;
-  std::function<cvbtest::OptWriterCall()> make;
+  std::function<cvbhost::OptWriterCall()> make;
   Writer call;
   std::int64_t page = 60;
 };
@@ -357,7 +366,7 @@ class OptWritersGolden : public ReportTest, public ::testing::WithParamInterface
 
 TEST_P(OptWritersGolden, WholeSectionAndSummaryMatchTheApprovedText) {
   const GoldenCase& g = golden_cases()[GetParam()];
-  cvbtest::OptWriterCall w = g.make();
+  cvbhost::OptWriterCall w = g.make();
   cvbhost_clear_output(CVBHOST_REPORT);
   cvbhost_clear_output(CVBHOST_SUMMARY);
   cvbhost_set_page_length(g.page);
@@ -387,7 +396,7 @@ bool has(const Lines& l, const std::string& s) {
 
 struct BadCase {
   const char* name;
-  std::function<cvbtest::OptWriterCall()> make;
+  std::function<cvbhost::OptWriterCall()> make;
   Writer call;
   std::vector<std::string> present, absent;
   std::int64_t forsum_calls;
@@ -395,7 +404,7 @@ struct BadCase {
 
 // RPARAM exactly as long as the history, so that a read beyond it shows
 // under the sanitizers.
-cvbtest::OptWriterCall sqp_exact(std::int64_t K) {
+cvbhost::OptWriterCall sqp_exact(std::int64_t K) {
   auto w = sqp_call(std::min<std::int64_t>(K, 10));
   w.iconv[35] = K;
   w.rparam.resize(static_cast<std::size_t>(cvb::sqp_history(2, 10, 3).last()));
@@ -524,7 +533,7 @@ class OptWritersBadInput : public ReportTest, public ::testing::WithParamInterfa
 
 TEST_P(OptWritersBadInput, PrintWhatTheyCanAndNothingFalse) {
   const BadCase& c = bad_cases()[GetParam()];
-  cvbtest::OptWriterCall w = c.make();
+  cvbhost::OptWriterCall w = c.make();
   cvbhost_clear_output(CVBHOST_REPORT);
   cvbhost_clear_output(CVBHOST_SUMMARY);
   CVB_BOBYQA1.LWSPAC = 0;
@@ -546,12 +555,102 @@ INSTANTIATE_TEST_SUITE_P(OptWriters,
                          ::testing::Range<std::size_t>(0, bad_cases().size()),
                          [](const auto& p) { return std::string(bad_cases()[p.param].name); });
 
+// Counts, rows and areas that contradict each other or the pool (issue 30):
+// each writer stays inside the vectors sized by the largest count it was
+// told and inside the pool, and gives back its scratch records (the
+// fixture checks); where the
+// counts cannot all be true it writes nothing.
+struct Damage {
+  const char* name;
+  void (*apply)(cvbhost::OptWriterCall&);
+  bool refused;  // the section is not written
+};
+
+constexpr std::int64_t kMaxInt = std::numeric_limits<std::int64_t>::max();
+constexpr std::int64_t kMinInt = std::numeric_limits<std::int64_t>::min();
+
+const Damage kDamages[] = {
+    {"ndec_above_n", [](cvbhost::OptWriterCall& w) { w.ndec = w.n + 3; }, true},
+    {"n_zero", [](cvbhost::OptWriterCall& w) { w.n = 0; }, true},
+    {"n_negative", [](cvbhost::OptWriterCall& w) { w.n = -1; }, true},
+    {"ncon_above_m", [](cvbhost::OptWriterCall& w) { w.ncon = w.m + 3; }, true},
+    {"ncent_above_ncon", [](cvbhost::OptWriterCall& w) { w.ncent = w.ncon + 5; }, true},
+    {"constraint_row_zero", [](cvbhost::OptWriterCall& w) { std::fill(w.conrw.begin(), w.conrw.end(), 0); }, true},
+    {"constraint_row_minus_1", [](cvbhost::OptWriterCall& w) { std::fill(w.conrw.begin(), w.conrw.end(), -1); }, true},
+    {"constraint_row_past_the_pool",
+     [](cvbhost::OptWriterCall& w) { std::fill(w.conrw.begin(), w.conrw.end(), kMaxInt); }, true},
+    {"entry_max", [](cvbhost::OptWriterCall& w) { w.entries[0] = kMaxInt; }, true},
+    {"entry_min", [](cvbhost::OptWriterCall& w) { w.entries[0] = kMinInt; }, true},
+    {"tear_count_huge", [](cvbhost::OptWriterCall& w) { w.iconv[2] = kMaxInt; }, true},
+    {"tear_count_negative", [](cvbhost::OptWriterCall& w) { w.iconv[2] = -1; }, true},
+    {"identifier_width_negative", [](cvbhost::OptWriterCall& w) { w.lcids = -1; }, true},
+    {"identifier_base_huge", [](cvbhost::OptWriterCall& w) { w.iconv[7] = kMaxInt; }, false},
+    {"identifier_base_min", [](cvbhost::OptWriterCall& w) { w.iconv[7] = kMinInt; }, true},
+    {"name_area_zero", [](cvbhost::OptWriterCall&) { HDM_WORK[1] = 0; }, true},
+    {"name_area_at_the_pool_end", [](cvbhost::OptWriterCall&) { HDM_WORK[1] = HDM_POOL_SIZE; }, true},
+    {"history_length_imiss", [](cvbhost::OptWriterCall& w) { w.iparam[2] = cvbtest::imiss(); }, false},
+    {"iterations_huge",
+     [](cvbhost::OptWriterCall& w) {
+       w.iconv[35] = kMaxInt;
+       w.set_lastloop(kMaxInt);
+       w.set_total(kMaxInt - 1);
+     },
+     false},
+};
+
+struct NamedOptWriter {
+  const char* name;
+  Writer writer;
+  std::function<cvbhost::OptWriterCall()> make;
+};
+
+const NamedOptWriter kOptWriters[] = {
+    {"iphr", CVB_IPHR, [] { return sqp_call(3); }},
+    {"cmplxr", CVB_CMPLXR,
+     [] {
+       return complex_call({"c", 500, 4});
+     }},
+    {"bobyqar", CVB_BOBYQAR, [] { return bobyqa_call(60, 5, 1); }},
+};
+
+class OptWritersDamagedCounts : public ReportTest,
+                                public ::testing::WithParamInterface<std::tuple<std::size_t, std::size_t>> {};
+
+TEST_P(OptWritersDamagedCounts, StayInsideTheirVectorsAndThePool) {
+  const auto [wi, di] = GetParam();
+  cvbhost::OptWriterCall w = kOptWriters[wi].make();
+  kDamages[di].apply(w);
+  // Every vector as long as the largest count claims, where that is small.
+  const auto grow = [](auto& v, std::int64_t n) {
+    if (n > 0 && n < 1000 && static_cast<std::int64_t>(v.size()) < n) v.resize(static_cast<std::size_t>(n));
+  };
+  for (std::int64_t n : {w.n, w.nvar, w.ncon, w.ncent, w.m, w.ndec, w.n + w.ncon + w.m}) {
+    grow(w.newx, n), grow(w.x, n), grow(w.err, n), grow(w.tol, n), grow(w.xmin, n), grow(w.xmax, n);
+    grow(w.scale, n), grow(w.codes, n), grow(w.flags, n), grow(w.entries, n), grow(w.conrw, n);
+  }
+  cvbhost_clear_output(CVBHOST_REPORT);
+  HDM_RPTGLB[11] = 2;
+  w.call(kOptWriters[wi].writer);
+  if (kDamages[di].refused) {
+    EXPECT_TRUE(cvbtest::lines(CVBHOST_REPORT).empty()) << cvbtest::output(CVBHOST_REPORT);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(OptWriters,
+                         OptWritersDamagedCounts,
+                         ::testing::Combine(::testing::Range<std::size_t>(0, std::size(kOptWriters)),
+                                            ::testing::Range<std::size_t>(0, std::size(kDamages))),
+                         [](const auto& p) {
+                           return std::string(kOptWriters[std::get<0>(p.param)].name) + "_" +
+                                  kDamages[std::get<1>(p.param)].name;
+                         });
+
 // Results-library option 1: the library is called, but the summary gets
 // neither status records nor data sets.
 TEST_F(ReportTest, ResultsLibraryOnlyWritesNoSummaryRecords) {
   for (Writer wr : {CVB_CMPLXR, CVB_BOBYQAR, CVB_IPHR}) {
     cvbhost_reset();
-    cvbtest::OptWriterCall w = wr == CVB_CMPLXR    ? complex_call({"c", 500, 4})
+    cvbhost::OptWriterCall w = wr == CVB_CMPLXR    ? complex_call({"c", 500, 4})
                                : wr == CVB_BOBYQAR ? bobyqa_call(200, 5, 1)
                                                    : sqp_call(3);
     cvbhost_clear_output(CVBHOST_SUMMARY);
@@ -567,7 +666,7 @@ TEST_F(ReportTest, ResultsLibraryOnlyWritesNoSummaryRecords) {
 // prefactor and the constraints keep theirs; the final values go into the
 // last recorded SQP row before it is shown.
 TEST_F(ReportTest, MaximisedBlocksShowTheObjectiveNegated) {
-  cvbtest::OptWriterCall w = sqp_call(2);
+  cvbhost::OptWriterCall w = sqp_call(2);
   w.iconv[27] = 0;
   cvbhost_clear_output(CVBHOST_REPORT);
   w.call(CVB_IPHR);
@@ -584,7 +683,7 @@ TEST_F(ReportTest, MaximisedBlocksShowTheObjectiveNegated) {
 // Constraint status words: the three kept ones stay, anything else becomes
 // "VIOL" in the caller's array too.
 TEST_F(ReportTest, ConstraintStatusWordsAreNormalisedInPlace) {
-  cvbtest::OptWriterCall w = sqp_call(2);
+  cvbhost::OptWriterCall w = sqp_call(2);
   w.flags[2] = cvbtest::w4("CVGD");
   w.flags[3] = cvbtest::w4("XX");
   w.flags[4] = cvbtest::w4("");
@@ -694,7 +793,7 @@ class OptStatusBox : public ReportTest, public ::testing::WithParamInterface<Box
 
 TEST_P(OptStatusBox, ShowsTheReasonOfTheStatus) {
   const BoxCase& c = GetParam();
-  cvbtest::OptWriterCall w = std::string(c.method) == "SQP" ? sqp_call(2) : complex_call({"c", 500, 4});
+  cvbhost::OptWriterCall w = std::string(c.method) == "SQP" ? sqp_call(2) : complex_call({"c", 500, 4});
   w.set_status(c.status);
   cvbhost_clear_output(CVBHOST_REPORT);
   w.call(std::string(c.method) == "SQP" ? CVB_IPHR : CVB_CMPLXR);
@@ -742,7 +841,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& p) { return std::string(p.param.method) + "_" + std::to_string(p.param.status); });
 
 TEST_F(ReportTest, SqpWithEqualCountsPrintsIterationsThenPasses) {
-  cvbtest::OptWriterCall w = sqp_call(2);
+  cvbhost::OptWriterCall w = sqp_call(2);
   w.set_total(9);
   w.set_lastloop(9);
   w.call(CVB_IPHR);
@@ -768,7 +867,7 @@ class OptCompactStyle : public ReportTest, public ::testing::WithParamInterface<
 
 TEST_P(OptCompactStyle, PrintsTheRowsOfItsLevel) {
   const CompactCase& c = GetParam();
-  cvbtest::OptWriterCall w = complex_call({"c", 500, 4});
+  cvbhost::OptWriterCall w = complex_call({"c", 500, 4});
   w.m = c.m;
   w.ires[0] = c.level;
   w.ires[17] = c.term;
@@ -817,7 +916,7 @@ TEST_F(ReportTest, CompactStyleStoresTheSummaryRecordsOfTheFullStyle) {
     Lines stored[2];
     for (int full = 0; full <= 1; ++full) {
       cvbhost_reset();
-      cvbtest::OptWriterCall w = wr == CVB_CMPLXR    ? complex_call({"c", 500, 4})
+      cvbhost::OptWriterCall w = wr == CVB_CMPLXR    ? complex_call({"c", 500, 4})
                                  : wr == CVB_BOBYQAR ? bobyqa_call(200, 5, 1)
                                                      : sqp_call(3);
       w.ires[0] = 4;
@@ -839,7 +938,7 @@ TEST_F(ReportTest, CompactStyleStoresTheSummaryRecordsOfTheFullStyle) {
 // The compact second-pass heading: VARIED'/TEAR-VAR, its inner apostrophe
 // part of the text, and the columns after it where the heading puts them.
 TEST_F(ReportTest, CompactVariedHeadingKeepsItsApostrophe) {
-  cvbtest::OptWriterCall w = complex_call({"c", 500, 4});
+  cvbhost::OptWriterCall w = complex_call({"c", 500, 4});
   w.m = 4;  // M above NCON: the compact style prints rows
   w.ires[0] = 6;
   HDM_RPTGLB[0] = 0;
@@ -854,7 +953,7 @@ TEST_F(ReportTest, CompactVariedHeadingKeepsItsApostrophe) {
 
 // A varied variable on its upper bound is marked so in its summary row.
 TEST_F(ReportTest, VariedVariableAtItsUpperBoundGetsBoundCode5) {
-  cvbtest::OptWriterCall w = complex_call({"c", 500, 4});
+  cvbhost::OptWriterCall w = complex_call({"c", 500, 4});
   w.newx[2] = 99.9999995;
   w.xmax[2] = 100.0;
   HDM_RPTGLB[11] = 2;
@@ -890,7 +989,7 @@ Lines table_rows(const Lines& l) {
 // component ID that HVA_VARIDS gives, but no attribute or element, in its
 // row and in its summary record.
 TEST_F(ReportTest, TearVariableWithoutIdentifierGroupShowsNoAttributeOrElement) {
-  cvbtest::OptWriterCall w = sqp_call(2);
+  cvbhost::OptWriterCall w = sqp_call(2);
   const cvb::rpt::BlockRecord br(w.block);
   ASSERT_TRUE(br.found());
   const cvb::Int T = br.descriptor_table(w.nvar, w.ndec, w.n, w.ncon);
@@ -913,7 +1012,7 @@ TEST_F(ReportTest, TearVariableWithoutIdentifierGroupShowsNoAttributeOrElement) 
 }
 
 TEST_F(ReportTest, SqpWithOneRecordedIterationShowsItsFinalValuesAndTheShadowPrices) {
-  cvbtest::OptWriterCall w = sqp_call(0);
+  cvbhost::OptWriterCall w = sqp_call(0);
   w.call(CVB_IPHR);
   const Lines rows = table_rows(cvbtest::report_lines());
   ASSERT_EQ(rows.size(), 4u);  // two groups of columns, two rows each
@@ -923,7 +1022,7 @@ TEST_F(ReportTest, SqpWithOneRecordedIterationShowsItsFinalValuesAndTheShadowPri
 }
 
 TEST_F(ReportTest, SqpWithoutTearStreamsPrintsNoWaitAndNamesOnlyConstraints) {
-  cvbtest::OptWriterCall w = sqp_call(2, false, false);
+  cvbhost::OptWriterCall w = sqp_call(2, false, false);
   w.call(CVB_IPHR);
   const Lines l = cvbtest::report_lines();
   EXPECT_FALSE(has(l, "WAIT ="));
@@ -938,7 +1037,7 @@ TEST_F(ReportTest, SqpWithoutTearStreamsPrintsNoWaitAndNamesOnlyConstraints) {
 }
 
 TEST_F(ReportTest, BobyqaWithoutConstraintsHasTheObjectiveAndTheVariablesOnly) {
-  cvbtest::OptWriterCall w = bobyqa_call(200, 5, 1);
+  cvbhost::OptWriterCall w = bobyqa_call(200, 5, 1);
   w.m = 0;
   w.ncon = 0;
   w.ncent = 0;
@@ -959,7 +1058,7 @@ TEST_F(ReportTest, BobyqaWithoutConstraintsHasTheObjectiveAndTheVariablesOnly) {
 }
 
 TEST_F(ReportTest, BobyqaMaximisedShowsObjectivePenaltyAndLagrangianNegated) {
-  cvbtest::OptWriterCall w = bobyqa_call(200, 5, 1);
+  cvbhost::OptWriterCall w = bobyqa_call(200, 5, 1);
   w.iconv[27] = 0;
   const cvb::BobyqaHistory h = cvb::bobyqa_history(2, 5, 200, 1);
   w.rparam[static_cast<std::size_t>(h.values(1) - 1)] = 5.0;

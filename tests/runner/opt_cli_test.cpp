@@ -32,8 +32,9 @@ TEST(RunnerOptimization, OneLinePerIterationAClosingLineAndTheOutcomeAsJson) {
       << r.out;
   EXPECT_NE(r.out.find(", ROI 121.108"), std::string::npos) << r.out;
   const std::string j = slurp(temp("wo.json"));
-  for (const char* key : {"\"case\": \"williams-otto\"", "\"method\": \"sqp\"", "\"converged\": true", "\"status\": 1,",
-                          "\"objective\": 121.108", "\"R A\": ", "\"R G\": ", "\"FA\": 13501.", "\"ETA\": 0.1001"}) {
+  for (const char* key : {"\"case\": \"williams-otto\"", "\"method\": \"sqp\"", "\"converged\": true", "\"istat\": 1,",
+                          "\"istat_text\": \"optimum found", "\"stop\": \"converged\"", "\"objective\": 121.108",
+                          "\"R A\": ", "\"R G\": ", "\"FA\": 13501.", "\"ETA\": 0.1001"}) {
     EXPECT_NE(j.find(key), std::string::npos) << key << "\n" << j;
   }
   // The JSON passes are the closing line's.
@@ -98,8 +99,11 @@ TEST(RunnerOptimization, EquationCasesWriteJsonToo) {
   const RunResult r = run({"recycle-spec-nested", "--quiet", "--report", temp("e.rpt"), "--json", temp("e.json")});
   ASSERT_EQ(r.rc, 0) << r.out;
   const std::string j = slurp(temp("e.json"));
-  for (const char* key :
-       {"\"case\": \"recycle-spec-nested\"", "\"converged\": true", "\"objective\": null", "\"variables\": {"}) {
+  // The result names of every binding; the secant counts no iterations
+  // apart from its passes.
+  for (const char* key : {"\"case\": \"recycle-spec-nested\"", "\"converged\": true", "\"stop\": \"converged\"",
+                          "\"message\": \"every error within its tolerance\"", "\"istat\": ", "\"istat_text\": ",
+                          "\"iterations\": -1,", "\"objective\": null", "\"variables\": {"}) {
     EXPECT_NE(j.find(key), std::string::npos) << key << "\n" << j;
   }
   // Passes through the units: the inner block's, far more than the outer's.

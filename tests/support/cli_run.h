@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -47,7 +50,15 @@ inline std::string slurp(const std::string& path) {
   return s.str();
 }
 
-inline std::string temp(const std::string& name) { return testing::TempDir() + "/" + name; }
+// A file in a folder of the running test's own: tests run side by side,
+// from this checkout and from others on the machine, and share TempDir().
+inline std::string temp(const std::string& name) {
+  const testing::TestInfo* t = testing::UnitTest::GetInstance()->current_test_info();
+  const std::string folder = testing::TempDir() + "/cvb-" + t->test_suite_name() + "." + t->name() + "-" +
+                             std::to_string(static_cast<long long>(getpid()));
+  std::filesystem::create_directories(folder);
+  return folder + "/" + name;
+}
 
 }  // namespace cvbtest
 
