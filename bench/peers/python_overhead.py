@@ -48,6 +48,8 @@ CASES = [  # method, function, start, tolerance
 
 def fun_cost(fun, x0, calls=2000):
     x = np.array(x0, dtype=float)
+    for _ in range(calls):  # warm up
+        fun(x)
     t0 = time.perf_counter()
     for _ in range(calls):
         fun(x)
@@ -61,7 +63,7 @@ def ours(method, fun, x0, tol, repeat):
     t0 = time.perf_counter()
     for _ in range(repeat):
         r = cvb.converge(fun, x0, method=method, bounds=bounds, tol=tol, max_passes=500, nspec=nspec)
-    return (time.perf_counter() - t0) / repeat, r.nfev, r.success
+    return (time.perf_counter() - t0) / repeat, r.passes, r.converged
 
 
 def scipy_hybr(fun, x0, tol, repeat):
@@ -74,9 +76,11 @@ def scipy_hybr(fun, x0, tol, repeat):
 def main():
     rounds = int(sys.argv[1]) if len(sys.argv) > 1 else 9
     for method, fun, x0, tol in CASES:
-        per_fun = fun_cost(fun, x0)
         mine, theirs = [], []
+        ours(method, fun, x0, tol, 50)  # warm up both sides
+        scipy_hybr(fun, x0, tol, 50)
         for r in range(rounds):
+            per_fun = fun_cost(fun, x0)
             sides = [0, 1] if r % 2 == 0 else [1, 0]
             for s in sides:
                 if s == 0:

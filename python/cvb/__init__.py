@@ -105,13 +105,18 @@ def status_text(method, istat):
     return _cvb.status_text(method, int(istat))
 
 
+# The method names, asked for once: a run's checks cost no more than SciPy's.
+_METHODS = frozenset(_cvb.methods())
+_OPT_METHODS = frozenset(_cvb.opt_methods())
+
+
 def _check_method(method):
-    if not isinstance(method, str) or method not in _cvb.methods():
+    if not isinstance(method, str) or method not in _METHODS:
         raise ValueError("unknown method %r (the methods: %s)" % (method, ", ".join(_cvb.methods())))
 
 
 def _check_opt_method(method):
-    if not isinstance(method, str) or method not in _cvb.opt_methods():
+    if not isinstance(method, str) or method not in _OPT_METHODS:
         raise ValueError("unknown method %r (the methods: %s)" % (method, ", ".join(_cvb.opt_methods())))
 
 
@@ -130,32 +135,38 @@ def _real(name, value):
         raise ValueError("%s must be a number, got %r" % (name, value)) from None
 
 
+def _bound(i, side, b, none):
+    if b is None:
+        return none
+    try:
+        b = float(b)
+    except (TypeError, ValueError):
+        raise ValueError("bounds[%d] %s must be a number, got %r" % (i, side, b)) from None
+    if math.isnan(b):
+        raise ValueError("bounds[%d] %s is NaN" % (i, side))
+    return min(max(b, -NO_BOUND), NO_BOUND)
+
+
 def _bounds(bounds, n):
-    lower = np.full(n, -NO_BOUND)
-    upper = np.full(n, NO_BOUND)
     if bounds is None:
-        return lower, upper
+        return np.full(n, -NO_BOUND), np.full(n, NO_BOUND)
     try:
         pairs = list(bounds)
     except TypeError:
         raise ValueError("bounds must be a list of (low, high) pairs, one per variable") from None
     if len(pairs) != n:
         raise ValueError("bounds has %d pairs for %d variables" % (len(pairs), n))
+    lower, upper = [0.0] * n, [0.0] * n
     for i, pair in enumerate(pairs):
         try:
             lo, hi = pair
         except (TypeError, ValueError):
             raise ValueError("bounds[%d] must be a (low, high) pair, got %r" % (i, pair)) from None
-        for side, b, out in (("low", lo, lower), ("high", hi, upper)):
-            if b is None:
-                continue
-            b = _real("bounds[%d] %s" % (i, side), b)
-            if math.isnan(b):
-                raise ValueError("bounds[%d] %s is NaN" % (i, side))
-            out[i] = min(max(b, -NO_BOUND), NO_BOUND)
+        lower[i] = _bound(i, "low", lo, -NO_BOUND)
+        upper[i] = _bound(i, "high", hi, NO_BOUND)
         if not lower[i] < upper[i]:
             raise ValueError("bounds[%d] must have low below high, got %r" % (i, pair))
-    return lower, upper
+    return np.array(lower), np.array(upper)
 
 
 def converge(fun, x0, method="broyden", bounds=None, tol=-1e-6, max_passes=100, nspec=None, args=(),
@@ -199,19 +210,24 @@ def converge(fun, x0, method="broyden", bounds=None, tol=-1e-6, max_passes=100, 
     if x.ndim != 1 or x.size == 0:
         raise ValueError("x0 must be a non-empty one-dimensional sequence of numbers")
     n = x.size
-    if not np.all(np.isfinite(x)):
+    if not np.isfinite(x).all():
         raise ValueError("x0 must be finite")
     lower, upper = _bounds(bounds, n)
-    try:
-        t = np.array(tol, dtype=float)
-    except (TypeError, ValueError):
-        raise ValueError("tol must be a number or one number per variable") from None
-    if t.ndim == 0:
-        t = np.full(n, float(t))
-    if t.shape != (n,):
-        raise ValueError("tol must be a number or one number per variable (%d)" % n)
-    if np.any(t == 0.0) or np.any(np.isnan(t)):
-        raise ValueError("tol must not be zero or NaN")
+    if isinstance(tol, (int, float)) and not isinstance(tol, bool):
+        if tol == 0.0 or math.isnan(tol):
+            raise ValueError("tol must not be zero or NaN")
+        t = np.full(n, float(tol))
+    else:
+        try:
+            t = np.array(tol, dtype=float)
+        except (TypeError, ValueError):
+            raise ValueError("tol must be a number or one number per variable") from None
+        if t.ndim == 0:
+            t = np.full(n, float(t))
+        if t.shape != (n,):
+            raise ValueError("tol must be a number or one number per variable (%d)" % n)
+        if (t == 0.0).any() or np.isnan(t).any():
+            raise ValueError("tol must not be zero or NaN")
     max_passes = _integer("max_passes", max_passes, 1, 10_000_000)
     history_size = _integer("history_size", history_size, 0, 10_000_000)
     if nspec is None:
