@@ -383,6 +383,40 @@ def callcost(path, lines, summary):
                                        k, ratio, rratio, e, allocs,
                                        "met" if ok else "missed: target 3x (after a restore too), 2.2, none"))
             lines.append("")
+    lp = sorted((r for r in rows if r.get("kind") == "loop"), key=lambda r: r["n"])
+    if lp:
+        lines += ["The C loop's own cost (`bench_callcost loop`): a pass of `cvb_converge` (direct substitution) "
+                  "against a bare host loop around the same kernel (evaluate, test every |F(i)| against its "
+                  "tolerance, CVB_DIRECT) on the same slowly converging tears, %d passes a run, in rounds that "
+                  "alternate which side runs first; the ratio of each round." % lp[0]["passes"], "",
+                  "| n | cvb_converge per pass | bare loop per pass | ratio, median of rounds | spread | rounds |",
+                  "|---|---|---|---|---|---|"]
+        for r in lp:
+            lines.append("| %d | %s | %s | %.2f | %.2f - %.2f | %d |" % (
+                r["n"], us(r["ours_us"]), us(r["bare_us"]), r["ratio_median"], r["ratio_min"], r["ratio_max"],
+                r["rounds"]))
+        lines.append("")
+        at50 = [r for r in lp if r["n"] == 50]
+        if at50:
+            r = at50[0]
+            summary.append("| call cost | cvb_converge pass at n = 50 | %.2f x a bare kernel loop | bare loop | 1.00 | - "
+                           "| %s |" % (r["ratio_median"], "met" if r["ratio_median"] <= 3.0 else "missed: target 3x"))
+    po = [r for r in rows if r.get("kind") == "python_overhead"]
+    if po:
+        lines += ["Python per-evaluation overhead (`bench/peers/python_overhead.py`): the time of a whole "
+                  "`cvb.converge` run, less the function's own time, per evaluation, against SciPy's "
+                  "`root(method='hybr')` on the same system (n = 2, one variable for the one-spec methods) from "
+                  "the same start to the same tolerance; interleaved pairs, medians. A run of few evaluations "
+                  "carries its fixed cost (checks, result) on each.", "",
+                  "| method | ours per evaluation | evaluations | SciPy hybr per evaluation | evaluations | ratio |",
+                  "|---|---|---|---|---|---|"]
+        for r in po:
+            lines.append("| %s | %s | %d | %s | %d | %.2f |" % (
+                r["method"], us(r["ours_us"]), r["ours_nfev"], us(r["scipy_hybr_us"]), r["scipy_nfev"], r["ratio"]))
+        lines.append("")
+        worst = max(r["ratio"] for r in po)
+        summary.append("| call cost | Python per evaluation, every method | up to %.2f x SciPy's | scipy-hybr | 1.00 | "
+                       "%d | %s |" % (worst, len(po), "met" if worst <= 1.0 else "missed: up to %.2fx" % worst))
     th = sorted((r for r in rows if r.get("kind") == "threads"), key=lambda r: r["n"])
     if th:
         lines += ["BLAS threads (`bench_callcost threads`): the inversion of a fresh difference Jacobian "

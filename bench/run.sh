@@ -43,6 +43,9 @@ echo "measuring the call cost"
 # The library's BLAS calls run single-threaded by default; the threads part
 # measures them with more.
 "$build/bench/bench_callcost" | tee "$out/callcost.jsonl"
+echo "measuring the Python per-evaluation overhead (ours and SciPy's hybr)"
+cmake --build "$build" -j4 --target cvb_python cvb_python_files
+PYTHONPATH="$build/python" "$py" "$root/bench/peers/python_overhead.py" | tee -a "$out/callcost.jsonl"
 # The same with the reference BLAS and LAPACK (Debian's, by the library
 # path), where they are installed beside OpenBLAS.
 refdirs=/usr/lib/x86_64-linux-gnu/blas:/usr/lib/x86_64-linux-gnu/lapack
