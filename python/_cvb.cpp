@@ -23,6 +23,7 @@
 #include "cvb/optimize.hpp"
 #include "cvb/refhost.h"
 #include "loop/kernel_vectors.h"
+#include "cvb/version.h"
 #include "runner/cases.h"
 #include "runner/cli.h"
 #include "runner/report.h"
@@ -402,6 +403,7 @@ int cvbrun_main(const std::vector<std::string>& args) {
 
 PYBIND11_MODULE(_cvb, m) {
   m.doc() = "cvb's convergence loop and the runner's cases (use the cvb package)";
+  m.attr("__version__") = CVB_VERSION;
   m.attr("NO_BOUND") = cvb::kNoBound;
   m.def("converge", &converge, py::arg("fun"), py::arg("x0"), py::arg("method"), py::arg("nspec"), py::arg("lower"),
         py::arg("upper"), py::arg("tol"), py::arg("max_passes"), py::arg("diag_level"), py::arg("wait"),

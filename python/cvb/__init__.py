@@ -27,6 +27,9 @@ import numpy as np
 
 from . import _cvb
 
+# The one version of cvb (the project() line of CMakeLists.txt), as built.
+__version__ = _cvb.__version__
+
 __all__ = ["converge", "optimize", "run", "status_text", "opt_status_text", "methods", "opt_methods", "cases",
            "Result", "CONVERGED", "PASS_LIMIT", "METHOD_STOPPED", "CALLBACK_STOPPED", "NO_BOUND"]
 
@@ -37,6 +40,10 @@ METHOD_STOPPED = 2  # the method gave up or cannot get further (message says why
 CALLBACK_STOPPED = 3  # callback returned True
 
 NO_BOUND = _cvb.NO_BOUND  # a bound at or beyond this magnitude is none
+
+
+# SciPy's result names and the field each reads ("fun" is objective or f).
+_SCIPY_NAMES = {"success": "converged", "nfev": "passes", "nit": "iterations", "status": "istat"}
 
 
 class Result(dict):
@@ -55,6 +62,11 @@ class Result(dict):
     messages      the kernel's messages during the run, one record a line (converge)
     history       dict of arrays, one row per pass kept (the last history_size, default 100; run: every
                   pass): x (rows, n), f (rows, n), max_err_tol (rows,)
+
+    SciPy's names read the same fields, so code written for
+    ``scipy.optimize.root`` or ``minimize`` results runs unchanged: success
+    (converged), fun (objective of optimize, f of converge), nfev (passes),
+    nit (iterations), status (istat).
     """
 
     def __getattr__(self, name):
@@ -63,8 +75,18 @@ class Result(dict):
         except KeyError as e:
             raise AttributeError(name) from e
 
+    def __missing__(self, name):
+        # Only SciPy's names reach here: they are read, never stored, so the
+        # keys stay the one set of names every binding uses.
+        if name == "fun":
+            return self["objective"] if "objective" in self else self["f"]
+        target = _SCIPY_NAMES.get(name)
+        if target is None or target not in self:
+            raise KeyError(name)
+        return self[target]
+
     def __dir__(self):
-        return list(self.keys())
+        return list(self.keys()) + ["fun"] + [k for k, target in _SCIPY_NAMES.items() if target in self]
 
     def __repr__(self):
         width = max(map(len, self.keys())) + 1

@@ -285,3 +285,14 @@ def test_bad_arguments_raise_value_error(what, kwargs, message):
 def test_bad_arguments_of_the_other_entry_points(call, message):
     with pytest.raises(ValueError, match=re.escape(message)):
         call()
+
+
+def test_scipys_result_names_read_the_shared_fields():
+    r = cvb.converge(lambda x: [x[0] ** 2 - 2], [1.0], method="secant", bounds=[(0, 2)], tol=1e-10)
+    assert (r.success, r.nfev, r.nit, r.status) == (r.converged, r.passes, r.iterations, r.istat)
+    assert r["fun"] is r["f"] and r.fun is r.f
+    o = cvb.optimize(lambda x: (x[0] - 1) ** 2, [0.0], bounds=[(-2, 2)])
+    assert o.fun == o.objective and o["success"] == o.converged
+    assert "fun" not in o.keys() and "success" in dir(o)
+    with pytest.raises(AttributeError):
+        r.no_such_field

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "runner/cli.h"
+#include "scratch.h"
 
 namespace cvbtest {
 
@@ -48,16 +49,6 @@ inline std::string slurp(const std::string& path) {
   std::stringstream s;
   s << in.rdbuf();
   return s.str();
-}
-
-// A file in a folder of the running test's own: tests run side by side,
-// from this checkout and from others on the machine, and share TempDir().
-inline std::string temp(const std::string& name) {
-  const testing::TestInfo* t = testing::UnitTest::GetInstance()->current_test_info();
-  const std::string folder = testing::TempDir() + "/cvb-" + t->test_suite_name() + "." + t->name() + "-" +
-                             std::to_string(static_cast<long long>(getpid()));
-  std::filesystem::create_directories(folder);
-  return folder + "/" + name;
 }
 
 }  // namespace cvbtest

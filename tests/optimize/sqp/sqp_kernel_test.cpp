@@ -18,6 +18,7 @@
 #include "host_fixture.h"
 #include "optimize/sqp/optiph_layout.h"
 #include "optimize/sqp/sqp.h"
+#include "scratch.h"
 #include "sqp_loop.h"
 
 namespace {
@@ -277,7 +278,7 @@ TEST_F(SqpKernelTest, LibraryFailureIssuesItsMessageThenAFurtherCallStops) {
   EXPECT_TRUE(has(CVBHOST_MESSAGES, "(MESSAGE 2, LEVEL 1)"));
 
   GTEST_FLAG_SET(death_test_style, "threadsafe");
-  const std::string path = ::testing::TempDir() + "sqp_stop_trace.txt";
+  const std::string path = cvbtest::scratch("sqp_stop_trace.txt");
   std::remove(path.c_str());
   EXPECT_EXIT(
       {
