@@ -132,18 +132,24 @@ NOTES = """## Where we lose, and why
   inverse by Broyden's formula in two sweeps of the matrix (H y with s' H,
   then the update with the step -H F). The specs-only path updates J
   (HMT_FBROYD, two sweeps of J) and the host's bounded Newton step
-  (HMT_NEWTDX) keeps the inverse of the J it last solved with and gives it
-  the same rank-one change (two sweeps of H); one more sweep of J checks
-  that the step solves the matrix handed (backward error within 32 times
-  that of a fresh factorization, else J is factorized again). The
-  multivariable solver (HMT_YSOLVE) keeps J beside the inverse H the
-  kernel holds and updates both; its step takes J s, the update of H and
-  of J, -H F and J' W^2 F (and J times the steepest-descent direction when
-  the Newton step does not fit), and the kernel copies H from RSCR into
-  its static storage and back on every call, two more sweeps that the
-  HMT_YSOLVE row (the host's solver called alone) does not have. The
-  first call after fresh differences factorizes (LAPACK): that is where
-  OpenBLAS and the reference BLAS differ.
+  (HMT_NEWTDX) keeps the inverse of the J it last solved with in the
+  host's RSCR and gives it the same rank-one change (two sweeps of H); one
+  more sweep of J checks that the step solves the matrix handed (backward
+  error within 32 times that of a fresh factorization, else J is
+  factorized again). Because the inverse lives in the host's vector, a
+  call after the host put its vectors back costs what any steady call
+  does. The multivariable solver (HMT_YSOLVE) works on the inverse H in
+  the host's RSCR and keeps J beside it (one per H, so alternating blocks
+  keep theirs); its step takes J s, the update of H and of J, -H F and
+  J' W^2 F (and J times the steepest-descent direction when the Newton
+  step does not fit): two to three times the floor's two sweeps. J is not
+  in the host's vectors, so after a restore it is rebuilt from H by an
+  inversion: the "after a restore" column of mltvar and HMT_YSOLVE is a
+  factorization, which only a second N^2 vector from the host (the
+  kernel's argument list has none) would avoid. The first call after
+  fresh differences factorizes (LAPACK): that is where OpenBLAS and the
+  reference BLAS differ. Figures of this section come from a machine
+  shared with other sessions; the ratios are taken within one process.
 - Bound-constrained: the reference is Powell's own BOBYQA (his published
   Fortran as Debian's r-cran-minqa builds it, driven from R by
   `bench/peers/r_peers.R` on the variables scaled onto -1..+1, as our kernel
