@@ -2,8 +2,9 @@
 """Per-evaluation overhead of cvb.converge against SciPy's root (hybr): the
 time of a whole run, less the user function's own time, per evaluation, on
 the same small systems (n = 2) from the same start to the same tolerance.
-The two sides run in interleaved pairs; the medians are printed as one JSON
-object per method on standard output.
+Times are the process's CPU time (other work on the machine moves them
+least). The two sides run in interleaved pairs; the medians are printed as
+one JSON object per method on standard output.
 
     PYTHONPATH=BUILD/python python3 bench/peers/python_overhead.py [rounds]
 """
@@ -50,27 +51,27 @@ def fun_cost(fun, x0, calls=2000):
     x = np.array(x0, dtype=float)
     for _ in range(calls):  # warm up
         fun(x)
-    t0 = time.perf_counter()
+    t0 = time.process_time()
     for _ in range(calls):
         fun(x)
-    return (time.perf_counter() - t0) / calls
+    return (time.process_time() - t0) / calls
 
 
 def ours(method, fun, x0, tol, repeat):
     n = len(x0)
     bounds = [(-5.0, 5.0)] * n
     nspec = 0 if fun is tear else n
-    t0 = time.perf_counter()
+    t0 = time.process_time()
     for _ in range(repeat):
         r = cvb.converge(fun, x0, method=method, bounds=bounds, tol=tol, max_passes=500, nspec=nspec)
-    return (time.perf_counter() - t0) / repeat, r.passes, r.converged
+    return (time.process_time() - t0) / repeat, r.passes, r.converged
 
 
 def scipy_hybr(fun, x0, tol, repeat):
-    t0 = time.perf_counter()
+    t0 = time.process_time()
     for _ in range(repeat):
         r = optimize.root(fun, x0, method="hybr", tol=tol)
-    return (time.perf_counter() - t0) / repeat, r.nfev, r.success
+    return (time.process_time() - t0) / repeat, r.nfev, r.success
 
 
 def main():
