@@ -16,7 +16,7 @@ namespace cvb {
 namespace loop {
 
 OptLoop::OptLoop(const OptBlock& b, const OptEvaluate& evaluate, const OptProgress& progress)
-    : b_(b), evaluation_(evaluate), progress_(progress), ntear_(b.tears.size()), ncon_(b.constraints.size()) {
+    : b_(b), evaluation_(evaluate, true), progress_(progress), ntear_(b.tears.size()), ncon_(b.constraints.size()) {
   keep_ = static_cast<std::size_t>(std::max(0, std::min(b.history_size, b.max_passes)));
   ring_.resize(std::max<std::size_t>(keep_, 1));
   for (OptIteration& it : ring_) it.x.resize(ntear_ + b.decisions.size());
@@ -208,6 +208,7 @@ std::string check(const OptBlock& b) {
   if (!(b.spread > 0.0 && b.spread <= 1.0)) return "spread outside (0, 1]";
   if (!(b.penalty > 0.0) || !std::isfinite(b.penalty)) return "penalty not above 0";
   if (b.initial_tear_passes < 0 || b.initial_tear_passes > 49) return "initial_tear_passes outside 0..49";
+  if (!(b.noise >= 0.0 && b.noise < 1.0)) return "noise outside 0 to below 1";
   return {};
 }
 

@@ -22,8 +22,8 @@
 #include "cvb/converge.hpp"
 #include "cvb/optimize.hpp"
 #include "cvb/refhost.h"
-#include "loop/kernel_vectors.h"
 #include "cvb/version.h"
+#include "loop/kernel_vectors.h"
 #include "runner/cases.h"
 #include "runner/cli.h"
 #include "runner/report.h"
@@ -276,6 +276,7 @@ py::dict optimize(const py::function& model,
                   int diag_level,
                   double penalty,
                   double spread,
+                  double noise,
                   const std::optional<py::function>& callback,
                   int history_size) {
   cvb::OptBlock b;
@@ -289,6 +290,7 @@ py::dict optimize(const py::function& model,
   b.diag_level = diag_level;
   b.penalty = penalty;
   b.spread = spread;
+  b.noise = noise;
   const auto n = static_cast<std::size_t>(x0.size());
   if (lower.size() != x0.size() || upper.size() != x0.size()) {
     throw py::value_error("x0 and bounds must have one entry per variable");
@@ -411,8 +413,8 @@ PYBIND11_MODULE(_cvb, m) {
         py::arg("callback"), py::arg("history_size"));
   m.def("optimize", &optimize, py::arg("model"), py::arg("x0"), py::arg("method"), py::arg("lower"), py::arg("upper"),
         py::arg("neq"), py::arg("ctol"), py::arg("objective_tol"), py::arg("max_passes"), py::arg("max_iterations"),
-        py::arg("maximize"), py::arg("diag_level"), py::arg("penalty"), py::arg("spread"), py::arg("callback"),
-        py::arg("history_size"));
+        py::arg("maximize"), py::arg("diag_level"), py::arg("penalty"), py::arg("spread"), py::arg("noise"),
+        py::arg("callback"), py::arg("history_size"));
   m.def("opt_methods", [] {
     return method_names({cvb::OptMethod::kSqp, cvb::OptMethod::kSqpDgopt, cvb::OptMethod::kSlp,
                          cvb::OptMethod::kComplex, cvb::OptMethod::kBobyqa});

@@ -576,8 +576,7 @@ const Damage kDamages[] = {
     {"ncon_above_m", [](cvbhost::OptWriterCall& w) { w.ncon = w.m + 3; }, true},
     {"ncent_above_ncon", [](cvbhost::OptWriterCall& w) { w.ncent = w.ncon + 5; }, true},
     {"constraint_row_zero", [](cvbhost::OptWriterCall& w) { std::fill(w.conrw.begin(), w.conrw.end(), 0); }, true},
-    {"constraint_row_minus_1", [](cvbhost::OptWriterCall& w) { std::fill(w.conrw.begin(), w.conrw.end(), -1); },
-     true},
+    {"constraint_row_minus_1", [](cvbhost::OptWriterCall& w) { std::fill(w.conrw.begin(), w.conrw.end(), -1); }, true},
     {"constraint_row_past_the_pool",
      [](cvbhost::OptWriterCall& w) { std::fill(w.conrw.begin(), w.conrw.end(), kMaxInt); }, true},
     {"entry_max", [](cvbhost::OptWriterCall& w) { w.entries[0] = kMaxInt; }, true},
@@ -607,7 +606,10 @@ struct NamedOptWriter {
 
 const NamedOptWriter kOptWriters[] = {
     {"iphr", CVB_IPHR, [] { return sqp_call(3); }},
-    {"cmplxr", CVB_CMPLXR, [] { return complex_call({"c", 500, 4}); }},
+    {"cmplxr", CVB_CMPLXR,
+     [] {
+       return complex_call({"c", 500, 4});
+     }},
     {"bobyqar", CVB_BOBYQAR, [] { return bobyqa_call(60, 5, 1); }},
 };
 
