@@ -109,10 +109,27 @@ std::string check(const Block& b) {
       if (n != 1 || nspec != 1) return std::string(to_string(b.method)) + " converges one design spec";
       break;
     case Method::kBroydenSpecs:
-    case Method::kMultivar:
       if (nspec != n) return std::string(to_string(b.method)) + " converges design specs only";
       break;
+    case Method::kMultivar: break;  // any F(x) = 0: tear and spec variables alike
     case Method::kBroyden: break;
+  }
+  // The design-spec kernels step by fractions of each spec variable's
+  // range and bracket inside it: without both bounds they would evaluate
+  // at +-kNoBound. The multivariable solver steps by its own Jacobian and
+  // needs none.
+  if (b.method != Method::kMultivar) {
+    for (std::size_t i = 0; i < n; ++i) {
+      const Variable& v = b.vars[i];
+      if (v.spec && !(v.min > -kNoBound && v.max < kNoBound)) {
+        return "design-spec variable " + name_of(v) + " has no " +
+               (v.min > -kNoBound  ? "upper"
+                : v.max < kNoBound ? "lower"
+                                   : "lower and upper") +
+               " bound: " + to_string(b.method) +
+               " needs both bounds on every design-spec variable (multivar needs none)";
+      }
+    }
   }
   return {};
 }
@@ -157,6 +174,9 @@ Outcome loop::converge(const Block& b, const Evaluate& evaluate, const Progress&
   std::size_t kept = 0;  // passes recorded so far
   auto slot = [&](std::size_t k) -> Pass& { return ring[keep == 0 ? 0 : k % keep]; };
   const Pass* last = nullptr;  // the last pass evaluated
+  Pass best;                   // number 0: none yet (sized once, as the ring)
+  best.x.resize(n);
+  best.f.resize(n);
 
   auto finish = [&](Stop stop, const char* why) {
     out.stop = stop;
@@ -168,6 +188,17 @@ Outcome loop::converge(const Block& b, const Evaluate& evaluate, const Progress&
     if (!out.converged && last != nullptr) {
       out.next_x = out.x;
       out.x = last->x;
+    }
+    // A run that did not converge ends at the best point it evaluated,
+    // the one of least max_err_tol; the last stays in the history. A run
+    // a callback stopped ends where it was stopped.
+    out.x_pass = last == nullptr ? 0 : last->number;
+    if (!out.converged && stop != Stop::kCallbackStopped && best.number != 0 && best.number != out.x_pass) {
+      out.x = best.x;
+      out.f = best.f;
+      out.max_err_tol = best.max_err_tol;
+      out.worst = best.worst;
+      out.x_pass = best.number;
     }
     if (keep > 0) {
       const std::size_t count = std::min(kept, keep);
@@ -213,6 +244,7 @@ Outcome loop::converge(const Block& b, const Evaluate& evaluate, const Progress&
     out.worst = p.worst;
     last = &p;
     ++kept;
+    if (best.number == 0 || p.max_err_tol < best.max_err_tol) best = p;
     if (progress) {
       try {
         progress(p);

@@ -36,6 +36,8 @@ class OptLoop {
   struct Point {
     std::vector<double> x, f;
     double fobj = 0.0;
+    double viol = 0.0;  // violation(x, f)
+    int pass = 0;       // the evaluation that gave it
   };
   const Point& last() const { return last_; }
 
@@ -59,6 +61,7 @@ class OptLoop {
 
  private:
   double eval(std::span<const double> x, std::span<double> f);
+  static bool better(const Point& a, const Point& b);
   void request_stop(const char* why);
 
   const OptBlock& b_;
@@ -66,6 +69,10 @@ class OptLoop {
   const OptProgress& progress_;
   std::size_t ntear_, ncon_;
   Point last_;
+  // The best point evaluated: feasible with the least objective, or while
+  // none is feasible the least violation. A run that does not converge
+  // ends there.
+  Point best_;
   // The iterations kept: the last history_size in a ring sized once.
   std::vector<OptIteration> ring_;
   std::size_t keep_ = 0, kept_ = 0;
