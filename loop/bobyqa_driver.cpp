@@ -2,6 +2,7 @@
 // bounds, constraints by a growing penalty.
 #include <algorithm>
 #include <cmath>
+#include <string>
 
 #include "cvb/cvb.h"
 #include "cvb/host.h"
@@ -62,18 +63,11 @@ class BobyqaDriver final : public OptDriver {
                &IC, RWORK.data(), nullptr, IWORK.data(), nullptr, nullptr, nullptr, nullptr, nullptr, RPARAM.data(),
                nullptr, IPARAM.data(), nullptr, XMIN.data(), XMAX.data(), &FOBJ, &NEQ, nullptr, nullptr, nullptr,
                nullptr, &M);
-    // An iteration of a derivative-free method: a new least value of the
-    // penalised objective. The penalised values of a new penalty cycle are
-    // not comparable with the old ones.
-    if (IWORK[3] != cycle_) {
-      cycle_ = IWORK[3];
-      best_ = HUGE_VAL;
-    }
-    if (CVB_BOBYQA1.FOPT < best_) {
-      best_ = CVB_BOBYQA1.FOPT;
-      const OptLoop::Point& last = loop.last();
-      loop.iteration(++improved_, last.fobj, last.x, loop.violation(last.x, std::span<const double>(last.f.data(), M)));
-    }
+    // BOBYQA's iterations are its calls, one point each, as its report
+    // counts them: a progress row per call.
+    const OptLoop::Point& last = loop.last();
+    loop.iteration(static_cast<int>(IC), last.fobj, last.x,
+                   loop.violation(last.x, std::span<const double>(last.f.data(), M)));
   }
 
   bool goes_on(std::string* reason) override {
@@ -83,14 +77,41 @@ class BobyqaDriver final : public OptDriver {
   }
 
   bool optimal() const override { return ISTAT == CVB_OPTBQA_FINISHED; }
+
+  // The run ends with ISTAT 1 however its last trust-region run ended (the
+  // radius closed, the kernel's pass limit, a step that failed to reduce
+  // the model), and with the best point within every tolerance once the
+  // penalty cycles are spent: an optimum only where the final radius was
+  // reached and the Kuhn-Tucker conditions hold at the point.
+  bool confirm(OptLoop& loop, std::string* reason) override {
+    const double RHOEND = RPARAM[1], RHO = CVB_BOBYQA1.RHO;
+    const std::int64_t cycles = IWORK[3];
+    if (!(RHO <= RHOEND * (1.0 + 1e-12))) {
+      *reason = "the trust region stopped at radius " + format_g(RHO) + ", short of its final radius " +
+                format_g(RHOEND) + " (scaled to the bounds): no optimum claimed";
+      return false;
+    }
+    // A violated constraint is the outcome's to report.
+    const OptLoop::Point& at = loop.last();
+    if (loop.violation(at.x, std::span<const double>(at.f.data(), M)) > 1.0) return true;
+    const KktCheck k = kkt_check(loop, RHOEND);
+    *reason = "the trust region closed at its final radius " + format_g(RHOEND) + " (scaled to the bounds)" +
+              (cycles > 1 ? " in penalty cycle " + std::to_string(cycles) : std::string());
+    if (!k.checked) {
+      *reason += "; not confirmed as an optimum: " + k.why;
+      return false;
+    }
+    return confirmed(k, reason);
+  }
+
   std::int64_t istat() const override { return ISTAT; }
   std::int64_t igo() const override { return IGO; }
 
   void complete(OptOutcome& out, OptReportState* report) override {
     if (report == nullptr) return;
     report->kernel = {RPARAM, RWORK, IPARAM, IWORK, 0};
-    report->total = out.passes;
-    report->lastloop = IWORK[1];  // the calls of the last penalty cycle
+    report->total = out.iterations;  // its calls, as the closing line counts them
+    report->lastloop = IWORK[1];     // the calls of the last penalty cycle
   }
 
  private:
@@ -101,9 +122,6 @@ class BobyqaDriver final : public OptDriver {
   std::vector<std::int64_t> IPARAM, IWORK, INFO;
   double FOBJ = 0.0;
   std::int64_t IGO = 1, ISTAT = CVB_OPTBQA_EVALUATE, IC = 0;
-  double best_ = HUGE_VAL;
-  int improved_ = 0;
-  std::int64_t cycle_ = 0;
 };
 
 }  // namespace

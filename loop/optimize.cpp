@@ -249,7 +249,9 @@ OptOutcome loop::optimize(const OptBlock& b,
     driver->step(fobj, run);
     if (run.stop_requested() || !driver->goes_on(&reason) || run.out_of_passes()) break;
   }
-  OptOutcome out = run.finish(driver->x(), driver->optimal(), driver->istat(), driver->igo(), reason);
+  bool optimal = driver->optimal() && !run.stop_requested();
+  if (optimal) optimal = driver->confirm(run, &reason);
+  OptOutcome out = run.finish(driver->x(), optimal, driver->istat(), driver->igo(), reason);
   driver->complete(out, report);
   if (report != nullptr) report->status = out.converged ? 1 : out.istat == 2 || out.istat == 0 ? 3 : out.istat;
   return out;

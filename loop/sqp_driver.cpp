@@ -33,7 +33,9 @@ class SqpDriver final : public OptDriver {
         M(NTEAR + NCON),
         NEQ(neq_of(b)),
         NINEQ(NCON - NEQ),
-        P(b.history),
+        // The kernel's iteration limit is its history's room (IPARAM 3):
+        // the block's own limit where the history would hold more.
+        P(std::min(b.history, b.max_iterations)),
         KIW(sqp::least_kiw(N)),
         LRWORK(sqp::rwork_length(N, M, NTEAR, KALG)),
         iter_slot_(sqp::iteration_slot(KALG)) {
@@ -154,6 +156,21 @@ class SqpDriver final : public OptDriver {
   }
 
   bool optimal() const override { return ISTAT == CVB_OPTIPH_CONVERGED; }
+
+  // Successive LP's Kuhn-Tucker stop judges the block's difference
+  // derivatives, and a linear model gains nothing at a vertex of its trust
+  // region: its optimum is checked again at the point, by differences of
+  // the loop's own.
+  bool confirm(OptLoop& loop, std::string* reason) override {
+    if (KALG != 3) return true;
+    const KktCheck k = kkt_check(loop, b_.objective_tol);
+    *reason = "the Kuhn-Tucker test of successive LP passed";
+    if (!k.checked) {
+      *reason += "; not confirmed as an optimum: " + k.why;
+      return false;
+    }
+    return confirmed(k, reason);
+  }
   std::int64_t istat() const override { return ISTAT; }
   std::int64_t igo() const override { return IGO; }
 
