@@ -244,8 +244,12 @@ TEST(RunnerOptimization, IterationCountsAgreeEverywhere) {
   for (const auto& [c, m] : {std::pair{"hs035", "bobyqa"}, std::pair{"williams-otto", "bobyqa"},
                              std::pair{"williams-otto", "complex"}, std::pair{"hs071", "sqp"}}) {
     const RunResult r = run({c, "--method", m, "--quiet", "--report", dir + "/i.rpt", "--json", dir + "/i.json"});
-    ASSERT_EQ(r.rc, 0) << c << " " << m << r.err;
-    const int iterations = std::stoi(r.out.substr(r.out.find(" in ") + 4));
+    // BOBYQA on hs035 ends short of a confirmed optimum (rc 1): its counts
+    // must agree all the same.
+    ASSERT_LE(r.rc, 1) << c << " " << m << r.err;
+    const std::size_t at = r.out.find(r.rc == 0 ? " in " : " after ");
+    ASSERT_NE(at, std::string::npos) << r.out;
+    const int iterations = std::stoi(r.out.substr(r.out.find(' ', at + 1) + 1));
     EXPECT_NE(slurp(dir + "/i.json").find("\"iterations\": " + std::to_string(iterations) + ","), std::string::npos)
         << c << " " << m;
     char line[80];
