@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "frame/saved.h"
 #include "cvb/host.h"
 #include "equations/bad_input.h"
 #include "equations/broyden_common.h"
@@ -73,6 +74,7 @@ struct BrydenSaved {
 };
 
 BrydenSaved saved;
+[[maybe_unused]] const bool g_registered = register_saved(saved);
 
 template <std::size_t... I>
 void docall(const Int* h, void* const* p, std::index_sequence<I...>) {

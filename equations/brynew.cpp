@@ -7,6 +7,7 @@
 #include <cmath>
 #include <limits>
 
+#include "frame/saved.h"
 #include "cvb/host.h"
 #include "equations/bad_input.h"
 #include "equations/broyden_common.h"
@@ -84,6 +85,7 @@ struct BrynewSaved {
 };
 
 BrynewSaved saved;
+[[maybe_unused]] const bool g_registered = register_saved(saved);
 
 // The function scale of variable j: the tolerance, or a relative
 // tolerance's magnitude times the variable's.

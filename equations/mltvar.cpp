@@ -2,6 +2,7 @@
 // inverse-Jacobian estimate, reverse communication) from the kernel
 // argument list, calls it once per flowsheet evaluation, reports its
 // outcome on the trace unit and traces its progress.
+#include "frame/saved.h"
 #include "equations/mltvar.h"
 
 #include <algorithm>
@@ -41,6 +42,7 @@ struct MltvarSaved {
   std::vector<Real> h;  // re-derived from RSCR: the inverse Jacobian
 };
 MltvarSaved saved;
+[[maybe_unused]] const bool g_registered = register_saved(saved);
 
 constexpr Format kFinished{"(///'WE THINK WE'RE FINISHED')"};
 constexpr Format kMoreUnknowns{"(///' MORE UNKNOWNS THAN FUNCTIONS ')"};

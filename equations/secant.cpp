@@ -4,6 +4,7 @@
 // routine turns its return code into IGO, ISTAT and a message.
 #include <cmath>
 
+#include "frame/saved.h"
 #include "cvb/host.h"
 #include "equations/bad_input.h"
 #include "equations/secani.h"
@@ -45,6 +46,7 @@ struct SecantSaved {
   Int MAXIT = 0;  // copy of IPARAM(1); re-derived
 };
 SecantSaved g_saved{};
+[[maybe_unused]] const bool g_registered = register_saved(g_saved);
 
 // Bounds this method can scale by: finite, given, and in order.
 bool usable_bounds(Real lo, Real hi) {

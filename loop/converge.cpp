@@ -10,6 +10,7 @@
 
 #include "cvb/cvb.h"
 #include "cvb/host.h"
+#include "loop/nested_run.h"
 #include "loop/drivers.h"
 #include "loop/evaluation.h"
 
@@ -112,6 +113,7 @@ std::recursive_mutex& run_lock() {
 
 Outcome converge(const Block& b, const Evaluate& evaluate, const Progress& progress) {
   const std::lock_guard<std::recursive_mutex> serialised(run_lock());
+  const loop::NestedRun nested;
   Outcome out;
   const std::size_t n = b.vars.size();
   out.x.resize(n);

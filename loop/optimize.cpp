@@ -9,6 +9,7 @@
 #include <mutex>
 #include <stdexcept>
 
+#include "loop/nested_run.h"
 #include "loop/opt_drivers.h"
 
 namespace cvb {
@@ -241,6 +242,7 @@ void check(const OptBlock& b) {
 
 OptOutcome optimize(const OptBlock& b, const OptEvaluate& evaluate, const OptProgress& progress) {
   const std::lock_guard<std::recursive_mutex> serialised(run_lock());
+  const loop::NestedRun nested;
   check(b);
   if (!evaluate) refuse("no evaluation callback");
   std::unique_ptr<loop::OptDriver> driver = loop::make_opt_driver(b);

@@ -5,6 +5,7 @@
 // the centroid while a constraint is violated, and contracted once toward
 // it when it is still no better than the rest. Reverse communication: the
 // state word IWORK(2) says which point X holds when the host comes back.
+#include "frame/saved.h"
 #include "optimize/cpxstp.h"
 
 #include <algorithm>
@@ -89,6 +90,7 @@ struct CpxstpSaved {
 };
 
 CpxstpSaved g_saved;
+[[maybe_unused]] const bool g_registered = register_saved(g_saved);
 
 Int as_int(CpxState s) { return static_cast<Int>(s); }
 

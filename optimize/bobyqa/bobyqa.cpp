@@ -5,6 +5,7 @@
 // the first interpolation value at once.
 #include <algorithm>
 
+#include "frame/saved.h"
 #include "frame/output.h"
 #include "optimize/bobyqa/routines.h"
 
@@ -28,6 +29,7 @@ struct BobyqaSaved {
   Int NDIM = 0;  // re-derived every call: NPT + n
 };
 BobyqaSaved g_saved{};
+[[maybe_unused]] const bool g_registered = register_saved(g_saved);
 
 }  // namespace
 

@@ -24,6 +24,7 @@
 #include <cmath>
 #include <vector>
 
+#include "frame/saved.h"
 #include "frame/output.h"
 #include "frame/values.h"
 #include "optimize/bobyqa/optbqa.h"
@@ -146,6 +147,9 @@ struct OptbqaSaved {
   bool at_best = false;                         // carried: the host is evaluating best_X as the pass's final point
 };
 OptbqaSaved g_saved{};
+[[maybe_unused]] const bool g_registered = register_saved(g_saved);
+// The exported running values are of the run as well.
+[[maybe_unused]] const bool g_block_registered = register_saved(CVB_BOBYQA1);
 
 // The counts agree with each other, and the workspace and the history of
 // an NPT in its interval have a size that fits in an Int. An NPT outside

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "frame/saved.h"
 #include "frame/output.h"
 #include "optimize/bobyqa/routines.h"
 
@@ -17,6 +18,7 @@ struct PrelimSaved {
   Int JPT = 0;  // carried: its second coordinate
 };
 PrelimSaved g_saved{};
+[[maybe_unused]] const bool g_registered = register_saved(g_saved);
 
 }  // namespace
 

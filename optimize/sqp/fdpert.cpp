@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "frame/saved.h"
 #include "cvb/host.h"
 #include "frame/output.h"
 #include "frame/values.h"
@@ -48,6 +49,7 @@ struct FdpertSaved {
   Int affnod = 0;  // carried: slot 1 of HIT_AFFNOD while the base is evaluated again
 };
 FdpertSaved g_saved;
+[[maybe_unused]] const bool g_registered = register_saved(g_saved);
 
 // Resume points (the state word IWORK(2) and the steps inside a call).
 //   kStart   first call of a derivative evaluation

@@ -13,6 +13,7 @@
 #include <limits>
 #include <string_view>
 
+#include "frame/saved.h"
 #include "cvb/host.h"
 #include "frame/info.h"
 #include "frame/output.h"
@@ -200,6 +201,7 @@ struct OptiphSaved {
   bool completed = false;                   // re-derived: a completed iteration precedes this return
 };
 OptiphSaved g_saved;
+[[maybe_unused]] const bool g_registered = register_saved(g_saved);
 for_testing::optiph::LibraryHook g_library_hook = nullptr;  // tests only
 
 // Resume points within one call.
