@@ -10,7 +10,6 @@
 #include <utility>
 #include <vector>
 
-#include "frame/saved.h"
 #include "cvb/host.h"
 #include "equations/bad_input.h"
 #include "equations/broyden_common.h"
@@ -20,6 +19,7 @@
 #include "equations/brynew_layout.h"
 #include "equations/diagnostics.h"
 #include "frame/output.h"
+#include "frame/saved.h"
 #include "frame/values.h"
 
 namespace cvb {

@@ -7,7 +7,6 @@
 #include <cmath>
 #include <limits>
 
-#include "frame/saved.h"
 #include "cvb/host.h"
 #include "equations/bad_input.h"
 #include "equations/broyden_common.h"
@@ -16,6 +15,7 @@
 #include "equations/diagnostics.h"
 #include "equations/step_fraction.h"
 #include "frame/output.h"
+#include "frame/saved.h"
 #include "frame/values.h"
 
 namespace cvb {

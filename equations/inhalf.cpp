@@ -2,8 +2,8 @@
 // of opposite error between the bounds (a first step from the start point,
 // one extension step on the other side, then the far and the near bound)
 // and from then on halves the bracketing interval on every call.
-#include "frame/saved.h"
 #include "equations/inhalf.h"
+#include "frame/saved.h"
 
 #include <algorithm>
 #include <cmath>

@@ -2,8 +2,8 @@
 // inverse-Jacobian estimate, reverse communication) from the kernel
 // argument list, calls it once per flowsheet evaluation, reports its
 // outcome on the trace unit and traces its progress.
-#include "frame/saved.h"
 #include "equations/mltvar.h"
+#include "frame/saved.h"
 
 #include <algorithm>
 #include <limits>

@@ -4,12 +4,12 @@
 // routine turns its return code into IGO, ISTAT and a message.
 #include <cmath>
 
-#include "frame/saved.h"
 #include "cvb/host.h"
 #include "equations/bad_input.h"
 #include "equations/secani.h"
 #include "equations/single_spec_layout.h"
 #include "frame/output.h"
+#include "frame/saved.h"
 #include "frame/values.h"
 
 namespace cvb {

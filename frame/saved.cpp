@@ -34,7 +34,8 @@ void push_saved() {
 void pop_saved() {
   if (put_aside().empty()) return;
   const std::vector<std::any>& copies = put_aside().back();
-  for (std::size_t k = 0; k < copies.size() && k < registry().size(); ++k) registry()[k].restore(registry()[k].state, copies[k]);
+  for (std::size_t k = 0; k < copies.size() && k < registry().size(); ++k)
+    registry()[k].restore(registry()[k].state, copies[k]);
   put_aside().pop_back();
 }
 

@@ -10,9 +10,9 @@
 
 #include "cvb/cvb.h"
 #include "cvb/host.h"
-#include "loop/nested_run.h"
 #include "loop/drivers.h"
 #include "loop/evaluation.h"
+#include "loop/nested_run.h"
 
 namespace cvb {
 

@@ -5,8 +5,8 @@
 // the first interpolation value at once.
 #include <algorithm>
 
-#include "frame/saved.h"
 #include "frame/output.h"
+#include "frame/saved.h"
 #include "optimize/bobyqa/routines.h"
 
 namespace cvb {

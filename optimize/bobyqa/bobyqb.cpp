@@ -8,8 +8,8 @@
 #include <cmath>
 #include <vector>
 
-#include "frame/saved.h"
 #include "frame/output.h"
+#include "frame/saved.h"
 #include "optimize/bobyqa/routines.h"
 
 namespace cvb {

@@ -24,8 +24,8 @@
 #include <cmath>
 #include <vector>
 
-#include "frame/saved.h"
 #include "frame/output.h"
+#include "frame/saved.h"
 #include "frame/values.h"
 #include "optimize/bobyqa/optbqa.h"
 #include "optimize/bobyqa/routines.h"

@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "frame/saved.h"
 #include "frame/output.h"
+#include "frame/saved.h"
 #include "optimize/bobyqa/routines.h"
 
 namespace cvb {

@@ -8,9 +8,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "frame/saved.h"
 #include "cvb/host.h"
 #include "frame/output.h"
+#include "frame/saved.h"
 #include "frame/values.h"
 #include "optimize/sqp/sqp.h"
 

@@ -13,10 +13,10 @@
 #include <limits>
 #include <string_view>
 
-#include "frame/saved.h"
 #include "cvb/host.h"
 #include "frame/info.h"
 #include "frame/output.h"
+#include "frame/saved.h"
 #include "frame/values.h"
 #include "optimize/sqp/sqp.h"
 #include "optimize/sqp/work_areas.h"

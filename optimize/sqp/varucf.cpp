@@ -1,7 +1,7 @@
 // Factor and offset of the units code of a variable, through the
 // variable-access units table and conversion vector.
-#include "frame/saved.h"
 #include "cvb/host.h"
+#include "frame/saved.h"
 #include "frame/values.h"
 #include "optimize/sqp/sqp.h"
 

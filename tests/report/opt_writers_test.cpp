@@ -568,8 +568,7 @@ const Damage kDamages[] = {
     {"ncon_above_m", [](cvbtest::OptWriterCall& w) { w.ncon = w.m + 3; }, true},
     {"ncent_above_ncon", [](cvbtest::OptWriterCall& w) { w.ncent = w.ncon + 5; }, true},
     {"constraint_row_zero", [](cvbtest::OptWriterCall& w) { std::fill(w.conrw.begin(), w.conrw.end(), 0); }, true},
-    {"constraint_row_minus_1", [](cvbtest::OptWriterCall& w) { std::fill(w.conrw.begin(), w.conrw.end(), -1); },
-     true},
+    {"constraint_row_minus_1", [](cvbtest::OptWriterCall& w) { std::fill(w.conrw.begin(), w.conrw.end(), -1); }, true},
     {"constraint_row_past_the_pool",
      [](cvbtest::OptWriterCall& w) { std::fill(w.conrw.begin(), w.conrw.end(), kMaxInt); }, true},
     {"entry_max", [](cvbtest::OptWriterCall& w) { w.entries[0] = kMaxInt; }, true},
@@ -599,7 +598,10 @@ struct NamedOptWriter {
 
 const NamedOptWriter kOptWriters[] = {
     {"iphr", CVB_IPHR, [] { return sqp_call(3); }},
-    {"cmplxr", CVB_CMPLXR, [] { return complex_call({"c", 500, 4}); }},
+    {"cmplxr", CVB_CMPLXR,
+     [] {
+       return complex_call({"c", 500, 4});
+     }},
     {"bobyqar", CVB_BOBYQAR, [] { return bobyqa_call(60, 5, 1); }},
 };
 
