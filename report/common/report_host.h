@@ -5,6 +5,7 @@
 #define CVB_REPORT_COMMON_REPORT_HOST_H
 
 #include <array>
+#include <limits>
 #include <string>
 #include <string_view>
 
@@ -27,6 +28,20 @@ inline Int* pool_ptr(Int p) { return &HDM_POOL[p - 1].i; }
 inline bool in_pool(Int p, Int words) {
   return p >= 1 && words >= 0 && p <= HDM_POOL_SIZE && words <= HDM_POOL_SIZE - p + 1;
 }
+
+// Whether the `words` words at p, a table the host passes, can be read: a
+// table in the pool must hold them within it (one outside the pool is the
+// host's own memory, taken as given).
+inline bool readable(const Int* p, Int words) {
+  const Int* first = &HDM_POOL[0].i;
+  const Int* end = first + HDM_POOL_SIZE;
+  if (p < first || p >= end) return true;
+  return words >= 0 && words <= end - p;
+}
+
+// |v| of a code or entry the host passes; the most negative integer, which
+// has no magnitude, takes the largest (which names no row).
+inline Int magnitude(Int v) { return v == std::numeric_limits<Int>::min() ? std::numeric_limits<Int>::max() : (v < 0 ? -v : v); }
 
 // Whether `row` can be a row of a table `width` words wide: rows count
 // from 1, and every table lies in the pool, so a row past its length is none.
