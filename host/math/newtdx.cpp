@@ -85,6 +85,7 @@ void forget() {
 }
 
 [[maybe_unused]] const bool g_registered = cvbhost::register_reset([] { saved = NewtdxSaved{}; });
+[[maybe_unused]] const bool g_nested = cvbhost::register_nested(saved);
 
 // Normwise backward error of DX as a solution of J DX = -F (infinity
 // norms): |F + J DX| / (|J| |DX| + |F|), in one sweep of J by columns.

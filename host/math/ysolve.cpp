@@ -200,6 +200,7 @@ struct YsolveSaved {
 YsolveSaved ysaved;
 
 [[maybe_unused]] const bool g_registered = cvbhost::register_reset([] { ysaved = YsolveSaved{}; });
+[[maybe_unused]] const bool g_nested = cvbhost::register_nested(ysaved);
 
 // Of every bit of an n by n matrix, by position: equal prints mean the
 // same matrix (a change goes unnoticed with a chance of about 2^-64).

@@ -349,7 +349,7 @@ struct Driver {
       if (!recompute) continue;
       // Written so that a NaN step takes the default too.
       if (method != 3 && (!(std::abs(u) <= 0.5) || std::abs(u) <= RTINY)) {
-        if (u < RMISS) issue(kImproperStep, level(), List{u});
+        if (!(u >= RMISS)) issue(kImproperStep, level(), List{u});
         u = default_step();
       }
       Real st = 0.0;

@@ -10,7 +10,7 @@
 //   cvb_fuzz KERNEL SEED 1 [breaks] -v    replay one, printing every call
 //   cvb_fuzz KERNEL SEED COUNT twice      each sequence again, in reverse
 //                                         order, must give the same digest
-//   cvb_fuzz list                         the kernels
+//   cvb_fuzz list                         the kernels: name, modes, cost
 // Exit status 0 when no sequence failed. The last line is the digest of
 // all sequences, so two runs with the same seed can be compared.
 #include <signal.h>
@@ -881,6 +881,14 @@ Checker run_nested(uint64_t seed, const Options& o) {
   };
   const Run outer = draw(o.breaks ? 80 : 200);
   const Run inner = draw(40);
+  if (o.verbose) {
+    auto name = [](const Run& u) {
+      return u.optimize ? std::string("optimize ") + cvb::to_string(u.ob.method)
+                        : std::string("converge ") + cvb::to_string(u.cb.method);
+    };
+    std::printf("outer %s, n %lld, shape %d; inner %s\n", name(outer).c_str(), (long long)outer.p.n,
+                static_cast<int>(outer.p.shape), name(inner).c_str());
+  }
   const uint64_t alone = run(outer, {});
   int inner_runs = 0;
   const uint64_t nested = run(outer, [&] {
@@ -968,6 +976,10 @@ Checker run_opt_writers(uint64_t seed, const Options&) {
 struct Kernel {
   const char* name;
   Checker (*run)(uint64_t, const Options&);
+  // No call protocol to break: one mode. Cost: the workers scripts/fuzz.sh
+  // gives each mode (a sequence costs that much more than most).
+  bool protocol = true;
+  int cost = 1;
 };
 
 const Kernel kKernels[] = {
@@ -980,22 +992,23 @@ const Kernel kKernels[] = {
     {"bryspc", [](uint64_t s, const Options& o) { return run_broyden(3, s, o); }},
     {"mltvar", run_mltvar},
     {"complex", run_complex},
-    {"bobyqa", run_bobyqa},
-    {"direct", run_direct},
-    {"opt-writers", run_opt_writers},
-    {"nested", run_nested},
-    {"optpr", run_optpr},
-    {"sqp-vf02aa", [](uint64_t s, const Options& o) { return run_sqp(1, s, o); }},
-    {"sqp-dgopt1", [](uint64_t s, const Options& o) { return run_sqp(2, s, o); }},
-    {"sqp-pslp1", [](uint64_t s, const Options& o) { return run_sqp(3, s, o); }},
-    {"sqp-pslp1-kalg4", [](uint64_t s, const Options& o) { return run_sqp(4, s, o); }},
+    {"bobyqa", run_bobyqa, true, 2},
+    {"direct", run_direct, false},
+    {"opt-writers", run_opt_writers, false},
+    {"nested", run_nested, false, 6},
+    {"optpr", run_optpr, false},
+    {"sqp-vf02aa", [](uint64_t s, const Options& o) { return run_sqp(1, s, o); }, true, 1},
+    {"sqp-dgopt1", [](uint64_t s, const Options& o) { return run_sqp(2, s, o); }, true, 1},
+    // KALG 3 and 4 both take HSQ_PSLP1: one kernel draws either.
+    {"sqp-pslp1", [](uint64_t s, const Options& o) { return run_sqp(3 + static_cast<Int>(s % 2), s, o); }, true, 2},
 };
 
 }  // namespace
 
 int main(int argc, char** argv) {
   if (argc >= 2 && std::strcmp(argv[1], "list") == 0) {
-    for (const Kernel& k : kKernels) std::printf("%s\n", k.name);
+    // Name, the modes to run, the relative cost (scripts/fuzz.sh reads it).
+    for (const Kernel& k : kKernels) std::printf("%s %s %d\n", k.name, k.protocol ? "kept,breaks" : "kept", k.cost);
     return 0;
   }
   if (argc < 4) {
