@@ -41,7 +41,9 @@ inline bool readable(const Int* p, Int words) {
 
 // |v| of a code or entry the host passes; the most negative integer, which
 // has no magnitude, takes the largest (which names no row).
-inline Int magnitude(Int v) { return v == std::numeric_limits<Int>::min() ? std::numeric_limits<Int>::max() : (v < 0 ? -v : v); }
+inline Int magnitude(Int v) {
+  return v == std::numeric_limits<Int>::min() ? std::numeric_limits<Int>::max() : (v < 0 ? -v : v);
+}
 
 // Whether `row` can be a row of a table `width` words wide: rows count
 // from 1, and every table lies in the pool, so a row past its length is none.

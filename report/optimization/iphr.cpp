@@ -270,7 +270,8 @@ void plots(const OptWriterArgs& a, const SqpHistory& h, Int K) {
     for (Int k = 0; k <= K; ++k) *ys.at(k + 1) = a.RPARAM(h.constraint(c, k));
     std::string id(12, ' ');
     const Int row = a.LCID >= 3 ? a.N - a.cid_base() + c : 0;
-    if (row >= 1 && a.CIDS != nullptr && rpt::table_row_ok(row, a.LCID) && rpt::readable(a.CIDS + (row - 1) * a.LCID, 3))
+    if (row >= 1 && a.CIDS != nullptr && rpt::table_row_ok(row, a.LCID) &&
+        rpt::readable(a.CIDS + (row - 1) * a.LCID, 3))
       id = unpack_words(a.CIDS + (row - 1) * a.LCID, 3);
     plot(a, xs.at(1), npt, {Curve{ys.at(1)}}, "CONSTRAINT " + std::to_string(c) + " " + id);
   }

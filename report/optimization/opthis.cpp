@@ -204,9 +204,7 @@ struct Context {
   Int context;
   // Rows come from the host's entries: one that is no row of its table
   // reads as none.
-  Int t1(Int row, Int word) const {
-    return rpt::table_row_ok(row, *a.LT1) ? a.T1[(row - 1) * *a.LT1 + word - 1] : 0;
-  }
+  Int t1(Int row, Int word) const { return rpt::table_row_ok(row, *a.LT1) ? a.T1[(row - 1) * *a.LT1 + word - 1] : 0; }
   const Int* t2(Int row, Int word) const {
     static const Int kZero[4] = {};
     return rpt::table_row_ok(row, *a.LT2) ? a.T2 + (row - 1) * *a.LT2 + word - 1 : kZero;

@@ -16,23 +16,23 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <algorithm>
 #include <cstring>
 #include <functional>
-#include <span>
-#include <stdexcept>
 #include <limits>
 #include <random>
+#include <span>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "cvb/converge.hpp"
 #include "cvb/cvb.h"
 #include "cvb/host.h"
-#include "cvb/converge.hpp"
 #include "cvb/optimize.hpp"
 #include "cvb/refhost.h"
 #include "flowsheet_fixture.h"
@@ -715,8 +715,16 @@ Checker run_sqp(Int KALG, uint64_t seed, const Options& o) {
 // A real as a hostile host passes it: mostly ordinary, sometimes NaN, Inf,
 // RMISS, huge or tiny.
 double hostile_real(Rng& r) {
-  const double odd[] = {std::nan(""), std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity(),
-                        rmiss(), -rmiss(), 1e300, -1e300, 1e-300, 0.0, -0.0};
+  const double odd[] = {std::nan(""),
+                        std::numeric_limits<double>::infinity(),
+                        -std::numeric_limits<double>::infinity(),
+                        rmiss(),
+                        -rmiss(),
+                        1e300,
+                        -1e300,
+                        1e-300,
+                        0.0,
+                        -0.0};
   return r.chance(0.8) ? r.uni(-100.0, 100.0) : odd[r.pick(0, 9)];
 }
 
@@ -746,7 +754,8 @@ Checker run_direct(uint64_t seed, const Options&) {
   const size_t n = static_cast<size_t>(std::max<Int>(N, 0));
   Fenced<double> X(n, 0.0), XOLD(n, 0.0), F(n, 0.0), FOLD(n, 0.0);
   for (size_t i = 0; i < n; ++i) X.v[i] = hostile_real(r), F.v[i] = hostile_real(r);
-  const std::vector<double> x0(X.v.begin(), X.v.begin() + static_cast<long>(n)), f0(F.v.begin(), F.v.begin() + static_cast<long>(n));
+  const std::vector<double> x0(X.v.begin(), X.v.begin() + static_cast<long>(n)),
+      f0(F.v.begin(), F.v.begin() + static_cast<long>(n));
   CVB_DIRECT(X.data(), XOLD.data(), &N, F.data(), FOLD.data());
   if (!X.intact() || !XOLD.intact() || !F.intact() || !FOLD.intact()) c.fail("wrote past N");
   for (size_t i = 0; i < n && !c.failed; ++i) {
@@ -784,7 +793,8 @@ Checker run_optpr(uint64_t seed, const Options&) {
   CVB_OPCPX1.FDEV = hostile_real(r);
   CVB_OPCPX1.FMIN = hostile_real(r);
   if (!sane && MODE == 3) return c;  // mode 3 reads the tables the counts size
-  const Int Nc = sane ? N : std::min<Int>(N, 1), Mc = sane ? M : std::min<Int>(M, 1), Kc = sane ? K : std::min<Int>(K, 1);
+  const Int Nc = sane ? N : std::min<Int>(N, 1), Mc = sane ? M : std::min<Int>(M, 1),
+            Kc = sane ? K : std::min<Int>(K, 1);
   CVB_OPTPR(&MODE, &Nc, X.data(), &Mc, F.data(), XMAX.data(), XMIN.data(), FHIGH.data(), FLOW.data(), &FOBJ, &RELTOL,
             &ABSTOL, V.data(), G.data(), FV.data(), C.data(), &Kc, &ITRACE, &ITERM);
   c.mix(static_cast<uint64_t>(cvbhost_report_lines()));
@@ -799,7 +809,7 @@ Checker run_nested(uint64_t seed, const Options& o) {
   const cvb::OptMethod opt[] = {cvb::OptMethod::kSqp, cvb::OptMethod::kSqpDgopt, cvb::OptMethod::kSlp,
                                 cvb::OptMethod::kComplex, cvb::OptMethod::kBobyqa};
   const cvb::Method eq[] = {cvb::Method::kBroyden, cvb::Method::kBroydenSpecs, cvb::Method::kMultivar,
-                            cvb::Method::kSecant, cvb::Method::kWegstein, cvb::Method::kNewton};
+                            cvb::Method::kSecant,  cvb::Method::kWegstein,     cvb::Method::kNewton};
   // A run: an optimization (even) or a convergence (odd) on a problem of
   // its own, drawn once so that the outer alone and nested are the same.
   struct Run {
@@ -909,7 +919,9 @@ Checker run_opt_writers(uint64_t seed, const Options&) {
   cvbhost::build(cvbtest::example_flowsheet(r.chance(0.5)));
   cvbtest::OptWriterCall w = cvbtest::opt_writer_call("C-1", r.pick(-1, 4));
   const Int odd[] = {0, -1, 1, 7, 1000000, imiss(), std::numeric_limits<Int>::max(), std::numeric_limits<Int>::min()};
-  auto hostile_int = [&](Int sane_lo, Int sane_hi) { return r.chance(0.8) ? r.pick(sane_lo, sane_hi) : odd[r.pick(0, 7)]; };
+  auto hostile_int = [&](Int sane_lo, Int sane_hi) {
+    return r.chance(0.8) ? r.pick(sane_lo, sane_hi) : odd[r.pick(0, 7)];
+  };
   // The vector lengths follow N, NVAR, NCON and M (a host passes vectors
   // that long), so those are drawn where vectors can follow; NDEC and NCENT
   // take any value, which the writers must refuse when it contradicts them.
@@ -960,7 +972,8 @@ Checker run_opt_writers(uint64_t seed, const Options&) {
   // for the counts it is given (a host passes an RPARAM that long).
   const Int ndec = std::clamp<Int>(w.ndec, 0, 100);
   const Int npt = w.iparam[1] == imiss() ? 2 * ndec + 1 : std::clamp<Int>(w.iparam[1], 0, 10000);
-  grow(w.rparam, cvb::bobyqa_rparam_slots(ndec, npt, std::clamp<Int>(w.iparam[0], 0, 100), std::clamp<Int>(w.m, 0, 100)) + 16);
+  grow(w.rparam,
+       cvb::bobyqa_rparam_slots(ndec, npt, std::clamp<Int>(w.iparam[0], 0, 100), std::clamp<Int>(w.m, 0, 100)) + 16);
   const Int live = cvbhost_live_scratch();
   HDM_RPTGLB[11] = r.pick(0, 2);
   switch (r.pick(0, 2)) {
