@@ -13,20 +13,20 @@ if(NOT ROOT)
 endif()
 
 # Include paths, as regular expressions over the quoted path.
-set(cvb_public "cvb/(cvb|host|block_layout)\\.h")  # what libcvb may see of include/cvb
+set(cvb_public "cvb/((cvb|host|block_layout)\\.h|words\\.hpp)")  # what libcvb may see of include/cvb
 set(base "frame/[^/]+|format/[^/]+|${cvb_public}")
 # The slot layouts of libcvb's vectors: header-only, so the report writers,
 # the loop and the runner read and fill the vectors by the kernels' own
 # names without depending on the kernels' code.
-set(layouts "(equations|optimize|optimize/bobyqa|optimize/sqp|report/convergence)/[a-z0-9_]*(layout|params|workspace|work_areas)\\.h")
-set(libcvb_folders "frame|format|equations|optimize|optimize/bobyqa|optimize/sqp|report/common|report/convergence|report/optimization")
+set(layouts "(equations|optimize/complex|optimize/bobyqa|optimize/sqp|report/convergence)/[a-z0-9_]*_layout\\.h")
+set(libcvb_folders "frame|format|equations|optimize/complex|optimize/bobyqa|optimize/sqp|report/common|report/convergence|report/optimization")
 
 # folder=allowed includes (besides the folder's own headers)
 set(rules
-  "format=frame/types\\.h|${cvb_public}"
+  "format=${cvb_public}"
   "frame=format/[^/]+|${cvb_public}"
   "equations=${base}"
-  "optimize=${base}"
+  "optimize/complex=${base}"
   "optimize/bobyqa=${base}"
   "optimize/sqp=${base}"
   "report/common=${base}|${layouts}"
@@ -38,11 +38,12 @@ set(rules
   "exports=(${libcvb_folders})/[^/]+|${cvb_public}"
   "include/cvb="
   "host=host/[^/]+/[^/]+|cvb/[^/]+"
-  "loop=cvb/[^/]+|frame/(slots|types|info|values)\\.h|${layouts}"
-  "runner=loop/[^/]+|host/[^/]+/[^/]+|cvb/[^/]+|frame/(slots|types|info)\\.h|${layouts}"
+  "loop=cvb/[^/]+|frame/(slots|info|values)\\.h|format/types\\.h|${layouts}"
+  "runner=loop/[^/]+|host/[^/]+/[^/]+|cvb/[^/]+|frame/(slots|info)\\.h|format/types\\.h|${layouts}"
   # The Python bindings see what a user of libcvbloop and of the runner's
-  # cases sees: the public headers and the runner's own.
-  "python=cvb/[^/]+|runner/(cases|cli|report)\\.h")
+  # cases sees: the public headers and the runner's own, and what the
+  # runner's reports read of a run.
+  "python=cvb/[^/]+|runner/(cases|cli|report)\\.h|loop/kernel_vectors\\.h")
 set(roots format frame equations optimize report exports include/cvb host loop runner python)
 
 function(rule_of folder out)

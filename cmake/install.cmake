@@ -18,7 +18,8 @@ target_include_directories(cvbloopf PUBLIC $<BUILD_INTERFACE:${PROJECT_BINARY_DI
 add_library(cvb::cvbloopf ALIAS cvbloopf)
 
 install(FILES include/cvb/cvb.h include/cvb/host.h include/cvb/block_layout.h include/cvb/refhost.h include/cvb/cvb.f90
-              include/cvb/converge.hpp include/cvb/optimize.hpp include/cvb/loop.h include/cvb/loop.f90
+              include/cvb/converge.hpp include/cvb/optimize.hpp include/cvb/words.hpp include/cvb/loop.h include/cvb/loop.f90
+              ${PROJECT_BINARY_DIR}/include/cvb/version.h
         DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/cvb)
 # The compiled module goes in a folder of its own, which the pkg-config
 # flags and the CMake targets put on the include path: gfortran looks for
@@ -32,6 +33,23 @@ target_include_directories(cvb INTERFACE
 # converge.hpp is C++20 (std::span): a consumer of the loop library needs it
 # too, whatever its own default.
 target_compile_features(cvbloop INTERFACE cxx_std_20)
+# What a program needs to link the static libraries, whatever its own
+# language and whatever the order it names the targets in:
+# - the C++ run time (and libm) where a C or Fortran compiler links, and
+#   gfortran's where a C or C++ compiler links libcvbloopf;
+# - the reference host after libcvb, whose host calls it answers: a
+#   program that names cvb::cvbhost before cvb::cvb (or cvb::cvbloop
+#   cvb::cvbhost cvb::cvb) gets the host's archive once more after the
+#   library. libcvb itself names no host, so that another host can take
+#   the reference host's place.
+target_link_libraries(cvb INTERFACE $<$<NOT:$<LINK_LANGUAGE:CXX>>:stdc++> $<$<NOT:$<LINK_LANGUAGE:CXX>>:m>)
+#   What the members taken the second time call follows them again, as
+#   files (a target would not be named twice).
+target_link_libraries(
+  cvbhost INTERFACE cvb $<BUILD_INTERFACE:$<TARGET_FILE:cvbhost>>
+  $<INSTALL_INTERFACE:$<INSTALL_PREFIX>/${CMAKE_INSTALL_LIBDIR}/${CMAKE_STATIC_LIBRARY_PREFIX}cvbhost${CMAKE_STATIC_LIBRARY_SUFFIX}>
+  ${LAPACK_LIBRARIES} ${CLP_LINK_LIBRARIES} $<$<NOT:$<LINK_LANGUAGE:CXX>>:stdc++> $<$<NOT:$<LINK_LANGUAGE:CXX>>:m>)
+target_link_libraries(cvbloopf INTERFACE $<$<NOT:$<LINK_LANGUAGE:Fortran>>:gfortran>)
 install(TARGETS cvb cvbhost cvbloop cvbloopf cvbrun EXPORT cvbTargets
         ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR}
         LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}

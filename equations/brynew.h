@@ -4,6 +4,7 @@
 #ifndef CVB_EQUATIONS_BRYNEW_H
 #define CVB_EQUATIONS_BRYNEW_H
 
+#include "cvb/cvb.h"
 #include "frame/slots.h"
 
 namespace cvb {
@@ -58,11 +59,11 @@ void CVB_NESTCK(Int& DEPTH, Int& NLOOPS, Int& REVERSE);
 
 // Status values of the Broyden kernels.
 enum class BroydenStatus : Int {
-  kNewPoint = 2,       // normal return with a new point
-  kOutsideBounds = 4,  // solution at a bound; IGO stays 1
-  kNotChanging = 11,   // variables not changing (or counts given wrongly)
-  kBadBounds = 12,     // bounds given wrongly
-  kMinimumStep = 25,   // predicted step below the minimum with variables at bounds
+  kNewPoint = CVB_BROYDEN_NEW_POINT,
+  kOutsideBounds = CVB_BROYDEN_OUTSIDE_BOUNDS,
+  kNotChanging = CVB_BROYDEN_NOT_CHANGING,
+  kBadBounds = CVB_BROYDEN_BAD_BOUNDS,
+  kMinimumStep = CVB_BROYDEN_MINIMUM_STEP,
 };
 const char* to_string(BroydenStatus s);
 inline Int status(BroydenStatus s) { return static_cast<Int>(s); }

@@ -25,10 +25,13 @@ namespace {
 using namespace mltvar;
 
 // The solver's storage: copied in from the host's vectors on entry and back
-// before return (parameter block, state words, inverse matrix), or built
-// from the arguments (combined point, function values). The base point, its
-// function values and the step live only here and carry information to the
-// next call, so the kernel serves one block at a time.
+// before return (parameter block, state words), or built from the arguments
+// (combined point, function values). The base point, its function values
+// and the step live only here and carry information to the next call, so
+// the kernel serves one block at a time. The inverse matrix is the one
+// place that is not copied: the solver works on it where the host keeps it
+// (RSCR), which is what a copy in on entry and back before return would
+// leave there, without two sweeps of N^2 per call.
 struct MltvarSaved {
   std::vector<Real> param = std::vector<Real>(kParamWords, 0.0);  // re-derived from RPARAM
   std::vector<Int> state = std::vector<Int>(kStateWords, 0);      // re-derived from IWORK
@@ -39,7 +42,6 @@ struct MltvarSaved {
   std::vector<Real> p;                                            // carried: the step from the base point
   std::vector<Real> u;  // carried: a point the solver keeps (its first search's best)
   std::vector<Real> v;  // carried: the variables' scales of the solver
-  std::vector<Real> h;  // re-derived from RSCR: the inverse Jacobian
 };
 MltvarSaved saved;
 [[maybe_unused]] const bool g_registered = register_saved(saved);
@@ -64,7 +66,6 @@ bool size_storage(Int N) {
   try {
     saved.xc.resize(2 * n);
     for (auto* w : {&saved.fc, &saved.xb, &saved.fb, &saved.p, &saved.u, &saved.v}) w->resize(n);
-    saved.h.resize(n * n);
   } catch (const std::bad_alloc&) {
     return false;
   } catch (const std::length_error&) {
@@ -95,7 +96,7 @@ void trace_progress(const MltvarArgs& a) {
   if (!kernel_tracing(a.INFO, kMatrixLevel)) return;
   trace_write(kMatrixHeading);
   const Int N = a.N;
-  const Matrix<Real> H(saved.h.data(), N < 1 ? 1 : N, N, N);
+  const Matrix<Real> H(inverse_matrix(a.RSCR, N).data(), N < 1 ? 1 : N, N, N);
   for (Int i = 1; i <= N; ++i) {
     List row;
     for (Int j = 1; j <= N; ++j) row.add(H(i, j));
@@ -156,8 +157,7 @@ void CVB_MLTVAR(const MltvarArgs& a) {
 
   for (Int k = 1; k <= kParamWords; ++k) saved.param[k - 1] = block(k);
   for (Int k = 1; k <= kStateWords; ++k) saved.state[k - 1] = a.IWORK(k);
-  const Slots<Real> kept = inverse_matrix(a.RSCR, n);
-  for (Int k = 1; k <= n * n; ++k) saved.h[k - 1] = kept(k);
+  Real* const kept = inverse_matrix(a.RSCR, n).data();
   for (Int i = 1; i <= n; ++i) {
     saved.xc[i - 1] = a.X(i);
     saved.xc[n + i - 1] = a.XOLD(i);
@@ -167,7 +167,7 @@ void CVB_MLTVAR(const MltvarArgs& a) {
 
   HMT_YSOLVE(&n, &n, saved.state.data(), saved.param.data(), saved.xc.data(), weights(a.RWORK, n).data(), a.XMAX.data(),
              a.XMIN.data(), saved.fc.data(), saved.xb.data(), saved.fb.data(), saved.p.data(), saved.u.data(),
-             saved.v.data(), saved.h.data());
+             saved.v.data(), kept);
 
   for (Int i = 1; i <= n; ++i) {
     a.X(i) = saved.xc[i - 1];
@@ -175,7 +175,6 @@ void CVB_MLTVAR(const MltvarArgs& a) {
   }
   for (Int k = 1; k <= kParamWords; ++k) block(k) = saved.param[k - 1];
   for (Int k = 1; k <= kStateWords; ++k) a.IWORK(k) = saved.state[k - 1];
-  for (Int k = 1; k <= n * n; ++k) kept(k) = saved.h[k - 1];
 
   trace_progress(a);
 

@@ -3,6 +3,7 @@
 #ifndef CVB_EQUATIONS_MLTVAR_H
 #define CVB_EQUATIONS_MLTVAR_H
 
+#include "cvb/cvb.h"
 #include "frame/slots.h"
 
 namespace cvb {
@@ -29,15 +30,15 @@ struct MltvarArgs {
 // evaluate, 0 the solver finished, 11..17 the solver's errors -1..-7, 10 - c
 // for any other code c.
 enum class MltvarStatus : Int {
-  kConverged = 0,
-  kNewPoint = 2,
-  kNoImprovement = 11,
-  kMoreUnknowns = 12,
-  kNothingToVary = 13,
-  kIterationLimit = 14,
-  kInvalidEntry = 15,
-  kOutsideBounds = 16,
-  kZeroDiagonal = 17,
+  kConverged = CVB_MLTVAR_CONVERGED,
+  kNewPoint = CVB_MLTVAR_NEW_POINT,
+  kNoImprovement = CVB_MLTVAR_NO_IMPROVEMENT,
+  kMoreUnknowns = CVB_MLTVAR_MORE_UNKNOWNS,
+  kNothingToVary = CVB_MLTVAR_NOTHING_TO_VARY,
+  kIterationLimit = CVB_MLTVAR_ITERATION_LIMIT,
+  kInvalidEntry = CVB_MLTVAR_INVALID_ENTRY,
+  kOutsideBounds = CVB_MLTVAR_OUTSIDE_BOUNDS,
+  kZeroDiagonal = CVB_MLTVAR_ZERO_DIAGONAL,
 };
 const char* to_string(MltvarStatus s);
 

@@ -4,6 +4,7 @@
 #ifndef CVB_EQUATIONS_SECANI_H
 #define CVB_EQUATIONS_SECANI_H
 
+#include "cvb/cvb.h"
 #include "frame/slots.h"
 
 namespace cvb {
@@ -40,14 +41,14 @@ void CVB_MODSEC(const SpecArgs& a);
 
 // Status values of the single-spec kernels.
 enum class SpecStatus : Int {
-  kNormal = 0,    // normal return of the secant step
-  kNewPoint = 2,  // normal return with a new point (bracketing secant)
-  kMaxIterations = 3,
-  kOutsideBounds = 4,  // IGO stays 1: a point at the bound is returned
-  kInfeasible = 7,     // absolute error minimised instead
-  kNotChanging = 11,   // variable not changing, or root finder's code unexpected
-  kFlatOrBounds = 12,  // spec function not changing, or bounds given wrongly
-  kNoSignChange = 13,  // no sign change between the bounds
+  kNormal = CVB_SPEC_NORMAL,
+  kNewPoint = CVB_SPEC_NEW_POINT,
+  kMaxIterations = CVB_SPEC_MAX_ITERATIONS,
+  kOutsideBounds = CVB_SPEC_OUTSIDE_BOUNDS,
+  kInfeasible = CVB_SPEC_INFEASIBLE,
+  kNotChanging = CVB_SPEC_NOT_CHANGING,
+  kFlatOrBounds = CVB_SPEC_FLAT_OR_BOUNDS,
+  kNoSignChange = CVB_SPEC_NO_SIGN_CHANGE,
 };
 const char* to_string(SpecStatus s);
 inline Int status(SpecStatus s) { return static_cast<Int>(s); }

@@ -6,7 +6,7 @@
 
 #include <cmath>
 
-#include "frame/types.h"
+#include "format/types.h"
 #include "frame/values.h"
 
 namespace cvb {

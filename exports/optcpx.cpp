@@ -1,4 +1,4 @@
-#include "optimize/optcpx.h"
+#include "optimize/complex/optcpx.h"
 #include "cvb/cvb.h"
 
 extern "C" void CVB_OPTCPX(double* X,

@@ -1,6 +1,6 @@
-#include "optimize/optpr.h"
+#include "optimize/complex/optpr.h"
 #include "cvb/cvb.h"
-#include "optimize/optcpx_layout.h"
+#include "optimize/complex/optcpx_layout.h"
 
 extern "C" void CVB_OPTPR(const int64_t* MODE,
                           const int64_t* N,

@@ -37,13 +37,15 @@
 #ifndef CVB_FORMAT_FORMAT_H
 #define CVB_FORMAT_FORMAT_H
 
+#include <array>
+#include <cstddef>
 #include <initializer_list>
 #include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "frame/types.h"
+#include "format/types.h"
 
 namespace cvb::fmt {
 
@@ -52,6 +54,7 @@ namespace cvb::fmt {
 class Value {
  public:
   enum class Kind { kInt, kReal, kText };
+  constexpr Value() : kind_(Kind::kInt) {}
   constexpr Value(Int v) : kind_(Kind::kInt), i_(v) {}
   constexpr Value(int v) : kind_(Kind::kInt), i_(v) {}
   constexpr Value(Real v) : kind_(Kind::kReal), r_(v) {}
@@ -72,23 +75,38 @@ class Value {
 
 // An output list built from scalars and vectors in order:
 //   fmt::List{}.add(N).add(X.span(1, N)).add("TEXT")
+// A short list lives on the stack: a kernel's trace or message line builds
+// one on every call, traced or not, and that must not cost an allocation.
 class List {
  public:
   List() = default;
-  List(std::initializer_list<Value> v) : items_(v) {}
+  List(std::initializer_list<Value> v) {
+    for (const Value& x : v) add(x);
+  }
   List& add(Value v) {
-    items_.push_back(v);
+    if (heap_.empty() && size_ < kInline) {
+      inline_[size_++] = v;
+      return *this;
+    }
+    if (heap_.empty()) heap_.assign(inline_.begin(), inline_.begin() + static_cast<std::ptrdiff_t>(size_));
+    heap_.push_back(v);
+    ++size_;
     return *this;
   }
   template <class T>
   List& add(std::span<T> values) {
-    for (const auto& v : values) items_.push_back(Value(v));
+    for (const auto& v : values) add(Value(v));
     return *this;
   }
-  std::span<const Value> items() const { return items_; }
+  std::span<const Value> items() const {
+    return heap_.empty() ? std::span<const Value>(inline_.data(), size_) : std::span<const Value>(heap_);
+  }
 
  private:
-  std::vector<Value> items_;
+  static constexpr std::size_t kInline = 8;
+  std::array<Value, kInline> inline_{};
+  std::size_t size_ = 0;
+  std::vector<Value> heap_;  // every item once the list outgrows inline_
 };
 
 // A FORMAT's text. Every FORMAT of the library is written as a Format

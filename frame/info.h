@@ -3,7 +3,7 @@
 #ifndef CVB_FRAME_INFO_H
 #define CVB_FRAME_INFO_H
 
-#include "frame/types.h"
+#include "format/types.h"
 
 namespace cvb::info {
 

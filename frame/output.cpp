@@ -18,11 +18,6 @@ constexpr Int kRecordLength = HDM_RECORD_LENGTH;
 
 }  // namespace
 
-void dcheck_failed(const char* expr, const char* file, int line) {
-  std::fprintf(stderr, "cvb: check failed: %s (%s:%d)\n", expr, file, line);
-  std::abort();
-}
-
 bool message_wanted(const Label& label, Int level, Int number, const Int* INFO) {
   const Int zero = 0;
   const Int two = 2;

@@ -5,8 +5,8 @@
 #define CVB_FRAME_OUTPUT_H
 
 #include "format/format.h"
+#include "format/types.h"
 #include "frame/text.h"
-#include "frame/types.h"
 
 namespace cvb {
 

@@ -8,7 +8,7 @@
 
 #include <any>
 
-#include "frame/types.h"
+#include "format/types.h"
 
 namespace cvb {
 

@@ -10,7 +10,7 @@
 #include <span>
 #include <type_traits>
 
-#include "frame/types.h"
+#include "format/types.h"
 
 namespace cvb {
 

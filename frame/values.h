@@ -4,8 +4,8 @@
 #define CVB_FRAME_VALUES_H
 
 #include "cvb/host.h"
+#include "format/types.h"
 #include "frame/info.h"
-#include "frame/types.h"
 
 namespace cvb {
 

@@ -7,7 +7,7 @@
 #include "cvb/host.h"
 #include "frame/values.h"
 #include "loop/opt_drivers.h"
-#include "optimize/bobyqa/workspace.h"
+#include "optimize/bobyqa/optbqa_layout.h"
 
 namespace cvb::loop {
 
@@ -77,20 +77,20 @@ class BobyqaDriver final : public OptDriver {
   }
 
   bool goes_on(std::string* reason) override {
-    if (ISTAT == 2) return true;
+    if (ISTAT == CVB_OPTBQA_EVALUATE) return true;
     *reason = opt_why_stopped(b_.method, ISTAT, "method");
     return false;
   }
 
-  bool optimal() const override { return ISTAT == 1; }
+  bool optimal() const override { return ISTAT == CVB_OPTBQA_FINISHED; }
   std::int64_t istat() const override { return ISTAT; }
   std::int64_t igo() const override { return IGO; }
 
-  void complete(OptOutcome& out) override {
-    out.rparam = RPARAM;
-    out.rwork = RWORK;
-    out.iparam = IPARAM;
-    out.iwork = IWORK;
+  void complete(OptOutcome& out, OptReportState* report) override {
+    if (report == nullptr) return;
+    report->kernel = {RPARAM, RWORK, IPARAM, IWORK, 0};
+    report->total = out.passes;
+    report->lastloop = IWORK[1];  // the calls of the last penalty cycle
   }
 
  private:
@@ -100,7 +100,7 @@ class BobyqaDriver final : public OptDriver {
   std::vector<double> X, XOLD, XMIN, XMAX, F, FOLD, TOL, RWORK, RPARAM;
   std::vector<std::int64_t> IPARAM, IWORK, INFO;
   double FOBJ = 0.0;
-  std::int64_t IGO = 1, ISTAT = 2, IC = 0;
+  std::int64_t IGO = 1, ISTAT = CVB_OPTBQA_EVALUATE, IC = 0;
   double best_ = HUGE_VAL;
   int improved_ = 0;
   std::int64_t cycle_ = 0;

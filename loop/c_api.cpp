@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstring>
 #include <string>
 
@@ -25,6 +26,14 @@ static_assert(static_cast<int>(Method::kBracket) == CVB_METHOD_BRACKET);
 static_assert(static_cast<int>(Method::kHalving) == CVB_METHOD_HALVING);
 static_assert(static_cast<int>(Method::kBroydenSpecs) == CVB_METHOD_BROYDEN_SPECS);
 static_assert(static_cast<int>(Method::kMultivar) == CVB_METHOD_MULTIVAR);
+
+// The layout is part of the ABI (the Fortran module mirrors it field for
+// field): a change here is a change of every caller.
+static_assert(sizeof(cvb_options) == 8 * 28);
+static_assert(offsetof(cvb_options, reserved) == 8 * 20);
+static_assert(sizeof(cvb_result) == 8 * 9 + 256 + 8 * 8);
+static_assert(offsetof(cvb_result, message) == 8 * 9);
+static_assert(offsetof(cvb_result, istat_text) == 8 * 9 + 256);
 
 constexpr std::int64_t kMaxPassLimit = 10000000;
 
@@ -66,6 +75,9 @@ std::string check_options(const cvb_options& o, std::int64_t n) {
   if (!(o.first_step > 0.0)) return "first_step must be above 0";
   if (o.tol == nullptr && (o.tol_all == 0.0 || std::isnan(o.tol_all))) return "tol_all must not be zero or NaN";
   if (o.history_size < 0) return "history_size must not be negative";
+  if (std::any_of(std::begin(o.reserved), std::end(o.reserved), [](std::int64_t w) { return w != 0; })) {
+    return "the reserved words must be 0 (fill the options with cvb_options_init)";
+  }
   return {};
 }
 
@@ -146,25 +158,21 @@ extern "C" int cvb_converge(cvb_equations fun,
     const cvb::Outcome out = cvb::converge(
         b, evaluate, o.progress != nullptr || o.history_size > 0 ? cvb::Progress(progress) : cvb::Progress());
     std::copy(out.x.begin(), out.x.end(), x);
-    int status = CVB_METHOD_STOPPED;
-    switch (out.stop) {
-      case cvb::Stop::kConverged: status = CVB_CONVERGED; break;
-      case cvb::Stop::kPassLimit: status = CVB_PASS_LIMIT; break;
-      case cvb::Stop::kMethodStopped: status = CVB_METHOD_STOPPED; break;
-      case cvb::Stop::kStopRequested: status = CVB_CALLBACK_STOPPED; break;
-      case cvb::Stop::kBadBlock: return refuse(res, out.reason);
-    }
+    if (out.stop == cvb::Stop::kBadArgument) return refuse(res, out.message);
+    const int stop = static_cast<int>(out.stop);
     if (res != nullptr) {
-      res->status = status;
+      res->stop = stop;
       res->converged = out.converged ? 1 : 0;
       res->passes = out.passes;
+      res->iterations = out.iterations;
       res->istat = out.istat;
+      res->istat_text = cvb::status_text(b.method, out.istat);
       res->igo = out.igo;
       res->max_err_tol = out.max_err_tol;
       res->worst = out.history.empty() ? 0 : out.worst + 1;
-      cvb::c_boundary::set_message(res, out.reason);
+      cvb::c_boundary::set_message(res, out.message);
     }
-    return status;
+    return stop;
   });
 }
 

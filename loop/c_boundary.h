@@ -1,7 +1,7 @@
 // What the C loops (cvb_converge, cvb_optimize) share at the C boundary:
 // the message copied into the caller's result, the refusal of bad
 // arguments, and the guard that keeps every exception on this side.
-// Result is cvb_result or cvb_opt_result: both carry status and message.
+// Result is cvb_result or cvb_opt_result: both carry stop and message.
 #ifndef CVB_LOOP_C_BOUNDARY_H
 #define CVB_LOOP_C_BOUNDARY_H
 
@@ -22,7 +22,7 @@ void set_message(Result* res, const std::string& text) {
 // routine is the C name that prefixes the message ("cvb_converge").
 template <class Result>
 int refuse(Result* res, const char* routine, const std::string& why) {
-  if (res != nullptr) res->status = CVB_BAD_ARGUMENT;
+  if (res != nullptr) res->stop = CVB_BAD_ARGUMENT;
   set_message(res, std::string(routine) + ": " + why);
   return CVB_BAD_ARGUMENT;
 }
@@ -34,11 +34,11 @@ int guarded(Result* res, const char* routine, Body&& body) noexcept {
   try {
     return body();
   } catch (const std::exception& e) {
-    if (res != nullptr) res->status = CVB_METHOD_STOPPED;
+    if (res != nullptr) res->stop = CVB_METHOD_STOPPED;
     set_message(res, std::string(routine) + ": " + e.what());
     return CVB_METHOD_STOPPED;
   } catch (...) {
-    if (res != nullptr) res->status = CVB_METHOD_STOPPED;
+    if (res != nullptr) res->stop = CVB_METHOD_STOPPED;
     set_message(res, std::string(routine) + ": an unknown error");
     return CVB_METHOD_STOPPED;
   }

@@ -7,7 +7,8 @@
 #include "frame/slots.h"
 #include "frame/values.h"
 #include "loop/opt_drivers.h"
-#include "optimize/optcpx_layout.h"
+#include "loop/status_text.h"
+#include "optimize/complex/optcpx_layout.h"
 
 namespace cvb::loop {
 
@@ -67,10 +68,10 @@ class ComplexDriver final : public OptDriver {
     const std::int64_t state = iwork().state();
     if (state >= 1 && state <= 4 && IGO != 0) return true;
     if (state == -1) {
-      *reason = "the complex converged";
+      *reason = opt_status_text(b_.method, CVB_OPTCPX_CONVERGED);
     } else if (state == -2) {
-      *reason = "iteration limit of the method reached";
-      ISTAT = 3;
+      ISTAT = kComplexIterationLimit;
+      *reason = opt_status_text(b_.method, ISTAT);
     } else if (state == 10) {
       *reason = "no feasible point found in restoring a vertex";
     } else {
@@ -83,12 +84,12 @@ class ComplexDriver final : public OptDriver {
   std::int64_t istat() const override { return ISTAT; }
   std::int64_t igo() const override { return IGO; }
 
-  void complete(OptOutcome& out) override {
+  void complete(OptOutcome& out, OptReportState* report) override {
     out.iterations = static_cast<int>(CVB_OPCPX1.ITER);
-    out.rparam = RPARAM;
-    out.rwork = RWORK;
-    out.iparam = IPARAM;
-    out.iwork = IWORK;
+    if (report == nullptr) return;
+    report->kernel = {RPARAM, RWORK, IPARAM, IWORK, 0};
+    report->total = out.iterations;
+    report->lastloop = out.iterations;
   }
 
  private:

@@ -12,6 +12,7 @@
 #include "cvb/host.h"
 #include "loop/drivers.h"
 #include "loop/evaluation.h"
+#include "loop/kernel_vectors.h"
 #include "loop/nested_run.h"
 
 namespace cvb {
@@ -27,6 +28,17 @@ const char* to_string(Method m) {
     case Method::kHalving: return "halving";
     case Method::kBroydenSpecs: return "broyden-specs";
     case Method::kMultivar: return "multivar";
+  }
+  return "?";
+}
+
+const char* to_string(Stop s) {
+  switch (s) {
+    case Stop::kConverged: return "converged";
+    case Stop::kPassLimit: return "pass-limit";
+    case Stop::kMethodStopped: return "method-stopped";
+    case Stop::kCallbackStopped: return "callback-stopped";
+    case Stop::kBadArgument: return "bad-argument";
   }
   return "?";
 }
@@ -112,37 +124,46 @@ std::recursive_mutex& run_lock() {
 }
 
 Outcome converge(const Block& b, const Evaluate& evaluate, const Progress& progress) {
+  return loop::converge(b, evaluate, progress, nullptr);
+}
+
+Outcome loop::converge(const Block& b, const Evaluate& evaluate, const Progress& progress, KernelVectors* kernel) {
   const std::lock_guard<std::recursive_mutex> serialised(run_lock());
   const loop::NestedRun nested;
+  if (kernel != nullptr) *kernel = {};
   Outcome out;
   const std::size_t n = b.vars.size();
   out.x.resize(n);
   out.f.assign(n, 0.0);
   for (std::size_t i = 0; i < n; ++i) out.x[i] = b.vars[i].start;
   if (const std::string why = check(b); !why.empty()) {
-    out.reason = why;
+    out.message = why;
     out.igo = 0;
     return out;
   }
   std::unique_ptr<loop::Driver> driver = loop::make_driver(b);
   if (!driver) {
-    out.reason = std::string("method ") + to_string(b.method) + " is not available";
+    out.message = std::string("method ") + to_string(b.method) + " is not available";
     out.igo = 0;
     return out;
   }
 
   auto finish = [&](Stop stop, const char* why) {
     out.stop = stop;
-    out.reason = why;
+    out.message = why;
+    const char* text = status_text(b.method, out.istat);
+    out.istat_text = text != nullptr ? text : "";
     // A block that stops after the kernel's step holds the point it
     // proposed next in x; x and f must be of one evaluation.
     if (!out.converged && !out.history.empty()) {
       out.next_x = out.x;
       out.x = out.history.back().x;
     }
-    out.rparam = driver->rparam();
-    out.iparam = driver->iparam();
-    out.iterations = driver->iterations();
+    if (kernel != nullptr) {
+      kernel->rparam = driver->rparam();
+      kernel->iparam = driver->iparam();
+    }
+    out.iterations = static_cast<int>(driver->iterations());
     return out;
   };
   // A method that hands back the point just evaluated, pass after pass
@@ -165,7 +186,7 @@ Outcome converge(const Block& b, const Evaluate& evaluate, const Progress& progr
       // The refused evaluation has no values: x and f go back to the last
       // pass that has them (the refused point becomes next_x).
       if (!out.history.empty()) out.f = out.history.back().f;
-      return finish(Stop::kStopRequested, "the evaluation asked to stop");
+      return finish(Stop::kCallbackStopped, "the evaluation asked to stop");
     }
     Pass p;
     p.number = pass;
@@ -179,7 +200,7 @@ Outcome converge(const Block& b, const Evaluate& evaluate, const Progress& progr
       try {
         progress(out.history.back());
       } catch (const StopRun&) {
-        return finish(Stop::kStopRequested, "the progress callback asked to stop");
+        return finish(Stop::kCallbackStopped, "the progress callback asked to stop");
       }
     }
     if (out.max_err_tol <= 1.0) {

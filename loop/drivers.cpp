@@ -101,7 +101,7 @@ class MultivarDriver final : public Driver {
                RPARAM_.data(), u.r, IPARAM_.data(), u.r, v_.XMIN.data(), v_.XMAX.data());
     // The solver leaves IGO as it was passed and says everything in ISTAT:
     // any status but "evaluate and call again" ends the pass.
-    if (ISTAT != cvb::istat::multivar::kEvaluate) IGO = 0;
+    if (ISTAT != CVB_MLTVAR_NEW_POINT) IGO = 0;
   }
   std::vector<double> rparam() const override { return RPARAM_; }
   std::vector<std::int64_t> iparam() const override { return IPARAM_; }

@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
-#include <stdexcept>
 #include <string>
 
 #include "cvb/loop.h"
@@ -30,6 +29,7 @@ static_assert(offsetof(cvb_opt_options, progress) == 8 * 17);
 static_assert(offsetof(cvb_opt_options, history_passes) == 8 * 25);
 static_assert(sizeof(cvb_opt_result) == 8 * 10 + 256 + 8 * 8);
 static_assert(offsetof(cvb_opt_result, message) == 8 * 10);
+static_assert(offsetof(cvb_opt_result, istat_text) == 8 * 10 + 256);
 
 constexpr std::int64_t kMaxPassLimit = 10000000;
 constexpr std::int64_t kMaxSqpHistory = 100000;
@@ -94,17 +94,6 @@ std::string check_arguments(const cvb_opt_options& o, std::int64_t n, const doub
     return "the reserved words must be 0 (fill the options with cvb_opt_options_init)";
   }
   return {};
-}
-
-int status_of(cvb::Stop s) {
-  switch (s) {
-    case cvb::Stop::kConverged: return CVB_CONVERGED;
-    case cvb::Stop::kPassLimit: return CVB_PASS_LIMIT;
-    case cvb::Stop::kStopRequested: return CVB_CALLBACK_STOPPED;
-    case cvb::Stop::kMethodStopped:
-    case cvb::Stop::kBadBlock: break;
-  }
-  return CVB_METHOD_STOPPED;
 }
 
 }  // namespace
@@ -173,14 +162,8 @@ extern "C" int cvb_optimize(cvb_opt_model fun,
     for (std::int64_t c = ntear; c < m; ++c) {
       b.constraints.push_back({f_name(c), c - ntear < o.neq, o.tol != nullptr ? o.tol[c] : o.tol_con});
     }
-    try {
-      cvb::check(b);
-    } catch (const std::invalid_argument& e) {
-      // The block's words for what the method does not take.
-      std::string why = e.what();
-      if (why.rfind("cvb::optimize: ", 0) == 0) why.erase(0, 15);
-      return refuse(res, why);
-    }
+    // The block's words for what the method does not take.
+    if (const std::string why = cvb::check(b); !why.empty()) return refuse(res, why);
 
     const auto evaluate = [&](std::span<const double> X, std::span<double> F) {
       double obj = 0.0;
@@ -209,20 +192,21 @@ extern "C" int cvb_optimize(cvb_opt_model fun,
     if (o.f != nullptr && static_cast<std::int64_t>(out.f.size()) == m) std::copy(out.f.begin(), out.f.end(), o.f);
     const bool has_multipliers = o.multipliers != nullptr && !out.multipliers.empty();
     if (has_multipliers) std::copy(out.multipliers.begin(), out.multipliers.end(), o.multipliers);
-    const int status = status_of(out.stop);
+    const int stop = static_cast<int>(out.stop);
     if (res != nullptr) {
-      res->status = status;
+      res->stop = stop;
       res->converged = out.converged ? 1 : 0;
       res->passes = out.passes;
       res->iterations = out.iterations;
       res->istat = out.istat;
+      res->istat_text = cvb::opt_status_text(b.method, out.istat);
       res->igo = out.igo;
       res->objective = out.objective;
       res->max_err_tol = out.max_err_tol;
       res->has_multipliers = has_multipliers ? 1 : 0;
-      cvb::c_boundary::set_message(res, out.reason);
+      cvb::c_boundary::set_message(res, out.message);
     }
-    return status;
+    return stop;
   });
 }
 

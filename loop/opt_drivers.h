@@ -12,6 +12,7 @@
 
 #include "cvb/optimize.hpp"
 #include "loop/evaluation.h"
+#include "loop/kernel_vectors.h"
 
 namespace cvb::loop {
 
@@ -87,8 +88,9 @@ class OptDriver {
   virtual bool optimal() const = 0;
   virtual std::int64_t istat() const = 0;
   virtual std::int64_t igo() const = 0;
-  // What the method adds to the outcome.
-  virtual void complete(OptOutcome& out) = 0;
+  // What the method adds to the outcome, and what its report writer
+  // takes (report may be null).
+  virtual void complete(OptOutcome& out, OptReportState* report) = 0;
 };
 
 bool is_sqp(OptMethod m);

@@ -94,14 +94,14 @@ OptOutcome OptLoop::finish(std::span<const double> x,
   out.istat = istat;
   out.igo = igo;
   const char* text = opt_status_text(b_.method, istat);
-  out.status = text != nullptr ? text : "ISTAT " + std::to_string(istat);
-  out.reason = stop_requested_ ? stop_reason_ : reason;
+  out.istat_text = text != nullptr ? text : "";
+  out.message = stop_requested_ ? stop_reason_ : reason;
   if (method_done && !out.converged && !stop_requested_) {
-    out.reason += "; not every constraint within its tolerance";
+    out.message += "; not every constraint within its tolerance";
   }
   out.converged = out.converged && !stop_requested_;
   out.stop = out.converged                     ? Stop::kConverged
-             : stop_requested_                 ? Stop::kStopRequested
+             : stop_requested_                 ? Stop::kCallbackStopped
              : out_of_passes() && !method_done ? Stop::kPassLimit
                                                : Stop::kMethodStopped;
   out.history = history_;
@@ -162,88 +162,54 @@ bool opt_method_from_string(const std::string& name, OptMethod* m) {
   return false;
 }
 
-const char* opt_status_text(OptMethod m, std::int64_t ISTAT) {
-  if (is_sqp(m)) {
-    switch (ISTAT) {
-      case 1: return "optimum found (with every tear variable converged, where there are any)";
-      case 2: return "the block asks for another evaluation";
-      case 12: return "line search failed after the final tear iterations";
-      // The library's failures 4 to 11 come back as 14 to 21; the texts say
-      // what the block's message for each says.
-      case 14: return "an uphill search direction was predicted";
-      case 15: return "no feasible point to the quadratic subproblem: constraints inconsistent or steps too restricted";
-      case 16: return "an artificial bound was active at the subproblem's solution: constraints may be inconsistent";
-      case 17: return "workspace too small";
-      case 18: return "internal consistency error: the sizes do not agree";
-      case 19: return "the quadratic subproblem did not converge";
-      case 20: return "the quadratic subproblem cannot find a feasible point";
-      case 21: return "internal consistency error in the input to the quadratic subproblem";
-      case 22: return "iteration limit of the method reached";
-      case 26: return "the optimization library gave an answer the block cannot act on";
-      case 99: return "converged with constraints violated";
-      case 100: return "the block refused its input";
-    }
-    return nullptr;
-  }
-  if (m == OptMethod::kComplex) {
-    switch (ISTAT) {
-      case 1: return "the complex converged";
-      case 3: return "iteration limit of the method reached";
-      case 4: return "stopped on the host's request";
-      case 10: return "no feasible start, or sizes out of range";
-    }
-    return nullptr;
-  }
-  switch (ISTAT) {
-    case 1: return "the trust region closed at its final radius";
-    case 2: return "the method asks for another evaluation";
-    case 99: return "the penalty cycles are spent and a constraint is still violated";
-    case 100: return "the method refused its input";
-  }
-  return nullptr;
-}
-
-void check(const OptBlock& b) {
-  if (b.decisions.empty()) refuse("block " + b.id + " has no decision variable");
+std::string check(const OptBlock& b) {
+  if (b.decisions.empty()) return "block " + b.id + " has no decision variable";
   for (const Decision& d : b.decisions) {
     if (!std::isfinite(d.min) || !std::isfinite(d.max) || std::abs(d.min) >= kNoBound || std::abs(d.max) >= kNoBound) {
-      refuse("decision variable " + d.name + " needs both bounds");
+      return "decision variable " + d.name + " needs both bounds";
     }
-    if (!(d.min < d.max)) refuse("bounds of decision variable " + d.name + " not in order");
-    if (!(d.start >= d.min && d.start <= d.max)) refuse("start of decision variable " + d.name + " outside its bounds");
+    if (!(d.min < d.max)) return "bounds of decision variable " + d.name + " not in order";
+    if (!(d.start >= d.min && d.start <= d.max)) return "start of decision variable " + d.name + " outside its bounds";
   }
   if (!b.tears.empty() && !is_sqp(b.method)) {
-    refuse(std::string("method ") + to_string(b.method) +
-           " takes no tear variables: converge them inside the callback");
+    return std::string("method ") + to_string(b.method) + " takes no tear variables: converge them inside the callback";
   }
   for (const Variable& v : b.tears) {
     const std::string name = v.stream + " " + v.component;
-    if (!(v.min < v.max)) refuse("bounds of tear variable " + name + " not in order");
-    if (!(v.start >= v.min && v.start <= v.max)) refuse("start of tear variable " + name + " outside its bounds");
-    if (v.tol == 0.0 || !std::isfinite(v.tol)) refuse("tolerance of tear variable " + name + " is zero or not finite");
+    if (!(v.min < v.max)) return "bounds of tear variable " + name + " not in order";
+    if (!(v.start >= v.min && v.start <= v.max)) return "start of tear variable " + name + " outside its bounds";
+    if (v.tol == 0.0 || !std::isfinite(v.tol)) return "tolerance of tear variable " + name + " is zero or not finite";
   }
   bool inequality_seen = false;
   for (const Constraint& c : b.constraints) {
-    if (!(c.tol > 0.0) || !std::isfinite(c.tol)) refuse("tolerance of constraint " + c.name + " not above 0");
-    if (c.equality && inequality_seen) refuse("equality " + c.name + " after an inequality: equalities come first");
+    if (!(c.tol > 0.0) || !std::isfinite(c.tol)) return "tolerance of constraint " + c.name + " not above 0";
+    if (c.equality && inequality_seen) return "equality " + c.name + " after an inequality: equalities come first";
     if (c.equality && b.method == OptMethod::kComplex) {
-      refuse("the complex method takes inequalities only: equality " + c.name);
+      return "the complex method takes inequalities only: equality " + c.name;
     }
     inequality_seen = inequality_seen || !c.equality;
   }
-  if (b.max_passes < 1) refuse("max_passes below 1");
-  if (b.max_iterations < 1) refuse("max_iterations below 1");
-  if (is_sqp(b.method) && b.history < 1) refuse("history below 1");
-  if (!(b.objective_tol > 0.0) || !std::isfinite(b.objective_tol)) refuse("objective_tol not above 0");
-  if (!(b.spread > 0.0 && b.spread <= 1.0)) refuse("spread outside (0, 1]");
-  if (!(b.penalty > 0.0) || !std::isfinite(b.penalty)) refuse("penalty not above 0");
-  if (b.initial_tear_passes < 0 || b.initial_tear_passes > 49) refuse("initial_tear_passes outside 0..49");
+  if (b.max_passes < 1) return "max_passes below 1";
+  if (b.max_iterations < 1) return "max_iterations below 1";
+  if (is_sqp(b.method) && b.history < 1) return "history below 1";
+  if (!(b.objective_tol > 0.0) || !std::isfinite(b.objective_tol)) return "objective_tol not above 0";
+  if (!(b.spread > 0.0 && b.spread <= 1.0)) return "spread outside (0, 1]";
+  if (!(b.penalty > 0.0) || !std::isfinite(b.penalty)) return "penalty not above 0";
+  if (b.initial_tear_passes < 0 || b.initial_tear_passes > 49) return "initial_tear_passes outside 0..49";
+  return {};
 }
 
 OptOutcome optimize(const OptBlock& b, const OptEvaluate& evaluate, const OptProgress& progress) {
+  return loop::optimize(b, evaluate, progress, nullptr);
+}
+
+OptOutcome loop::optimize(const OptBlock& b,
+                          const OptEvaluate& evaluate,
+                          const OptProgress& progress,
+                          OptReportState* report) {
   const std::lock_guard<std::recursive_mutex> serialised(run_lock());
   const loop::NestedRun nested;
-  check(b);
+  if (const std::string why = check(b); !why.empty()) refuse(why);
   if (!evaluate) refuse("no evaluation callback");
   std::unique_ptr<loop::OptDriver> driver = loop::make_opt_driver(b);
   if (!driver) refuse("unknown method");
@@ -256,7 +222,8 @@ OptOutcome optimize(const OptBlock& b, const OptEvaluate& evaluate, const OptPro
     if (run.stop_requested() || !driver->goes_on(&reason) || run.out_of_passes()) break;
   }
   OptOutcome out = run.finish(driver->x(), driver->optimal(), driver->istat(), driver->igo(), reason);
-  driver->complete(out);
+  driver->complete(out, report);
+  if (report != nullptr) report->status = out.converged ? 1 : out.istat == 2 || out.istat == 0 ? 3 : out.istat;
   return out;
 }
 

@@ -2,15 +2,15 @@
 // tear variables converged together with the optimization.
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <map>
 
 #include "cvb/cvb.h"
 #include "cvb/host.h"
+#include "cvb/words.hpp"
 #include "frame/slots.h"
 #include "frame/values.h"
 #include "loop/opt_drivers.h"
-#include "optimize/sqp/work_areas.h"
+#include "optimize/sqp/optiph_layout.h"
 
 namespace cvb::loop {
 
@@ -19,17 +19,6 @@ namespace {
 namespace sqp = cvb::sqp;
 
 std::int64_t kalg_of(OptMethod m) { return m == OptMethod::kSqpDgopt ? 2 : m == OptMethod::kSlp ? 3 : 1; }
-
-// A text padded to 16 characters, packed 4 characters a word.
-void pack16(const std::string& text, std::int64_t* words) {
-  std::string padded = text.substr(0, 16);
-  padded.resize(16, ' ');
-  for (int w = 0; w < 4; ++w) {
-    std::int64_t word = 0x2020202020202020LL;
-    std::memcpy(&word, padded.data() + 4 * w, 4);
-    words[w] = word;
-  }
-}
 
 class SqpDriver final : public OptDriver {
  public:
@@ -114,7 +103,7 @@ class SqpDriver final : public OptDriver {
       const std::string name = r < NTEAR ? b.tears[r].stream + " " + b.tears[r].component
                                : r < N   ? b.decisions[r - NTEAR].name
                                          : b.constraints[r - N].name;
-      pack16(name, &IVDESC[r * LDESC]);
+      pack_words(name, &IVDESC[r * LDESC], 4);  // cut or blank-padded to 16 characters
     }
   }
 
@@ -137,7 +126,7 @@ class SqpDriver final : public OptDriver {
   }
 
   bool goes_on(std::string* reason) override {
-    if (ISTAT != 2) {
+    if (ISTAT != CVB_OPTIPH_EVALUATE) {
       *reason = opt_why_stopped(b_.method, ISTAT, "block");
       return false;
     }
@@ -149,20 +138,20 @@ class SqpDriver final : public OptDriver {
     return true;
   }
 
-  bool optimal() const override { return ISTAT == 1; }
+  bool optimal() const override { return ISTAT == CVB_OPTIPH_CONVERGED; }
   std::int64_t istat() const override { return ISTAT; }
   std::int64_t igo() const override { return IGO; }
 
-  void complete(OptOutcome& out) override {
+  void complete(OptOutcome& out, OptReportState* report) override {
     if (NCON > 0) {
       const sqp::HistoryViews hv = sqp::history_views(slots_of(RPARAM), NDEC, P, NCON);
       for (std::int64_t c = 1; c <= NCON; ++c) out.multipliers.push_back(hv.PRICE(c));
     }
-    out.rparam = RPARAM;
-    out.rwork = RWORK;
-    out.iparam = IPARAM;
-    out.iwork = IWORK;
-    out.kiw = KIW;
+    if (report == nullptr) return;
+    report->kernel = {RPARAM, RWORK, IPARAM, IWORK, KIW};
+    report->total = out.passes;
+    report->lastloop = out.passes;
+    report->kept = std::min(IWORK[iter_slot_ - 1], P);
   }
 
  private:

@@ -1,7 +1,9 @@
 // The kernels' ISTAT values in one table: per kernel family, what each
-// value means in one line and whether the loop ends on it. The drivers,
-// the runner and the bindings (cvb::status_text, and the C loop's
-// cvb_status_text) all read this table; nothing else spells a status out.
+// value means in one line and whether the loop ends on it. The values are
+// the enums of cvb/cvb.h; the drivers, the runner and the bindings
+// (cvb::status_text, cvb::opt_status_text, the C loop's cvb_status_text
+// and cvb_opt_status_text, Fortran's and Python's of the same names) all
+// read this table; nothing else spells a status out.
 #ifndef CVB_LOOP_STATUS_TEXT_H
 #define CVB_LOOP_STATUS_TEXT_H
 
@@ -9,49 +11,29 @@
 #include <span>
 
 #include "cvb/converge.hpp"
+#include "cvb/cvb.h"
+#include "cvb/optimize.hpp"
 
 namespace cvb {
 
 // Kernels that share their ISTAT values.
 enum class KernelFamily {
-  kMultivar,    // CVB_MLTVAR
-  kSingleSpec,  // CVB_SECANI (plain and bracketing) and CVB_INHALF
-  kBroyden,     // CVB_BRYNEW and CVB_BRYSPC
+  kMultivar,    // CVB_MLTVAR (cvb_mltvar_status)
+  kSingleSpec,  // CVB_SECANI (plain and bracketing) and CVB_INHALF (cvb_spec_status)
+  kBroyden,     // CVB_BRYNEW and CVB_BRYSPC (cvb_broyden_status)
   kNewtonLoop,  // the loop's own Newton steps
+  kSqp,         // CVB_OPTIPH (cvb_optiph_status), whichever library
+  kComplex,     // CVB_OPTCPX (cvb_optcpx_status)
+  kBobyqa,      // CVB_OPTBQA (cvb_optbqa_status)
   kNone,        // direct substitution and Wegstein: no ISTAT of their own
 };
 
 KernelFamily family_of(Method m);
+KernelFamily family_of(OptMethod m);
 
-// The values by name, per family (the kernels' own numbers and names).
-namespace istat {
-namespace multivar {
-inline constexpr std::int64_t kConverged = 0;
-inline constexpr std::int64_t kEvaluate = 2;  // evaluate X and call again
-inline constexpr std::int64_t kNoImprovement = 11;
-inline constexpr std::int64_t kIterationLimit = 14;
-inline constexpr std::int64_t kOutsideBounds = 16;  // a start value outside its bounds
-inline constexpr std::int64_t kZeroDiagonal = 17;
-}  // namespace multivar
-namespace spec {
-inline constexpr std::int64_t kNormal = 0;
-inline constexpr std::int64_t kNewPoint = 2;  // the bracketing secant's new point
-inline constexpr std::int64_t kMaxIterations = 3;
-inline constexpr std::int64_t kInfeasible = 7;
-inline constexpr std::int64_t kNotChanging = 11;
-inline constexpr std::int64_t kFlatOrBounds = 12;
-inline constexpr std::int64_t kNoSignChange = 13;
-}  // namespace spec
-namespace broyden {
-inline constexpr std::int64_t kNewPoint = 2;
-inline constexpr std::int64_t kOutsideBounds = 4;
-inline constexpr std::int64_t kNotChanging = 11;
-inline constexpr std::int64_t kMinimumStep = 25;
-}  // namespace broyden
-namespace newton {
-inline constexpr std::int64_t kNotFinite = 11;  // set by the loop itself
-}  // namespace newton
-}  // namespace istat
+// Values the loops set themselves, beside the kernels' own.
+inline constexpr std::int64_t kNewtonNotFinite = 11;       // a function value that is not finite
+inline constexpr std::int64_t kComplexIterationLimit = 3;  // the kernel's state says its limit
 
 struct StatusRow {
   KernelFamily family;

@@ -89,7 +89,7 @@ class NewtonDriver final : public Driver {
     for (std::size_t i = 0; i < n_; ++i) {
       if (!std::isfinite(F[i])) {
         IGO = 0;
-        ISTAT = cvb::istat::newton::kNotFinite;
+        ISTAT = cvb::kNewtonNotFinite;
         return;
       }
     }

@@ -22,6 +22,8 @@
 #include "cvb/converge.hpp"
 #include "cvb/optimize.hpp"
 #include "cvb/refhost.h"
+#include "loop/kernel_vectors.h"
+#include "cvb/version.h"
 #include "runner/cases.h"
 #include "runner/cli.h"
 #include "runner/report.h"
@@ -58,20 +60,24 @@ py::dict history_dict(const std::vector<cvb::Pass>& history, std::size_t n) {
   }
   py::dict d;
   d["x"] = hx;
-  d["fun"] = hf;
+  d["f"] = hf;
   d["max_err_tol"] = he;
   return d;
 }
 
-int status_of(cvb::Stop s) {
-  switch (s) {
-    case cvb::Stop::kConverged: return 0;
-    case cvb::Stop::kPassLimit: return 1;
-    case cvb::Stop::kMethodStopped: return 2;
-    case cvb::Stop::kStopRequested: return 3;
-    case cvb::Stop::kBadBlock: return -1;
-  }
-  return -1;
+// The result names of every binding: how the run ended (stop, the C
+// loop's values), its message, the method's status code and its text
+// (None when it has none), the counts.
+template <class Outcome>
+void put_outcome(py::dict& d, const Outcome& out) {
+  d["converged"] = out.converged;
+  d["stop"] = static_cast<int>(out.stop);
+  d["message"] = out.message;
+  d["istat"] = out.istat;
+  d["istat_text"] = out.istat_text.empty() ? py::object(py::none()) : py::object(py::str(out.istat_text));
+  d["passes"] = out.passes;
+  d["iterations"] = out.iterations;
+  d["max_err_tol"] = out.max_err_tol;
 }
 
 cvb::Method method_named(const std::string& name) {
@@ -198,13 +204,8 @@ py::dict converge(const py::function& fun,
   });
   py::dict d;
   d["x"] = vector_array(out.x);
-  d["fun"] = vector_array(out.f);
-  d["success"] = out.converged;
-  d["status"] = status_of(out.stop);
-  d["message"] = out.reason;
-  d["nfev"] = out.passes;
-  d["istat"] = out.istat;
-  d["max_err_tol"] = out.max_err_tol;
+  d["f"] = vector_array(out.f);
+  put_outcome(d, out);
   d["messages"] = messages;
   d["history"] = history_dict(out.history, n);
   return d;
@@ -251,9 +252,9 @@ py::dict opt_history_dict(const std::vector<cvb::OptIteration>& history, std::si
   }
   py::dict d;
   d["x"] = hx;
-  d["fun"] = hf;
+  d["objective"] = hf;
   d["max_err_tol"] = he;
-  d["nfev"] = hp;
+  d["passes"] = hp;
   return d;
 }
 
@@ -312,16 +313,9 @@ py::dict optimize(const py::function& model,
   });
   py::dict d;
   d["x"] = vector_array(out.x.empty() ? std::vector<double>(x0.data(), x0.data() + n) : out.x);
-  d["fun"] = out.objective;
+  d["objective"] = out.objective;
   d["constr_values"] = vector_array(out.f);
-  d["success"] = out.converged;
-  d["status"] = status_of(out.stop);
-  d["message"] = out.reason;
-  d["nfev"] = out.passes;
-  d["nit"] = out.iterations;
-  d["istat"] = out.istat;
-  d["kernel_status"] = out.status;
-  d["max_err_tol"] = out.max_err_tol;
+  put_outcome(d, out);
   d["multipliers"] = out.multipliers.empty() ? py::object(py::none()) : py::object(vector_array(out.multipliers));
   d["messages"] = messages;
   d["history"] = opt_history_dict(out.history, n);
@@ -365,8 +359,10 @@ py::dict run_case(const std::string& name,
     // The report in memory only; pass lines are the runner's terminal
     // output and stay out of a library call.
     cvbrun::RunReport rr(*c, b, {compact, history, false});
-    out = cvb::converge(b, [&](std::span<const double> X, std::span<double> F) { c->evaluate(X, F); });
-    rr.finish(out);
+    cvb::loop::KernelVectors kernel;
+    out = cvb::loop::converge(
+        b, [&](std::span<const double> X, std::span<double> F) { c->evaluate(X, F); }, {}, &kernel);
+    rr.finish(out, kernel);
     products = c->results(out.x);
     report = cvbhost_output(CVBHOST_REPORT);
   }
@@ -374,12 +370,8 @@ py::dict run_case(const std::string& name,
   d["case"] = c->name();
   d["method"] = cvb::to_string(b.method);
   d["x"] = vector_array(out.x);
-  d["fun"] = vector_array(out.f);
-  d["success"] = out.converged;
-  d["status"] = status_of(out.stop);
-  d["message"] = out.reason;
-  d["nfev"] = out.passes;
-  d["max_err_tol"] = out.max_err_tol;
+  d["f"] = vector_array(out.f);
+  put_outcome(d, out);
   d["products"] = products;
   d["report"] = report;
   d["history"] = history_dict(out.history, b.vars.size());
@@ -406,6 +398,7 @@ int cvbrun_main(const std::vector<std::string>& args) {
 
 PYBIND11_MODULE(_cvb, m) {
   m.doc() = "cvb's convergence loop and the runner's cases (use the cvb package)";
+  m.attr("__version__") = CVB_VERSION;
   m.attr("NO_BOUND") = cvb::kNoBound;
   m.def("converge", &converge, py::arg("fun"), py::arg("x0"), py::arg("method"), py::arg("nspec"), py::arg("lower"),
         py::arg("upper"), py::arg("tol"), py::arg("max_passes"), py::arg("diag_level"), py::arg("wait"),

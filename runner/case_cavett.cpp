@@ -130,15 +130,14 @@ class CavettCase final : public Case {
  private:
   // One flowsheet pass, unit by unit, at the assumed tear streams X.
   void pass(std::span<const double> X) {
-    std::vector<double> ad1(kN), ad2(kN);
-    for (std::size_t i = 0; i < kN; ++i) ad1[i] = kFeed[i] + X[i] + X[kN + i];
-    const FlashResult s2 = fl2_.flash(ad1);
-    const FlashResult s1 = fl1_.flash(s2.vapour);
-    for (std::size_t i = 0; i < kN; ++i) ad2[i] = s2.liquid[i] + X[2 * kN + i];
-    const FlashResult s3 = fl3_.flash(ad2);
-    const FlashResult s4 = fl4_.flash(s3.liquid);
-    ad1_ = ad1;
-    ad2_ = ad2;
+    ad1_.resize(kN);
+    ad2_.resize(kN);
+    for (std::size_t i = 0; i < kN; ++i) ad1_[i] = kFeed[i] + X[i] + X[kN + i];
+    const FlashResult& s2 = fl2_.flash(ad1_);
+    const FlashResult& s1 = fl1_.flash(s2.vapour);
+    for (std::size_t i = 0; i < kN; ++i) ad2_[i] = s2.liquid[i] + X[2 * kN + i];
+    const FlashResult& s3 = fl3_.flash(ad2_);
+    const FlashResult& s4 = fl4_.flash(s3.liquid);
     fl2v_ = s2.vapour;
     fl2l_ = s2.liquid;
     fl3l_ = s3.liquid;

@@ -197,7 +197,9 @@ class RecycleSpecNestedCase final : public Case {
   std::vector<double> known_solution() const override { return {35.0 / 38.0}; }
   // The spec tolerance of 1e-3 kmol/h allows the recovery about 2e-5.
   double solution_tolerance() const override { return 5.0E-5; }
-  std::vector<InnerBlock> inner_blocks() const override { return {{inner_block(), kmol_per_hour(), inner_last_}}; }
+  std::vector<InnerBlock> inner_blocks() const override {
+    return {{inner_block(), kmol_per_hour(), inner_last_, inner_kernel_}};
+  }
 
  private:
   Block inner_block() const {
@@ -213,11 +215,14 @@ class RecycleSpecNestedCase final : public Case {
   Flows converge_recycle(double recovery) {
     if (have_last_ && recovery == last_recovery_) return last_;
     const Block inner = inner_block();
-    const cvb::Outcome out = cvb::converge(inner, [&](std::span<const double> X, std::span<double> F) {
-      const Flows r = recycle_from({X[0], X[1]}, recovery);
-      F[0] = r.A - X[0];
-      F[1] = r.B - X[1];
-    });
+    const cvb::Outcome out = cvb::loop::converge(
+        inner,
+        [&](std::span<const double> X, std::span<double> F) {
+          const Flows r = recycle_from({X[0], X[1]}, recovery);
+          F[0] = r.A - X[0];
+          F[1] = r.B - X[1];
+        },
+        {}, &inner_kernel_);
     inner_passes_ += out.passes;
     inner_last_ = out;
     last_ = {out.x[0], out.x[1]};  // the next outer pass starts from here
@@ -230,6 +235,7 @@ class RecycleSpecNestedCase final : public Case {
   bool have_last_ = false;
   int inner_passes_ = 0;
   cvb::Outcome inner_last_;
+  cvb::loop::KernelVectors inner_kernel_;
 };
 
 }  // namespace

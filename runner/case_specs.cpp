@@ -43,7 +43,7 @@ struct Drum {
 
 Drum flash_at(double T_fahrenheit) {
   FlashDrum d(components(), kelvin(T_fahrenheit), kPressurePsia * 0.0689475729);
-  const FlashResult r = d.flash(kFeed);
+  const FlashResult& r = d.flash(kFeed);
   Drum out;
   out.vapour = r.vapour;
   out.liquid = r.liquid;

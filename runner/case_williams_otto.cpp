@@ -70,6 +70,7 @@ class WilliamsOttoCase final : public OptCase {
     recycle_ = start_recycle();
     fa_ = complex() ? kComplexStartFA : kDecisions[0].start;
     inner_last_ = {};
+    inner_kernel_ = {};
   }
   bool infeasible_path() const { return method_ == "sqp" || method_ == "sqp-dgopt" || method_ == "slp"; }
   bool complex() const { return method_ == "complex"; }
@@ -188,16 +189,19 @@ class WilliamsOttoCase final : public OptCase {
       for (double& r : recycle_) r *= scale;
     }
     cvb::Block inner = inner_block();
-    const cvb::Outcome out = cvb::converge(inner, [&](std::span<const double> X, std::span<double> F) {
-      Decisions d = d0;
-      Flows r;
-      for (int i = 0; i < kComponents; ++i) r[i] = X[i];
-      if (complex()) d.FA = X[kComponents];
-      last_ = run_units(d, r);
-      ++passes_;
-      for (int i = 0; i < kComponents; ++i) F[i] = last_.R[i] - r[i];
-      if (complex()) F[kComponents] = last_.FP - kProduction;
-    });
+    const cvb::Outcome out = cvb::loop::converge(
+        inner,
+        [&](std::span<const double> X, std::span<double> F) {
+          Decisions d = d0;
+          Flows r;
+          for (int i = 0; i < kComponents; ++i) r[i] = X[i];
+          if (complex()) d.FA = X[kComponents];
+          last_ = run_units(d, r);
+          ++passes_;
+          for (int i = 0; i < kComponents; ++i) F[i] = last_.R[i] - r[i];
+          if (complex()) F[kComponents] = last_.FP - kProduction;
+        },
+        {}, &inner_kernel_);
     inner_last_ = out;
     // The next point starts from this one's converged recycle; a recycle
     // that did not converge is no start.
@@ -223,7 +227,7 @@ class WilliamsOttoCase final : public OptCase {
 
   std::vector<InnerBlock> inner_blocks() const override {
     if (infeasible_path() || method_.empty()) return {};
-    return {{inner_block(), lb_per_hour(), inner_last_}};
+    return {{inner_block(), lb_per_hour(), inner_last_, inner_kernel_}};
   }
 
   // The full state at x: recycle and decisions.
@@ -299,6 +303,7 @@ class WilliamsOttoCase final : public OptCase {
   double fa_ = kDecisions[0].start;
   Pass last_;
   cvb::Outcome inner_last_;
+  cvb::loop::KernelVectors inner_kernel_;
 };
 
 }  // namespace

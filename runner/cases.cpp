@@ -13,7 +13,7 @@ Shown shown(const ReportUnits& u, double x) {
   double converted = internal;
   std::int64_t label[3], cell[3];
   HRP_RCONV1(&cls, &internal, &converted, label, &option, &key, cell);
-  std::string text = cvbhost::unpack(label, 3);
+  std::string text = cvbhost::unpack_words(label, 3);
   while (!text.empty() && text.back() == ' ') text.pop_back();
   return {converted, text};
 }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "cvb/converge.hpp"
+#include "loop/kernel_vectors.h"
 
 namespace cvbrun {
 
@@ -61,6 +62,7 @@ struct InnerBlock {
   Block block;
   ReportUnits units;
   cvb::Outcome last;  // no passes: never run
+  cvb::loop::KernelVectors kernel;  // of the last run
 };
 
 // Every method that converges one design spec, the secant method first.

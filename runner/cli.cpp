@@ -13,6 +13,7 @@
 #include "cvb/converge.hpp"
 #include "cvb/host.h"
 #include "cvb/refhost.h"
+#include "cvb/version.h"
 #include "runner/cases.h"
 #include "runner/opt_cases.h"
 #include "runner/opt_run.h"
@@ -24,7 +25,7 @@ namespace {
 
 constexpr const char* kUsage =
     "usage: cvbrun [CASE] [options]\n"
-    "       cvbrun --list | --help\n"
+    "       cvbrun --list | --version | --help\n"
     "\n"
     "Converges a built-in flowsheet with the cvb library: one progress line per\n"
     "flowsheet pass, a closing line per block, the run report in a file. An\n"
@@ -52,8 +53,10 @@ constexpr const char* kUsage =
     "  --compact        the compact report style\n"
     "  --history        iteration history tables and plots in the report\n"
     "  --max-passes N   the block's pass limit (default: the case's)\n"
-    "  --list           the cases, a line each\n"
-    "  --help           this text\n";
+    "  --list           the cases, each with its methods (the default first)\n"
+    "  --version        the version of cvb\n"
+    "  --help           this text\n"
+    "A value may follow its option as the next word or after '=' (--method=secant).\n";
 
 // A one-line error and exit code 2; a usage error points at --help.
 int fail(const std::string& what, bool usage = true) {
@@ -73,33 +76,85 @@ struct Options {
   bool quiet = false;
 };
 
-// Parses the command line; returns 0 to run, 1 when done (help, list), or
-// the exit code of an error.
+// "broyden (default), direct, wegstein": a case's methods for --list.
+std::string method_list(const std::vector<std::string>& names) {
+  std::string s;
+  for (const auto& n : names) s += (s.empty() ? n + " (default)" : ", " + n);
+  return s;
+}
+
+void list_cases() {
+  const auto show = [](const std::string& name, const std::string& description, const std::string& methods) {
+    std::printf("%-20s %s\n%-20s methods: %s\n", name.c_str(), description.c_str(), "", methods.c_str());
+  };
+  for (const auto& c : all_cases()) {
+    std::vector<std::string> names;
+    for (Method m : c->methods()) names.emplace_back(cvb::to_string(m));
+    show(c->name(), c->description(), method_list(names));
+  }
+  for (const auto& c : all_opt_cases()) show(c->name(), c->description(), method_list(c->methods()));
+}
+
+bool is_value_option(const std::string& a) {
+  for (const char* o :
+       {"--method", "--report", "--summary", "--streams", "--trace", "--json", "--diag", "--max-passes", "--units"}) {
+    if (a == o) return true;
+  }
+  return false;
+}
+
+// Parses the command line; returns 0 to run, 1 when done (help, list,
+// version), or the exit code of an error. Every word is read before
+// anything is done, so that a word cvbrun does not take is never passed
+// over.
 int parse(int argc, char** argv, Options* o) {
+  bool help = false, list = false, version = false;
+  int words = 0;  // everything but --help, --list and --version
   for (int k = 1; k < argc; ++k) {
-    const std::string a = argv[k];
+    std::string a = argv[k];
+    // --opt=value is --opt value.
+    std::string attached;
+    bool has_attached = false;
+    if (const std::size_t eq = a.find('='); a.rfind("--", 0) == 0 && eq != std::string::npos) {
+      attached = a.substr(eq + 1);
+      has_attached = true;
+      a.resize(eq);
+    }
     auto value = [&](std::string* out) {
-      if (k + 1 >= argc) return false;
-      *out = argv[++k];
-      return true;
+      if (has_attached) {
+        *out = attached;
+      } else if (k + 1 < argc) {
+        *out = argv[++k];
+      }
+      return !out->empty();
     };
+    if (has_attached && !is_value_option(a)) {
+      if (a == "--help" || a == "--list" || a == "--version" || a == "--compact" || a == "--quiet" ||
+          a == "--history") {
+        return fail(a + " takes no value");
+      }
+      return fail("unknown option " + a);
+    }
     if (a == "--help" || a == "-h") {
-      std::fputs(kUsage, stdout);
-      return 1;
+      help = true;
+      continue;
     }
     if (a == "--list") {
-      for (const auto& c : all_cases()) std::printf("%-20s %s\n", c->name().c_str(), c->description().c_str());
-      for (const auto& c : all_opt_cases()) std::printf("%-20s %s\n", c->name().c_str(), c->description().c_str());
-      return 1;
+      list = true;
+      continue;
     }
+    if (a == "--version") {
+      version = true;
+      continue;
+    }
+    ++words;
     if (a == "--compact") {
       o->compact = true;
     } else if (a == "--quiet") {
       o->quiet = true;
     } else if (a == "--history") {
       o->history = true;
-    } else if (a == "--method" || a == "--report" || a == "--summary" || a == "--streams" || a == "--trace" ||
-               a == "--json" || a == "--diag" || a == "--max-passes" || a == "--units") {
+    } else if (is_value_option(a)) {
       std::string v;
       if (!value(&v)) return fail(a + " needs a value");
       if (a == "--method") o->method = v;
@@ -132,10 +187,25 @@ int parse(int argc, char** argv, Options* o) {
     } else if (!a.empty() && a[0] == '-') {
       return fail("unknown option " + a);
     } else {
-      if (o->case_given) return fail("more than one case given");
+      if (o->case_given) return fail("unexpected word " + a + " after case " + o->case_name);
       o->case_name = a;
       o->case_given = true;
     }
+  }
+  if (help) {
+    std::fputs(kUsage, stdout);
+    return 1;
+  }
+  if (list || version) {
+    const char* what = list ? "--list" : "--version";
+    if (list && version) return fail("--list and --version go alone");
+    if (words > 0) return fail(std::string(what) + " takes no case or option");
+    if (list) {
+      list_cases();
+    } else {
+      std::printf("cvbrun %s\n", CVB_VERSION);
+    }
+    return 1;
   }
   return 0;
 }
@@ -283,10 +353,11 @@ int main(int argc, char** argv) {
                 counted(b.vars.size(), "variable").c_str(), cvb::to_string(b.method));
   }
   RunReport report(*c, b, {o.compact, o.history, !o.summary.empty(), o.quiet});
-  const cvb::Outcome out = cvb::converge(
+  cvb::loop::KernelVectors kernel;
+  const cvb::Outcome out = cvb::loop::converge(
       b, [&](std::span<const double> X, std::span<double> F) { c->evaluate(X, F); },
-      [&](const cvb::Pass& p) { report.progress(p); });
-  report.finish(out);
+      [&](const cvb::Pass& p) { report.progress(p); }, &kernel);
+  report.finish(out, kernel);
   const int unit_passes = c->inner_passes();
 
   const Variable& w = b.vars[static_cast<std::size_t>(out.worst)];
@@ -295,7 +366,7 @@ int main(int argc, char** argv) {
   } else {
     const Shown x = shown(c->units(static_cast<std::size_t>(out.worst)), out.x[static_cast<std::size_t>(out.worst)]);
     std::printf("block %s NOT CONVERGED after %d passes (%s), max err/tol %.4e at %s %s = %.6g%s%s\n", b.id.c_str(),
-                out.passes, out.reason.c_str(), out.max_err_tol, w.stream.c_str(), w.component.c_str(), x.value,
+                out.passes, out.message.c_str(), out.max_err_tol, w.stream.c_str(), w.component.c_str(), x.value,
                 x.label.empty() ? "" : " ", x.label.c_str());
   }
   if (!o.quiet) {
@@ -309,10 +380,11 @@ int main(int argc, char** argv) {
     j.case_name = c->name();
     j.method = cvb::to_string(b.method);
     j.converged = out.converged;
-    j.status = out.istat;
-    const char* text = cvb::status_text(b.method, out.istat);
-    j.status_text = text != nullptr ? text : "";
-    j.reason = out.reason;
+    j.stop = cvb::to_string(out.stop);
+    j.message = out.message;
+    j.istat = out.istat;
+    j.istat_text = out.istat_text;
+    j.iterations = out.iterations;
     // A nested case's passes through its units are the inner block's.
     j.passes = unit_passes > 0 ? unit_passes : out.passes;
     for (std::size_t i = 0; i < b.vars.size(); ++i) {

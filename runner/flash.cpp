@@ -21,11 +21,6 @@ double rr_g(std::span<const double> z, std::span<const double> K, double beta) {
   return g;
 }
 
-struct Split {
-  double beta = 0.0;
-  std::vector<double> x, y;
-};
-
 // x and y from z, K, beta (normalised).
 void phase_compositions(std::span<const double> z, std::span<const double> K, double beta, Split* s) {
   const std::size_t n = z.size();
@@ -73,7 +68,9 @@ bool solve(std::vector<double>& J, std::vector<double>& r, std::size_t n) {
 
 class Solver {
  public:
-  Solver(const PengRobinson& pr, double P, std::span<const double> z) : pr_(pr), P_(P), z_(z) {
+  Solver(const PengRobinson& pr, double P, std::span<const double> z, FlashWork& w)
+      : pr_(pr), P_(P), z_(z), K_(w.K), lnphiL_(w.lnphiL), lnphiV_(w.lnphiV) {
+    K_.resize(z.size());
     lnphiL_.resize(z.size());
     lnphiV_.resize(z.size());
   }
@@ -82,11 +79,10 @@ class Solver {
   // when Rachford-Rice has no root (single phase at these K).
   bool update(std::span<const double> lnK, std::vector<double>& next, Split* s) {
     const std::size_t n = z_.size();
-    std::vector<double> K(n);
-    for (std::size_t i = 0; i < n; ++i) K[i] = std::exp(lnK[i]);
+    for (std::size_t i = 0; i < n; ++i) K_[i] = std::exp(lnK[i]);
     double beta = 0.0;
-    if (!rachford_rice(z_, K, &beta)) return false;
-    phase_compositions(z_, K, beta, s);
+    if (!rachford_rice(z_, K_, &beta)) return false;
+    phase_compositions(z_, K_, beta, s);
     pr_.ln_phi(s->x, P_, lnphiL_);
     pr_.ln_phi(s->y, P_, lnphiV_);
     next.resize(n);
@@ -98,7 +94,7 @@ class Solver {
   const PengRobinson& pr_;
   double P_;
   std::span<const double> z_;
-  std::vector<double> lnphiL_, lnphiV_;
+  std::vector<double>&K_, &lnphiL_, &lnphiV_;
 };
 
 double max_abs(const std::vector<double>& v) {
@@ -111,9 +107,10 @@ enum class Outcome { kConverged, kTrivial, kSinglePhase, kFailed };
 
 // Successive substitution on ln K, accelerated every fifth step by the
 // dominant-eigenvalue extrapolation, then Newton on ln K if it stalls.
-Outcome converge_lnk(Solver& solver, std::vector<double>& lnK, Split* s, int* iterations) {
+Outcome converge_lnk(Solver& solver, FlashWork& w, std::vector<double>& lnK, Split* s, int* iterations) {
   const std::size_t n = lnK.size();
-  std::vector<double> next, step, prev_step;
+  std::vector<double>&next = w.next, &step = w.step, &prev_step = w.prev_step;
+  prev_step.clear();
   for (int it = 0; it < kMaxSubstitution; ++it) {
     ++*iterations;
     if (!solver.update(lnK, next, s)) return Outcome::kSinglePhase;
@@ -143,7 +140,8 @@ Outcome converge_lnk(Solver& solver, std::vector<double>& lnK, Split* s, int* it
     for (std::size_t i = 0; i < n; ++i) r[i] = u[i] - next[i];
     return true;
   };
-  std::vector<double> r, rt, J(n * n), trial;
+  std::vector<double>&r = w.r, &rt = w.rt, &J = w.J, &trial = w.trial, &d = w.d;
+  J.resize(n * n);
   if (!residual(lnK, r)) return Outcome::kSinglePhase;
   for (int it = 0; it < kMaxNewton; ++it) {
     ++*iterations;
@@ -155,7 +153,7 @@ Outcome converge_lnk(Solver& solver, std::vector<double>& lnK, Split* s, int* it
       if (!residual(trial, rt)) return Outcome::kFailed;
       for (std::size_t i = 0; i < n; ++i) J[i * n + j] = (rt[i] - r[i]) / h;
     }
-    std::vector<double> d = r;
+    d = r;
     if (!solve(J, d, n)) return Outcome::kFailed;
     const double norm0 = max_abs(r);
     double t = 1.0;
@@ -178,9 +176,11 @@ bool unstable(const PengRobinson& pr,
               double P,
               std::span<const double> z,
               std::span<const double> K0,
+              FlashWork& work,
               std::vector<double>* Ksplit) {
   const std::size_t n = z.size();
-  std::vector<double> lnphi(n), d(n), W(n), w(n);
+  std::vector<double>&lnphi = work.lnphiL, &d = work.d, &W = work.W, &w = work.w;
+  for (auto* v : {&lnphi, &d, &W, &w}) v->resize(n);
   pr.ln_phi(z, P, lnphi);
   for (std::size_t i = 0; i < n; ++i) d[i] = std::log(std::max(z[i], 1.0E-300)) + lnphi[i];
   for (int trial = 0; trial < 2; ++trial) {
@@ -254,34 +254,47 @@ bool rachford_rice(std::span<const double> z, std::span<const double> K, double*
 FlashDrum::FlashDrum(const std::vector<Component>& comps, double T_kelvin, double P_bar)
     : pr_(comps, T_kelvin), P_(P_bar) {}
 
-FlashResult FlashDrum::flash(std::span<const double> feed) {
+const FlashResult& FlashDrum::flash(std::span<const double> feed) {
   const std::size_t n = pr_.size();
-  FlashResult out;
+  FlashResult& out = out_;
+  FlashWork& w = work_;
+  out.state = FlashResult::State::kEmpty;
+  out.beta = 0.0;
+  out.iterations = 0;
   out.vapour.assign(n, 0.0);
   out.liquid.assign(n, 0.0);
   double F = 0.0;
   for (double f : feed) F += std::max(f, 0.0);
   if (!(F > 0.0)) return out;  // an empty stream stays empty
-  std::vector<double> z(n);
+  std::vector<double>& z = w.z;
+  z.resize(n);
   for (std::size_t i = 0; i < n; ++i) z[i] = std::max(feed[i], 0.0) / F;
 
-  std::vector<double> K = K_.size() == n ? K_ : wilson_k(pr_.components(), pr_.temperature(), P_);
-  Solver solver(pr_, P_, z);
-  Split s;
+  std::vector<double>& K = w.Kflash;
+  if (K_.size() == n)
+    K = K_;
+  else
+    K = wilson_k(pr_.components(), pr_.temperature(), P_);
+  Solver solver(pr_, P_, z, w);
+  Split& s = w.split;
   bool two_phase = false;
   for (int attempt = 0; attempt < 3 && !two_phase; ++attempt) {
-    std::vector<double> lnK(n);
+    std::vector<double>& lnK = w.lnK;
+    lnK.resize(n);
     for (std::size_t i = 0; i < n; ++i) lnK[i] = std::log(K[i]);
-    const Outcome o = converge_lnk(solver, lnK, &s, &out.iterations);
+    const Outcome o = converge_lnk(solver, w, lnK, &s, &out.iterations);
     for (std::size_t i = 0; i < n; ++i) K[i] = std::exp(lnK[i]);
     if (o == Outcome::kConverged && s.beta > 0.0 && s.beta < 1.0) {
       two_phase = true;
       break;
     }
-    std::vector<double> Ksplit;
-    const std::vector<double> K0 = o == Outcome::kTrivial ? wilson_k(pr_.components(), pr_.temperature(), P_) : K;
-    if (!unstable(pr_, P_, z, K0, &Ksplit)) break;
-    K = Ksplit;
+    std::vector<double>& K0 = w.K0;
+    if (o == Outcome::kTrivial)
+      K0 = wilson_k(pr_.components(), pr_.temperature(), P_);
+    else
+      K0 = K;
+    if (!unstable(pr_, P_, z, K0, w, &w.Ksplit)) break;
+    K = w.Ksplit;
   }
 
   if (two_phase) {
@@ -296,7 +309,8 @@ FlashResult FlashDrum::flash(std::span<const double> feed) {
     }
     return out;
   }
-  std::vector<double> lnphi(n);
+  std::vector<double>& lnphi = w.lnphiL;
+  lnphi.resize(n);
   const auto ph = pr_.ln_phi(z, P_, lnphi);
   const bool liquid = pr_.molar_volume(ph, P_) < kLiquidVolumeRatio * ph.b;
   out.state = liquid ? FlashResult::State::kLiquid : FlashResult::State::kVapour;

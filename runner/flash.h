@@ -21,18 +21,34 @@ struct FlashResult {
   int iterations = 0;  // substitution + Newton iterations
 };
 
+// Two phases from K-values: the vapour fraction and the compositions.
+struct Split {
+  double beta = 0.0;
+  std::vector<double> x, y;
+};
+
+// The vectors of one flash, kept by the drum so that a flash after the
+// first takes no storage.
+struct FlashWork {
+  std::vector<double> z, K, Kflash, K0, Ksplit, lnK, lnphiL, lnphiV, next, step, prev_step, r, rt, J, trial, d, W, w;
+  Split split;
+};
+
 // A drum at fixed temperature and pressure. It keeps its last K-values to
 // warm-start the next flash.
 class FlashDrum {
  public:
   FlashDrum(const std::vector<Component>& comps, double T_kelvin, double P_bar);
-  FlashResult flash(std::span<const double> feed);
+  // The drum's result, valid until its next flash.
+  const FlashResult& flash(std::span<const double> feed);
   void forget() { K_.clear(); }
 
  private:
   PengRobinson pr_;
   double P_;
   std::vector<double> K_;  // last converged K, empty before the first flash
+  FlashWork work_;
+  FlashResult out_;
 };
 
 // Rachford-Rice: the vapour fraction in (1/(1-Kmax), 1/(1-Kmin)) at which

@@ -13,7 +13,9 @@
 #include "cvb/refhost.h"
 #include "host/data/text.h"
 #include "host/flowsheet/flowsheet.h"
-#include "optimize/sqp/work_areas.h"
+#include "host/flowsheet/opt_writer_call.h"
+#include "loop/kernel_vectors.h"
+#include "optimize/sqp/optiph_layout.h"
 
 namespace cvbrun {
 
@@ -44,30 +46,6 @@ std::string number(double v) {
   return buf;
 }
 
-std::int64_t blank_word() { return cvbhost::kBlankWord; }
-
-// The 52 arguments of an optimization block's report writer, owned here,
-// for the block of the flowsheet built last.
-struct OptWriterArgs {
-  std::int64_t block = 0, a0 = 0;
-  std::vector<std::int64_t> ires, ident, ident2, iconv, iparam, entries, conrw, codes, flags, iwork, header;
-  std::int64_t nvar = 0, ncon = 0, n = 0, kiw = 0, ndec = 0, m = 0, lcids = 4, ncent = 0;
-  std::vector<double> rparam, newx, x, err, tol, xmin, xmax, scale, rwork;
-  double obj = 0.0;
-  std::int64_t* table(std::int64_t pos) { return pos > 0 ? cvbhost::word(pos) : &a0; }
-  template <class F>
-  void call(F writer) {
-    const cvbhost::Tables& t = cvbhost::tables();
-    std::int64_t lt1 = t.lt1, lt2 = t.lt2, lspec = t.lspec, spec3 = t.spec3;
-    writer(&block, ires.data(), &a0, ident.data(), ident2.data(), iconv.data(), &a0, iparam.data(), &a0, entries.data(),
-           &nvar, conrw.data(), &ncon, codes.data(), flags.data(), &n, iwork.data(), &kiw, rparam.data(), &a0,
-           newx.data(), x.data(), err.data(), tol.data(), xmin.data(), xmax.data(), scale.data(), rwork.data(), &a0,
-           table(t.t1), &lt1, table(t.t3), table(t.t2), &lt2, table(t.t6), table(t.spec), &lspec, &spec3, table(t.spec),
-           &lspec, &a0, header.data(), &obj, &a0, &a0, &ndec, &m, &a0, &lcids, &a0, table(cids), &ncent);
-  }
-  std::int64_t cids = 0;
-};
-
 const char* writer_method(cvb::OptMethod m) {
   return m == cvb::OptMethod::kComplex ? "COMPLEX" : m == cvb::OptMethod::kBobyqa ? "BOBYQA" : "SQP";
 }
@@ -80,7 +58,7 @@ class OptReport {
     HDM_RPTGLB[11] = options_.summary ? 2 : 0;
     std::int64_t header[7];
     std::fill(std::begin(header), std::end(header), cvbhost::kBlankWord);
-    cvbhost::pack(block_.id, &header[5], 2);
+    cvbhost::pack_words(block_.id, &header[5], 2);
     const std::int64_t count = 0, mode = 0;
     HRP_RPTHDR(&count, &mode, nullptr, header);
     report_line(" CVBRUN RUN REPORT");
@@ -105,7 +83,7 @@ class OptReport {
                 it.objective, unit.c_str(), it.max_err_tol, case_.passes());
   }
 
-  void finish(const cvb::OptOutcome& out) {
+  void finish(const cvb::OptOutcome& out, const cvb::loop::OptReportState& state) {
     flush_screen();
     char line[240];
     std::snprintf(line, sizeof line, " BLOCK %s %s IN %d ITERATIONS, %d FLOWSHEET PASSES, %s %.8G%s", block_.id.c_str(),
@@ -113,17 +91,19 @@ class OptReport {
                   case_.objective_name().c_str(), out.objective,
                   case_.objective_unit().empty() ? "" : (" " + case_.objective_unit()).c_str());
     report_line(line);
-    report_line(" STATUS: " + out.status);
-    if (!out.converged) report_line(" REASON: " + out.reason);
+    report_line(" STATUS: " + (out.istat_text.empty() ? "ISTAT " + std::to_string(out.istat) : out.istat_text));
+    if (!out.converged) report_line(" REASON: " + out.message);
     report_line("");
-    if (built_) write_section(out);
+    if (built_) write_section(out, state);
     for (const InnerBlock& inner : case_.inner_blocks()) {
       if (inner.last.passes == 0) continue;
       report_line("");
       report_line(" BLOCK " + inner.block.id + " IS CONVERGED INSIDE EVERY PASS OF BLOCK " + block_.id +
                   "; ITS LAST CONVERGENCE:");
       equation_block_lines(inner.block, inner.last);
-      if (built_) write_equation_section(inner.block, inner.last, [u = inner.units](std::size_t) { return u; });
+      if (built_) {
+        write_equation_section(inner.block, inner.last, inner.kernel, [u = inner.units](std::size_t) { return u; });
+      }
       flush_screen();
     }
     report_line("");
@@ -201,49 +181,29 @@ class OptReport {
     }
   }
 
-  void write_section(const cvb::OptOutcome& out) {
-    const cvbhost::BuiltBlock& bb = cvbhost::convergence_block(block_.id);
+  void write_section(const cvb::OptOutcome& out, const cvb::loop::OptReportState& state) {
     const double RMISS = HDM_RGLOB[0];
-    OptWriterArgs w;
-    w.block = bb.id;
-    w.n = static_cast<std::int64_t>(bb.codes.size());
-    w.nvar = static_cast<std::int64_t>(bb.entries.size());
-    w.ncon = static_cast<std::int64_t>(bb.spec_rows.size());
-    w.ncent = w.ncon;
-    w.ndec = bb.n_dec;
-    w.m = static_cast<std::int64_t>(ntear() + block_.constraints.size());
-    w.ires.assign(20, 0);
-    w.ires[0] = block_.diag_level;
-    w.ires[4] = status_code(out);
-    w.ires[17] = HDM_IGLOB[7];
-    w.ident = bb.identity;
-    w.ident2.assign(32, blank_word());
-    w.iconv = bb.convergence;
-    w.iconv.resize(64, 0);
-    w.iconv[15] = out.passes + 1;
-    w.iconv[27] = block_.maximize ? 0 : 1;  // 0: the kernel minimised the negated objective
-    w.iconv[37] = out.passes;
-    w.iparam.assign(out.iparam.begin(), out.iparam.end());
-    w.iparam.resize(std::max<std::size_t>(w.iparam.size(), 32), 0);
-    w.rparam = out.rparam;
-    w.rparam.resize(std::max<std::size_t>(w.rparam.size(), 64), RMISS);
-    w.rwork = out.rwork;
-    w.rwork.resize(std::max<std::size_t>(w.rwork.size(), 8), 0.0);
-    w.iwork = out.iwork;
-    w.iwork.resize(std::max<std::size_t>(w.iwork.size(), 64), 0);
-    w.kiw = out.kiw;
+    cvbhost::OptRunDesc r;
+    r.status = state.status;
+    r.total = state.total;
+    r.lastloop = state.lastloop;
+    r.report_level = block_.diag_level;
+    r.minimised = !block_.maximize;  // maximised: the kernel minimised the negated objective
+    r.m = static_cast<std::int64_t>(ntear() + block_.constraints.size());
+    r.iparam = state.kernel.iparam;
+    r.rparam = state.kernel.rparam;
+    r.rwork = state.kernel.rwork;
+    r.iwork = state.kernel.iwork;
+    r.kiw = state.kernel.kiw;
     if (block_.method == cvb::OptMethod::kSqp || block_.method == cvb::OptMethod::kSqpDgopt ||
         block_.method == cvb::OptMethod::kSlp) {
-      const std::int64_t KALG = block_.method == cvb::OptMethod::kSqpDgopt ? 2
-                                : block_.method == cvb::OptMethod::kSlp    ? 3
-                                                                           : 1;
-      w.iconv[32] = 1;  // the history table
+      r.history_table = true;
+      r.kept = state.kept;
       // The kernel keeps the decisions' history in the case's units; the
       // writer shows internal values in the report's units.
       const std::int64_t D = static_cast<std::int64_t>(block_.decisions.size());
       const std::int64_t C = static_cast<std::int64_t>(block_.constraints.size());
-      const cvb::sqp::HistoryViews h = cvb::sqp::history_views(
-          cvb::Slots<double>(w.rparam.data(), static_cast<std::int64_t>(w.rparam.size())), D, block_.history, C);
+      const cvb::sqp::HistoryViews h = cvb::sqp::history_views(cvb::slots_of(r.rparam), D, block_.history, C);
       for (std::int64_t j = 1; j <= D; ++j) {
         const ReportUnits u = case_.units(ntear() + static_cast<std::size_t>(j) - 1);
         for (std::int64_t k = 0; k <= block_.history; ++k) {
@@ -251,79 +211,50 @@ class OptReport {
           if (v < RMISS) v = u.to_internal(v);
         }
       }
-      w.iparam[0] = block_.max_passes;  // what the writer prints as the pass limit
-      w.iconv[35] = std::min<std::int64_t>(out.iwork[static_cast<std::size_t>(cvb::sqp::iteration_slot(KALG) - 1)],
-                                           block_.history);
-    } else if (block_.method == cvb::OptMethod::kBobyqa) {
-      w.iconv[15] = out.passes + 1;
-      w.iconv[37] = out.iwork.size() > 1 ? out.iwork[1] : out.passes;  // the calls of the last penalty cycle
-    } else {
-      w.iconv[15] = out.iterations + 1;
-      w.iconv[37] = out.iterations;
+      r.iparam[0] = block_.max_passes;  // what the writer prints as the pass limit
     }
-    w.entries = bb.entries;
-    w.entries.push_back(0);
-    w.conrw = bb.spec_rows;
-    w.conrw.push_back(0);
-    w.codes = bb.codes;
-    w.codes.push_back(0);
-    w.header.assign(32, blank_word());
-    w.cids = bb.names;
-    w.lcids = bb.lnames;
     const std::size_t nt = ntear(), nd = block_.decisions.size(), nc = block_.constraints.size();
     const std::size_t nf = std::max<std::size_t>(nt + nd, nt + nc) + 1;
-    w.x.assign(nf, 0.0);
-    w.newx.assign(nf, 0.0);
-    w.err.assign(nf, 0.0);
-    w.tol.assign(nf, RMISS);
-    w.xmin.assign(nf, -RMISS);
-    w.xmax.assign(nf, RMISS);
-    w.scale.assign(nf, RMISS);
-    w.flags.assign(nf, blank_word());
+    r.x.assign(nf, 0.0);
+    r.newx.assign(nf, 0.0);
+    r.err.assign(nf, 0.0);
+    r.tol.assign(nf, RMISS);
+    r.xmin.assign(nf, -RMISS);
+    r.xmax.assign(nf, RMISS);
+    r.flags.assign(nf, "");
     for (std::size_t i = 0; i < nt + nd; ++i) {
       const ReportUnits u = case_.units(i);
-      w.x[i] = u.to_internal(out.x[i]);
-      w.newx[i] = w.x[i];
+      r.x[i] = u.to_internal(out.x[i]);
+      r.newx[i] = r.x[i];
       if (i < nt) {
         const cvb::Variable& v = block_.tears[i];
-        w.xmin[i] = v.min > -cvb::kNoBound ? u.to_internal(v.min) : -RMISS;
-        w.xmax[i] = v.max < cvb::kNoBound ? u.to_internal(v.max) : RMISS;
+        r.xmin[i] = v.min > -cvb::kNoBound ? u.to_internal(v.min) : -RMISS;
+        r.xmax[i] = v.max < cvb::kNoBound ? u.to_internal(v.max) : RMISS;
       } else {
-        w.xmin[i] = u.to_internal(block_.decisions[i - nt].min);
-        w.xmax[i] = u.to_internal(block_.decisions[i - nt].max);
+        r.xmin[i] = u.to_internal(block_.decisions[i - nt].min);
+        r.xmax[i] = u.to_internal(block_.decisions[i - nt].max);
       }
     }
     for (std::size_t i = 0; i < nt; ++i) {
       const ReportUnits u = case_.units(i);
-      w.err[i] = u.factor * out.f[i];
-      w.tol[i] = u.factor * cvb::absolute_tolerance(block_.tears[i], out.x[i]);
-      w.newx[i] = u.to_internal(out.x[i] + out.f[i]);
+      r.err[i] = u.factor * out.f[i];
+      r.tol[i] = u.factor * cvb::absolute_tolerance(block_.tears[i], out.x[i]);
+      r.newx[i] = u.to_internal(out.x[i] + out.f[i]);
     }
     for (std::size_t k = 0; k < nc; ++k) {
       const cvb::Constraint& c = block_.constraints[k];
       const double v = out.f[nt + k];
-      w.err[nt + k] = v;
-      w.tol[nt + k] = c.tol;
+      r.err[nt + k] = v;
+      r.tol[nt + k] = c.tol;
       // Active within its tolerance, inactive inside, violated otherwise.
-      const char* word = std::abs(v) <= c.tol ? "ACT" : (!c.equality && v > 0.0) ? "INAC" : "VIOL";
-      std::int64_t packed = blank_word();
-      cvbhost::pack(word, &packed, 1);
-      w.flags[nt + k] = packed;
+      r.flags[nt + k] = std::abs(v) <= c.tol ? "ACT" : (!c.equality && v > 0.0) ? "INAC" : "VIOL";
     }
-    w.obj = block_.maximize ? -out.objective : out.objective;
+    r.obj = block_.maximize ? -out.objective : out.objective;
     const decltype(&CVB_IPHR) writer = block_.method == cvb::OptMethod::kComplex  ? CVB_CMPLXR
                                        : block_.method == cvb::OptMethod::kBobyqa ? CVB_BOBYQAR
                                                                                   : CVB_IPHR;
-    w.call(writer);
+    cvbhost::opt_writer_call(block_.id, r).call(writer);
     flush_screen();
-  }
-
-  // The writers' status: the kernel's ISTAT where it is one of theirs,
-  // else 3 (the limit) when the loop stopped it.
-  static std::int64_t status_code(const cvb::OptOutcome& out) {
-    if (out.converged) return 1;
-    if (out.istat == 2 || out.istat == 0) return 3;
-    return out.istat;
   }
 
   void flush_screen() {
@@ -359,11 +290,13 @@ std::string to_json(const JsonOutcome& j) {
   s += "  \"case\": \"" + escaped(j.case_name) + "\",\n";
   s += "  \"method\": \"" + escaped(j.method) + "\",\n";
   s += std::string("  \"converged\": ") + (j.converged ? "true" : "false") + ",\n";
-  s += "  \"status\": " + std::to_string(j.status) + ",\n";
-  s += "  \"status_text\": \"" + escaped(j.status_text) + "\",\n";
-  s += "  \"reason\": \"" + escaped(j.reason) + "\",\n";
+  s += "  \"stop\": \"" + escaped(j.stop) + "\",\n";
+  s += "  \"message\": \"" + escaped(j.message) + "\",\n";
+  s += "  \"istat\": " + std::to_string(j.istat) + ",\n";
+  s +=
+      "  \"istat_text\": " + (j.istat_text.empty() ? std::string("null") : "\"" + escaped(j.istat_text) + "\"") + ",\n";
   s += "  \"passes\": " + std::to_string(j.passes) + ",\n";
-  if (j.iterations >= 0) s += "  \"iterations\": " + std::to_string(j.iterations) + ",\n";
+  s += "  \"iterations\": " + std::to_string(j.iterations) + ",\n";
   s += "  \"objective\": " + (j.has_objective ? number(j.objective) : std::string("null")) + ",\n";
   s += "  \"variables\": {";
   for (std::size_t k = 0; k < j.variables.size(); ++k) {
@@ -403,23 +336,24 @@ int run_optimization(OptCase& c, const OptRunOptions& o) {
   }
   OptReport report(c, b, method, o.report);
   cvb::OptOutcome out;
+  cvb::loop::OptReportState state;
   try {
-    out = cvb::optimize(
+    out = cvb::loop::optimize(
         b, [&](std::span<const double> x, std::span<double> f) { return c.evaluate(x, f); },
-        [&](const cvb::OptIteration& it) { report.progress(it); });
+        [&](const cvb::OptIteration& it) { report.progress(it); }, &state);
   } catch (const std::invalid_argument& e) {
     std::fprintf(stderr, "cvbrun: %s\n", e.what());
     return 2;
   }
-  report.finish(out);
+  report.finish(out, state);
   const std::string unit = c.objective_unit().empty() ? "" : " " + c.objective_unit();
   if (out.converged) {
     std::printf("block %s CONVERGED in %d iterations, %d flowsheet passes, %s %.8g%s\n", b.id.c_str(), out.iterations,
                 c.passes(), c.objective_name().c_str(), out.objective, unit.c_str());
   } else {
     std::printf("block %s NOT CONVERGED after %d iterations, %d flowsheet passes (%s), %s %.8g%s, max err/tol %.4e\n",
-                b.id.c_str(), out.iterations, c.passes(), out.reason.c_str(), c.objective_name().c_str(), out.objective,
-                unit.c_str(), out.max_err_tol);
+                b.id.c_str(), out.iterations, c.passes(), out.message.c_str(), c.objective_name().c_str(),
+                out.objective, unit.c_str(), out.max_err_tol);
   }
   if (!o.report.quiet) {
     for (const auto& line : c.results(out.x)) std::printf("%s\n", line.c_str());
@@ -435,9 +369,10 @@ int run_optimization(OptCase& c, const OptRunOptions& o) {
     j.case_name = c.name();
     j.method = method;
     j.converged = out.converged;
-    j.status = out.istat;
-    j.status_text = out.status;
-    j.reason = out.reason;
+    j.stop = cvb::to_string(out.stop);
+    j.message = out.message;
+    j.istat = out.istat;
+    j.istat_text = out.istat_text;
     j.passes = c.passes();
     j.iterations = out.iterations;
     j.has_objective = true;

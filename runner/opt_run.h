@@ -29,12 +29,16 @@ int run_optimization(OptCase& c, const OptRunOptions& o);
 // A run's outcome as a JSON object: case, method, converged, status (the
 // kernel's ISTAT), reason, passes, iterations, objective (null for none)
 // and the variables by name.
+// The run's outcome under the result names of every binding.
 struct JsonOutcome {
-  std::string case_name, method, reason, status_text;
+  std::string case_name, method;
   bool converged = false;
-  long long status = 0;
+  std::string stop = "bad-argument";  // cvb::to_string(Stop)
+  std::string message;
+  long long istat = 0;
+  std::string istat_text;  // empty: written as null
   int passes = 0;
-  int iterations = -1;  // below 0: not written
+  int iterations = -1;  // -1: the method counts none apart from the passes
   bool has_objective = false;
   double objective = 0.0;
   std::vector<std::pair<std::string, double>> variables;

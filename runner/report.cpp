@@ -14,7 +14,7 @@
 #include "host/data/text.h"
 #include "host/flowsheet/flowsheet.h"
 #include "host/flowsheet/history_record.h"
-#include "report/convergence/host_method_params.h"
+#include "report/convergence/host_method_layout.h"
 
 namespace cvbrun {
 
@@ -129,7 +129,7 @@ RunReport::RunReport(Case& c, const Block& b, ReportOptions o) : case_(c), block
   // name the block whose section they hold (slots 6 and 7 of a header).
   std::int64_t header[7];
   std::fill(std::begin(header), std::end(header), cvbhost::kBlankWord);
-  cvbhost::pack(block_.id, &header[5], 2);
+  cvbhost::pack_words(block_.id, &header[5], 2);
   const std::int64_t count = 0, mode = 0;
   HRP_RPTHDR(&count, &mode, nullptr, header);
   report_line(" CVBRUN RUN REPORT");
@@ -287,17 +287,19 @@ void RunReport::progress(const cvb::Pass& p) {
               w.component.c_str());
 }
 
-void RunReport::finish(const cvb::Outcome& out) {
+void RunReport::finish(const cvb::Outcome& out, const cvb::loop::KernelVectors& kernel) {
   flush_screen_channels();
   block_lines(block_, out);
-  if (built_) write_block_section(block_, out, [this](std::size_t i) { return case_.units(i); });
+  if (built_) write_block_section(block_, out, kernel, [this](std::size_t i) { return case_.units(i); });
   for (const InnerBlock& inner : case_.inner_blocks()) {
     if (inner.last.passes == 0) continue;
     report_line("");
     report_line(" BLOCK " + inner.block.id + " IS CONVERGED INSIDE EVERY PASS OF BLOCK " + block_.id +
                 "; ITS LAST CONVERGENCE:");
     block_lines(inner.block, inner.last);
-    if (built_) write_block_section(inner.block, inner.last, [u = inner.units](std::size_t) { return u; });
+    if (built_) {
+      write_block_section(inner.block, inner.last, inner.kernel, [u = inner.units](std::size_t) { return u; });
+    }
   }
   report_line("");
   for (const auto& r : case_.results(out.x)) report_line(r);
@@ -311,7 +313,7 @@ void equation_block_lines(const Block& b, const cvb::Outcome& out) {
                 out.converged ? "CONVERGED" : "NOT CONVERGED", out.passes, out.max_err_tol);
   report_line(line);
   if (!out.converged) {
-    report_line(" REASON: " + out.reason);
+    report_line(" REASON: " + out.message);
     // The writer's VALUE is X + ERR: say which pass the table shows, so
     // that nobody reads it as the point the method would try next.
     std::snprintf(line, sizeof line,
@@ -323,12 +325,18 @@ void equation_block_lines(const Block& b, const cvb::Outcome& out) {
   report_line("");
 }
 
-void RunReport::write_block_section(const Block& b, const cvb::Outcome& out, const UnitsOf& units) {
-  write_equation_section(b, out, units);
+void RunReport::write_block_section(const Block& b,
+                                    const cvb::Outcome& out,
+                                    const cvb::loop::KernelVectors& kernel,
+                                    const UnitsOf& units) {
+  write_equation_section(b, out, kernel, units);
   flush_screen_channels();
 }
 
-void write_equation_section(const Block& b, const cvb::Outcome& out, const UnitsOf& units) {
+void write_equation_section(const Block& b,
+                            const cvb::Outcome& out,
+                            const cvb::loop::KernelVectors& kernel,
+                            const UnitsOf& units) {
   const std::size_t n = b.vars.size();
   const double RMISS = HDM_RGLOB[0];
   cvbhost::BlockRunDesc r;
@@ -339,13 +347,13 @@ void write_equation_section(const Block& b, const cvb::Outcome& out, const Units
   method_parameters(b, &r);
   // A library kernel's own vectors, as it left them (its defaults filled
   // in), are what its writer prints.
-  for (std::size_t k = 0; k < out.rparam.size() && k < r.rparam.size(); ++k) r.rparam[k] = out.rparam[k];
-  for (std::size_t k = 0; k < out.iparam.size() && k < r.iparam.size(); ++k) r.iparam[k] = out.iparam[k];
+  for (std::size_t k = 0; k < kernel.rparam.size() && k < r.rparam.size(); ++k) r.rparam[k] = kernel.rparam[k];
+  for (std::size_t k = 0; k < kernel.iparam.size() && k < r.iparam.size(); ++k) r.iparam[k] = kernel.iparam[k];
   // The multivariable solver keeps its iteration limit in its real block;
   // its writer prints MAXIT from IPARAM.
-  if (b.method == Method::kMultivar && out.rparam.size() >= static_cast<std::size_t>(cvb::mltvar::kMAXIT)) {
+  if (b.method == Method::kMultivar && kernel.rparam.size() >= static_cast<std::size_t>(cvb::mltvar::kMAXIT)) {
     cvb::slots_of(r.iparam)(cvb::mltvar::kReportMAXIT) =
-        static_cast<std::int64_t>(cvb::slots_of(out.rparam)(cvb::mltvar::kMAXIT));
+        static_cast<std::int64_t>(cvb::slots_of(kernel.rparam)(cvb::mltvar::kMAXIT));
   }
   if (out.iterations >= 0) r.newton = out.iterations;
   // Values in the host's internal units, so that the report shows them in

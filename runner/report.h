@@ -39,7 +39,10 @@ void describe_equation_block(cvbhost::FlowsheetDesc* d,
                              bool history,
                              const std::function<std::string(std::size_t)>& spec_description);
 void equation_block_lines(const Block& b, const cvb::Outcome& out);
-void write_equation_section(const Block& b, const cvb::Outcome& out, const UnitsOf& units);
+void write_equation_section(const Block& b,
+                            const cvb::Outcome& out,
+                            const cvb::loop::KernelVectors& kernel,
+                            const UnitsOf& units);
 
 class RunReport {
  public:
@@ -49,7 +52,7 @@ class RunReport {
   void progress(const cvb::Pass& p);
   // The report sections of the block and of the blocks nested in its
   // passes, and the case's results.
-  void finish(const cvb::Outcome& out);
+  void finish(const cvb::Outcome& out, const cvb::loop::KernelVectors& kernel);
 
  private:
   Case& case_;
@@ -63,7 +66,10 @@ class RunReport {
   // terminal lines so far, on the screen.
   void flush_screen_channels();
   void block_lines(const Block& b, const cvb::Outcome& out);
-  void write_block_section(const Block& b, const cvb::Outcome& out, const UnitsOf& units);
+  void write_block_section(const Block& b,
+                           const cvb::Outcome& out,
+                           const cvb::loop::KernelVectors& kernel,
+                           const UnitsOf& units);
 };
 
 }  // namespace cvbrun

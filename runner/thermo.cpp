@@ -1,7 +1,10 @@
 #include "runner/thermo.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstddef>
+#include <utility>
 
 namespace cvbrun {
 
@@ -12,22 +15,32 @@ constexpr double kOmegaB = 0.07780;
 const double kSqrt2 = std::sqrt(2.0);
 
 // Real roots of z^3 + c2 z^2 + c1 z + c0 = 0 above `floor`, polished by
-// Newton's method.
-std::vector<double> cubic_roots(double c2, double c1, double c0, double floor) {
+// Newton's method, in ascending order (no storage taken: ln_phi runs on
+// every flash iteration).
+struct Roots {
+  std::array<double, 3> z{};
+  std::size_t n = 0;
+  const double* begin() const { return z.data(); }
+  const double* end() const { return z.data() + n; }
+  bool empty() const { return n == 0; }
+  double front() const { return z[0]; }
+};
+
+Roots cubic_roots(double c2, double c1, double c0, double floor) {
   const double q = (3.0 * c1 - c2 * c2) / 9.0;
   const double r = (9.0 * c2 * c1 - 27.0 * c0 - 2.0 * c2 * c2 * c2) / 54.0;
   const double disc = q * q * q + r * r;
-  std::vector<double> z;
+  Roots z;
   if (disc > 0.0) {
     const double s = std::cbrt(r + std::sqrt(disc));
     const double t = std::cbrt(r - std::sqrt(disc));
-    z.push_back(s + t - c2 / 3.0);
+    z.z[z.n++] = s + t - c2 / 3.0;
   } else {
     const double theta = std::acos(std::clamp(r / std::sqrt(-q * q * q), -1.0, 1.0));
     const double m = 2.0 * std::sqrt(-q);
-    for (int k = 0; k < 3; ++k) z.push_back(m * std::cos((theta + 2.0 * M_PI * k) / 3.0) - c2 / 3.0);
+    for (int k = 0; k < 3; ++k) z.z[z.n++] = m * std::cos((theta + 2.0 * M_PI * k) / 3.0) - c2 / 3.0;
   }
-  std::vector<double> out;
+  Roots out;
   for (double root : z) {
     for (int it = 0; it < 3; ++it) {
       const double f = ((root + c2) * root + c1) * root + c0;
@@ -35,9 +48,10 @@ std::vector<double> cubic_roots(double c2, double c1, double c0, double floor) {
       if (d == 0.0) break;
       root -= f / d;
     }
-    if (root > floor) out.push_back(root);
+    if (root > floor) out.z[out.n++] = root;
   }
-  std::sort(out.begin(), out.end());
+  for (std::size_t i = 1; i < out.n; ++i)  // at most three: by insertion
+    for (std::size_t k = i; k > 0 && out.z[k] < out.z[k - 1]; --k) std::swap(out.z[k], out.z[k - 1]);
   return out;
 }
 

@@ -20,10 +20,11 @@ CVB_PACKAGES=(
   libgtest-dev libgmock-dev
   liblapack-dev libblas-dev libopenblas-dev
   coinor-libclp-dev
-  python3-dev pybind11-dev python3-numpy python3-pytest
+  python3-dev pybind11-dev python3-numpy python3-pytest python3-scipy
+  python3-setuptools python3-wheel python3-pip python3-venv
 )
 # What bench/run.sh needs on top.
-CVB_BENCH_PACKAGES=(libbenchmark-dev python3-scipy python3-nlopt libnlopt-dev libcminpack-dev)
+CVB_BENCH_PACKAGES=(libbenchmark-dev python3-nlopt libnlopt-dev libcminpack-dev)
 # How long to wait for another apt or dpkg process to let go of its lock.
 CVB_APT_LOCK_TIMEOUT=${CVB_APT_LOCK_TIMEOUT:-600}
 

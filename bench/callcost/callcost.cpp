@@ -10,12 +10,16 @@
 // floor measured in the same process (one sweep for H y and s' H, one for
 // the rank-one update of H with the product -H f: the least a Broyden
 // iteration on an N by N matrix must do), and the peak resident memory the
-// run added.
+// run added. Beside them: the first call after the host put every vector
+// back to what it was one call before (a restore), timed the same way; the
+// peak of what the library and the host math allocated beyond the host's
+// vectors, in N^2 doubles; and the allocations per steady call.
 //
 // bobyqa: our BOBYQA against NLopt's on the same problem, CPU time of whole
 // runs per evaluation with the function's own cost subtracted, in rounds
 // that alternate which side runs first; the ratio of each round, their
 // median and spread.
+#include <malloc.h>
 #include <nlopt.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -29,6 +33,7 @@
 #include <ctime>
 #include <fstream>
 #include <functional>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -36,6 +41,26 @@
 #include "cvb/host.h"
 #include "cvb/refhost.h"
 #include "host/math/sweeps.h"
+
+// Every operator new of the process is counted, and the bytes live (by
+// the allocator's usable size), so that what a kernel takes beyond the
+// host's vectors shows.
+namespace alloc {
+std::size_t live = 0, peak = 0, count = 0;
+void* take(std::size_t n) {
+  void* p = std::malloc(n == 0 ? 1 : n);
+  if (p == nullptr) throw std::bad_alloc();
+  live += malloc_usable_size(p);
+  peak = std::max(peak, live);
+  ++count;
+  return p;
+}
+void give(void* p) {
+  if (p == nullptr) return;
+  live -= malloc_usable_size(p);
+  std::free(p);
+}
+}  // namespace alloc
 
 namespace {
 
@@ -271,39 +296,75 @@ struct Host {
 };
 
 // Steady calls of fresh passes, as many as fit in the time budget (at least
-// one pass); the median time of a call and how many were timed.
+// one pass); the median time of a call and how many were timed. Once a pass
+// every host vector is kept before a steady call and put back after it,
+// and the call made again from there is timed as the first after a
+// restore.
 void measure(Kernel k, I n) {
   const long rss0 = status_kb("VmRSS:");
-  std::vector<double> t, first;
+  std::vector<double> t, first, restored;
+  t.reserve(100000);
+  first.reserve(10000);
+  restored.reserve(10000);
   const int per_pass = k == Kernel::kMltvar ? 12 : 8;
   const auto budget = Clock::now() + std::chrono::milliseconds(n >= 300 ? 200 : 300);
   int passes = 0;
+  std::size_t extra_peak = 0, steady_allocs = 0, steady_calls = 0;
+  I restore_factorizations = 0;
   do {
     cvbhost_reset();
     Host h(k, n);
+    Host kept = h;
+    // What the library holds beyond the host's vectors, from here on.
+    const std::size_t base = alloc::live;
+    alloc::peak = base;
     int taken = 0;
+    bool restore_done = false;
     const I limit = 3 * n + 200;
     for (I ic = 1; ic <= limit && taken < per_pass; ++ic) {
       const I entry = k == Kernel::kYsolve ? h.ISTATE[2] : h.IWORK[2];
+      const bool try_restore = taken >= 2 && !restore_done;
+      if (try_restore) kept = h;
+      const std::size_t allocs0 = alloc::count;
       const auto t0 = Clock::now();
       h.call(ic);
       const auto t1 = Clock::now();
+      const std::size_t allocs = alloc::count - allocs0;
       if (h.IGO != 1 || h.ISTAT == 25) break;
       if (h.factorizing(ic, entry)) first.push_back(std::chrono::duration<double, std::micro>(t1 - t0).count());
       if (h.steady(ic, entry)) {
         t.push_back(std::chrono::duration<double, std::micro>(t1 - t0).count());
         ++taken;
+        steady_allocs += allocs;
+        ++steady_calls;
+        if (try_restore) {
+          restore_done = true;
+          h = kept;  // the host's vectors as they were before the call
+          const I factorized0 = cvbhost_newtdx_factorizations();
+          const auto r0 = Clock::now();
+          h.call(ic);
+          const auto r1 = Clock::now();
+          restored.push_back(std::chrono::duration<double, std::micro>(r1 - r0).count());
+          restore_factorizations += cvbhost_newtdx_factorizations() - factorized0;
+        }
       }
       h.evaluate();
     }
+    const std::size_t pass_peak = alloc::peak - base;
+    extra_peak = std::max(extra_peak, pass_peak);
     ++passes;
   } while (Clock::now() < budget && passes < 10000);
   const long peak = status_kb("VmHWM:") - rss0;
+  const double n2 = static_cast<double>(n) * static_cast<double>(n) * sizeof(double);
   std::printf(
       "{\"kind\": \"scaling\", \"blas\": \"%s\", \"kernel\": \"%s\", \"n\": %lld, \"per_call_us\": %s, "
-      "\"calls\": %zu, \"first_us\": %s, \"floor_us\": %s, \"peak_mb\": %.4g}\n",
+      "\"calls\": %zu, \"first_us\": %s, \"restored_us\": %s, \"floor_us\": %s, \"peak_mb\": %.4g, "
+      "\"library_n2\": %.4g, \"allocs_per_call\": %.4g, \"restore_factorizations\": %lld}\n",
       blas_loaded().c_str(), kernel_name(k), static_cast<long long>(n), num(median(t)).c_str(), t.size(),
-      num(median(first)).c_str(), num(floor_us(static_cast<std::size_t>(n))).c_str(), peak / 1024.0);
+      num(median(first)).c_str(), num(median(restored)).c_str(), num(floor_us(static_cast<std::size_t>(n))).c_str(),
+      peak / 1024.0, static_cast<double>(extra_peak) / n2,
+      steady_calls ? static_cast<double>(steady_allocs) / static_cast<double>(steady_calls) : 0.0,
+      static_cast<long long>(restore_factorizations));
   std::fflush(stdout);
 }
 
@@ -447,20 +508,56 @@ void in_child(const std::function<void()>& fn) {
 
 }  // namespace
 
-// Arguments: the parts to run (scaling, bobyqa; default both), then
+// ---------------------------------------------------------------- threads
+
+// The library's one call that BLAS threads can speed up: the inversion of a
+// fresh difference Jacobian (HMT_MB01CD, as CVB_BRYSPC calls it; the other
+// kernels' first calls factorize the same way). Wall time per call with 1,
+// 2 and 4 threads for the library's calls, in rounds that alternate the
+// counts; the median of each.
+void threads_rounds(I n, int rounds) {
+  const auto un = static_cast<std::size_t>(n);
+  std::vector<double> J(un * un), A(un * un), R(un * un);
+  std::vector<I> iscr(un);
+  for (std::size_t j = 0; j < un; ++j)
+    for (std::size_t i = 0; i < un; ++i) J[j * un + i] = (i == j ? 4.0 : 0.0) + 1.0 / double(1 + i + 2 * j);
+  const int counts[] = {1, 2, 4};
+  std::vector<double> t[3];
+  for (int r = 0; r < rounds; ++r) {
+    for (int c = 0; c < 3; ++c) {
+      const int k = (r % 2 == 0) ? c : 2 - c;
+      cvbhost_set_blas_threads(counts[k]);
+      A = J;
+      const auto t0 = Clock::now();
+      HMT_MB01CD(A.data(), &n, &n, iscr.data(), R.data());
+      t[k].push_back(std::chrono::duration<double, std::micro>(Clock::now() - t0).count());
+    }
+  }
+  cvbhost_set_blas_threads(0);
+  std::printf(
+      "{\"kind\": \"threads\", \"blas\": \"%s\", \"n\": %lld, \"t1_us\": %s, \"t2_us\": %s, \"t4_us\": %s, "
+      "\"rounds\": %d}\n",
+      blas_loaded().c_str(), static_cast<long long>(n), num(median(t[0])).c_str(), num(median(t[1])).c_str(),
+      num(median(t[2])).c_str(), rounds);
+  std::fflush(stdout);
+}
+
+// Arguments: the parts to run (scaling, bobyqa, threads; default all), then
 // optionally sizes for scaling (default 10 100 300 1000).
 int main(int argc, char** argv) {
-  bool scaling = false, bobyqa = false;
+  bool scaling = false, bobyqa = false, threads = false;
   std::vector<I> sizes;
   for (int k = 1; k < argc; ++k) {
     if (std::strcmp(argv[k], "scaling") == 0)
       scaling = true;
     else if (std::strcmp(argv[k], "bobyqa") == 0)
       bobyqa = true;
+    else if (std::strcmp(argv[k], "threads") == 0)
+      threads = true;
     else
       sizes.push_back(std::atoll(argv[k]));
   }
-  if (!scaling && !bobyqa) scaling = bobyqa = true;
+  if (!scaling && !bobyqa && !threads) scaling = bobyqa = threads = true;
   if (sizes.empty()) sizes = {10, 100, 300, 1000};
   if (scaling) {
     for (Kernel k : {Kernel::kTears, Kernel::kSpecs, Kernel::kBryspc, Kernel::kMltvar, Kernel::kYsolve}) {
@@ -470,5 +567,15 @@ int main(int argc, char** argv) {
   if (bobyqa) {
     for (I n : {10, 40, 100}) in_child([&] { bobyqa_rounds(n, 7); });
   }
+  if (threads) {
+    for (I n : {100, 300, 1000, 2000, 3000}) in_child([&] { threads_rounds(n, n >= 2000 ? 5 : 9); });
+  }
   return 0;
 }
+
+void* operator new(std::size_t n) { return alloc::take(n); }
+void* operator new[](std::size_t n) { return alloc::take(n); }
+void operator delete(void* p) noexcept { alloc::give(p); }
+void operator delete[](void* p) noexcept { alloc::give(p); }
+void operator delete(void* p, std::size_t) noexcept { alloc::give(p); }
+void operator delete[](void* p, std::size_t) noexcept { alloc::give(p); }

@@ -12,8 +12,8 @@
 #include "cvb/cvb.h"
 #include "frame/info.h"
 #include "frame/slots.h"
-#include "optimize/bobyqa/workspace.h"
-#include "optimize/optcpx_layout.h"
+#include "optimize/bobyqa/optbqa_layout.h"
+#include "optimize/complex/optcpx_layout.h"
 
 namespace cvbbench {
 

@@ -26,7 +26,7 @@ int main() {
     return (u - 3.0) * (u - 3.0) + 0.1 * u * u + (s - 0.5) * (s - 0.5);
   });
   std::printf("%s after %d passes (%s): objective %.6f at u = %.6f, s = %.6f, recycle %.6f\n",
-              out.converged ? "converged" : "not converged", out.passes, out.status.c_str(), out.objective, out.x[1],
-              out.x[2], out.x[0]);
+              out.converged ? "converged" : "not converged", out.passes, out.istat_text.c_str(), out.objective,
+              out.x[1], out.x[2], out.x[0]);
   return out.converged ? 0 : 1;
 }

@@ -26,7 +26,7 @@ int main() {
       },
       [](const cvb::Pass& p) { std::printf("pass %2d  max err/tol %.3e\n", p.number, p.max_err_tol); });
   if (!out.converged) {
-    std::printf("recycle: not converged: %s\n", out.reason.c_str());
+    std::printf("recycle: not converged: %s\n", out.message.c_str());
     return 1;
   }
   std::printf("recycle: R = %.6f A, %.6f B kmol/h in %d passes\n", out.x[0], out.x[1], out.passes);

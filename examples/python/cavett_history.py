@@ -16,13 +16,13 @@ import cvb
 
 # %% Converge the built-in case, as `cvbrun cavett` does.
 r = cvb.run("cavett", method="broyden")
-print("cavett: converged in %d passes" % r.nfev if r.success else "cavett: %s" % r.message)
+print("cavett: converged in %d passes" % r.passes if r.converged else "cavett: %s" % r.message)
 for line in r.products[:4]:
     print(line)
 
 # %% The history: one row per flowsheet pass.
 err = r.history["max_err_tol"]
-for k in range(0, r.nfev, 10):
+for k in range(0, r.passes, 10):
     print("  pass %3d  max err/tol %.3e" % (k + 1, err[k]))
 
 # %% Plot it, when matplotlib is there.
@@ -37,11 +37,11 @@ except ImportError:
 
 out = pathlib.Path(sys.argv[1] if len(sys.argv) > 1 else ".") / "cavett_history.png"
 fig, ax = plt.subplots(figsize=(6, 4))
-ax.semilogy(range(1, r.nfev + 1), err, marker=".")
+ax.semilogy(range(1, r.passes + 1), err, marker=".")
 ax.axhline(1.0, color="grey", linestyle="--", label="tolerance")
 ax.set_xlabel("flowsheet pass")
 ax.set_ylabel("largest |error| / tolerance")
-ax.set_title("Cavett recycle, Broyden: %d passes" % r.nfev)
+ax.set_title("Cavett recycle, Broyden: %d passes" % r.passes)
 ax.legend()
 fig.tight_layout()
 fig.savefig(out, dpi=100)

@@ -86,7 +86,7 @@ void HDM_SUMOUT(const int64_t* KIND, const int64_t* LEN, const int64_t* ITEM, co
   e.kind = *KIND;
   e.length = *LEN < -1 ? -1 : *LEN;
   if (e.length > 0) {
-    e.text = unpack(ITEM, (e.length + 3) / 4).substr(0, static_cast<std::size_t>(e.length));
+    e.text = unpack_words(ITEM, (e.length + 3) / 4).substr(0, static_cast<std::size_t>(e.length));
   } else if (e.length == 0) {
     e.ivalue = *ITEM;
   } else {

@@ -51,12 +51,12 @@ void HDM_CS2INT(const int64_t* NCHAR, const char* STR, int64_t* NW, int64_t* W, 
   int64_t n = *NCHAR < *LEN ? *NCHAR : *LEN;
   if (n < 0) n = 0;
   *NW = (n + 3) / 4;
-  cvbhost::pack(std::string_view(STR, static_cast<std::size_t>(n)), W, *NW);
+  cvbhost::pack_words(std::string_view(STR, static_cast<std::size_t>(n)), W, *NW);
 }
 
 void HDM_INT2CS(const int64_t* NW, const int64_t* W, int64_t* NCHAR, char* STR, const int64_t* LEN) {
   const int64_t nw = *NW < 0 ? 0 : *NW;
-  const std::string s = cvbhost::unpack(W, nw);
+  const std::string s = cvbhost::unpack_words(W, nw);
   cvbhost::fill_buffer(STR, *LEN, s);
   *NCHAR = static_cast<int64_t>(s.size()) < *LEN ? static_cast<int64_t>(s.size()) : (*LEN < 0 ? 0 : *LEN);
 }
@@ -70,14 +70,14 @@ void HDM_NUM2CH(const int64_t* VALUE, const int64_t* OPTION, int64_t* TARGET) {
 
 void HDM_FMTCNV(const double* VALUE, const int64_t*, const int64_t*, int64_t* CELL) {
   // Option 11 (and every other option) with key 0: the E12.5 text.
-  cvbhost::pack(cvbhost::e12_5(*VALUE), CELL, 3);
+  cvbhost::pack_words(cvbhost::e12_5(*VALUE), CELL, 3);
 }
 
 void HDM_MVBYT(const int64_t* SOURCE, const int64_t* NCHAR, int64_t* TARGET) {
   const int64_t n = *NCHAR < 0 ? 0 : *NCHAR;
   const int64_t nw = (n + 3) / 4;
-  const std::string s = cvbhost::unpack(SOURCE, nw).substr(0, static_cast<std::size_t>(n));
-  cvbhost::pack(s, TARGET, nw);
+  const std::string s = cvbhost::unpack_words(SOURCE, nw).substr(0, static_cast<std::size_t>(n));
+  cvbhost::pack_words(s, TARGET, nw);
 }
 
 }  // extern "C"

@@ -1,5 +1,5 @@
-// Word-packed text on the host side: 8-byte words holding 4 characters
-// then 4 blanks.
+// Text helpers of the host: the word packing of cvb/words.hpp, fitting
+// and trimming, character buffers.
 #ifndef CVBHOST_DATA_TEXT_H
 #define CVBHOST_DATA_TEXT_H
 
@@ -8,37 +8,15 @@
 #include <string>
 #include <string_view>
 
+#include "cvb/words.hpp"
+
 namespace cvbhost {
 
-// One word holding the first 4 characters of `s` (blank-padded).
-inline std::int64_t pack_word(std::string_view s) {
-  char c[8] = {' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '};
-  for (std::size_t k = 0; k < s.size() && k < 4; ++k) c[k] = s[k];
-  std::int64_t w;
-  std::memcpy(&w, c, 8);
-  return w;
-}
-
-inline constexpr std::int64_t kBlankWord = 0x2020202020202020LL;
-
-// Packs `s` into nw words (blank-padded, cut after 4 nw characters).
-inline void pack(std::string_view s, std::int64_t* w, std::int64_t nw) {
-  for (std::int64_t k = 0; k < nw; ++k) {
-    const std::size_t from = static_cast<std::size_t>(4 * k);
-    w[k] = pack_word(from < s.size() ? s.substr(from, 4) : std::string_view());
-  }
-}
-
-// The first 4 characters of each of nw words.
-inline std::string unpack(const std::int64_t* w, std::int64_t nw) {
-  std::string s;
-  for (std::int64_t k = 0; k < nw; ++k) {
-    char c[8];
-    std::memcpy(c, &w[k], 8);
-    s.append(c, 4);
-  }
-  return s;
-}
+// The packing of the calling convention, shared with the library.
+using cvb::kBlankWord;
+using cvb::pack_word;
+using cvb::pack_words;
+using cvb::unpack_words;
 
 // `s` cut or blank-padded to exactly n characters.
 inline std::string fit(std::string_view s, std::size_t n) {

@@ -51,7 +51,7 @@ std::int64_t place(Model& m, Id id, int type, const std::string& name, Id level,
   pool(pos + HDM_REC_TYPE - 1).i = type;
   pool(pos + HDM_REC_NUMBER - 1).i = number;
   pool(pos + HDM_REC_LEVEL - 1).i = level;
-  pack(fit(name, 8), &pool(pos + HDM_REC_ID - 1).i, 2);
+  pack_words(fit(name, 8), &pool(pos + HDM_REC_ID - 1).i, 2);
   return pos;
 }
 
@@ -183,7 +183,7 @@ Id place_text(Model& m, const std::string& text) {
   const std::int64_t pos = make_int_record(id, nw);
   if (pos == 0) throw std::runtime_error("flowsheet does not fit in the pool");
   m.records.push_back(id);
-  pack(text, &pool(pos).i, nw);
+  pack_words(text, &pool(pos).i, nw);
   return id;
 }
 
@@ -195,7 +195,7 @@ void place_stream(Model& m, const StreamDesc& s, std::int64_t number) {
   std::int64_t ncomp = 0;
   for (std::int64_t j = 0; j < nsub; ++j) {
     const std::int64_t at = pos + 8 + 4 * j;
-    pack(fit(s.substreams[j].id, 8), &pool(at).i, 2);
+    pack_words(fit(s.substreams[j].id, 8), &pool(at).i, 2);
     pool(at + 2).i = static_cast<std::int64_t>(s.substreams[j].components.size());
     pool(at + 3).i = ncomp;
     ncomp += static_cast<std::int64_t>(s.substreams[j].components.size());
@@ -285,11 +285,11 @@ void place_variables(Model& m, const FlowsheetDesc& d) {
     const std::int64_t b = t.t2 + (r - 1) * HVA_TABLE_WIDTH;
     pool(b).i = row.owner;
     const std::string short_name = row.desc.short_name.empty() ? row.desc.name.substr(0, 8) : row.desc.short_name;
-    pack(fit(short_name, 8), &pool(b + 1).i, 2);
-    pack(fit(row.desc.name, 16), &pool(b + 3).i, 4);
+    pack_words(fit(short_name, 8), &pool(b + 1).i, 2);
+    pack_words(fit(row.desc.name, 16), &pool(b + 3).i, 4);
     pool(b + 7).i = row.component;
     pool(b + 8).i = 0;
-    pack(fit(row.desc.unit_label, 16), &pool(b + 12).i, 4);
+    pack_words(fit(row.desc.unit_label, 16), &pool(b + 12).i, 4);
   }
 }
 
@@ -313,7 +313,7 @@ void place_specs(Model& m, const FlowsheetDesc& d) {
   std::int64_t r = 0;
   for (const auto& s : d.specs) {
     const std::int64_t a = m.tables.spec + (r++) * HVA_SPEC_WIDTH;
-    pack(fit_tail(s.id, 12), &pool(a).i, 3);
+    pack_words(fit_tail(s.id, 12), &pool(a).i, 3);
     pool(a + 15).i = m.specs.at(s.id);  // word 16
   }
 }
@@ -407,8 +407,8 @@ void fill_vectors(Model& m, const ConvergenceDesc& c, BuiltBlock& b) {
   b.convergence[38] = place_plot_requests(m, c.plots);
   b.convergence[44] = b.n_calc_tear;
   b.identity.assign(32, kBlankWord);
-  pack(fit(c.id, 8), &b.identity[0], 2);
-  pack(fit(c.method, 12), &b.identity[16], 3);
+  pack_words(fit(c.id, 8), &b.identity[0], 2);
+  pack_words(fit(c.method, 12), &b.identity[16], 3);
 }
 
 // Where the areas of the block record go (offsets from L) and how long it
@@ -535,9 +535,9 @@ void write_descriptors(const Model& m, const BuiltBlock& b, const BlockVariables
     pool(T + cvb_descriptor_word(i, HDM_DSC_GROUP)).i = c_off;
     if (has_group) {
       const auto g = [&](std::int64_t k) -> cvb_word& { return pool(T + cvb_group_word(v.N, c_off, k)); };
-      pack(fit(row.desc.component, 8), &g(HDM_GRP_COMPONENT).i, 2);
-      pack(fit(row.desc.attribute, 8), &g(HDM_GRP_ATTRIBUTE).i, 2);
-      pack(fit(row.desc.element, 8), &g(HDM_GRP_ELEMENT).i, 2);
+      pack_words(fit(row.desc.component, 8), &g(HDM_GRP_COMPONENT).i, 2);
+      pack_words(fit(row.desc.attribute, 8), &g(HDM_GRP_ATTRIBUTE).i, 2);
+      pack_words(fit(row.desc.element, 8), &g(HDM_GRP_ELEMENT).i, 2);
       g(HDM_GRP_UCLASS).i = row.desc.unit_class;
     }
   }
@@ -564,7 +564,7 @@ void write_names(Model& m, const ConvergenceDesc& c, BuiltBlock& b, const BlockV
   for (std::int64_t k = 0; k < name_rows * 4; ++k) pool(b.names + k).i = kBlankWord;
   for (std::int64_t k = 1; k <= v.NCON; ++k) {
     const std::int64_t row = v.N - b.n_tear + k;
-    pack(fit_tail(c.specs[static_cast<std::size_t>(k - 1)], 12), &pool(b.names + (row - 1) * 4).i, 3);
+    pack_words(fit_tail(c.specs[static_cast<std::size_t>(k - 1)], 12), &pool(b.names + (row - 1) * 4).i, 3);
   }
 }
 

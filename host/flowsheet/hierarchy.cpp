@@ -103,7 +103,7 @@ void HDM_QUALID(const int64_t* ID, int64_t* W, int64_t* NW) {
   std::string q = display_name(model().top, *ID);
   if (q.size() > 4 * HDM_QUALID_WORDS) q = q.substr(q.size() - 4 * HDM_QUALID_WORDS);
   *NW = (static_cast<int64_t>(q.size()) + 3) / 4;
-  pack(q, W, *NW);
+  pack_words(q, W, *NW);
 }
 
 int64_t HDM_FHRDIR(const int64_t* ID) {

@@ -9,12 +9,13 @@
 #include "host/data/pool.h"
 #include "host/data/text.h"
 #include "host/flowsheet/model.h"
+#include "host/flowsheet/writer_head.h"
 
 namespace cvbhost {
 
 namespace {
 
-constexpr std::size_t kResults = 20, kConv = 64, kHeader = 32, kParams = 60;
+constexpr std::size_t kParams = 60;
 
 std::int64_t number_in_x(const BuiltBlock& b, const std::string& name) {
   const std::int64_t row = variable_row(name);
@@ -31,20 +32,10 @@ WriterCall writer_call(const std::string& id, const BlockRunDesc& run) {
   const Tables& t = tables();
   const double RMISS = HDM_RGLOB[0];
   WriterCall w;
-  w.block = b.id;
-  const std::int64_t N = static_cast<std::int64_t>(b.codes.size());
+  fill_writer_head(w, b, run.report_level, run.status);
+  const std::int64_t N = w.n;
   const std::int64_t H = static_cast<std::int64_t>(run.history.size());
-  w.n = N;
-  w.nvar = static_cast<std::int64_t>(b.entries.size());
   w.nspec = static_cast<std::int64_t>(b.spec_rows.size());
-  w.ires.assign(kResults, 0);
-  w.ires[0] = run.report_level;
-  w.ires[4] = run.status;
-  w.ires[17] = HDM_IGLOB[7];  // terminal level missing
-  w.ident = b.identity;
-  w.ident2.assign(kHeader, kBlankWord);
-  w.iconv = b.convergence;
-  w.iconv.resize(kConv, 0);
   w.iconv[15] = run.iterations + 1;
   w.iconv[37] = run.lastloop < 0 ? run.iterations : run.lastloop;
   w.iconv[39] = H + 1;
@@ -52,15 +43,10 @@ WriterCall writer_call(const std::string& id, const BlockRunDesc& run) {
   w.iparam.resize(kParams, 0);
   w.rparam = run.rparam;
   w.rparam.resize(kParams, RMISS);
-  w.entries = b.entries;
-  w.entries.push_back(0);
   w.spec_rows = b.spec_rows;
   w.spec_rows.push_back(0);
-  w.codes = b.codes;
-  w.codes.push_back(0);
-  w.inewt.assign(kResults, 0);
+  w.inewt.assign(kWriterResults, 0);
   w.inewt[6] = run.newton;
-  w.header.assign(kHeader, kBlankWord);
 
   // Final values.
   const auto pick = [&](const std::vector<double>& v, std::size_t k, double d) { return k < v.size() ? v[k] : d; };

@@ -46,7 +46,7 @@ int64_t HSS_NPHASE(const int64_t* LOC) {
 void HSS_GETSID(const int64_t* STREAM, int64_t* SID, int64_t* W1, int64_t* W2) {
   using namespace cvbhost;
   const Object* s = stream(*STREAM);
-  pack(s != nullptr ? s->name : std::string(), SID, 2);
+  pack_words(s != nullptr ? s->name : std::string(), SID, 2);
   *W1 = s != nullptr ? int_position(*STREAM) : 0;
   *W2 = s != nullptr ? static_cast<int64_t>(s->substreams.size()) : 0;
 }
@@ -55,7 +55,7 @@ void HSS_PID(const int64_t* LOC, const int64_t* NSUB, int64_t* PID) {
   using namespace cvbhost;
   const Object* s = stream_at(*LOC);
   const bool ok = s != nullptr && *NSUB >= 1 && *NSUB <= static_cast<int64_t>(s->substreams.size());
-  pack(ok ? s->substreams[static_cast<std::size_t>(*NSUB - 1)].id : std::string(), PID, 2);
+  pack_words(ok ? s->substreams[static_cast<std::size_t>(*NSUB - 1)].id : std::string(), PID, 2);
 }
 
 void HSS_MOLMAS(double* VALUE,

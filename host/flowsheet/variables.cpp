@@ -58,19 +58,19 @@ void HVA_VARIDS(const int64_t* CODE,
   const VarRow* v = *CODE == INT64_MIN ? nullptr : by_code(*CODE);
   if (v == nullptr) {
     *UCLASS = 0;
-    pack("", NAME, 4);
-    pack("", SIDS, 4);
-    pack("", AIDS, 4);
-    pack("", CID, 2);
+    pack_words("", NAME, 4);
+    pack_words("", SIDS, 4);
+    pack_words("", AIDS, 4);
+    pack_words("", CID, 2);
     return;
   }
   const VariableDesc& d = v->desc;
   *UCLASS = d.unit_class;
-  pack(fit(d.name, 16), NAME, 4);
+  pack_words(fit(d.name, 16), NAME, 4);
   const Object* s = object(v->stream);
-  pack(fit(s != nullptr ? s->name : std::string(), 8) + fit(d.substream, 8), SIDS, 4);
-  pack(fit(d.attribute, 8) + fit(d.element, 8), AIDS, 4);
-  pack(fit(d.component, 8), CID, 2);
+  pack_words(fit(s != nullptr ? s->name : std::string(), 8) + fit(d.substream, 8), SIDS, 4);
+  pack_words(fit(d.attribute, 8) + fit(d.element, 8), AIDS, 4);
+  pack_words(fit(d.component, 8), CID, 2);
 }
 
 void HVA_VARLBL(const int64_t*,
@@ -96,8 +96,8 @@ void HVA_VARLBL(const int64_t*,
   const bool has_desc = v != nullptr && !v->desc.description.empty();
   const std::string desc = has_desc ? v->desc.description : label;
   if (*LEN == 1) {
-    pack(fit(label, 48), static_cast<int64_t*>(NAME), 12);
-    pack(fit(desc, 40), static_cast<int64_t*>(DESC), 10);
+    pack_words(fit(label, 48), static_cast<int64_t*>(NAME), 12);
+    pack_words(fit(desc, 40), static_cast<int64_t*>(DESC), 10);
   } else {
     fill_buffer(static_cast<char*>(NAME), *LEN, label);
     fill_buffer(static_cast<char*>(DESC), *LEN, desc);

@@ -4,18 +4,25 @@
 //
 // Between Broyden iterations J changes by rank one (HMT_FBROYD tells us
 // how), so the inverse of the J last solved with is kept and given the
-// same change (Sherman and Morrison): a step then costs O(N^2). The kept
-// inverse is used only while it is the one of the matrix handed, which
-// every such step proves: the residual F + J DX, from J itself, must be at
-// rounding level, else J is factorized again. So is it after fresh
-// differences (no update told since the last solve), when the update
-// would make J (nearly) singular, or when a variable must be held.
+// same change (Sherman and Morrison): a step then costs O(N^2). The
+// inverse is kept where the host keeps its vectors, in RSCR (N^2 slots),
+// with the order in the first slot of RSCR from N^2 + 1 and the residual
+// of its fresh step in the first slot of RSCR from N^2 + N + 1: a host that
+// alternates blocks or restores their vectors keeps each block's inverse
+// with them. The kept inverse is used only while it is the one of the
+// matrix handed, which every such step proves: the residual F + J DX, from
+// J itself, must be at rounding level, else J is factorized again. So is
+// it after fresh differences (no update told since the last solve), when
+// the update would make J (nearly) singular, or when a variable must be
+// held.
 #include <algorithm>
 #include <cmath>
 #include <vector>
 
 #include "cvb/host.h"
+#include "cvb/refhost.h"
 #include "host/core/reset.h"
+#include "host/math/blas_threads.h"
 #include "host/math/newton_linalg.h"
 #include "host/math/newton_model.h"
 #include "host/math/sweeps.h"
@@ -61,31 +68,37 @@ constexpr double kResidualFloor = 1.0E-15;
 // terms it is made of makes J nearly singular: factorize instead.
 constexpr double kDenominatorFloor = 1.0E-8;
 
+// What HMT_FBROYD told since the last solve: J += r c'. It lives from the
+// update to the next step of the same call of the kernel, never longer, so
+// it is no block's state.
 struct NewtdxSaved {
-  const double* J = nullptr;  // carried: the matrix the inverse belongs to (its storage)
-  std::int64_t n = 0;         // carried: its order; 0 when nothing is kept
-  std::vector<double> H;      // carried: the inverse of J as last solved with
-  double residual0 = 0.0;     // carried: relative residual of the fresh factorization's step
-  // Told by HMT_FBROYD since the last solve: J += r c'.
-  bool told = false;
-  bool changed = false;
-  std::vector<double> r, c;
+  const double* J = nullptr;  // re-derived each call: the matrix the change was made to
+  std::int64_t n = 0;         // re-derived each call: its order; 0 when nothing was told
+  bool changed = false;       // re-derived each call: false when J was left as it was
+  std::vector<double> r, c;   // re-derived each call: the change
   // Work vectors, sized once per order (nothing of N^2 is taken per call).
   std::vector<double> u, w, res, rows;
   std::vector<int> ipiv, iwork;
   std::vector<double> lwork;
+  std::int64_t factorizations = 0;  // counted for the tests and benches
 };
 
 NewtdxSaved saved;
 
-void forget() {
-  saved.n = 0;
-  saved.J = nullptr;
-  saved.told = false;
-}
-
 [[maybe_unused]] const bool g_registered = cvbhost::register_reset([] { saved = NewtdxSaved{}; });
 [[maybe_unused]] const bool g_nested = cvbhost::register_nested(saved);
+
+// The kept inverse in the host's scratch vector: H in RSCR1, its order in
+// RSCR2(1), the relative residual of its fresh step in RSCR3(1).
+struct Kept {
+  double* H;
+  double* order;
+  double* residual0;
+  bool holds(std::int64_t n) const {
+    return *order == static_cast<double>(n) && *residual0 >= 0.0 && std::isfinite(*residual0);
+  }
+  void forget() const { *order = 0.0; }
+};
 
 // Normwise backward error of DX as a solution of J DX = -F (infinity
 // norms): |F + J DX| / (|J| |DX| + |F|), in one sweep of J by columns.
@@ -131,8 +144,8 @@ double relative_residual(std::size_t n, const double* F, const double* J, const 
 // DX = -H F with H given the told change first, and the check that DX
 // solves the system handed. False (DX undefined) when it does not, or the
 // update is unsafe, or the matrix is near singular.
-bool kept_step(std::size_t n, const double* F, const double* J, double* DX) {
-  double* H = saved.H.data();
+bool kept_step(const Kept& kept, std::size_t n, const double* F, const double* J, double* DX) {
+  double* H = kept.H;
   std::fill(DX, DX + n, 0.0);
   double* u = saved.u.data();
   double* w = saved.w.data();
@@ -150,8 +163,9 @@ bool kept_step(std::size_t n, const double* F, const double* J, double* DX) {
     const double den = 1.0 + wr;
     if (!(std::fabs(den) > kDenominatorFloor * (1.0 + wmax * rmax))) return false;
     for (std::size_t j = 0; j < n; ++j) w[j] = -w[j] / den;
+    // H changes here: from now on it is the inverse of J + r c' or nothing.
+    kept.forget();
     cvbhost::sweeps::rank1_and_gemv(H, n, u, w, F, DX);
-    saved.changed = false;
   } else {
     for (std::size_t i = 0; i < n; ++i) u[i] = -F[i];
     cvbhost::sweeps::gemv_and_dots(H, n, u, DX, nullptr, nullptr);
@@ -160,23 +174,27 @@ bool kept_step(std::size_t n, const double* F, const double* J, double* DX) {
   // worse than a fresh factorization, which decides (and takes the
   // rank-revealing solve below its condition limit).
   const double residual = relative_residual(n, F, J, DX);
-  return residual <= std::max(kDrift * saved.residual0, kResidualFloor);
+  if (!(residual <= std::max(kDrift * *kept.residual0, kResidualFloor))) return false;
+  *kept.order = static_cast<double>(n);
+  return true;
 }
 
 // Factorizes J into the kept storage and solves J DX = -F with it, as the
 // plain solve does (same operations, same result); then keeps the inverse.
 // False when J is not finite or not well conditioned (nothing kept).
-bool fresh_step(std::size_t n, const double* F, const double* J, double* DX) {
-  forget();
+bool fresh_step(const Kept& kept, std::size_t n, const double* F, const double* J, double* DX) {
+  kept.forget();
+  ++saved.factorizations;
+  const cvbhost::blas::ThreadScope threads;
   const int in = static_cast<int>(n);
-  saved.H.resize(n * n);
+  double* H = kept.H;
   double anorm = 0.0;
   for (std::size_t j = 0; j < n; ++j) {
     double col = 0.0;
     for (std::size_t i = 0; i < n; ++i) {
       const double v = J[j * n + i];
       if (!std::isfinite(v)) return false;
-      saved.H[j * n + i] = v;
+      H[j * n + i] = v;
       col += std::fabs(v);
     }
     anorm = std::max(anorm, col);
@@ -184,22 +202,21 @@ bool fresh_step(std::size_t n, const double* F, const double* J, double* DX) {
   saved.ipiv.resize(n);
   saved.iwork.resize(n);
   int info = 0;
-  dgetrf_(&in, &in, saved.H.data(), &in, saved.ipiv.data(), &info);
+  dgetrf_(&in, &in, H, &in, saved.ipiv.data(), &info);
   if (info != 0 || anorm == 0.0) return false;
   double rcond = 0.0;
   saved.lwork.resize(std::max<std::size_t>(4 * n, 64 * n));
-  dgecon_("1", &in, saved.H.data(), &in, &anorm, &rcond, saved.lwork.data(), saved.iwork.data(), &info, 1);
+  dgecon_("1", &in, H, &in, &anorm, &rcond, saved.lwork.data(), saved.iwork.data(), &info, 1);
   if (!(info == 0 && std::isfinite(rcond) && rcond >= kRcondSingular)) return false;
   for (std::size_t i = 0; i < n; ++i) DX[i] = -F[i];
   const int one = 1;
-  dgetrs_("N", &in, &one, saved.H.data(), &in, saved.ipiv.data(), DX, &in, &info, 1);
+  dgetrs_("N", &in, &one, H, &in, saved.ipiv.data(), DX, &in, &info, 1);
   if (info != 0 || !cvbhost::linalg::all_finite({DX, n})) return false;
   const int lwork = static_cast<int>(saved.lwork.size());
-  dgetri_(&in, saved.H.data(), &in, saved.ipiv.data(), saved.lwork.data(), &lwork, &info);
-  if (info != 0 || !cvbhost::linalg::all_finite(saved.H)) return true;  // the step stands; nothing kept
-  saved.residual0 = relative_residual(n, F, J, DX);
-  saved.n = static_cast<std::int64_t>(n);
-  saved.J = J;
+  dgetri_(&in, H, &in, saved.ipiv.data(), saved.lwork.data(), &lwork, &info);
+  if (info != 0 || !cvbhost::linalg::all_finite({H, n * n})) return true;  // the step stands; nothing kept
+  *kept.residual0 = relative_residual(n, F, J, DX);
+  *kept.order = static_cast<double>(n);
   return true;
 }
 
@@ -208,13 +225,9 @@ bool fresh_step(std::size_t n, const double* F, const double* J, double* DX) {
 namespace cvbhost {
 
 void newtdx_told_update(const double* J, std::int64_t n, const double* r, const double* dx, double ss) {
-  if (saved.n != n || saved.J != J || saved.told) {
-    // Not the matrix kept, or a second change before a solve.
-    forget();
-    return;
-  }
   const auto un = static_cast<std::size_t>(n);
-  saved.told = true;
+  saved.J = J;
+  saved.n = n;
   saved.changed = r != nullptr;
   if (saved.changed) {
     saved.r.assign(r, r + un);
@@ -223,6 +236,8 @@ void newtdx_told_update(const double* J, std::int64_t n, const double* r, const 
     for (std::size_t j = 0; j < un; ++j) saved.c[j] = dx[j] / ss;
   }
 }
+
+std::int64_t newtdx_factorizations() { return saved.factorizations; }
 
 }  // namespace cvbhost
 
@@ -235,21 +250,26 @@ extern "C" void HMT_NEWTDX(const int64_t* N,
                            double* /*W1*/,
                            double* /*W2*/,
                            const double* J,
-                           double* /*RSCR1*/,
-                           double* /*RSCR2*/,
+                           double* RSCR1,
+                           double* RSCR2,
                            int64_t* /*ISCR*/,
                            int64_t* NFREE,
-                           double* /*RSCR3*/,
+                           double* RSCR3,
                            const int64_t* /*NBND*/,
                            int64_t* IFLAG) {
   using namespace cvbhost;
   const std::int64_t n = *N;
   *IFLAG = 0;
+  // What was told is for this step only.
+  const double* told_J = saved.J;
+  const std::int64_t told_n = saved.n;
+  saved.n = 0;
+  saved.J = nullptr;
   if (n < 1) {
     *NFREE = 0;
-    forget();
     return;
   }
+  const Kept kept_inverse{RSCR1, RSCR2, RSCR3};
   const auto un = static_cast<std::size_t>(n);
   for (std::size_t j = 0; j < un; ++j) DX[j] = 0.0;
   *NFREE = n;
@@ -259,15 +279,13 @@ extern "C" void HMT_NEWTDX(const int64_t* N,
   std::vector<bool> held;
   if (!f_ok) {
     *IFLAG = 1;
-    forget();
+    kept_inverse.forget();
     linalg::note("HMT_NEWTDX", "FUNCTION VALUES NOT FINITE; ZERO STEP TAKEN");
   } else {
     // The full step: from the kept inverse when it still belongs to J,
     // else from a fresh factorization (kept for the next call).
-    const bool kept = saved.n == n && saved.J == J && saved.told && kept_step(un, F, J, DX);
-    saved.told = false;
-    bool solved = kept || fresh_step(un, F, J, DX);
-    if (!kept && !solved) forget();
+    const bool kept = told_n == n && told_J == J && kept_inverse.holds(n) && kept_step(kept_inverse, un, F, J, DX);
+    const bool solved = kept || fresh_step(kept_inverse, un, F, J, DX);
     bool any_held = false;
     if (solved) {
       for (std::size_t j = 0; j < un && !any_held; ++j) {
@@ -338,3 +356,5 @@ extern "C" void HMT_NEWTDX(const int64_t* N,
   }
   *NFREE = nfree;
 }
+
+extern "C" int64_t cvbhost_newtdx_factorizations(void) { return cvbhost::newtdx_factorizations(); }

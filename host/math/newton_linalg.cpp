@@ -5,6 +5,7 @@
 #include <string>
 
 #include "cvb/host.h"
+#include "host/math/blas_threads.h"
 
 extern "C" {
 void dgetrf_(const int* m, const int* n, double* a, const int* lda, int* ipiv, int* info);
@@ -64,7 +65,7 @@ namespace cvbhost::linalg {
 
 namespace {
 
-double norm1(const std::vector<double>& a, int n) {
+double norm1(const double* a, int n) {
   double best = 0.0;
   for (int j = 0; j < n; ++j) {
     double s = 0.0;
@@ -74,18 +75,26 @@ double norm1(const std::vector<double>& a, int n) {
   return best;
 }
 
+// Whether the LU factors of a matrix of 1-norm anorm are well conditioned.
+bool well_conditioned(const double* lu, int n, double anorm) {
+  static std::vector<double> work;
+  static std::vector<int> iwork;
+  work.resize(4 * static_cast<std::size_t>(n));
+  iwork.resize(static_cast<std::size_t>(n));
+  double rcond = 0.0;
+  int info = 0;
+  dgecon_("1", &n, lu, &n, &anorm, &rcond, work.data(), iwork.data(), &info, 1);
+  return info == 0 && std::isfinite(rcond) && rcond >= kRcondSingular;
+}
+
 // LU factors of a square matrix and whether it is well conditioned.
 bool lu_well_conditioned(std::vector<double>& lu, int n, std::vector<int>& ipiv) {
-  const double anorm = norm1(lu, n);
+  const double anorm = norm1(lu.data(), n);
   int info = 0;
   ipiv.assign(static_cast<std::size_t>(n), 0);
   dgetrf_(&n, &n, lu.data(), &n, ipiv.data(), &info);
   if (info != 0 || anorm == 0.0) return false;
-  double rcond = 0.0;
-  std::vector<double> work(4 * static_cast<std::size_t>(n));
-  std::vector<int> iwork(static_cast<std::size_t>(n));
-  dgecon_("1", &n, lu.data(), &n, &anorm, &rcond, work.data(), iwork.data(), &info, 1);
-  return info == 0 && std::isfinite(rcond) && rcond >= kRcondSingular;
+  return well_conditioned(lu.data(), n, anorm);
 }
 
 }  // namespace
@@ -120,6 +129,7 @@ std::int64_t solve(std::vector<double> a,
   const int n = static_cast<int>(n64);
   std::fill(z.begin(), z.end(), 0.0);
   if (m < 1 || n < 1) return 0;
+  const blas::ThreadScope threads;
   if (m == n) {
     std::vector<double> lu = a;
     std::vector<int> ipiv;
@@ -155,31 +165,39 @@ std::int64_t solve(std::vector<double> a,
   return rank;
 }
 
-bool invert(std::vector<double>& a, std::int64_t n64) {
+bool invert(const double* src, std::int64_t ld, std::int64_t n64, double* inv) {
   const int n = static_cast<int>(n64);
   if (n < 1) return true;
+  const blas::ThreadScope threads;
+  const auto un = static_cast<std::size_t>(n);
+  for (std::size_t j = 0; j < un; ++j)
+    std::copy(src + j * static_cast<std::size_t>(ld), src + j * static_cast<std::size_t>(ld) + un, inv + j * un);
   {
-    std::vector<double> lu = a;
-    std::vector<int> ipiv;
-    if (lu_well_conditioned(lu, n, ipiv)) {
-      int info = 0;
+    // Work of the factorization, kept from call to call (no n^2 in it).
+    static std::vector<int> ipiv;
+    static std::vector<double> work;
+    ipiv.resize(un);
+    const double anorm = norm1(inv, n);
+    int info = 0;
+    dgetrf_(&n, &n, inv, &n, ipiv.data(), &info);
+    if (info == 0 && anorm != 0.0 && well_conditioned(inv, n, anorm)) {
       int lwork = -1;
       double query = 0.0;
-      dgetri_(&n, lu.data(), &n, ipiv.data(), &query, &lwork, &info);
+      dgetri_(&n, inv, &n, ipiv.data(), &query, &lwork, &info);
       lwork = std::max(n, static_cast<int>(query));
-      std::vector<double> work(static_cast<std::size_t>(lwork));
-      dgetri_(&n, lu.data(), &n, ipiv.data(), work.data(), &lwork, &info);
-      if (info == 0 && all_finite(lu)) {
-        a = std::move(lu);
-        return true;
-      }
+      if (work.size() < static_cast<std::size_t>(lwork)) work.resize(static_cast<std::size_t>(lwork));
+      lwork = static_cast<int>(work.size());
+      dgetri_(&n, inv, &n, ipiv.data(), work.data(), &lwork, &info);
+      if (info == 0 && all_finite({inv, un * un})) return true;
     }
   }
   // Pseudo-inverse A+ = V S+ U', singular values below the threshold dropped.
-  std::vector<double> s(static_cast<std::size_t>(n));
-  std::vector<double> u(static_cast<std::size_t>(n) * n);
-  std::vector<double> vt(static_cast<std::size_t>(n) * n);
-  std::vector<double> w = a;
+  std::vector<double> s(un);
+  std::vector<double> u(un * un);
+  std::vector<double> vt(un * un);
+  std::vector<double> w(un * un);
+  for (std::size_t j = 0; j < un; ++j)
+    std::copy(src + j * static_cast<std::size_t>(ld), src + j * static_cast<std::size_t>(ld) + un, w.begin() + j * un);
   int info = 0;
   int lwork = -1;
   double query = 0.0;
@@ -187,17 +205,17 @@ bool invert(std::vector<double>& a, std::int64_t n64) {
   lwork = std::max(1, static_cast<int>(query));
   std::vector<double> work(static_cast<std::size_t>(lwork));
   dgesvd_("A", "A", &n, &n, w.data(), &n, s.data(), u.data(), &n, vt.data(), &n, work.data(), &lwork, &info, 1, 1);
-  std::fill(a.begin(), a.end(), 0.0);
+  std::fill(inv, inv + un * un, 0.0);
   if (info != 0 || !all_finite(s)) return false;
   const double cut = s.empty() ? 0.0 : s[0] * kRcondSingular;
   for (int k = 0; k < n; ++k) {
     if (!(s[k] > cut) || s[k] == 0.0) continue;
-    const double inv = 1.0 / s[k];
+    const double inv_s = 1.0 / s[k];
     // A+(i, j) += V(i, k) / s(k) * U(j, k), V(i, k) = VT(k, i).
     for (int j = 0; j < n; ++j) {
-      const double ujk = u[static_cast<std::size_t>(k) * n + j] * inv;
+      const double ujk = u[static_cast<std::size_t>(k) * n + j] * inv_s;
       for (int i = 0; i < n; ++i) {
-        a[static_cast<std::size_t>(j) * n + i] += vt[static_cast<std::size_t>(i) * n + k] * ujk;
+        inv[static_cast<std::size_t>(j) * n + i] += vt[static_cast<std::size_t>(i) * n + k] * ujk;
       }
     }
   }

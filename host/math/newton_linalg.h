@@ -35,9 +35,11 @@ std::int64_t solve(std::vector<double> a,
                    std::span<const double> b,
                    std::span<double> z);
 
-// Inverts the n x n matrix in place (column-major, leading dimension n).
-// Returns false when it was singular; it then holds the pseudo-inverse.
-bool invert(std::vector<double>& a, std::int64_t n);
+// The inverse of the n x n matrix `src` (column-major, leading dimension
+// ld, left as it is) into `inv` (n x n, leading dimension n). Returns false
+// when it was singular; `inv` then holds the pseudo-inverse. Only that
+// rare case takes storage of order n^2 beyond `inv`.
+bool invert(const double* src, std::int64_t ld, std::int64_t n, double* inv);
 
 // A line on the trace unit (HDM_IGLOB slot 5) from a host math operation.
 void note(std::string_view routine, std::string_view text);

@@ -12,6 +12,9 @@ namespace cvbhost {
 // was left as it was.
 void newtdx_told_update(const double* J, std::int64_t n, const double* r, const double* dx, double ss);
 
+// Fresh factorizations of HMT_NEWTDX since the last reset.
+std::int64_t newtdx_factorizations();
+
 }  // namespace cvbhost
 
 #endif  // CVBHOST_MATH_NEWTON_MODEL_H

@@ -11,6 +11,7 @@
 // only when the updated model stops predicting well. Reverse
 // communication; the slot layout is told in cvb/host.h.
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -21,6 +22,7 @@
 
 #include "cvb/host.h"
 #include "host/core/reset.h"
+#include "host/math/blas_threads.h"
 #include "host/math/sweeps.h"
 
 extern "C" {
@@ -187,17 +189,45 @@ constexpr Int kIdleLimit = 3;
 bool finite(double v) { return std::isfinite(v); }
 
 // The model besides H: J, the matrix H is the inverse of, so that the
-// products a step takes with J cost O(N^2) instead of an inversion.
+// products a step takes with J cost O(N^2) instead of an inversion. One is
+// kept per H (the host's storage of it, one per block), so that a host
+// alternating blocks keeps each block's J; the fingerprint proves that H
+// is still the one its J was left with.
+struct YsolveModel {
+  const double* h = nullptr;  // carried: the H this model belongs to
+  Int n = 0;                  // carried: order of J; 0 when none is kept
+  std::vector<double> J;      // carried: the Jacobian estimate
+  std::uint64_t print = 0;    // carried: fingerprint of H as last left
+  std::uint64_t used = 0;     // carried: when it was last used
+};
+constexpr std::size_t kModels = 4;
 struct YsolveSaved {
-  Int n = 0;                // carried: order of J; 0 when none is kept
-  std::vector<double> J;    // carried: the Jacobian estimate
-  std::uint64_t print = 0;  // carried: fingerprint of H as last left
+  std::array<YsolveModel, kModels> models;  // carried
+  std::uint64_t clock = 0;                  // carried: calls so far
   // Re-derived each call (sized once per order: no N^2 temporaries).
   std::vector<double> v1, v2, v3, v4, v5;
   std::vector<int> ipiv, iwork;
   std::vector<double> lwork;
 };
 YsolveSaved ysaved;
+
+// The model of H, or the one least recently used, emptied for it.
+YsolveModel& model_for(const double* h) {
+  YsolveModel* pick = &ysaved.models[0];
+  for (YsolveModel& m : ysaved.models) {
+    if (m.h == h) {
+      pick = &m;
+      break;
+    }
+    if (m.used < pick->used) pick = &m;
+  }
+  if (pick->h != h) {
+    pick->h = h;
+    pick->n = 0;
+  }
+  pick->used = ++ysaved.clock;
+  return *pick;
+}
 
 [[maybe_unused]] const bool g_registered = cvbhost::register_reset([] { ysaved = YsolveSaved{}; });
 [[maybe_unused]] const bool g_nested = cvbhost::register_nested(ysaved);
@@ -322,6 +352,7 @@ class Solver {
         X0_(u),
         D_(v),
         H_(h),
+        model_(model_for(h)),
         RMISS_(HDM_RGLOB[0]) {}
 
   void run() {
@@ -347,7 +378,7 @@ class Solver {
       case Entry::kDone: finish(kBadEntry, false); break;
     }
     // The H this call leaves, so that the next knows J is still its model.
-    if (ysaved.n == n_ && !print_taken_) ysaved.print = fingerprint(H_, nz());
+    if (model_.n == n_ && !print_taken_) model_.print = fingerprint(H_, nz());
   }
 
  private:
@@ -569,7 +600,7 @@ class Solver {
     // H holds the difference Jacobian here: it is the model's J.
     forget_model();
     if (take_scales()) keep_model_from_h();
-    if (ysaved.n != n_ || !invert(H_)) {
+    if (model_.n != n_ || !invert(H_)) {
       forget_model();
       // Singular at the start: the system is. Singular later: the search
       // has come to a stationary point of the error norm that is no root.
@@ -648,6 +679,7 @@ class Solver {
     }
     const int n = static_cast<int>(n_);
     const char one = '1';
+    const cvbhost::blas::ThreadScope threads;
     std::vector<double>& work = ysaved.lwork;
     std::vector<int>& ipiv = ysaved.ipiv;
     std::vector<int>& iwork = ysaved.iwork;
@@ -679,7 +711,7 @@ class Solver {
   void new_step() {
     const std::size_t n = nz();
     if (!model_ready()) return model_failed();
-    const double* J = ysaved.J.data();
+    const double* J = model_.J.data();
     double* __restrict newton = ysaved.v1.data();
     double* __restrict grad = ysaved.v2.data();
     double* __restrict dir = ysaved.v3.data();
@@ -687,7 +719,7 @@ class Solver {
     // newton = -H FB, by columns. H is final for this call here: its
     // fingerprint is taken in the same sweep.
     std::fill(newton, newton + n, 0.0);
-    ysaved.print = sweep_with_print(H_, n, FB_, newton);
+    model_.print = sweep_with_print(H_, n, FB_, newton);
     print_taken_ = true;
     const double newton_norm = scaled_norm(newton);
     if (!finite(newton_norm)) return model_failed();
@@ -768,7 +800,7 @@ class Solver {
     double* __restrict js = ysaved.v1.data();
     double* __restrict m = ysaved.v2.data();
     std::fill(js, js + n, 0.0);
-    cvbhost::sweeps::gemv_and_dots(ysaved.J.data(), n, STEP_, js, nullptr, nullptr);
+    cvbhost::sweeps::gemv_and_dots(model_.J.data(), n, STEP_, js, nullptr, nullptr);
     for (std::size_t i = 0; i < n; ++i) m[i] = FB_[i] + js[i];
     js_valid_ = true;
     return weighted_norm(m);
@@ -868,11 +900,11 @@ class Solver {
     cvbhost::sweeps::rank1_and_gemv(H_, n, u, bh, nullptr, nullptr);
     // The same change of J: J + (y - J s) b' / (b' s), J s from the
     // model's value at the trial.
-    if (ysaved.n == n_ && js_valid_ && bs > 0.0 && finite(bs)) {
+    if (model_.n == n_ && js_valid_ && bs > 0.0 && finite(bs)) {
       const double* js = ysaved.v1.data();
       for (std::size_t i = 0; i < n; ++i) y[i] -= js[i];
       for (std::size_t j = 0; j < n; ++j) u[j] = (XC_[j] - XB_[j]) * D_[j] * D_[j] / bs;
-      cvbhost::sweeps::rank1_and_gemv(ysaved.J.data(), n, y, u, nullptr, nullptr);
+      cvbhost::sweeps::rank1_and_gemv(model_.J.data(), n, y, u, nullptr, nullptr);
     } else {
       forget_model();
     }
@@ -880,7 +912,7 @@ class Solver {
 
   // ---- the kept J ----
 
-  void forget_model() { ysaved.n = 0; }
+  void forget_model() { model_.n = 0; }
 
   void size_work() {
     for (auto* v : {&ysaved.v1, &ysaved.v2, &ysaved.v3, &ysaved.v4, &ysaved.v5}) v->resize(nz());
@@ -889,8 +921,8 @@ class Solver {
   // J = H as it stands (the difference Jacobian).
   void keep_model_from_h() {
     size_work();
-    ysaved.J.assign(H_, H_ + nz() * nz());
-    ysaved.n = n_;
+    model_.J.assign(H_, H_ + nz() * nz());
+    model_.n = n_;
     model_checked_ = true;
   }
 
@@ -900,15 +932,15 @@ class Solver {
     size_work();
     const std::size_t m = nz() * nz();
     // Checked once a call: the updates of this call keep J and H together.
-    if (ysaved.n == n_ && ysaved.J.size() == m &&
-        (model_checked_ || (entry_print_known_ ? entry_print_ : fingerprint(H_, nz())) == ysaved.print)) {
+    if (model_.n == n_ && model_.J.size() == m &&
+        (model_checked_ || (entry_print_known_ ? entry_print_ : fingerprint(H_, nz())) == model_.print)) {
       model_checked_ = true;
       return true;
     }
     forget_model();
-    ysaved.J.assign(H_, H_ + m);
-    if (!invert(ysaved.J.data())) return false;
-    ysaved.n = n_;
+    model_.J.assign(H_, H_ + m);
+    if (!invert(model_.J.data())) return false;
+    model_.n = n_;
     model_checked_ = true;
     return true;
   }
@@ -983,6 +1015,7 @@ class Solver {
   double* X0_;
   double* D_;
   double* H_;
+  YsolveModel& model_;  // J kept for this H
   const double RMISS_;
   bool js_valid_ = false;           // v1 holds J times the trial's step (this call)
   bool model_checked_ = false;      // the kept J is H's inverse (this call)

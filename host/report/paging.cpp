@@ -82,7 +82,7 @@ extern "C" {
 void HRP_RPTHDR(const int64_t* COUNT, const int64_t* MODE, const int64_t*, const int64_t* HEADER) {
   using namespace cvbhost;
   if (HEADER != nullptr) {
-    g_pager.block_id = unpack(&HEADER[HRP_HDR_BLOCKID - 1], 2);  // slots 6 and 7
+    g_pager.block_id = unpack_words(&HEADER[HRP_HDR_BLOCKID - 1], 2);  // slots 6 and 7
     // Slots a writer has not set yet hold no text: show blanks, not bytes.
     for (char& ch : g_pager.block_id) {
       if (static_cast<unsigned char>(ch) < 0x20 || static_cast<unsigned char>(ch) > 0x7e) ch = ' ';

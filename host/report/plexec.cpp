@@ -80,7 +80,7 @@ void line(std::int64_t unit, const std::string& s) {
   HPF_WRITE(&unit, t.data(), &len, &advance);
 }
 
-char first_char(const std::int64_t* w) { return unpack(w, 1)[0]; }
+char first_char(const std::int64_t* w) { return unpack_words(w, 1)[0]; }
 
 }  // namespace
 }  // namespace cvbhost
@@ -189,12 +189,12 @@ extern "C" void HRP_PLEXEC(const double* X,
 
   // The page.
   const std::int64_t nt = std::max<std::int64_t>(*NTITLE, 0);
-  const std::string title = fit(unpack(TITLE, (nt + 3) / 4), static_cast<std::size_t>(nt));
+  const std::string title = fit(unpack_words(TITLE, (nt + 3) / 4), static_cast<std::size_t>(nt));
   const std::int64_t nvt = std::max<std::int64_t>(*NVT, 0);
   std::string vt;
   for (std::int64_t k = 0; k < nvt; ++k) vt += first_char(VTITLE + k);
   const std::int64_t nht = std::max<std::int64_t>(*NHT, 0);
-  const std::string ht = fit(unpack(HTITLE, (nht + 3) / 4), static_cast<std::size_t>(nht));
+  const std::string ht = fit(unpack_words(HTITLE, (nht + 3) / 4), static_cast<std::size_t>(nht));
   const std::string margin(1 + kLabelWidth, ' ');  // title column and scale labels
 
   line(unit, std::string(margin.size() + 1, ' ') + title);
@@ -231,7 +231,7 @@ extern "C" void HRP_PLEXEC(const double* X,
   line(unit, "");
   for (int c = 0; c < ncurv; ++c) {
     const std::int64_t n = std::max<std::int64_t>(*NL[static_cast<std::size_t>(c)], 0);
-    const std::string lab = fit(unpack(L[static_cast<std::size_t>(c)], (n + 3) / 4), static_cast<std::size_t>(n));
+    const std::string lab = fit(unpack_words(L[static_cast<std::size_t>(c)], (n + 3) / 4), static_cast<std::size_t>(n));
     // A label that already opens with its curve's symbol and a colon is
     // shown as it is.
     const std::string prefix = std::string(1, symbols[static_cast<std::size_t>(c)]) + ":";

@@ -79,9 +79,9 @@ extern "C" void HRP_PRTAB1(const int64_t* IPRINT,
   const std::int64_t ncpp = std::max<std::int64_t>(*NCPP, 1);
   const std::int64_t nw = std::max<std::int64_t>(*NWHEAD, 1);
   const std::int64_t nrow = *NROW, ncol = *NCOL;
-  const std::string title = fit(unpack(TITLE, (std::max<std::int64_t>(*NTITLE, 0) + 3) / 4),
+  const std::string title = fit(unpack_words(TITLE, (std::max<std::int64_t>(*NTITLE, 0) + 3) / 4),
                                 static_cast<std::size_t>(std::max<std::int64_t>(*NTITLE, 0)));
-  const std::string rowhd = rtrim(unpack(ROWHD, nw));
+  const std::string rowhd = rtrim(unpack_words(ROWHD, nw));
   const std::string pad(kIndent, ' '), gap(kGap, ' ');
   // Headings of 8-character pieces (two words each, kPieceWords or more
   // pieces): one line per piece, and row labels shown whole.
@@ -94,10 +94,10 @@ extern "C" void HRP_PRTAB1(const int64_t* IPRINT,
       if (pieces) {
         // One heading line per piece; lines blank in every column are left out.
         for (std::int64_t p = 0; p < npieces; ++p) {
-          std::string h = pad + fit(rtrim(unpack(ROWHD + kPieceWords * p, kPieceWords)), kCellWidth);
+          std::string h = pad + fit(rtrim(unpack_words(ROWHD + kPieceWords * p, kPieceWords)), kCellWidth);
           bool any = !rtrim(h).empty();
           for (std::int64_t c = first; c <= last; ++c) {
-            const std::string t = rtrim(unpack(HEAD + (c - 1) * nw + kPieceWords * p, kPieceWords));
+            const std::string t = rtrim(unpack_words(HEAD + (c - 1) * nw + kPieceWords * p, kPieceWords));
             any = any || !t.empty();
             h += gap + fit(t, kCellWidth);
           }
@@ -111,7 +111,7 @@ extern "C" void HRP_PRTAB1(const int64_t* IPRINT,
       std::string h1 = pad + fit(rowhd, kLabelWidth), h2 = pad + std::string(kLabelWidth, ' ');
       std::string h3 = pad + std::string(kLabelWidth, '-');
       for (std::int64_t c = first; c <= last; ++c) {
-        const auto [top, bottom] = heading_lines(unpack(HEAD + (c - 1) * nw, nw));
+        const auto [top, bottom] = heading_lines(unpack_words(HEAD + (c - 1) * nw, nw));
         h1 += gap + top;
         h2 += gap + bottom;
         h3 += gap + std::string(kCellWidth, '-');
@@ -133,9 +133,9 @@ extern "C" void HRP_PRTAB1(const int64_t* IPRINT,
         keep(heading_lines_n + 1, HEADER);
         headings();
       }
-      const std::string lab = unpack(ROWLAB + 3 * (r - 1), 3);
+      const std::string lab = unpack_words(ROWLAB + 3 * (r - 1), 3);
       std::string s = pad + (pieces ? fit(lab, kCellWidth) : label_cell(lab));
-      for (std::int64_t c = first; c <= last; ++c) s += gap + unpack(CELLS + 3 * ((c - 1) * nrow + r - 1), 3);
+      for (std::int64_t c = first; c <= last; ++c) s += gap + unpack_words(CELLS + 3 * ((c - 1) * nrow + r - 1), 3);
       line(s);
     }
   }

@@ -106,11 +106,11 @@ void install_units_tables() {
   g_units.labels_pos = make_int_record(new_id(), 3 * kCodes);
   for (std::int64_t u = 1; u <= kCodes; ++u) {
     const std::int64_t row = g_units.table_pos + (u - 1) * kUnitsRowWidth;
-    pack(unit_of(u).label, &pool(row).i, 3);  // words 1-3: the label
+    pack_words(unit_of(u).label, &pool(row).i, 3);  // words 1-3: the label
     pool(row + 8).i = 2 * u - 1;              // word 9: offset of the (A, B) pair
     pool(g_units.vector_pos + 2 * (u - 1)).r = unit_of(u).a;
     pool(g_units.vector_pos + 2 * (u - 1) + 1).r = unit_of(u).b;
-    pack(unit_of(u).label, &pool(g_units.labels_pos + 3 * (u - 1)).i, 3);
+    pack_words(unit_of(u).label, &pool(g_units.labels_pos + 3 * (u - 1)).i, 3);
   }
 }
 
@@ -135,7 +135,7 @@ void HRP_RCONV1(const int64_t* CLASS,
                 int64_t* CELL) {
   using namespace cvbhost;
   const double v = to_report(*CLASS, *VALUE);
-  pack(unit_of(*CLASS).label, LABEL, 3);
+  pack_words(unit_of(*CLASS).label, LABEL, 3);
   *CONVERTED = v;
   if (*OPTION == 11) HDM_FMTCNV(CONVERTED, OPTION, KEY, CELL);
 }
@@ -143,7 +143,7 @@ void HRP_RCONV1(const int64_t* CLASS,
 void HRP_VCONV1(const int64_t* CLASS, const int64_t* COUNT, const double* VALUES, double* CONVERTED, int64_t* LABEL) {
   using namespace cvbhost;
   for (int64_t k = 0; k < *COUNT; ++k) CONVERTED[k] = to_report(*CLASS, VALUES[k]);
-  pack(unit_of(*CLASS).label, LABEL, 3);
+  pack_words(unit_of(*CLASS).label, LABEL, 3);
 }
 
 void HVA_AUUCNV(const double* VALUE,
@@ -173,7 +173,7 @@ void HVA_AUUCNV(const double* VALUE,
   } else {
     *CONVERTED = *DIR == -1 ? v * u.a + u.b : (v - u.b) / u.a;
   }
-  pack(u.label, LABEL, 3);
+  pack_words(u.label, LABEL, 3);
   *P = g_units.table_pos;
   *Q = kUnitsRowWidth;
   *NCODES = kCodes;

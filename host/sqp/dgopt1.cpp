@@ -64,11 +64,11 @@ extern "C" void HSQ_DGOPT1(const int64_t* N,
   const std::int64_t m1 = std::max<std::int64_t>(m, 1);
   if (n < 1 || *N1 != n + 1 || m < 0 || meq < 0 || meq > m || *MMAX < m1 || *IA < m1 || *LDH != n + 1 || *IHESS != 1 ||
       *IBND != 1) {
-    *MODE = kModeSizes;
+    *MODE = HSQ_MODE_SIZES;
     return;
   }
   if (*LW1 < 7 * n + 1 + 4 * m || *LW2 < engine_layout(n, m).total) {
-    *MODE = kModeWorkspace;
+    *MODE = HSQ_MODE_WORKSPACE;
     return;
   }
   EngineArgs a = bind_common({.n = n,
@@ -97,8 +97,8 @@ extern "C" void HSQ_DGOPT1(const int64_t* N,
   a.lstate = *LW2;
   a.lsflag = LSFLAG;
   a.label = "HSQ_DGOPT1";
-  a.err_slot = kResErrorDgopt;
-  a.quality_slot = kResQualityDgopt;
+  a.err_slot = HSQ_RES_ERROR_DGOPT1;
+  a.quality_slot = HSQ_RES_QUALITY_DGOPT1;
   a.imiss = kNone;
   a.maxit = limit_or(IBLK[1], kNone, 100);
   a.maxls = limit_or(IBLK[2], kNone, 10);

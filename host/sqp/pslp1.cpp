@@ -330,11 +330,11 @@ bool Call::step_box(std::vector<double>& lo, std::vector<double>& hi) {
   for (std::int64_t j = 0; j < a_.n; ++j) {
     double l = a_.XL[j], u = a_.XU[j];
     if (std::isnan(l) || std::isnan(u)) {
-      finish(sq::kModeBadInput, true);
+      finish(HSQ_MODE_BAD_INPUT, true);
       return false;
     }
     if (l > u) {
-      finish(sq::kModeQpInfeasibleBounds, true);
+      finish(HSQ_MODE_BOUNDS_INVERTED, true);
       return false;
     }
     const double r = s_.rad()[j];
@@ -427,9 +427,9 @@ void Call::step() {
     if (feasible && lmax < 0.99 * sc_[kMu]) sc_[kMu] = std::max(target, 0.5 * (sc_[kMu] + target));
   }
   const LpResult lp = solve_with_weight(lo, hi);
-  if (lp.status == kLpLimit) return finish(sq::kModeQpNotConverged, true);
-  if (lp.status == kLpRange) return finish(sq::kModeBadInput, true);
-  if (lp.status != kLpOptimal) return finish(sq::kModeQpInfeasible, true);
+  if (lp.status == kLpLimit) return finish(HSQ_MODE_QP_NOT_CONVERGED, true);
+  if (lp.status == kLpRange) return finish(HSQ_MODE_BAD_INPUT, true);
+  if (lp.status != kLpOptimal) return finish(HSQ_MODE_QP_INFEASIBLE, true);
   for (std::int64_t j = 0; j < n; ++j) s_.dk()[j] = lp.d[j];
   for (std::int64_t i = 0; i < m; ++i) s_.lam()[i] = lp.duals[i];
   sc_[kKt] = kt_error(lp);
@@ -440,17 +440,17 @@ void Call::step() {
                 " HSQ_PSLP1 ITER %4lld  KT ERROR %11.4E  PRED %11.4E  RADIUS %11.4E  MAX ERR %11.4E  MU %10.3E",
                 static_cast<long long>(geti(kDone)), sc_[kKt], pred, radius, sc_[kErr], sc_[kMu]);
   trace(line_);
-  if (feasible && sc_[kKt] <= tol) return finish(sq::kModeConverged, true);
-  const auto stalled = [&] { return finish(feasible ? sq::kModeLineSearch : sq::kModeArtificialBound, true); };
+  if (feasible && sc_[kKt] <= tol) return finish(HSQ_MODE_CONVERGED, true);
+  const auto stalled = [&] { return finish(feasible ? HSQ_MODE_SEARCH_FAILED : HSQ_MODE_ARTIFICIAL_BOUND, true); };
   if (radius <= o_.radius_tol * (1.0 + xnorm)) return stalled();
-  if (geti(kDone) >= o_.max_iter) return finish(sq::kModeIterationLimit, true);
+  if (geti(kDone) >= o_.max_iter) return finish(HSQ_MODE_ITERATION_LIMIT, true);
   // A feasible point whose model gains too little tries the step anyway:
   // its ratio shrinks the radius down to the floor unless the point moves.
   if (pred <= tol && !feasible) {
     // Infeasible: go on while the linearisation can still cut the errors.
     double base_inf = 0.0;
     for (std::int64_t i = 0; i < m; ++i) base_inf += Slp::viol(s_.ck()[i], i < a_.meq);
-    if (!(lp.infeasibility < 0.99 * base_inf)) return finish(sq::kModeArtificialBound, true);
+    if (!(lp.infeasibility < 0.99 * base_inf)) return finish(HSQ_MODE_ARTIFICIAL_BOUND, true);
   }
   sc_[kTrialRadius] = radius;
   for (std::int64_t j = 0; j < n; ++j) a_.X[j] = s_.xk()[j] + s_.dk()[j];
@@ -475,7 +475,7 @@ void Call::start() {
   if (!finite_values() || !finite_derivatives()) {
     for (std::int64_t j = 0; j < n; ++j)
       if (!std::isfinite(a_.X[j])) a_.X[j] = 0.0;
-    finish(sq::kModeBadInput, false);
+    finish(HSQ_MODE_BAD_INPUT, false);
     return;
   }
   take_base();
@@ -485,7 +485,7 @@ void Call::start() {
 // -10 after an accepted trial: the derivatives of the new base point.
 void Call::base_back() {
   if (!finite_values() || !finite_derivatives()) {
-    finish(sq::kModeBadInput, true);
+    finish(HSQ_MODE_BAD_INPUT, true);
     return;
   }
   take_base();
@@ -523,12 +523,12 @@ void Call::trial_back() {
     point_errors();
     seti(kDone, geti(kDone) + 1);
     seti(kPhase, kDerivativesAwaited);
-    *a_.MODE = sq::kModeBase;
+    *a_.MODE = HSQ_MODE_BASE;
     return;
   }
   for (std::int64_t j = 0; j < n; ++j) s_.rad()[j] = o_.shrink * std::min(s_.rad()[j], dmax);
   if (geti(kTrials) > o_.max_fail)
-    finish(sq::kModeLineSearch, true);
+    finish(HSQ_MODE_SEARCH_FAILED, true);
   else
     step();
 }
@@ -541,16 +541,16 @@ void Call::write_out() {
   a_.LAM[m] = sc_[kF];
   const double fb = std::fabs(sc_[kF]);
   auto res = [&](int k) -> double& { return sq::result_slot(a_.RES, k); };
-  res(sq::kResKtError) = sc_[kKt] / (1.0 + fb);
-  res(sq::kResTrialStep) = sc_[kTrialRadius];
-  res(sq::kResSearchStep) = sc_[kStep];
-  res(sq::kResPredicted) = sc_[kPred];
-  res(sq::kResPenalty) = sc_[kMu];
-  res(sq::kResMeritTrial) = sc_[kPhiT];
-  res(sq::kResMeritBase) = sc_[kPhi0];
-  res(sq::kResErrorPslp) = sc_[kErr];
+  res(HSQ_RES_KT_ERROR) = sc_[kKt] / (1.0 + fb);
+  res(HSQ_RES_TRIAL_STEP) = sc_[kTrialRadius];
+  res(HSQ_RES_SEARCH_STEP) = sc_[kStep];
+  res(HSQ_RES_PREDICTED) = sc_[kPred];
+  res(HSQ_RES_PENALTY) = sc_[kMu];
+  res(HSQ_RES_MERIT_TRIAL) = sc_[kPhiT];
+  res(HSQ_RES_MERIT_BASE) = sc_[kPhi0];
+  res(HSQ_RES_ERROR_PSLP1) = sc_[kErr];
   const std::int64_t out = *a_.MODE;
-  const std::int64_t iter = geti(kDone) + (out <= sq::kModeBase ? 1 : 0);
+  const std::int64_t iter = geti(kDone) + (out <= HSQ_MODE_BASE ? 1 : 0);
   sq::kw_word(a_.KW, kKwIter) = iter;
   sq::kw_word(a_.KW, kKwTrials) = geti(kTrials);
   sq::kw_word(a_.KW, sq::kKwPhase) = geti(kPhase);
@@ -590,11 +590,11 @@ extern "C" void HSQ_PSLP1(int64_t* MODE,
                           const int64_t* MAXTEAR) {
   const std::int64_t n = *N, m = *M, nineq = *NINEQ, meq = m - nineq;
   if (n < 1 || m < 0 || nineq < 0 || nineq > m || *NTEAR < 0 || *NTEAR > n || *IA < std::max<std::int64_t>(m, 1)) {
-    *MODE = sq::kModeSizes;
+    *MODE = HSQ_MODE_SIZES;
     return;
   }
   if (*LW < 2 * n + 2 * m + kScalars || *LW2 < 3 * n + 6 * m) {
-    *MODE = sq::kModeWorkspace;
+    *MODE = HSQ_MODE_WORKSPACE;
     return;
   }
   const Options o = read_options(IBLK, RBLK);
@@ -620,18 +620,18 @@ extern "C" void HSQ_PSLP1(int64_t* MODE,
                         .LAM = LAM,
                         .ITER = ITER,
                         .SCOPE = *SCOPE,
-                        .trial_mode = *NTEAR == 0 || *MAXTEAR < 1 ? sq::kModeTrialNoTear : sq::kModeTrial};
+                        .trial_mode = *NTEAR == 0 || *MAXTEAR < 1 ? HSQ_MODE_TRIAL_NO_TEARS : HSQ_MODE_TRIAL};
   Call call(args, o);
   const std::int64_t mode = *MODE;
   const std::int64_t phase = call.phase();
-  if (mode == sq::kModeStart) {
+  if (mode == HSQ_MODE_START) {
     call.start();
-  } else if (mode == sq::kModeBase && phase == kDerivativesAwaited) {
+  } else if (mode == HSQ_MODE_BASE && phase == kDerivativesAwaited) {
     call.base_back();
-  } else if ((mode == sq::kModeTrial || mode == sq::kModeTrialNoTear) && phase == kTrialOut) {
+  } else if ((mode == HSQ_MODE_TRIAL || mode == HSQ_MODE_TRIAL_NO_TEARS) && phase == kTrialOut) {
     call.trial_back();
   } else {
-    *MODE = sq::kModeBadInput;  // out of sequence: nothing else is written
+    *MODE = HSQ_MODE_BAD_INPUT;  // out of sequence: nothing else is written
     return;
   }
   call.write_out();

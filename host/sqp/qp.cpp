@@ -10,6 +10,8 @@
 #include <cmath>
 #include <limits>
 
+#include "host/math/blas_threads.h"
+
 extern "C" {
 void dpotrf_(const char* uplo, const int* n, double* a, const int* lda, int* info);
 void dtrtri_(const char* uplo, const char* diag, const int* n, double* a, const int* lda, int* info);
@@ -61,6 +63,7 @@ class Solver {
 
   // Factor G and place x at the unconstrained minimum. False: not convex.
   bool start(const double* G, int ldg, const double* a) {
+    const cvbhost::blas::ThreadScope threads;
     std::vector<double> L(static_cast<std::size_t>(n_) * n_);
     for (int j = 0; j < n_; ++j)
       for (int i = 0; i < n_; ++i) L[i + j * n_] = G[i + static_cast<std::size_t>(j) * ldg];

@@ -155,13 +155,13 @@ struct Engine {
     double* r = a.res;
     if (r == nullptr) return;
     auto slot = [&](int k) -> double& { return result_slot(r, k); };
-    slot(kResKtError) = sc[kKkt];
-    slot(kResTrialStep) = sc[kAlpha];
-    slot(kResSearchStep) = sc[kAlphaAcc];
-    slot(kResPredicted) = sc[kPred];
-    slot(kResPenalty) = sc[kMuMax];
-    slot(kResMeritTrial) = sc[kPhiT];
-    slot(kResMeritBase) = sc[kPhi0];
+    slot(HSQ_RES_KT_ERROR) = sc[kKkt];
+    slot(HSQ_RES_TRIAL_STEP) = sc[kAlpha];
+    slot(HSQ_RES_SEARCH_STEP) = sc[kAlphaAcc];
+    slot(HSQ_RES_PREDICTED) = sc[kPred];
+    slot(HSQ_RES_PENALTY) = sc[kMuMax];
+    slot(HSQ_RES_MERIT_TRIAL) = sc[kPhiT];
+    slot(HSQ_RES_MERIT_BASE) = sc[kPhi0];
     slot(a.err_slot) = sc[kErr];
     if (a.quality_slot > 0) slot(a.quality_slot) = 1.0 - sc[kZeta];
   }
@@ -221,11 +221,11 @@ struct Engine {
     const double big = kInf;
     for (std::int64_t j = 0; j < n; ++j) {
       double l = a.xl[j], u = a.xu[j];
-      if (std::isnan(l) || std::isnan(u)) return finish(kModeBadInput, true);
+      if (std::isnan(l) || std::isnan(u)) return finish(HSQ_MODE_BAD_INPUT, true);
       l = l <= -a.infbound ? -big : l;
       u = u >= a.infbound ? big : u;
       const double tiny = 1.0E-14 * std::max({1.0, std::fabs(l == -big ? 0.0 : l), std::fabs(u == big ? 0.0 : u)});
-      if (l > u + tiny) return finish(kModeQpInfeasibleBounds, true);
+      if (l > u + tiny) return finish(HSQ_MODE_BOUNDS_INVERTED, true);
       const double width = a.eps ? std::max(a.eps[j], 0.0) : 0.0;
       if (u - l <= std::max(width, tiny)) l = u = 0.5 * (l + u);
       lo[j] = l;
@@ -289,10 +289,10 @@ struct Engine {
     }
     switch (qp.status) {
       case QpStatus::kOptimal: break;
-      case QpStatus::kInfeasible: return finish(kModeQpInfeasible, true);
-      case QpStatus::kIterationLimit: return finish(kModeQpNotConverged, true);
+      case QpStatus::kInfeasible: return finish(HSQ_MODE_QP_INFEASIBLE, true);
+      case QpStatus::kIterationLimit: return finish(HSQ_MODE_QP_NOT_CONVERGED, true);
       case QpStatus::kNotConvex:
-      case QpStatus::kBadInput: return finish(kModeBadInput, true);
+      case QpStatus::kBadInput: return finish(HSQ_MODE_BAD_INPUT, true);
     }
     const double zeta = m > 0 ? std::clamp(qp.x[n], 0.0, 1.0) : 0.0;
     sc[kZeta] = zeta;
@@ -312,10 +312,10 @@ struct Engine {
     sc[kAlpha] = 0.0;
     if (optimal && feasible) {
       sc[kPred] = 0.0;
-      return finish(kModeConverged, true);
+      return finish(HSQ_MODE_CONVERGED, true);
     }
-    if (m > 0 && zeta >= 1.0 - 1.0E-8 && !feasible) return finish(kModeArtificialBound, true);
-    if (geti(kIter) >= a.maxit) return finish(kModeIterationLimit, true);
+    if (m > 0 && zeta >= 1.0 - 1.0E-8 && !feasible) return finish(HSQ_MODE_ARTIFICIAL_BOUND, true);
+    if (geti(kIter) >= a.maxit) return finish(HSQ_MODE_ITERATION_LIMIT, true);
 
     // Penalty weights (Powell 1978): never below the multipliers, and
     // lowered only halfway towards them.
@@ -336,11 +336,11 @@ struct Engine {
       pred += mu()[i] * (viol(ck()[i], i < meq) - viol(lin_c, i < meq));
     }
     sc[kPred] = pred;
-    if (!(pred > 0.0)) return finish(kModeUphill, true);
+    if (!(pred > 0.0)) return finish(HSQ_MODE_UPHILL, true);
     seti(kLsStart, geti(kTrials));
     seti(kLsSteps, 0);
     seti(kLsEval, 0);
-    hand_out_trial(1.0, kModeTrial);
+    hand_out_trial(1.0, HSQ_MODE_TRIAL);
   }
 
   // A full step that the model said gains at most ACC, that changed the
@@ -354,7 +354,7 @@ struct Engine {
   }
   void converge_here() {
     take_base();
-    finish(kModeConverged, false);
+    finish(HSQ_MODE_CONVERGED, false);
   }
 
   void line_search(std::int64_t mode_in) {
@@ -373,14 +373,14 @@ struct Engine {
         // HSQ_DGOPT1: the caller may iterate its tears at the accepted point first.
         *a.lsflag = 1;
         seti(kPhase, kPhaseTears);
-        *a.mode = kModeTrial;
+        *a.mode = HSQ_MODE_TRIAL;
         return;
       }
       point_errors(a.c);
       seti(kIter, geti(kIter) + 1);
       if (settled()) return converge_here();
       seti(kPhase, kPhaseDerivatives);
-      *a.mode = kModeBase;
+      *a.mode = HSQ_MODE_BASE;
       return;
     }
     (void)mode_in;
@@ -393,7 +393,7 @@ struct Engine {
         reset_hessian();
         return direction();
       }
-      return finish(kModeLineSearch, true);
+      return finish(HSQ_MODE_SEARCH_FAILED, true);
     }
     // Minimum of the quadratic through phi(0), its slope -pred and phi(alpha),
     // kept within [0.1, 0.5] alpha; a value that is not finite takes 0.1.
@@ -402,13 +402,13 @@ struct Engine {
       const double curv = (phit - sc[kPhi0] + alpha * sc[kPred]) / (alpha * alpha);
       if (curv > 0.0) next = std::clamp(sc[kPred] / (2.0 * curv), 0.1 * alpha, 0.5 * alpha);
     }
-    hand_out_trial(next, a.lsflag ? kModeTrialNoTear : kModeTrial);
+    hand_out_trial(next, a.lsflag ? HSQ_MODE_TRIAL_NO_TEARS : HSQ_MODE_TRIAL);
   }
 
   void new_base() {
-    if (!finite_values(*a.f, a.c) || !finite_derivatives()) return finish(kModeBadInput, true);
+    if (!finite_values(*a.f, a.c) || !finite_derivatives()) return finish(HSQ_MODE_BAD_INPUT, true);
     for (std::int64_t j = 0; j < n; ++j)
-      if (!std::isfinite(a.x[j])) return finish(kModeBadInput, true);
+      if (!std::isfinite(a.x[j])) return finish(HSQ_MODE_BAD_INPUT, true);
     std::vector<double> s(n), y(n);
     lagrangian_gradient(lamk(), y.data());
     for (std::int64_t j = 0; j < n; ++j) {
@@ -433,7 +433,7 @@ struct Engine {
       // No good point yet: X is left as given, never set to a value that is not finite.
       for (std::int64_t j = 0; j < n; ++j) a.x[j] = xk()[j];
       seti(kPhase, kPhaseDone);
-      *a.mode = kModeBadInput;
+      *a.mode = HSQ_MODE_BAD_INPUT;
       return;
     }
     take_base();
@@ -457,27 +457,27 @@ struct Engine {
 
   void run() {
     const std::int64_t mode = *a.mode;
-    const std::int64_t phase = mode == kModeStart ? kPhaseNone : geti(kPhase);
-    if (a.lsflag && mode != kModeStart) *a.lsflag = 0;
-    if (mode == kModeStart) {
+    const std::int64_t phase = mode == HSQ_MODE_START ? kPhaseNone : geti(kPhase);
+    if (a.lsflag && mode != HSQ_MODE_START) *a.lsflag = 0;
+    if (mode == HSQ_MODE_START) {
       start();
-    } else if (mode == kModeBase && phase == kPhaseDerivatives) {
+    } else if (mode == HSQ_MODE_BASE && phase == kPhaseDerivatives) {
       new_base();
-    } else if ((mode == kModeTrial || mode == kModeTrialNoTear) && phase == kPhaseTears) {
+    } else if ((mode == HSQ_MODE_TRIAL || mode == HSQ_MODE_TRIAL_NO_TEARS) && phase == kPhaseTears) {
       // The accepted point, its tears iterated: the new base.
       bool ok = finite_values(*a.f, a.c);
       for (std::int64_t j = 0; j < n; ++j) ok = ok && std::isfinite(a.x[j]);
-      if (!ok) return finish(kModeBadInput, true);
+      if (!ok) return finish(HSQ_MODE_BAD_INPUT, true);
       point_errors(a.c);
       seti(kIter, geti(kIter) + 1);
       if (settled()) return converge_here();
       seti(kPhase, kPhaseDerivatives);
-      *a.mode = kModeBase;
-    } else if ((mode == kModeTrial || mode == kModeTrialNoTear) && phase == kPhaseTrial) {
+      *a.mode = HSQ_MODE_BASE;
+    } else if ((mode == HSQ_MODE_TRIAL || mode == HSQ_MODE_TRIAL_NO_TEARS) && phase == kPhaseTrial) {
       line_search(mode);
     } else {
       // A MODE out of sequence: nothing is changed but the MODE.
-      *a.mode = kModeBadInput;
+      *a.mode = HSQ_MODE_BAD_INPUT;
       out_of_sequence = true;
       return;
     }

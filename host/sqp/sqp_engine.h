@@ -7,44 +7,13 @@
 
 #include <cstdint>
 
+#include "cvb/host.h"
+
 namespace cvbhost::sqp {
 
-// MODE values of the protocol.
-enum Mode : std::int64_t {
-  kModeStart = 0,
-  kModeBase = -10,
-  kModeTrial = -20,
-  kModeTrialNoTear = -30,
-  kModeConverged = 1,
-  kModeIterationLimit = 2,
-  kModeLineSearch = 3,
-  kModeUphill = 4,
-  kModeQpInfeasibleBounds = 5,
-  kModeArtificialBound = 6,
-  kModeWorkspace = 7,
-  kModeSizes = 8,
-  kModeQpNotConverged = 9,
-  kModeQpInfeasible = 10,
-  kModeBadInput = 11,
-};
-
-// Results slots (host.h): RES[k - kResFirst] is slot k.
-enum ResultSlot : int {
-  kResFirst = 10,
-  kResKtError = 10,       // Kuhn-Tucker error at the base point (PSLP1: predicted reduction over 1 + |F|)
-  kResTrialStep = 11,     // step length of the trial just returned (PSLP1: its radius)
-  kResSearchStep = 12,    // step length of the last completed line search
-  kResPredicted = 13,     // predicted reduction of the merit function
-  kResPenalty = 14,       // largest penalty weight
-  kResMeritTrial = 15,    // merit at the point last evaluated
-  kResMeritBase = 16,     // merit at the base point
-  kResErrorPslp = 17,     // largest constraint error at the base point: PSLP1,
-  kResErrorVf02 = 19,     //   HSQ_VF02AA,
-  kResErrorDgopt = 22,    //   HSQ_DGOPT1
-  kResQualityVf02 = 20,   // line-search quality: HSQ_VF02AA,
-  kResQualityDgopt = 23,  //   HSQ_DGOPT1
-};
-inline double& result_slot(double* RES, int k) { return RES[k - kResFirst]; }
+// The MODE codes and results slots are the HSQ_MODE_ and HSQ_RES_ names of
+// cvb/host.h. RES[k - HSQ_RES_FIRST] is slot k.
+inline double& result_slot(double* RES, int k) { return RES[k - HSQ_RES_FIRST]; }
 
 // Words of the integer area KW (1-based, host.h), shared by the services.
 inline constexpr int kKwPhase = 7;  // the routine's own state
@@ -98,8 +67,8 @@ struct EngineArgs {
   std::int64_t lstate = 0;
   std::int64_t* lsflag = nullptr;      // HSQ_DGOPT1's accepted-end flag, or nullptr
   double* res = nullptr;               // results slots 10..24
-  int err_slot = kResErrorVf02;        // results slot of the largest constraint error
-  int quality_slot = kResQualityVf02;  // results slot of the line-search quality
+  int err_slot = HSQ_RES_ERROR_VF02AA;        // results slot of the largest constraint error
+  int quality_slot = HSQ_RES_QUALITY_VF02AA;  // results slot of the line-search quality
   // Trace: at diagnostic level kTraceLevel and above, one line per
   // subproblem and per line-search decision on unit `unit`.
   const char* label = "HSQ";

@@ -51,11 +51,11 @@ extern "C" void HSQ_VF02AA(const int64_t* N,
   const std::int64_t n = *N, m = *M, meq = *MEQ;
   if (n < 1 || m < 0 || meq < 0 || meq > m || *IA < std::max<std::int64_t>(m, 1) || *N1 != n + 1 || *NM1 != n + 1 + m ||
       *LIW < 0) {
-    *MODE = kModeSizes;
+    *MODE = HSQ_MODE_SIZES;
     return;
   }
   if (*LW < engine_layout(n, m).total) {
-    *MODE = kModeWorkspace;
+    *MODE = HSQ_MODE_WORKSPACE;
     return;
   }
   EngineArgs a = bind_common({.n = n,
@@ -83,8 +83,8 @@ extern "C" void HSQ_VF02AA(const int64_t* N,
   a.state = W;
   a.lstate = *LW;
   a.label = "HSQ_VF02AA";
-  a.err_slot = kResErrorVf02;
-  a.quality_slot = kResQualityVf02;
+  a.err_slot = HSQ_RES_ERROR_VF02AA;
+  a.quality_slot = HSQ_RES_QUALITY_VF02AA;
   const std::int64_t imiss = IBLK[1] > 0 ? IBLK[1] : 2147483647;
   a.imiss = imiss;
   a.maxls = limit_or(IBLK[2], imiss, 10);

@@ -73,42 +73,47 @@ struct Pass {
   int worst = 0;  // index of the variable with the largest |F| / tolerance
 };
 
-// Why a run ended.
+// How a run ended (the values of the C loop's CVB_CONVERGED, ...).
 enum class Stop {
-  kConverged,      // every error within its tolerance
-  kPassLimit,      // max_passes evaluations without converging
-  kMethodStopped,  // the method gave up or cannot get further (reason says why)
-  kStopRequested,  // the evaluation threw StopRun
-  kBadBlock,       // check() refused the block; nothing was evaluated
+  kConverged = CVB_CONVERGED,               // every error within its tolerance
+  kPassLimit = CVB_PASS_LIMIT,              // max_passes evaluations without converging
+  kMethodStopped = CVB_METHOD_STOPPED,      // the method gave up or cannot get further (message says why)
+  kCallbackStopped = CVB_CALLBACK_STOPPED,  // the evaluation or the progress callback threw StopRun
+  kBadArgument = CVB_BAD_ARGUMENT,          // check() refused the block; nothing was evaluated
 };
 
+// "converged", "pass-limit", "method-stopped", "callback-stopped",
+// "bad-argument".
+const char* to_string(Stop s);
+
 // Thrown by an evaluation or the progress callback to end the run at once:
-// converge() returns an Outcome with stop kStopRequested; passes counts the
+// converge() returns an Outcome with stop kCallbackStopped; passes counts the
 // refused evaluation, x and f are those of the last pass evaluated (the
 // refused point in next_x). Any other exception leaves converge() as it
 // came.
 struct StopRun {};
 
+// The result names are those of every binding (C, Fortran, Python, the
+// runner's JSON): converged, stop, message, istat, istat_text, passes,
+// iterations.
 struct Outcome {
-  bool converged = false;
-  Stop stop = Stop::kBadBlock;
-  int passes = 0;
+  bool converged = false;     // stop is kConverged
+  Stop stop = Stop::kBadArgument;
+  std::string message;        // why the run ended, in words
+  std::int64_t istat = 0;     // the method's status code: its kernel's last ISTAT
+  std::string istat_text;     // what istat means (cvb::status_text); empty when nothing
+  std::int64_t igo = 1;       // the kernel's last IGO (0: it gave up)
+  int passes = 0;             // evaluations of the callback
+  // The method's own iterations where it counts them apart from the passes
+  // (Newton: the Newton steps, one difference Jacobian each); -1 where it
+  // counts none.
+  int iterations = -1;
   std::vector<double> x;     // the last point evaluated
   std::vector<double> f;     // its function values
   std::vector<double> next_x;  // not converged: the point the method proposed after x (empty if none)
   double max_err_tol = 0.0;
   int worst = 0;
-  std::int64_t istat = 0;    // the kernel's last ISTAT
-  std::int64_t igo = 1;      // the kernel's last IGO (0: it gave up)
-  std::string reason;        // why the loop stopped, in words
   std::vector<Pass> history;
-  // The method's own iterations where it counts them apart from the passes
-  // (Newton: the Newton steps, one difference Jacobian each); -1 otherwise.
-  std::int64_t iterations = -1;
-  // The kernel's parameter vectors at the end (empty for the tear methods
-  // the loop does itself, Wegstein and Newton): what its report prints.
-  std::vector<double> rparam;
-  std::vector<std::int64_t> iparam;
 };
 
 using Evaluate = std::function<void(std::span<const double> X, std::span<double> F)>;

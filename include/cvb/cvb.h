@@ -25,6 +25,79 @@ extern "C" {
 #endif
 
 /* ===================================================================== */
+/* ISTAT values, one enum per kernel family (the loops' status texts,    */
+/* cvb_status_text and cvb_opt_status_text, say each in one line)        */
+/* ===================================================================== */
+
+/* CVB_SECANI (plain and bracketing secant) and CVB_INHALF. */
+enum cvb_spec_status {
+  CVB_SPEC_NORMAL = 0,          /* normal return of the secant step                   */
+  CVB_SPEC_NEW_POINT = 2,       /* normal return with a new point (bracketing)        */
+  CVB_SPEC_MAX_ITERATIONS = 3,  /* maximum number of iterations reached               */
+  CVB_SPEC_OUTSIDE_BOUNDS = 4,  /* solution outside the bounds; IGO stays 1           */
+  CVB_SPEC_INFEASIBLE = 7,      /* the absolute error was minimised instead           */
+  CVB_SPEC_NOT_CHANGING = 11,   /* variable not changing, or root finder's code odd   */
+  CVB_SPEC_FLAT_OR_BOUNDS = 12, /* spec function not changing, or bounds given wrongly */
+  CVB_SPEC_NO_SIGN_CHANGE = 13  /* no sign change between the bounds                  */
+};
+
+/* CVB_BRYNEW and CVB_BRYSPC. */
+enum cvb_broyden_status {
+  CVB_BROYDEN_NEW_POINT = 2,      /* normal return with a new point                   */
+  CVB_BROYDEN_OUTSIDE_BOUNDS = 4, /* solution at a bound; IGO stays 1                 */
+  CVB_BROYDEN_NOT_CHANGING = 11,  /* variables not changing (or counts given wrongly) */
+  CVB_BROYDEN_BAD_BOUNDS = 12,    /* bounds given wrongly                             */
+  CVB_BROYDEN_MINIMUM_STEP = 25   /* predicted step below the minimum at bounds       */
+};
+
+/* CVB_MLTVAR: 10 plus the magnitude of the solver's error code. */
+enum cvb_mltvar_status {
+  CVB_MLTVAR_CONVERGED = 0,
+  CVB_MLTVAR_NEW_POINT = 2,
+  CVB_MLTVAR_NO_IMPROVEMENT = 11,
+  CVB_MLTVAR_MORE_UNKNOWNS = 12,   /* more unknowns than functions     */
+  CVB_MLTVAR_NOTHING_TO_VARY = 13, /* no variable to vary              */
+  CVB_MLTVAR_ITERATION_LIMIT = 14,
+  CVB_MLTVAR_INVALID_ENTRY = 15,   /* IC not a valid number on entry   */
+  CVB_MLTVAR_OUTSIDE_BOUNDS = 16,  /* a start value outside its bounds */
+  CVB_MLTVAR_ZERO_DIAGONAL = 17
+};
+
+/* CVB_OPTIPH. The library's failure MODEs 4 to 11 come back as 14 to 21. */
+enum cvb_optiph_status {
+  CVB_OPTIPH_CONVERGED = 1,
+  CVB_OPTIPH_EVALUATE = 2,           /* evaluate X and call again                         */
+  CVB_OPTIPH_SEARCH_FAILED = 12,     /* line search failed after the final tear iterations */
+  CVB_OPTIPH_UPHILL = 14,            /* MODE 4                                            */
+  CVB_OPTIPH_BOUNDS_INVERTED = 15,   /* MODE 5                                            */
+  CVB_OPTIPH_ARTIFICIAL_BOUND = 16,  /* MODE 6                                            */
+  CVB_OPTIPH_WORKSPACE = 17,         /* MODE 7                                            */
+  CVB_OPTIPH_SIZES = 18,             /* MODE 8                                            */
+  CVB_OPTIPH_QP_NOT_CONVERGED = 19,  /* MODE 9                                            */
+  CVB_OPTIPH_QP_INFEASIBLE = 20,     /* MODE 10, or converged with line-search quality below 0.8 */
+  CVB_OPTIPH_QP_INPUT = 21,          /* MODE 11                                           */
+  CVB_OPTIPH_ITERATION_LIMIT = 22,   /* the library's own iteration limit (MODE 2)        */
+  CVB_OPTIPH_LIBRARY_UNUSABLE = 26,  /* an undocumented MODE, or no point in 100 calls    */
+  CVB_OPTIPH_VIOLATED = 99,          /* converged with constraints violated               */
+  CVB_OPTIPH_REFUSED = 100           /* bad input: the call does nothing but say why      */
+};
+
+/* CVB_OPTCPX. */
+enum cvb_optcpx_status {
+  CVB_OPTCPX_CONVERGED = 1,
+  CVB_OPTCPX_STOPPED = 4,  /* stopped on the host's request (IWORK(6))            */
+  CVB_OPTCPX_REFUSED = 10  /* not entered: an infeasible start, N < 1 or M < 0    */
+};
+
+/* CVB_OPTBQA. */
+enum cvb_optbqa_status {
+  CVB_OPTBQA_FINISHED = 1,  /* X is the final point, evaluated last                */
+  CVB_OPTBQA_EVALUATE = 2,  /* evaluate at X and call again                        */
+  CVB_OPTBQA_VIOLATED = 99, /* penalty cycles spent, a constraint still violated   */
+  CVB_OPTBQA_REFUSED = 100  /* the optimizer cannot start; a message says why      */
+};
+
+/* ===================================================================== */
 /* Equation-solving kernels                                              */
 /* ===================================================================== */
 

@@ -865,7 +865,7 @@ void HMT_YSOLVE(const int64_t *NF, const int64_t *NV, int64_t *ISTATE, double *P
  * (not negative for an inequality): the rise of the optimum objective per
  * unit rise of the constraint's right-hand side.
  *
- * Integer area KW (IWORK(6..14) of the driver, 9 words): see each routine;
+ * Integer area KW (IWORK(6..14) of CVB_OPTIPH, 9 words): see each routine;
  * KW(7) and KW(8) hold the routine's own state; KW(9) the function with the
  * largest constraint error at the base point (0 when none is violated).
  *
@@ -883,8 +883,42 @@ void HMT_YSOLVE(const int64_t *NF, const int64_t *NV, int64_t *ISTATE, double *P
  *   was consistent): slot 20 (VF02AA), 23 (DGOPT1).
  * The best objective (results slot 0, the objective at the base point) is
  * written just after the multipliers: W1(N+2+M) (VF02AA, DGOPT1), LAM(M+1)
- * (PSLP1), which is RWORK(LRES) in the driver's layout.
+ * (PSLP1), which is RWORK(LRES) in CVB_OPTIPH's layout.
  */
+
+/* The protocol by name, for the services and their callers alike. */
+#define HSQ_MODE_START 0
+#define HSQ_MODE_BASE (-10)
+#define HSQ_MODE_TRIAL (-20)
+#define HSQ_MODE_TRIAL_NO_TEARS (-30)
+#define HSQ_MODE_CONVERGED 1
+#define HSQ_MODE_ITERATION_LIMIT 2
+#define HSQ_MODE_SEARCH_FAILED 3
+#define HSQ_MODE_UPHILL 4
+#define HSQ_MODE_BOUNDS_INVERTED 5
+#define HSQ_MODE_ARTIFICIAL_BOUND 6
+#define HSQ_MODE_WORKSPACE 7
+#define HSQ_MODE_SIZES 8
+#define HSQ_MODE_QP_NOT_CONVERGED 9
+#define HSQ_MODE_QP_INFEASIBLE 10
+#define HSQ_MODE_BAD_INPUT 11
+
+/* Results slots: slot k is RES(k - 9), RWORK(LRES + k) in the driver. */
+#define HSQ_RES_BEST_OBJECTIVE 0  /* written before RES, see above         */
+#define HSQ_RES_FIRST 10          /* RES(1)                                */
+#define HSQ_RES_WORDS 15          /* RES(1..15): slots 10 to 24            */
+#define HSQ_RES_KT_ERROR 10
+#define HSQ_RES_TRIAL_STEP 11     /* the trial just returned               */
+#define HSQ_RES_SEARCH_STEP 12    /* the last completed line search        */
+#define HSQ_RES_PREDICTED 13
+#define HSQ_RES_PENALTY 14
+#define HSQ_RES_MERIT_TRIAL 15
+#define HSQ_RES_MERIT_BASE 16
+#define HSQ_RES_ERROR_PSLP1 17
+#define HSQ_RES_ERROR_VF02AA 19
+#define HSQ_RES_QUALITY_VF02AA 20
+#define HSQ_RES_ERROR_DGOPT1 22
+#define HSQ_RES_QUALITY_DGOPT1 23
 
 /* HSQ_VF02AA (29 arguments). N1 = N+1, NM1 = N+1+M (else MODE 8).
  * W1 (N+2+M) out: 1..N the gradient of the Lagrangian at the base point,
@@ -958,7 +992,7 @@ void HSQ_DGOPT1(const int64_t *N, const int64_t *N1, const int64_t *M, const int
  * 1000), 2 trials in a row that may fail before MODE 3 (10), 6 iteration
  * limit (100), 8 a further iteration limit (the history length; -1 none).
  * Real block RBLK(15), -1 = default: 1 first radius in scaled units (1.0;
- * RPARAM(2) of the driver when in (0, 1.0E10)), 2 shrink factor (0.25), 3
+ * RPARAM(2) of CVB_OPTIPH when in (0, 1.0E10)), 2 shrink factor (0.25), 3
  * expand factor (2), 4 ratio below which the radius shrinks (0.25), 5 ratio
  * above which it expands (0.75), 6 least ratio for acceptance (1.0E-4), 7
  * tolerance of the predicted reduction relative to 1 + |F| (1.0E-8), 8

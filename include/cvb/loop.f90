@@ -56,18 +56,24 @@ module cvb_loop
     type(c_ptr) :: progress_user
     integer(c_int64_t) :: history_size
     type(c_ptr) :: history_x, history_f, history_err
+    integer(c_int64_t) :: reserved(8)
   end type cvb_options
 
+  ! The result names of every binding: stop, converged, message, istat,
+  ! istat_text, passes, iterations.
   type, bind(c) :: cvb_result
-    integer(c_int64_t) :: status
+    integer(c_int64_t) :: stop                ! how the run ended: CVB_CONVERGED, ...
     integer(c_int64_t) :: converged
     integer(c_int64_t) :: passes
-    integer(c_int64_t) :: istat
+    integer(c_int64_t) :: iterations          ! -1: the method counts none apart from the passes
+    integer(c_int64_t) :: istat               ! the method's status code
     integer(c_int64_t) :: igo
     real(c_double) :: max_err_tol
     integer(c_int64_t) :: worst
     integer(c_int64_t) :: history_len
     character(kind=c_char) :: message(256)  ! NUL-terminated: cvb_message(res) gives it as a string
+    type(c_ptr) :: istat_text               ! cvb_istat_text(res) gives it as a string
+    integer(c_int64_t) :: reserved(7)
   end type cvb_result
 
   ! Field for field the C structs of the optimization loop: fill with
@@ -97,7 +103,7 @@ module cvb_loop
   end type cvb_opt_options
 
   type, bind(c) :: cvb_opt_result
-    integer(c_int64_t) :: status
+    integer(c_int64_t) :: stop
     integer(c_int64_t) :: converged
     integer(c_int64_t) :: passes
     integer(c_int64_t) :: iterations
@@ -108,7 +114,8 @@ module cvb_loop
     integer(c_int64_t) :: has_multipliers
     integer(c_int64_t) :: history_len
     character(kind=c_char) :: message(256)  ! NUL-terminated: cvb_message(res) gives it as a string
-    integer(c_int64_t) :: reserved(8)
+    type(c_ptr) :: istat_text               ! cvb_istat_text(res) gives it as a string
+    integer(c_int64_t) :: reserved(7)
   end type cvb_opt_result
 
   abstract interface
@@ -205,14 +212,19 @@ module cvb_loop
     end function cvb_opt_method_name_c
   end interface
 
-  ! Why a run stopped, for either loop's result.
+  ! Why a run ended, for either loop's result.
   interface cvb_message
     module procedure cvb_message_converge, cvb_message_optimize
   end interface cvb_message
 
+  ! What the result's istat means, for either loop's result; empty when nothing.
+  interface cvb_istat_text
+    module procedure cvb_istat_text_converge, cvb_istat_text_optimize
+  end interface cvb_istat_text
+
 contains
 
-  ! Why the run stopped, or what is wrong with its arguments.
+  ! Why the run ended, or what is wrong with its arguments.
   function cvb_message_converge(res) result(text)
     type(cvb_result), intent(in) :: res
     character(len=:), allocatable :: text
@@ -224,6 +236,18 @@ contains
     character(len=:), allocatable :: text
     text = chars_text(res%message)
   end function cvb_message_optimize
+
+  function cvb_istat_text_converge(res) result(text)
+    type(cvb_result), intent(in) :: res
+    character(len=:), allocatable :: text
+    text = c_text(res%istat_text)
+  end function cvb_istat_text_converge
+
+  function cvb_istat_text_optimize(res) result(text)
+    type(cvb_opt_result), intent(in) :: res
+    character(len=:), allocatable :: text
+    text = c_text(res%istat_text)
+  end function cvb_istat_text_optimize
 
   function chars_text(chars) result(text)
     character(kind=c_char), intent(in) :: chars(:)

@@ -49,7 +49,7 @@ enum {
   CVB_METHOD_COUNT = 9
 };
 
-/* How a run ended: cvb_converge's return value and cvb_result.status. */
+/* How a run ended: the return value and the result's stop. */
 enum {
   CVB_CONVERGED = 0,          /* every |F(i)| within its tolerance */
   CVB_PASS_LIMIT = 1,         /* max_passes evaluations without converging */
@@ -77,7 +77,8 @@ typedef int (*cvb_progress)(int64_t pass, int64_t n, const double *x, const doub
 
 /* What a run takes besides the function and the start point. Fill it with
  * cvb_options_init() and change what you need; pointers are read during
- * the call only. */
+ * the call only. The layout is fixed: fields are only ever added in place
+ * of the reserved words, which init sets to 0 and which must stay 0. */
 typedef struct cvb_options {
   int64_t method;       /* CVB_METHOD_...; default CVB_METHOD_BROYDEN */
   int64_t nspec;        /* the last nspec variables are design-spec variables; default CVB_NSPEC_BY_METHOD */
@@ -100,19 +101,27 @@ typedef struct cvb_options {
   double *history_x;    /* history_size * n: X of pass k at [(k-1)*n] */
   double *history_f;    /* history_size * n: F of pass k */
   double *history_err;  /* history_size: the largest |F(i)| / tolerance(i) of pass k */
+  int64_t reserved[8];
 } cvb_options;
 
-/* What a run gives back (x itself is updated in place). */
+/* What a run gives back (x itself is updated in place). The result names
+ * are those of every binding (C++, Fortran, Python, the runner's JSON):
+ * stop, converged, message, istat, istat_text, passes, iterations. The
+ * layout is fixed: fields are only ever added in place of the reserved
+ * words. */
 typedef struct cvb_result {
-  int64_t status;       /* CVB_CONVERGED, ...; also the return value */
-  int64_t converged;    /* 1 when status is CVB_CONVERGED */
+  int64_t stop;         /* how the run ended: CVB_CONVERGED, ...; also the return value */
+  int64_t converged;    /* 1 when stop is CVB_CONVERGED */
   int64_t passes;       /* evaluations of your function */
-  int64_t istat;        /* the kernel's last ISTAT (cvb_status_text says what it means) */
+  int64_t iterations;   /* the method's own iterations apart from the passes (NEWTON's steps); -1: it counts none */
+  int64_t istat;        /* the method's status code: its kernel's last ISTAT */
   int64_t igo;          /* the kernel's last IGO (0: it gave up) */
   double max_err_tol;   /* largest |F(i)| / tolerance(i) at the last point evaluated */
   int64_t worst;        /* where that is reached, 1-based (0 when nothing was evaluated) */
   int64_t history_len;  /* passes kept in the history buffers */
-  char message[256];    /* why the run stopped, or what is wrong with the arguments */
+  char message[256];    /* why the run ended, or what is wrong with the arguments */
+  const char *istat_text; /* what istat means (cvb_status_text; static text), NULL when nothing */
+  int64_t reserved[7];
 } cvb_result;
 
 /* Fills opt with the defaults above. */
@@ -229,22 +238,24 @@ typedef struct cvb_opt_options {
   int64_t reserved[8];
 } cvb_opt_options;
 
-/* What an optimization gives back (x itself is updated in place). */
+/* What an optimization gives back (x itself is updated in place): the
+ * names of cvb_result, with the optimum's own. */
 typedef struct cvb_opt_result {
-  /* CVB_CONVERGED (the method's optimum, every constraint and tear within
-   * tolerance), ...; also the return value */
-  int64_t status;
-  int64_t converged;      /* 1 when status is CVB_CONVERGED */
+  /* how the run ended: CVB_CONVERGED (the method's optimum, every
+   * constraint and tear within tolerance), ...; also the return value */
+  int64_t stop;
+  int64_t converged;      /* 1 when stop is CVB_CONVERGED */
   int64_t passes;         /* evaluations of your model */
-  int64_t iterations;     /* the method's iterations */
-  int64_t istat;          /* the kernel's last ISTAT (cvb_opt_status_text says what it means) */
+  int64_t iterations;     /* the method's iterations (every method counts them) */
+  int64_t istat;          /* the method's status code: its kernel's last ISTAT */
   int64_t igo;            /* the kernel's last IGO (0: it gave up) */
   double objective;       /* at x, in your sense (maximised if asked) */
   double max_err_tol;     /* largest constraint (and tear) violation over tolerance at x */
   int64_t has_multipliers; /* 1 when opt.multipliers was filled (SQP methods with constraints) */
   int64_t history_len;    /* iterations kept in the history buffers */
-  char message[256];      /* why the run stopped, or what is wrong with the arguments */
-  int64_t reserved[8];
+  char message[256];      /* why the run ended, or what is wrong with the arguments */
+  const char *istat_text; /* what istat means (cvb_opt_status_text; static text), NULL when nothing */
+  int64_t reserved[7];
 } cvb_opt_result;
 
 /* Fills opt with the defaults above. */

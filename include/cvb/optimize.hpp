@@ -90,14 +90,20 @@ struct OptIteration {
   std::vector<double> x;      // tears first, then the decisions
 };
 
+// The result names of Outcome (converged, stop, message, istat,
+// istat_text, passes, iterations), with the optimum's own.
 struct OptOutcome {
   bool converged = false;     // the method says optimal, every constraint and tear within tolerance
   // kConverged, kPassLimit, kMethodStopped (the method ended without an
-  // optimum, or its optimum violates a tolerance) or kStopRequested (a
+  // optimum, or its optimum violates a tolerance) or kCallbackStopped (a
   // callback threw cvb::StopRun).
   Stop stop = Stop::kMethodStopped;
+  std::string message;        // why the run ended, in words
+  std::int64_t istat = 0;     // the method's status code: its kernel's last ISTAT
+  std::string istat_text;     // what istat means (cvb::opt_status_text); empty when nothing
+  std::int64_t igo = 1;       // the kernel's last IGO
   int passes = 0;             // evaluations of the callback
-  int iterations = 0;
+  int iterations = 0;         // the method's iterations (every method counts them)
   std::vector<double> x;      // the optimum (the last point the method settled on): tears, then decisions
   double objective = 0.0;     // at x, in the caller's sense (maximised if asked)
   std::vector<double> f;      // at x: tear errors, then constraint values
@@ -105,15 +111,7 @@ struct OptOutcome {
   // Lagrange multipliers of the constraints (SQP methods; empty for the
   // others): the objective's gradient, minimised, is sum m_i grad c_i.
   std::vector<double> multipliers;
-  std::int64_t istat = 0;     // the kernel's last ISTAT
-  std::int64_t igo = 1;       // the kernel's last IGO
-  std::string status;         // the status in one line (cvb::opt_status_text)
-  std::string reason;         // why the loop stopped, in words
   std::vector<OptIteration> history;
-  // The kernel's vectors at the end, for its report writer.
-  std::vector<double> rparam, rwork;
-  std::vector<std::int64_t> iparam, iwork;
-  std::int64_t kiw = 0;
 };
 
 // Evaluates the model at x (tears first, then the decisions), fills f
@@ -122,17 +120,18 @@ struct OptOutcome {
 using OptEvaluate = std::function<double(std::span<const double> x, std::span<double> f)>;
 using OptProgress = std::function<void(const OptIteration&)>;
 
-// Checks the block: throws std::invalid_argument naming the fault (no
-// decision variable, bounds missing or not in order, a start outside its
-// bounds, a tolerance not above 0, tears with a method that takes none,
-// equalities for the Complex method, an equality after an inequality,
-// limits below 1).
-void check(const OptBlock& b);
+// Checks the block, as check(Block) does: an empty text when it is sound,
+// else the fault (no decision variable, bounds missing or not in order, a
+// start outside its bounds, a tolerance not above 0, tears with a method
+// that takes none, equalities for the Complex method, an equality after an
+// inequality, limits below 1).
+std::string check(const OptBlock& b);
 
-// Runs the block. Throws std::invalid_argument for a bad block (check) or
-// an empty callback; the loop always ends (max_passes). The evaluation or
-// the progress callback may throw cvb::StopRun to end the run at once: the
-// outcome then holds the last point evaluated. Runs are serialised with
+// Runs the block. Throws std::invalid_argument for a bad block (the text
+// of check after "cvb::optimize: ") or an empty callback; the loop always
+// ends (max_passes). The evaluation or the progress callback may throw
+// cvb::StopRun to end the run at once: the outcome then holds the last
+// point evaluated. Runs are serialised with
 // cvb::converge's (cvb::run_lock()); an inner cvb::converge in the
 // evaluation goes ahead on the same thread.
 OptOutcome optimize(const OptBlock& b, const OptEvaluate& evaluate, const OptProgress& progress = {});

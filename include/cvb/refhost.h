@@ -68,6 +68,29 @@ void cvbhost_set_user_flag(int64_t k, int64_t value);
 /* Calls of HUM_DERPRU since the last reset. */
 int64_t cvbhost_derpru_calls(void);
 
+/* BLAS and LAPACK threads of the host math's own calls. Each call runs
+ * with the library's count and gives the program's own count back after
+ * it, so a program's BLAS calls keep theirs. The library's count is 1
+ * unless set here or by the environment variable CVB_BLAS_THREADS; when
+ * the program set OPENBLAS_NUM_THREADS (or GOTO_NUM_THREADS,
+ * OMP_NUM_THREADS) and neither of those, the library's calls run with the
+ * program's count. n <= 0 goes back to that default. Only a threaded
+ * OpenBLAS has a count; under any other BLAS these change nothing. */
+void cvbhost_set_blas_threads(int64_t n);
+/* The count the library's calls run with now (1 under a BLAS that has no
+ * count). */
+int64_t cvbhost_blas_threads(void);
+/* A threaded OpenBLAS starts its pool of threads when the program loads it,
+ * and they wait busily for work for a while; a program that makes no
+ * threaded BLAS calls of its own may end them at once (they start again
+ * when a call asks for more than one). Nothing when the program set a count
+ * in the environment or the BLAS has no pool. Returns 1 when it ended them. */
+int cvbhost_release_blas_threads(void);
+
+/* Fresh factorizations of the Jacobian by HMT_NEWTDX since the last reset
+ * (a Broyden step from the inverse it keeps in RSCR takes none). */
+int64_t cvbhost_newtdx_factorizations(void);
+
 /* Every host block back to its defaults, every output channel emptied. */
 void cvbhost_reset(void);
 

@@ -3,6 +3,7 @@
 #ifndef CVB_OPTIMIZE_BOBYQA_OPTBQA_H
 #define CVB_OPTIMIZE_BOBYQA_OPTBQA_H
 
+#include "cvb/cvb.h"
 #include "frame/slots.h"
 
 namespace cvb {
@@ -32,10 +33,10 @@ struct OptbqaArgs {
 
 // ISTAT values handed back to the host.
 enum class OptbqaStatus : Int {
-  kFinished = 1,   // X is the final point, evaluated last
-  kEvaluate = 2,   // evaluate at X and call again
-  kViolated = 99,  // the penalty cycles are spent with a constraint still violated; X evaluated last
-  kRejected = 100  // the optimizer cannot start; a message says why
+  kFinished = CVB_OPTBQA_FINISHED,
+  kEvaluate = CVB_OPTBQA_EVALUATE,
+  kViolated = CVB_OPTBQA_VIOLATED,  // X evaluated last
+  kRejected = CVB_OPTBQA_REFUSED
 };
 
 void CVB_OPTBQA(const OptbqaArgs& a);

@@ -9,7 +9,7 @@
 #include "format/format.h"
 #include "frame/slots.h"
 #include "frame/text.h"
-#include "optimize/bobyqa/workspace.h"
+#include "optimize/bobyqa/optbqa_layout.h"
 
 namespace cvb {
 

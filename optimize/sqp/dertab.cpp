@@ -10,8 +10,8 @@
 #include "cvb/host.h"
 #include "frame/output.h"
 #include "frame/values.h"
+#include "optimize/sqp/optiph_layout.h"
 #include "optimize/sqp/sqp.h"
-#include "optimize/sqp/work_areas.h"
 
 namespace cvb {
 

@@ -18,8 +18,8 @@
 #include "frame/output.h"
 #include "frame/saved.h"
 #include "frame/values.h"
+#include "optimize/sqp/optiph_layout.h"
 #include "optimize/sqp/sqp.h"
-#include "optimize/sqp/work_areas.h"
 
 namespace cvb {
 
@@ -47,26 +47,11 @@ constexpr Int kPassCompletedIteration = 10;
 
 // Library MODEs: 0 and below ask for a point, 1 is the optimum, 2 and up
 // are failures.
-constexpr Int kModeStart = 0;
-constexpr Int kModeDerivatives = -10;
 constexpr Int kModeSearchEntry = -19;  // the MODEs below it ask for line-search points
-constexpr Int kModeSearch = -20;
-constexpr Int kModeSearchNoTears = -30;
-constexpr Int kModeConverged = 1;
-constexpr Int kModeIterationLimit = 2;
-constexpr Int kModeSearchFailed = 3;
-constexpr Int kModeUphill = 4;
-constexpr Int kModeNoFeasiblePoint = 5;
-constexpr Int kModeArtificialBound = 6;
-constexpr Int kModeWorkspace = 7;
-constexpr Int kModeSizes = 8;
-constexpr Int kModeQpNotConverged = 9;
-constexpr Int kModeQpInfeasible = 10;
-constexpr Int kModeQpInput = 11;
-constexpr Int kModeLastFailure = 11;
+constexpr Int kModeLastFailure = HSQ_MODE_BAD_INPUT;
 // ISTAT of library failure MODE 4 and up (OptiphStatus::kLibraryFirst on).
 constexpr Int library_status(Int mode) { return mode + 10; }
-static_assert(library_status(kModeUphill) == static_cast<Int>(OptiphStatus::kLibraryFirst));
+static_assert(library_status(HSQ_MODE_UPHILL) == static_cast<Int>(OptiphStatus::kLibraryFirst));
 
 constexpr Int kLibraries = 4;            // KALG 1 to 4
 constexpr Int kOptionCodeBase = 50;      // IPARAM option codes from it pack the options
@@ -188,7 +173,7 @@ struct OptiphSaved {
   Int N1 = 0;                               // re-derived: N + 1
   Int N1M = 0;                              // re-derived: N + 1 + M
   Int LWLIB = 0;                            // re-derived: the library workspace past LLIB
-  Int LW1 = 0;                              // re-derived: the part the driver reserves for the library
+  Int LW1 = 0;                              // re-derived: the part the kernel reserves for the library
   Int LW2 = 0;                              // re-derived: the tail after that reserve
   Int ITER = 0;                             // re-derived from IWORK at entry; the library updates it
   Real ACC = 0.0;                           // re-derived before each library call
@@ -217,7 +202,9 @@ enum class Step { kStart, kDerivative, kLibrary, kTears, kTearBody, kExit, kExit
 
 bool finite(Real v) { return std::isfinite(v); }
 
-struct Driver {
+// One call of CVB_OPTIPH: its arguments, its saved state and the views of
+// its vectors.
+struct OptiphCall {
   const OptiphArgs& a;
   OptiphSaved& s;
   Int N, M, NDEC, NTEAR;
@@ -329,7 +316,7 @@ struct Driver {
       rw.DXU(i) = a.XMAX(i) - rw.XB(i);
       rw.DXL(i) = a.XMIN(i) - rw.XB(i);
     }
-    const bool recompute = s.MODE == kModeStart || (s.OPTCOD < 100 && a.IWORK(kIwRestart) == 0);
+    const bool recompute = s.MODE == HSQ_MODE_START || (s.OPTCOD < 100 && a.IWORK(kIwRestart) == 0);
     for (Int i = NTEAR + 1; i <= N; ++i) {
       const Int j = i - NTEAR;
       Real u = hv.STEP(j);
@@ -489,7 +476,7 @@ struct Driver {
       HSQ_VF02AA(&n, &m, &s.MEQ, rw.XB.data(), &rw.FOBJS, rw.GRAD.data(), rw.FC.data(), rw.JAC.data(), &s.LD, &s.ACC,
                  &s.LEVEL, &s.MODE, rw.HLIB.data(), rw.LIB.data(), &s.LWLIB, rw.DXL.data(), rw.DXU.data(), &s.N1,
                  &s.N1M, rw.DIR.data(), rw.HESS.data(), iw.LIBW.data(), &liw, rw.SMALL.data(), &s.ITER, iblk.data(),
-                 rblk.data(), iw.LIBAREA.data(), &rw.res(kResHistory));
+                 rblk.data(), iw.LIBAREA.data(), &rw.res(HSQ_RES_FIRST));
       s.LSFLAG = 0;
     } else if (s.KALG == 2) {
       const std::array<Int, 6> iblk{iunit, a.IPARAM(kIpDgoptInt), a.IPARAM(kIpMaxSearch),
@@ -500,8 +487,8 @@ struct Driver {
       HSQ_DGOPT1(&n, &s.N1, &m, &s.MEQ, &s.LD, &rw.FOBJS, rw.GRAD.data(), rw.FC.data(), &s.LD, rw.JAC.data(), &s.ACC,
                  &s.LEVEL, &one, &s.N1, rw.HESS.data(), &one, rw.DXL.data(), rw.DXU.data(), &s.ITER, &s.MODE, &s.LSFLAG,
                  rw.XB.data(), rw.DIR.data(), rw.LAM.data(), rw.HLIB.data(), iblk.data(), rblk.data(),
-                 iw.LIBAREA.data(), &rw.res(kResHistory), &s.LW1, rw.LIB.data(), &s.LW2, w2, s.RESBLK.data());
-      if (s.MODE == kModeQpNotConverged) s.MODE = kModeQpInfeasible;
+                 iw.LIBAREA.data(), &rw.res(HSQ_RES_FIRST), &s.LW1, rw.LIB.data(), &s.LW2, w2, s.RESBLK.data());
+      if (s.MODE == HSQ_MODE_QP_NOT_CONVERGED) s.MODE = HSQ_MODE_QP_INFEASIBLE;
     } else {
       std::array<Int, 10> iblk{};
       iblk.fill(-1);
@@ -518,10 +505,10 @@ struct Driver {
       const Int maxtear = a.IPARAM(kIpSearchTears);
       const Int entry = s.MODE;
       HSQ_PSLP1(&s.MODE, &n, &m, &s.LEVEL, &iunit, rw.XB.data(), rw.DXL.data(), rw.DXU.data(), &rw.FOBJS, rw.FC.data(),
-                rw.GRAD.data(), rw.JAC.data(), &s.LD, iblk.data(), rblk.data(), iw.LIBAREA.data(), &rw.res(kResHistory),
-                w, &s.LW2, rw.LIB.data(), &s.LW1, rw.DIR.data(), rw.LAM.data(), &NTEAR, &a.NINEQ, &s.ITER, &scope,
-                &maxtear);
-      if (entry < -19 && s.MODE == kModeDerivatives) --s.ITER;
+                rw.GRAD.data(), rw.JAC.data(), &s.LD, iblk.data(), rblk.data(), iw.LIBAREA.data(),
+                &rw.res(HSQ_RES_FIRST), w, &s.LW2, rw.LIB.data(), &s.LW1, rw.DIR.data(), rw.LAM.data(), &NTEAR,
+                &a.NINEQ, &s.ITER, &scope, &maxtear);
+      if (entry < kModeSearchEntry && s.MODE == HSQ_MODE_BASE) --s.ITER;
     }
   }
 
@@ -530,21 +517,21 @@ struct Driver {
     if (!w) return;
     const Int mark = message_marker();
     switch (mode) {
-      case kModeIterationLimit: w.write(kFail2); break;
-      case kModeSearchFailed:
-        w.write(kFail3, List{mark, a.IPARAM(kIpMaxSearch), mark, mark, rw.res(kResStep), mark});
+      case HSQ_MODE_ITERATION_LIMIT: w.write(kFail2); break;
+      case HSQ_MODE_SEARCH_FAILED:
+        w.write(kFail3, List{mark, a.IPARAM(kIpMaxSearch), mark, mark, rw.res(HSQ_RES_SEARCH_STEP), mark});
         break;
-      case kModeUphill: w.write(kFail4); break;
-      case kModeNoFeasiblePoint: w.write(kFail5).write(kInconsistent); break;
-      case kModeArtificialBound: w.write(kFail6); break;
-      case kModeWorkspace: w.write(kFail7); break;
-      case kModeSizes:
+      case HSQ_MODE_UPHILL: w.write(kFail4); break;
+      case HSQ_MODE_BOUNDS_INVERTED: w.write(kFail5).write(kInconsistent); break;
+      case HSQ_MODE_ARTIFICIAL_BOUND: w.write(kFail6); break;
+      case HSQ_MODE_WORKSPACE: w.write(kFail7); break;
+      case HSQ_MODE_SIZES:
         w.write(kFail8, List{mark, static_cast<Real>(N), mark, mark, static_cast<Real>(M), mark, mark,
                              static_cast<Real>(s.MEQ), mark});
         break;
-      case kModeQpNotConverged: w.write(kFail9); break;
-      case kModeQpInfeasible: w.write(kFail10).write(kInconsistent); break;
-      case kModeQpInput: w.write(kFail11); break;
+      case HSQ_MODE_QP_NOT_CONVERGED: w.write(kFail9); break;
+      case HSQ_MODE_QP_INFEASIBLE: w.write(kFail10).write(kInconsistent); break;
+      case HSQ_MODE_BAD_INPUT: w.write(kFail11); break;
       case kChainedCalls: w.write(kFailChained, List{kMaxChainedCalls}); break;
       default: w.write(kFailUnknown, List{mode}); break;
     }
@@ -687,7 +674,7 @@ struct Driver {
       return Step::kExit;
     }
     s.NTEARIT = 0;
-    if (tracing(level(), kTraceIteration) && s.MODE == kModeDerivatives) print(rw.GRAD, N, "GRADIENT");
+    if (tracing(level(), kTraceIteration) && s.MODE == HSQ_MODE_BASE) print(rw.GRAD, N, "GRADIENT");
     const Int u7 = kUserFlagSmallSteps;
     const Real floor = HUM_IUSRFL(&u7) == 1 ? RTINY : a.RPARAM(kRpObjTol);
     s.ACC = std::max(std::abs(rw.FOBJS * a.RPARAM(kRpObjTol)), floor);
@@ -711,8 +698,8 @@ struct Driver {
     o.entry = entry;
     o.mode = s.MODE;
     o.entered_search = entry < kModeSearchEntry;
-    o.completed = ((o.entered_search && s.LSFLAG == 0) || o.mode == kModeConverged) &&
-                  (s.KALG == 1 ? o.mode >= kModeSearchEntry : o.mode != kModeSearchNoTears);
+    o.completed = ((o.entered_search && s.LSFLAG == 0) || o.mode == HSQ_MODE_CONVERGED) &&
+                  (s.KALG == 1 ? o.mode >= kModeSearchEntry : o.mode != HSQ_MODE_TRIAL_NO_TEARS);
     if (s.KALG == 1) {
       o.steps = a.IWORK(kIwLs7) - a.IWORK(kIwLs8);
       o.not_done = o.completed && a.IWORK(kIwLs9) > 0;
@@ -762,18 +749,18 @@ struct Driver {
     if (a.IPARAM(kIpRestartOnSearch) == 1 && o.not_done && a.IWORK(kIwRestart) == 0) a.IWORK(kIwRestart) = 1;
     if (tracing(level(), kTraceTears) && o.new_direction && !o.completed) variable_trace(2, true);
     optimizer_iteration() = s.ITER;
-    if (o.mode == kModeConverged) a.FOBJ = rw.FOBJS;
+    if (o.mode == HSQ_MODE_CONVERGED) a.FOBJ = rw.FOBJS;
   }
 
   void search_trace(const Search& o) const {
-    if (!(o.entered_search || o.mode == kModeConverged) || !tracing(level(), kTraceIteration)) return;
-    const Real ls_fn = rw.res(kResSearchFn);
-    if (o.mode == kModeSearchNoTears) {
-      trace_write(kSearchStep, List{s.ITER, o.steps, rw.res(kResSearchStep), ls_fn, a.FOBJ});
-    } else if (!o.not_done && o.mode != kModeSearchFailed) {
-      trace_write(kSearchDone, List{s.ITER, o.steps, rw.res(kResStep), ls_fn, a.FOBJ});
+    if (!(o.entered_search || o.mode == HSQ_MODE_CONVERGED) || !tracing(level(), kTraceIteration)) return;
+    const Real ls_fn = rw.res(HSQ_RES_MERIT_TRIAL);
+    if (o.mode == HSQ_MODE_TRIAL_NO_TEARS) {
+      trace_write(kSearchStep, List{s.ITER, o.steps, rw.res(HSQ_RES_TRIAL_STEP), ls_fn, a.FOBJ});
+    } else if (!o.not_done && o.mode != HSQ_MODE_SEARCH_FAILED) {
+      trace_write(kSearchDone, List{s.ITER, o.steps, rw.res(HSQ_RES_SEARCH_STEP), ls_fn, a.FOBJ});
     } else {
-      trace_write(kSearchNotDone, List{s.ITER, o.steps, rw.res(kResStep), ls_fn, a.FOBJ});
+      trace_write(kSearchNotDone, List{s.ITER, o.steps, rw.res(HSQ_RES_SEARCH_STEP), ls_fn, a.FOBJ});
     }
   }
 
@@ -792,7 +779,7 @@ struct Driver {
       Real lag = rw.FOBJS;
       for (Int i = 1; i <= M; ++i) lag += rw.FC(i) * rw.LAM(i);
       hv.LAGR(k) = rw.OBJSCALE * lag;
-      Real h3 = rw.res(kResHistory);
+      Real h3 = rw.res(HSQ_RES_KT_ERROR);
       if (s.KALG == 2) {
         const Real div = s.RESBLK[kResultBlockDivisor - 1];
         h3 = div != 0.0 ? h3 / div : h3;
@@ -811,11 +798,11 @@ struct Driver {
   Step act_on(const Search& o) {
     Int act = o.mode;
     Int fail_istat = 0;
-    if (o.mode == kModeConverged && s.KALG <= 2 && rw.res(result_quality(s.KALG)) < kMinSearchQuality) {
-      act = kModeQpInfeasible;
+    if (o.mode == HSQ_MODE_CONVERGED && s.KALG <= 2 && rw.res(result_quality(s.KALG)) < kMinSearchQuality) {
+      act = HSQ_MODE_QP_INFEASIBLE;
       fail_istat = static_cast<Int>(OptiphStatus::kInfeasibleQp);
     }
-    if (act == kModeConverged) {
+    if (act == HSQ_MODE_CONVERGED) {
       s.ITRTYP = static_cast<Int>(Itrtyp::kFinal);
       pass_kind() = 0;
       a.ISTAT = static_cast<Int>(OptiphStatus::kEvaluate);
@@ -830,15 +817,15 @@ struct Driver {
     if (act > 0) return failure(act, fail_istat);
     a.ISTAT = static_cast<Int>(OptiphStatus::kEvaluate);
     for (Int i = 1; i <= N; ++i) a.X(i) = rw.XB(i);
-    if (act == kModeDerivatives) {
+    if (act == HSQ_MODE_BASE) {
       s.ITRTYP = static_cast<Int>(Itrtyp::kDerivative);
       pass_kind() = kPassDerivative;
       step_bounds();
       a.IWORK(kIwPertState) = 0;
       return Step::kDerivative;
     }
-    if (o.entry == kModeDerivatives && s.ITER >= o.warn_iter) issue(kViolatedContinues, level(), List{o.ratio});
-    if (s.LSFLAG == 1 && act == kModeSearch) {
+    if (o.entry == HSQ_MODE_BASE && s.ITER >= o.warn_iter) issue(kViolatedContinues, level(), List{o.ratio});
+    if (s.LSFLAG == 1 && act == HSQ_MODE_TRIAL) {
       s.ITRTYP = static_cast<Int>(Itrtyp::kAfterSearch);
       ++s.NTEARIT;
       return Step::kTearBody;
@@ -855,33 +842,34 @@ struct Driver {
   // is ISTAT 22, which the writers show as the iteration limit; any other
   // code is ISTAT 26, which they show as not converged, without a reason.
   Step failure(Int act, Int fail_istat) {
-    const bool known = act >= kModeSearchFailed && act <= kModeLastFailure;
-    Int msglevel = act == kModeSearchFailed ? kMsgWarning : (act <= kModeArtificialBound ? kMsgError : kMsgSevere);
+    const bool known = act >= HSQ_MODE_SEARCH_FAILED && act <= kModeLastFailure;
+    Int msglevel =
+        act == HSQ_MODE_SEARCH_FAILED ? kMsgWarning : (act <= HSQ_MODE_ARTIFICIAL_BOUND ? kMsgError : kMsgSevere);
     if (!known) msglevel = kMsgSevere;
     if (fail_istat != 0) {
       a.ISTAT = fail_istat;
       msglevel = kMsgSevere;
-    } else if (act == kModeIterationLimit) {
+    } else if (act == HSQ_MODE_ITERATION_LIMIT) {
       a.ISTAT = static_cast<Int>(OptiphStatus::kIterationLimit);
     } else if (!known) {
       a.ISTAT = static_cast<Int>(OptiphStatus::kLibraryUnusable);
-    } else if (act >= kModeUphill) {
+    } else if (act >= HSQ_MODE_UPHILL) {
       a.ISTAT = library_status(act);
     }
-    if (act == kModeSearchFailed) a.KFLAG = kKflagSearchFailed;
+    if (act == HSQ_MODE_SEARCH_FAILED) a.KFLAG = kKflagSearchFailed;
     failure_message(act, msglevel);
-    if (act == kModeUphill || act == kModeNoFeasiblePoint || act == kModeArtificialBound ||
-        act == kModeQpNotConverged || act == kModeQpInfeasible) {
-      rw.FOBJS = rw.res(kResBaseObjective);
+    if (act == HSQ_MODE_UPHILL || act == HSQ_MODE_BOUNDS_INVERTED || act == HSQ_MODE_ARTIFICIAL_BOUND ||
+        act == HSQ_MODE_QP_NOT_CONVERGED || act == HSQ_MODE_QP_INFEASIBLE) {
+      rw.FOBJS = rw.res(HSQ_RES_BEST_OBJECTIVE);
     }
-    if (act == kModeQpNotConverged) {
+    if (act == HSQ_MODE_QP_NOT_CONVERGED) {
       const Int col = iw.MAP(N);
       // Only a column that exists is restored.
       if (col >= 1 && col <= N) {
         for (Int i = 1; i <= M; ++i) rw.FC(i) = rw.FPT(i, col);
       }
     }
-    if (act == kModeSearchFailed) {
+    if (act == HSQ_MODE_SEARCH_FAILED) {
       s.ITRTYP = static_cast<Int>(Itrtyp::kFinal);
       ++s.NTEARIT;
       if (NTEAR > 0) {
@@ -904,13 +892,13 @@ struct Driver {
   // ITRTYP 3, 4, 5 with the count increased: a bounded Wegstein step while
   // tears are open, else back to the library or the block's end.
   Step tear_body() {
-    const bool tears = NTEAR > 0 && s.MODE != kModeSearchNoTears;
+    const bool tears = NTEAR > 0 && s.MODE != HSQ_MODE_TRIAL_NO_TEARS;
     if (tears) {
       const Int limit = s.MODE <= 0 ? a.IPARAM(kIpSearchTears) : a.IPARAM(kIpFinalTears);
       tear_line();
       if (a.NUNCV > 0 && s.NTEARIT <= limit) {
         wegstein_step();
-        return evaluate(s.MODE < kModeConverged ? kPassTear : kPassFinalTear, Step::kExit);
+        return evaluate(s.MODE < HSQ_MODE_CONVERGED ? kPassTear : kPassFinalTear, Step::kExit);
       }
     }
     if (s.MODE <= 0) {
@@ -925,7 +913,7 @@ struct Driver {
 
   void wegstein_step() const {
     const Int first = s.NTEARIT == 1 ? -1 : 0;
-    if (s.NTEARIT == 1 && s.ITRTYP == static_cast<Int>(Itrtyp::kFinal) && s.MODE == kModeConverged) {
+    if (s.NTEARIT == 1 && s.ITRTYP == static_cast<Int>(Itrtyp::kFinal) && s.MODE == HSQ_MODE_CONVERGED) {
       issue(kTearsNotConverged, level());
     }
     for (Int i = 1; i <= NTEAR; ++i) a.F(i) = a.F(i) * rw.FS(i) / rw.XS(i);
@@ -940,11 +928,11 @@ struct Driver {
   // The tears are done after the library's last word: the block's result.
   Step block_end() const {
     Int result = 0;
-    if (s.MODE == kModeConverged) {
+    if (s.MODE == HSQ_MODE_CONVERGED) {
       result = static_cast<Int>(OptiphStatus::kConverged);
       a.IGO = 1;
       if (a.NUNCV == 0) a.KFLAG = kKflagConverged;
-    } else if (s.MODE == kModeSearchFailed) {
+    } else if (s.MODE == HSQ_MODE_SEARCH_FAILED) {
       result = static_cast<Int>(OptiphStatus::kSearchFailed);
       a.IGO = 0;
     } else {
@@ -1149,20 +1137,20 @@ void CVB_OPTIPH(const OptiphArgs& a) {
   const Int N = a.N, M = a.M, NDEC = a.NDEC;
   const Int NTEAR = N - NDEC;
   const Int P = a.IPARAM(kIpHistory);
-  Driver d{.a = a,
-           .s = s,
-           .N = N,
-           .M = M,
-           .NDEC = NDEC,
-           .NTEAR = NTEAR,
-           .rw = rwork_views(a.RWORK, a.LRWORK, N, M, NTEAR),
-           .iw = iwork_views(a.IWORK, N, NTEAR, a.KIW, a.KIW31),
-           .hv = history_views(a.RPARAM, NDEC, P, a.NCON),
-           .P = P,
-           .RMISS = rmiss(),
-           .RTINY = rtiny(),
-           .sign = a.IPARAM(kIpStepSign) == 2 ? 1.0 : -1.0,
-           .ivdesc = Slots<const Int>(a.IVDESC.data(), a.LDESC * (N + a.NCON))};
+  OptiphCall d{.a = a,
+               .s = s,
+               .N = N,
+               .M = M,
+               .NDEC = NDEC,
+               .NTEAR = NTEAR,
+               .rw = rwork_views(a.RWORK, a.LRWORK, N, M, NTEAR),
+               .iw = iwork_views(a.IWORK, N, NTEAR, a.KIW, a.KIW31),
+               .hv = history_views(a.RPARAM, NDEC, P, a.NCON),
+               .P = P,
+               .RMISS = rmiss(),
+               .RTINY = rtiny(),
+               .sign = a.IPARAM(kIpStepSign) == 2 ? 1.0 : -1.0,
+               .ivdesc = Slots<const Int>(a.IVDESC.data(), a.LDESC * (N + a.NCON))};
 
   Step step = d.enter();
   for (;;) {

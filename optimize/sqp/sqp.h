@@ -1,10 +1,11 @@
-// The SQP block's routines: the driver entered by the host and the helpers
+// The SQP block's routines: the kernel entered by the host and the helpers
 // it calls for derivatives, scales, units and traces. Values are scaled
 // (variables by their scales, functions by theirs) unless a name says
 // "user units".
 #ifndef CVB_OPTIMIZE_SQP_SQP_H
 #define CVB_OPTIMIZE_SQP_SQP_H
 
+#include "cvb/cvb.h"
 #include "frame/slots.h"
 #include "frame/text.h"
 #include "frame/values.h"
@@ -80,19 +81,19 @@ struct OptiphArgs {
 
 // ISTAT values of the block.
 enum class OptiphStatus : Int {
-  kConverged = 1,
-  kEvaluate = 2,         // evaluate X and call again
-  kSearchFailed = 12,    // line search failed, after the final tear iterations
-  kLibraryFirst = 14,    // 14..21: library failures 4..11
-  kInfeasibleQp = 20,    // converged, but the line-search quality below 0.8
-  kIterationLimit = 22,  // the library's own iteration limit (MODE 2)
+  kConverged = CVB_OPTIPH_CONVERGED,
+  kEvaluate = CVB_OPTIPH_EVALUATE,
+  kSearchFailed = CVB_OPTIPH_SEARCH_FAILED,
+  kLibraryFirst = CVB_OPTIPH_UPHILL,         // 14..21: library failures 4..11
+  kInfeasibleQp = CVB_OPTIPH_QP_INFEASIBLE,  // also: converged, but the line-search quality below 0.8
+  kIterationLimit = CVB_OPTIPH_ITERATION_LIMIT,
   // The library answered a code it does not document, or it was called
   // more than 100 times within one call without asking for a point. Not
   // 22: the writers would show the iteration limit for it. Not a code the
   // writers give a reason for either: they show it as "NOT CONVERGED".
-  kLibraryUnusable = 26,
-  kViolated = 99,  // converged with constraints violated
-  kRefused = 100,  // bad input: the call does nothing but say why
+  kLibraryUnusable = CVB_OPTIPH_LIBRARY_UNUSABLE,
+  kViolated = CVB_OPTIPH_VIOLATED,
+  kRefused = CVB_OPTIPH_REFUSED,
 };
 
 void CVB_OPTIPH(const OptiphArgs& a);

@@ -4,16 +4,17 @@ flowsheet cases.
     >>> import cvb
     >>> r = cvb.converge(lambda x: [x[0]**2 + x[1]**2 - 2, x[0] - x[1]], [0.5, 0.5],
     ...                  method="multivar", bounds=[(-5, 5), (-5, 5)], tol=1e-10)
-    >>> r.success, r.x
+    >>> r.converged, r.x
     (True, array([1., 1.]))
 
-Results follow SciPy's conventions (x, fun, success, status, message, nfev),
-with the passes in history. ``cvb.optimize`` minimises under constraints in
+Results carry the names of every cvb binding (C, C++, Fortran, the runner's
+JSON): converged, stop, message, istat, istat_text, passes, iterations, with
+the passes in history. ``cvb.optimize`` minimises under constraints in
 ``scipy.optimize.minimize``'s form:
 
     >>> r = cvb.optimize(lambda x: (x[0] - 1) ** 2 + (x[1] - 2) ** 2, [0, 0], bounds=[(-5, 5)] * 2,
     ...                  constraints=[{"type": "ineq", "fun": lambda x: 1 - x[0] - x[1]}])
-    >>> r.success, round(r.fun, 6)
+    >>> r.converged, round(r.objective, 6)
     (True, 2.0)
 
 ``cvb.run("cavett")`` converges a built-in case; ``python3 -m cvb CASE`` is
@@ -26,10 +27,13 @@ import numpy as np
 
 from . import _cvb
 
+# The one version of cvb (the project() line of CMakeLists.txt), as built.
+__version__ = _cvb.__version__
+
 __all__ = ["converge", "optimize", "run", "status_text", "opt_status_text", "methods", "opt_methods", "cases",
            "Result", "CONVERGED", "PASS_LIMIT", "METHOD_STOPPED", "CALLBACK_STOPPED", "NO_BOUND"]
 
-# Result.status: how a run ended (the C loop's values).
+# Result.stop: how a run ended (the C loop's values).
 CONVERGED = 0  # every |fun(x)[i]| within its tolerance
 PASS_LIMIT = 1  # max_passes evaluations without converging
 METHOD_STOPPED = 2  # the method gave up or cannot get further (message says why)
@@ -38,18 +42,30 @@ CALLBACK_STOPPED = 3  # callback returned True
 NO_BOUND = _cvb.NO_BOUND  # a bound at or beyond this magnitude is none
 
 
+# SciPy's result names and the field each reads ("fun" is objective or f).
+_SCIPY_NAMES = {"success": "converged", "nfev": "passes", "nit": "iterations", "status": "istat"}
+
+
 class Result(dict):
     """The outcome of a run; fields are attributes as well as keys.
 
-    x, fun        the last point evaluated and its function values
-    success       every |fun[i]| within its tolerance
-    status        CONVERGED, PASS_LIMIT, METHOD_STOPPED or CALLBACK_STOPPED
-    message       why the run stopped
-    nfev          evaluations of the function (flowsheet passes)
-    istat         the kernel's last status (status_text(method, istat) says what it means)
-    max_err_tol   largest |fun[i]| / tolerance[i] at x
+    x, f          the last point evaluated and its function values
+    converged     every |f[i]| within its tolerance (stop is CONVERGED)
+    stop          how the run ended: CONVERGED, PASS_LIMIT, METHOD_STOPPED or CALLBACK_STOPPED
+    message       why the run ended
+    istat         the method's status code: its kernel's last ISTAT
+    istat_text    what istat means (status_text(method, istat)); None when nothing
+    passes        evaluations of the function (flowsheet passes)
+    iterations    the method's own iterations apart from the passes (newton's steps);
+                  -1 when it counts none
+    max_err_tol   largest |f[i]| / tolerance[i] at x
     messages      the kernel's messages during the run, one record a line (converge)
-    history       dict of arrays, one row per pass: x (passes, n), fun (passes, n), max_err_tol (passes,)
+    history       dict of arrays, one row per pass: x (passes, n), f (passes, n), max_err_tol (passes,)
+
+    SciPy's names read the same fields, so code written for
+    ``scipy.optimize.root`` or ``minimize`` results runs unchanged: success
+    (converged), fun (objective of optimize, f of converge), nfev (passes),
+    nit (iterations), status (istat).
     """
 
     def __getattr__(self, name):
@@ -58,8 +74,18 @@ class Result(dict):
         except KeyError as e:
             raise AttributeError(name) from e
 
+    def __missing__(self, name):
+        # Only SciPy's names reach here: they are read, never stored, so the
+        # keys stay the one set of names every binding uses.
+        if name == "fun":
+            return self["objective"] if "objective" in self else self["f"]
+        target = _SCIPY_NAMES.get(name)
+        if target is None or target not in self:
+            raise KeyError(name)
+        return self[target]
+
     def __dir__(self):
-        return list(self.keys())
+        return list(self.keys()) + ["fun"] + [k for k, target in _SCIPY_NAMES.items() if target in self]
 
     def __repr__(self):
         width = max(map(len, self.keys())) + 1
@@ -171,7 +197,7 @@ def converge(fun, x0, method="broyden", bounds=None, tol=-1e-6, max_passes=100, 
     max_passes  evaluations of fun at most
     nspec       the last nspec variables are design-spec variables; default:
                 all of them for the design-spec methods, none otherwise
-    callback    callback(x, fun) after each pass; returning True stops the run
+    callback    callback(x, f) after each pass; returning True stops the run
     diag_level, wait, accel_every, qmin, qmax, max_step, first_step: the
                 block's options (see cvb/loop.h)
 
@@ -310,11 +336,12 @@ def optimize(fun, x0, constraints=(), method="sqp", bounds=None, tol=None, max_p
     maximize     maximise fun instead
     max_iterations, diag_level, penalty (bobyqa), spread (complex): see cvb/loop.h
 
-    Returns a Result: x, fun (the objective at x), success, status, message, nfev,
-    nit, constr (the values of each constraint at x), multipliers (SQP methods: one
+    Returns a Result: x, objective (at x), converged, stop, message, istat,
+    istat_text, passes, iterations (the method's; every method counts them),
+    constr (the values of each constraint at x), multipliers (SQP methods: one
     per constraint row, in the constraints' order; None otherwise), max_err_tol,
-    istat, kernel_status, messages, and history (one row per iteration: x, fun,
-    max_err_tol, nfev). Bad arguments raise ValueError; an exception raised by fun,
+    messages, and history (one row per iteration: x, objective, max_err_tol,
+    passes). Bad arguments raise ValueError; an exception raised by fun,
     a constraint or callback ends the run and propagates.
     """
     if not callable(fun):

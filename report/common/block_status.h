@@ -4,7 +4,7 @@
 #ifndef CVB_REPORT_COMMON_BLOCK_STATUS_H
 #define CVB_REPORT_COMMON_BLOCK_STATUS_H
 
-#include "frame/types.h"
+#include "format/types.h"
 
 namespace cvb {
 

@@ -3,7 +3,7 @@
 #ifndef CVB_REPORT_COMMON_CONSUM_H
 #define CVB_REPORT_COMMON_CONSUM_H
 
-#include "frame/types.h"
+#include "format/types.h"
 
 namespace cvb {
 

@@ -3,7 +3,7 @@
 #ifndef CVB_REPORT_COMMON_OPTSUM_H
 #define CVB_REPORT_COMMON_OPTSUM_H
 
-#include "frame/types.h"
+#include "format/types.h"
 
 namespace cvb {
 

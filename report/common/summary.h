@@ -6,7 +6,7 @@
 
 #include <string_view>
 
-#include "frame/types.h"
+#include "format/types.h"
 
 namespace cvb::sum {
 

@@ -1,7 +1,7 @@
 // Report section of a block converged by direct substitution.
 #include "frame/output.h"
 #include "report/common/report_host.h"
-#include "report/convergence/host_method_params.h"
+#include "report/convergence/host_method_layout.h"
 #include "report/convergence/writer.h"
 
 namespace cvb {

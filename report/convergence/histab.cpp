@@ -245,10 +245,23 @@ void tear_histories(const WriterArgs& a, Int H) {
   const Int T = br.found() ? br.descriptor_table(a.NVAR, NDEC, a.N, a.NSPEC) : 0;
   const Int ctx = HHI_STKPEEK();
   std::vector<TearRow> rows;
+  rows.reserve(static_cast<std::size_t>(H > 0 ? H : 0));
+  // A row's names depend on its variable alone: looked up once a variable
+  // (the host's lookups cost more than the row), then copied.
+  std::vector<std::size_t> first_row(static_cast<std::size_t>(a.N > 0 ? a.N : 0) + 1, 0);
   std::size_t ws = kStreamMin, wd = kDescMin;
   bool any_calc = false;
   for (Int j = 1; j <= H; ++j) {
+    const Int i = static_cast<Int>(std::floor(a.HMAXV[j - 1] + 0.1));
+    const bool known = i > 0 && i <= a.N && first_row[static_cast<std::size_t>(i)] > 0;
+    if (known) {
+      rows.push_back(rows[first_row[static_cast<std::size_t>(i)] - 1]);
+      rows.back().j = j;
+      rows.back().ratio = a.HMAXR[j - 1];
+      continue;
+    }
     rows.push_back(tear_row(a, br, T, ctx, j));
+    if (i > 0 && i <= a.N) first_row[static_cast<std::size_t>(i)] = rows.size();
     TearRow& r = rows.back();
     r.stream = rpt::fit(r.stream, kStreamMax - 1);
     ws = std::max(ws, r.stream.size() + 1);

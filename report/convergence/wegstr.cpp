@@ -2,7 +2,7 @@
 // order of work with the acceleration parameters.
 #include "frame/output.h"
 #include "report/common/report_host.h"
-#include "report/convergence/host_method_params.h"
+#include "report/convergence/host_method_layout.h"
 #include "report/convergence/writer.h"
 
 namespace cvb {

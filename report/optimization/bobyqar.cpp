@@ -8,7 +8,7 @@
 
 #include "cvb/cvb.h"
 #include "frame/output.h"
-#include "optimize/bobyqa/workspace.h"
+#include "optimize/bobyqa/optbqa_layout.h"
 #include "report/common/report_host.h"
 #include "report/convergence/history.h"
 #include "report/optimization/opt_writer.h"

@@ -3,7 +3,7 @@
 // that joins them, and the values column by column.
 #include <algorithm>
 
-#include "optimize/bobyqa/workspace.h"
+#include "optimize/bobyqa/optbqa_layout.h"
 #include "report/common/report_host.h"
 #include "report/common/summary.h"
 #include "report/optimization/opt_writer.h"

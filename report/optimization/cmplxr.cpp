@@ -5,7 +5,7 @@
 #include <algorithm>
 
 #include "frame/output.h"
-#include "optimize/optcpx_layout.h"
+#include "optimize/complex/optcpx_layout.h"
 #include "report/common/report_host.h"
 #include "report/common/summary.h"
 #include "report/convergence/history.h"

@@ -1,6 +1,6 @@
-// Report section of an optimization block solved by the SQP driver: names,
-// the two iteration limits, status and final values, and the history the
-// driver kept in RPARAM (a row per iteration and a row of shadow prices),
+// Report section of an optimization block solved by the SQP kernel
+// (CVB_OPTIPH): names, the two iteration limits, status and final values,
+// and the history the kernel kept in RPARAM (a row per iteration and a row of shadow prices),
 // its data set, the results-library call, the defined variables and, when
 // asked for, character plots of the history.
 #include <algorithm>

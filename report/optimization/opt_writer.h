@@ -31,7 +31,7 @@ struct OptWriterArgs {
   Slots<const Int> CODES;       // 14 variable codes (N)
   Slots<Int> FLAGS;             // 15 flags and constraint status words
   Int N = 0;                    // 16 number of variables
-  Slots<const Int> IWORK;       // 17 SQP: the driver's IWORK
+  Slots<const Int> IWORK;       // 17 SQP: CVB_OPTIPH's IWORK
   const Int* KIW = nullptr;     // 18 SQP: its KIW (read by the SQP writer only)
   Slots<Real> RPARAM;           // 19 real method parameters (the histories)
   Slots<const Real> NEWX;       // 21

@@ -1,11 +1,11 @@
-// The SQP driver's optimization history in RPARAM as the report reads it:
-// the driver's own layout (optimize/sqp/work_areas.h), indexed by varied
+// The SQP kernel's optimization history in RPARAM as the report reads it:
+// the kernel's own layout (optimize/sqp/optiph_layout.h), indexed by varied
 // variable, constraint and iteration k = 0 to P.
 #ifndef CVB_REPORT_OPTIMIZATION_SQP_HISTORY_H
 #define CVB_REPORT_OPTIMIZATION_SQP_HISTORY_H
 
-#include "frame/types.h"
-#include "optimize/sqp/work_areas.h"
+#include "format/types.h"
+#include "optimize/sqp/optiph_layout.h"
 
 namespace cvb {
 

@@ -16,11 +16,17 @@
 namespace cvbtest {
 namespace {
 
+// Within 300 passes. On the trigonometric system CVB_BRYSPC converges or
+// stops by the rounding of the BLAS kernel OpenBLAS picks for the machine
+// (OPENBLAS_CORETYPE Haswell: stops, SkylakeX: 189 passes): only what
+// holds for both is asserted there.
+enum class Expect { kConverges, kFails, kRoundingDecides };
+
 struct Case {
   System system;
   Kernel kernel;
   std::int64_t nspec;
-  bool converges;  // within 300 passes
+  Expect expect;
 };
 
 std::string case_name(const Case& c) {
@@ -47,11 +53,15 @@ std::vector<Case> cases() {
   for (const System& s : systems::design_spec_systems()) {
     const auto n = static_cast<std::int64_t>(s.x0.size());
     const bool hard = s.name == "freudenstein_roth" || s.name == "trigonometric";
-    v.push_back({s, Kernel::kBryspc, n, !hard && s.name != "powell_singular" && s.name != "broyden_tridiagonal"});
-    v.push_back({s, Kernel::kBrynew, n, !hard});
+    const bool bryspc_fails = hard || s.name == "powell_singular" || s.name == "broyden_tridiagonal";
+    v.push_back({s, Kernel::kBryspc, n,
+                 s.name == "trigonometric" ? Expect::kRoundingDecides
+                 : bryspc_fails            ? Expect::kFails
+                                           : Expect::kConverges});
+    v.push_back({s, Kernel::kBrynew, n, hard ? Expect::kFails : Expect::kConverges});
   }
-  v.push_back({systems::recycle_tears(), Kernel::kBrynew, 0, true});
-  v.push_back({systems::recycle_with_spec(), Kernel::kBrynew, 1, true});
+  v.push_back({systems::recycle_tears(), Kernel::kBrynew, 0, Expect::kConverges});
+  v.push_back({systems::recycle_with_spec(), Kernel::kBrynew, 1, Expect::kConverges});
   return v;
 }
 
@@ -63,7 +73,18 @@ TEST_P(BroydenSystems, ConvergesWhereExpectedAndNeverReturnsANonFinitePoint) {
   const LoopResult r = b.run(c.system, 300);
   for (const Call& call : r.calls)
     for (double v : call.x) ASSERT_TRUE(std::isfinite(v)) << "call " << call.ic;
-  EXPECT_EQ(r.converged, c.converges) << r.passes << " passes, ISTAT " << r.istat;
+  if (c.expect != Expect::kRoundingDecides) {
+    EXPECT_EQ(r.converged, c.expect == Expect::kConverges) << r.passes << " passes, ISTAT " << r.istat;
+  }
+  if (r.converged && c.system.solution.empty()) {
+    // The residual of the point it converged at, within the tolerances.
+    std::vector<double> f(r.x.size());
+    c.system.eval(r.x, f);
+    for (std::size_t i = 0; i < f.size(); ++i) {
+      const double tol = c.system.tol[i];
+      EXPECT_LE(std::fabs(f[i]), tol > 0 ? tol : -tol * std::fabs(r.x[i])) << i;
+    }
+  }
   if (r.converged && !c.system.solution.empty()) {
     for (std::size_t i = 0; i < r.x.size(); ++i) EXPECT_NEAR(r.x[i], c.system.solution[i], 1e-3) << i;
   }
@@ -83,7 +104,7 @@ TEST_F(BroydenPerturbation, PowellSingularConvergesWhenSmallInBothKernels) {
   for (Kernel k : {Kernel::kBryspc, Kernel::kBrynew}) {
     cvbhost_reset();
     const System s = systems::powell_singular();
-    const Case c{s, k, 4, true};
+    const Case c{s, k, 4, Expect::kConverges};
     BroydenBlock b = configured(c);
     for (std::int64_t j = 1; j <= 4; ++j) {
       // RPARAM(j) of CVB_BRYSPC, RPARAM(14 + j) of CVB_BRYNEW.

@@ -7,6 +7,7 @@
 #include "broyden_fixture.h"
 #include "broyden_loop.h"
 #include "cvb/host.h"
+#include "cvb/refhost.h"
 #include "equations/brynew_layout.h"
 #include "host/flowsheet/sequence.h"
 #include "host_fixture.h"
@@ -237,6 +238,53 @@ TEST_F(BrynewTest, NanFunctionValuesNeverBecomeTheNextPoint) {
     }
   }
   EXPECT_NE(output(CVBHOST_TRACE).find("HMT_NEWTDX: FUNCTION VALUES NOT FINITE"), std::string::npos);
+}
+
+// Issue 34: the specs-only method's inverse lives in the host's RSCR, so a
+// host that alternates two blocks, or puts a block's vectors back to an
+// earlier call, pays no factorization for it; the restored block repeats
+// its steps to the bit.
+TEST_F(BrynewTest, AlternatingBlocksAndRestoredVectorsKeepTheirInverses) {
+  constexpr std::int64_t n = 6;
+  auto system = [](double shift) {
+    System s{"mild6",
+             std::vector<double>(n, 0.5),
+             std::vector<double>(n, -10.0),
+             std::vector<double>(n, 10.0),
+             std::vector<double>(n, 1e-14),
+             nullptr,
+             {}};
+    s.eval = [shift](std::span<const double> x, std::span<double> f) {
+      double sum = 0.0;
+      for (double v : x) sum += v;
+      for (std::size_t i = 0; i < x.size(); ++i)
+        f[i] = x[i] + 0.1 * x[i] * x[i] * x[i] + 0.05 * sum - shift - 0.1 * double(i);
+    };
+    return s;
+  };
+  const System sa = system(1.0), sb = system(-2.0);
+  BroydenBlock a(Kernel::kBrynew, n, n), b(Kernel::kBrynew, n, n);
+  std::vector<double> xa = sa.x0, xb = sb.x0;
+  std::int64_t ic = 1;
+  for (; ic <= n + 1; ++ic) {  // both Jacobians by differences, alternating
+    step(a, sa, xa, ic);
+    step(b, sb, xb, ic);
+  }
+  EXPECT_EQ(cvbhost_newtdx_factorizations(), 2);
+  for (int k = 0; k < 3; ++k, ++ic) {  // Broyden steps, alternating
+    EXPECT_EQ(step(a, sa, xa, ic).istat, 2);
+    EXPECT_EQ(step(b, sb, xb, ic).istat, 2);
+  }
+  EXPECT_EQ(cvbhost_newtdx_factorizations(), 2);
+  // Block a's vectors as they are now, two more steps, then put back.
+  const BroydenBlock kept = a;
+  const std::vector<double> x_kept = xa;
+  std::vector<std::vector<double>> first;
+  for (int k = 0; k < 2; ++k) first.push_back(step(a, sa, xa, ic + k).x);
+  a = kept;
+  xa = x_kept;
+  for (int k = 0; k < 2; ++k) EXPECT_EQ(step(a, sa, xa, ic + k).x, first[static_cast<std::size_t>(k)]) << k;
+  EXPECT_EQ(cvbhost_newtdx_factorizations(), 2);
 }
 
 TEST_F(BrynewTest, TearStreamsOnlyGoToTheHostTearStep) {

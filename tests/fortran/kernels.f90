@@ -72,9 +72,9 @@ contains
       call circle_line(x, f)
       call CVB_MLTVAR(x, xold, n, f, fold, nspec, tol, igo, istat, info, u, ic, rwork, u, &
                       iwork, u, rscr, u, iscr, u, rparam, u, iparam, u, xmin, xmax)
-      if (istat /= 2) exit
+      if (istat /= CVB_MLTVAR_NEW_POINT) exit
     end do
-    call check(igo == 1 .and. istat == 0, 'CVB_MLTVAR converges (ISTAT 0, IGO left)')
+    call check(igo == 1 .and. istat == CVB_MLTVAR_CONVERGED, 'CVB_MLTVAR converges (ISTAT 0, IGO left)')
     call check(near(x(1), 1.0_c_double, 1.0e-6_c_double) .and. near(x(2), 2.0_c_double, 1.0e-6_c_double), &
                'CVB_MLTVAR reaches the root (1, 2)')
     ! The inverse Jacobian kept in RSCR by columns: J = [2 4; 1 -1] at the root.
@@ -172,7 +172,7 @@ contains
                       rscr, u, iscr, u, rparam, u, iparam, u, xmin, xmax)
       if (igo == 0) exit
       ! Perturbation calls leave ISTAT as passed; steps return 2.
-      call check(istat == 0 .or. istat == 2, 'CVB_BRYSPC returns a point')
+      call check(istat == 0 .or. istat == CVB_BROYDEN_NEW_POINT, 'CVB_BRYSPC returns a point')
     end do
     call check(converged, 'CVB_BRYSPC converges on the circle and the line')
     call check(near(x(1), 1.0_c_double, 1.0e-5_c_double) .and. near(x(2), 2.0_c_double, 1.0e-5_c_double), &

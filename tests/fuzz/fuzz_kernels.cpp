@@ -37,9 +37,9 @@
 #include "cvb/refhost.h"
 #include "flowsheet_fixture.h"
 #include "host/flowsheet/flowsheet.h"
-#include "opt_writer_call.h"
-#include "optimize/bobyqa/workspace.h"
-#include "optimize/sqp/work_areas.h"
+#include "host/flowsheet/opt_writer_call.h"
+#include "optimize/bobyqa/optbqa_layout.h"
+#include "optimize/sqp/optiph_layout.h"
 #include "sqp_loop.h"
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -917,7 +917,11 @@ Checker run_opt_writers(uint64_t seed, const Options&) {
   Rng r(seed);
   Checker c;
   cvbhost::build(cvbtest::example_flowsheet(r.chance(0.5)));
-  cvbtest::OptWriterCall w = cvbtest::opt_writer_call("C-1", r.pick(-1, 4));
+  cvbhost::OptRunDesc run;
+  run.m = r.pick(-1, 4);
+  run.history_table = r.chance(0.5);
+  run.kept = r.pick(0, 4);
+  cvbhost::OptWriterCall w = cvbhost::opt_writer_call("C-1", run);
   const Int odd[] = {0, -1, 1, 7, 1000000, imiss(), std::numeric_limits<Int>::max(), std::numeric_limits<Int>::min()};
   auto hostile_int = [&](Int sane_lo, Int sane_hi) {
     return r.chance(0.8) ? r.pick(sane_lo, sane_hi) : odd[r.pick(0, 7)];

@@ -19,8 +19,8 @@
 #include "cvb/host.h"
 #include "cvb/refhost.h"
 #include "host_fixture.h"
-#include "optimize/bobyqa/workspace.h"
-#include "optimize/optcpx_layout.h"
+#include "optimize/bobyqa/optbqa_layout.h"
+#include "optimize/complex/optcpx_layout.h"
 
 namespace {
 

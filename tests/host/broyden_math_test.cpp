@@ -52,9 +52,9 @@ TEST_F(BroydenMath, NewtdxHoldsAVariableOnItsBoundAndSolvesTheRest) {
   // on which it sits.
   std::int64_t n = 2, nfree = 0, nbnd = 0, flag = 0, iscr[4];
   std::vector<double> x = {1.0, 0.0}, f = {-5.0, -1.0}, dx(2), lo = {-1.0, -1.0}, hi = {1.0, 1.0};
-  std::vector<double> w1(2), w2(2), j = {1, 0, 0, 1}, r(16);
-  HMT_NEWTDX(&n, x.data(), f.data(), dx.data(), lo.data(), hi.data(), w1.data(), w2.data(), j.data(), r.data(),
-             r.data(), iscr, &nfree, r.data(), &nbnd, &flag);
+  std::vector<double> w1(2), w2(2), j = {1, 0, 0, 1}, r(8);
+  HMT_NEWTDX(&n, x.data(), f.data(), dx.data(), lo.data(), hi.data(), w1.data(), w2.data(), j.data(), r.data(), &r[4],
+             iscr, &nfree, &r[6], &nbnd, &flag);
   EXPECT_EQ(nfree, 1);
   EXPECT_EQ(flag, 0);
   EXPECT_EQ(dx[0], 0.0);
@@ -67,8 +67,8 @@ TEST_F(BroydenMath, NewtdxHoldsAVariableOnItsBoundAndSolvesTheRest) {
   hi = {1.0, 1.0};
   j = {1, 1, 1, 1};
   f = {-2.0, -2.0};
-  HMT_NEWTDX(&n, x.data(), f.data(), dx.data(), lo.data(), hi.data(), w1.data(), w2.data(), j.data(), r.data(),
-             r.data(), iscr, &nfree, r.data(), &nbnd, &flag);
+  HMT_NEWTDX(&n, x.data(), f.data(), dx.data(), lo.data(), hi.data(), w1.data(), w2.data(), j.data(), r.data(), &r[4],
+             iscr, &nfree, &r[6], &nbnd, &flag);
   EXPECT_EQ(flag, 1);
   EXPECT_NEAR(dx[0], 1.0, 1e-12);
   EXPECT_NEAR(dx[1], 1.0, 1e-12);
@@ -79,7 +79,7 @@ TEST_F(BroydenMath, NewtdxHoldsAVariableOnItsBoundAndSolvesTheRest) {
 TEST_F(BroydenMath, NewtdxStepsAfterBroydenUpdatesSolveTheMatrixHanded) {
   const std::int64_t n = 6;
   const auto un = static_cast<std::size_t>(n);
-  std::vector<double> J(un * un), x(un, 0.0), f(un), fb(un), dx(un), lo(un), hi(un), w(un), r(64);
+  std::vector<double> J(un * un), x(un, 0.0), f(un), fb(un), dx(un), lo(un), hi(un), w(un), r(un * un + 2 * un);
   for (std::size_t j = 0; j < un; ++j)
     for (std::size_t i = 0; i < un; ++i) J[j * un + i] = (i == j ? 3.0 : 0.0) + 0.3 / double(1 + i + 2 * j);
   for (std::size_t i = 0; i < un; ++i) fb[i] = 0.5 - 0.1 * double(i);
@@ -90,7 +90,7 @@ TEST_F(BroydenMath, NewtdxStepsAfterBroydenUpdatesSolveTheMatrixHanded) {
       hi[i] = 100.0;
     }
     HMT_NEWTDX(&nn, x.data(), fx.data(), dx.data(), lo.data(), hi.data(), w.data(), w.data(), J.data(), r.data(),
-               r.data(), iscr, &nfree, r.data(), &nbnd, &flag);
+               &r[un * un], iscr, &nfree, &r[un * un + un], &nbnd, &flag);
     // |F + J DX| at rounding level, whatever path gave DX.
     for (std::size_t i = 0; i < un; ++i) {
       double s = fx[i];

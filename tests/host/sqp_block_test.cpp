@@ -52,7 +52,7 @@ void PrintTo(const BlockCase& c, std::ostream* os) { *os << c.name; }
 
 class SqpBlock : public HostTest, public ::testing::WithParamInterface<BlockCase> {};
 
-TEST_P(SqpBlock, ConvergesThroughTheDriver) {
+TEST_P(SqpBlock, ConvergesThroughTheKernel) {
   const BlockCase& c = GetParam();
   SqpLoop b(c.problem(), c.KALG);
   b.run(3000);

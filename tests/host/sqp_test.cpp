@@ -48,6 +48,12 @@ struct Settings {
   std::int64_t ia_cut = 0;  // taken off the leading dimension handed over
   std::int64_t iprint = 0;  // diagnostic level (traces from 8 on the trace unit)
   double radius0 = -1.0;    // HSQ_PSLP1: first radius (-1 the default)
+  // Sees every return: the MODE, X, the direction D and the results RES.
+  std::function<void(std::int64_t mode,
+                     const std::vector<double>& x,
+                     const std::vector<double>& d,
+                     const std::vector<double>& res)>
+      on_return;
 };
 
 struct Outcome {
@@ -140,6 +146,7 @@ Outcome drive(const Problem& p, Routine r, const Settings& s = {}) {
       }
     }
     out.modes.push_back(mode);
+    if (s.on_return) s.on_return(mode, x, d, res);
     if (mode > 0) break;
     if (mode == -10) {
       derive();
@@ -398,15 +405,49 @@ TEST(SqpModes, CountersAndResultsOfARun) {
   EXPECT_EQ(run.kw[0], run.iter);
   EXPECT_EQ(run.kw[1], run.evaluations - 1);  // every trial point counted
   EXPECT_EQ(run.kw[4], kImiss);               // no "optimal but infeasible" warning
-  EXPECT_LE(run.res[0], 1e-10);               // slot 10: Kuhn-Tucker error
-  EXPECT_LE(run.res[19 - 10], 1e-8);          // slot 19: largest constraint error
-  EXPECT_NEAR(run.res[20 - 10], 1.0, 1e-9);   // slot 20: consistent linearisation
+  auto slot = [&](int k) { return run.res[static_cast<std::size_t>(k - HSQ_RES_FIRST)]; };
+  EXPECT_LE(slot(HSQ_RES_KT_ERROR), 1e-10);
+  EXPECT_LE(slot(HSQ_RES_ERROR_VF02AA), 1e-8);
+  EXPECT_NEAR(slot(HSQ_RES_QUALITY_VF02AA), 1.0, 1e-9);  // consistent linearisation
   // Every -10 follows a trial point.
   for (std::size_t k = 0; k < run.modes.size(); ++k)
     if (run.modes[k] == -10) {
       ASSERT_GT(k, 0u);
       EXPECT_EQ(run.modes[k - 1], -20);
     }
+}
+
+// The two step slots the SQP driver prints (cvb/host.h names them): the
+// step of the trial just returned, X = base + step D, and at a new base
+// point the step the completed line search accepted, that of its last trial.
+// The problem backtracks, so that the two differ at some trial.
+TEST(SqpModes, StepSlotsHoldTheTrialStepAndTheAcceptedStep) {
+  for (const Problem& p : {rosen_suzuki()}) {
+    for (const Routine r : {Routine::kVf02aa, Routine::kDgopt1}) {
+      std::vector<double> base = p.x0;
+      double trial = std::nan(""), accepted = 1.0;
+      int differ = 0, searches = 0;
+      Settings s;
+      s.on_return = [&](std::int64_t mode, const std::vector<double>& x, const std::vector<double>& d,
+                        const std::vector<double>& res) {
+        auto slot = [&](int k) { return res[static_cast<std::size_t>(k - HSQ_RES_FIRST)]; };
+        if (mode == HSQ_MODE_TRIAL || mode == HSQ_MODE_TRIAL_NO_TEARS) {
+          trial = slot(HSQ_RES_TRIAL_STEP);
+          if (trial != accepted) ++differ;
+          for (std::size_t j = 0; j < base.size(); ++j)
+            EXPECT_NEAR(x[j], base[j] + trial * d[j], 1e-12 * (1.0 + std::abs(x[j]))) << p.name << " " << name(r);
+        } else if (mode == HSQ_MODE_BASE) {
+          accepted = slot(HSQ_RES_SEARCH_STEP);
+          EXPECT_EQ(accepted, trial) << p.name << " " << name(r);
+          base.assign(x.begin(), x.begin() + static_cast<std::ptrdiff_t>(base.size()));
+          ++searches;
+        }
+      };
+      ASSERT_EQ(drive(p, r, s).mode, HSQ_MODE_CONVERGED) << p.name << " " << name(r);
+      EXPECT_GT(searches, 2) << p.name << " " << name(r);
+      EXPECT_GT(differ, 0) << p.name << " " << name(r);
+    }
+  }
 }
 
 // --- failures ---

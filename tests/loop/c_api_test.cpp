@@ -134,11 +134,20 @@ TEST_P(CApiProblemTest, ConvergesToARootWithinItsTolerance) {
   cvb_result res;
   const int rc = run(p, &ctx, &x, &res);
   ASSERT_EQ(rc, CVB_CONVERGED) << res.message << " after " << res.passes << " passes";
-  EXPECT_EQ(res.status, CVB_CONVERGED);
+  EXPECT_EQ(res.stop, CVB_CONVERGED);
   EXPECT_EQ(res.converged, 1);
   EXPECT_EQ(res.passes, ctx.calls);
   EXPECT_LE(res.max_err_tol, 1.0);
   EXPECT_STREQ(res.message, "every error within its tolerance");
+  // The method's status code with its text, and its own iterations only
+  // where it counts them apart from the passes.
+  EXPECT_EQ(res.istat_text, cvb_status_text(p.method, res.istat));
+  if (p.method == CVB_METHOD_NEWTON) {
+    EXPECT_GE(res.iterations, 1);
+    EXPECT_LT(res.iterations, res.passes);
+  } else {
+    EXPECT_EQ(res.iterations, -1);
+  }
   // x is the last point evaluated, and F there is within the tolerance.
   EXPECT_EQ(x, ctx.last_x);
   std::vector<double> f(x.size());
@@ -153,7 +162,7 @@ TEST_P(CApiProblemTest, ACallbackThatReturnsNonZeroStopsTheRunThere) {
   std::vector<double> x;
   cvb_result res;
   EXPECT_EQ(run(p, &ctx, &x, &res), CVB_CALLBACK_STOPPED);
-  EXPECT_EQ(res.status, CVB_CALLBACK_STOPPED);
+  EXPECT_EQ(res.stop, CVB_CALLBACK_STOPPED);
   EXPECT_EQ(res.converged, 0);
   EXPECT_EQ(ctx.calls, 2);
   EXPECT_EQ(res.passes, 2);
@@ -404,6 +413,8 @@ TEST_F(CApiTest, BadArgumentsEvaluateNothingAndSayWhatIsWrong) {
          o.nspec = 1;
        },
        "cvb_converge: multivar converges design specs only"},
+      {"reserved", [](cvb_options& o, auto&, bool&, bool&) { o.reserved[5] = 1; },
+       "cvb_converge: the reserved words must be 0 (fill the options with cvb_options_init)"},
   };
   for (const BadRow& r : rows) {
     SCOPED_TRACE(r.name);
@@ -417,7 +428,7 @@ TEST_F(CApiTest, BadArgumentsEvaluateNothingAndSayWhatIsWrong) {
     cvb_result res;
     const int rc = cvb_converge(null_fun ? nullptr : never, &calls, n, null_x ? nullptr : x, &opt, &res);
     EXPECT_EQ(rc, CVB_BAD_ARGUMENT);
-    EXPECT_EQ(res.status, CVB_BAD_ARGUMENT);
+    EXPECT_EQ(res.stop, CVB_BAD_ARGUMENT);
     EXPECT_EQ(res.passes, 0);
     EXPECT_EQ(calls, 0);
     EXPECT_EQ(x[0], 0.5);
@@ -470,6 +481,7 @@ TEST_F(CApiTest, OptionsInitFillsTheDefaultsAndTakesNull) {
   EXPECT_EQ(opt.progress, nullptr);
   EXPECT_EQ(opt.history_size, 0);
   EXPECT_EQ(opt.history_x, nullptr);
+  for (int64_t w : opt.reserved) EXPECT_EQ(w, 0);
   cvb_options_init(nullptr);  // nothing to fill, no crash
 }
 
@@ -495,6 +507,7 @@ TEST_F(CApiTest, AMethodThatGivesUpSaysWhyWithTheKernelsStatus) {
   EXPECT_EQ(run(p, &ctx, &x, &res), CVB_METHOD_STOPPED);
   EXPECT_EQ(res.istat, 13);
   EXPECT_STREQ(res.message, cvb_status_text(CVB_METHOD_HALVING, 13));
+  EXPECT_EQ(res.istat_text, cvb_status_text(CVB_METHOD_HALVING, 13));
 }
 
 }  // namespace

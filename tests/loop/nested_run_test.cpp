@@ -140,18 +140,18 @@ TEST_P(NestedRun, LeavesTheOuterRunAsItWouldGoAlone) {
     EXPECT_EQ(nested.istat, alone.istat);
     EXPECT_EQ(nested.x, alone.x);
     EXPECT_EQ(nested.objective, alone.objective);
-    EXPECT_EQ(nested.converged, alone.converged) << alone.reason;
+    EXPECT_EQ(nested.converged, alone.converged) << alone.message;
     EXPECT_EQ(inner_runs, nested.passes);
   } else {
     const cvb::Block b = outer_converge(p.outer_cv);
     const cvb::Outcome alone = cvb::converge(b, outer_equations);
     const cvb::Outcome nested = cvb::converge(b, [&](std::span<const double> x, std::span<double> f) {
       const cvb::Outcome in = inner_converge(p.inner_cv);
-      EXPECT_TRUE(in.converged) << in.reason;
+      EXPECT_TRUE(in.converged) << in.message;
       ++inner_runs;
       outer_equations(x, f);
     });
-    EXPECT_TRUE(alone.converged) << alone.reason;
+    EXPECT_TRUE(alone.converged) << alone.message;
     EXPECT_EQ(nested.passes, alone.passes);
     EXPECT_EQ(nested.istat, alone.istat);
     EXPECT_EQ(nested.x, alone.x);

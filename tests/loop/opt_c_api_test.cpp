@@ -220,11 +220,13 @@ TEST_P(OptCApiTable, ReachesThePublishedOptimumWithinTheConstraints) {
   cvb_opt_result res;
   const int rc = run(p, method, &ctx, &x, &res, &opt);
   ASSERT_EQ(rc, CVB_CONVERGED) << res.message << " after " << res.passes << " passes";
-  EXPECT_EQ(res.status, CVB_CONVERGED);
+  EXPECT_EQ(res.stop, CVB_CONVERGED);
   EXPECT_EQ(res.converged, 1);
   EXPECT_EQ(res.passes, ctx.calls);
   EXPECT_LE(res.passes, opt.max_passes);
   EXPECT_GT(res.iterations, 0);
+  EXPECT_EQ(res.istat_text, cvb_opt_status_text(method, res.istat));
+  EXPECT_NE(res.istat_text, nullptr);
   EXPECT_LE(res.max_err_tol, 1.0);
   EXPECT_NEAR(res.objective, p.fstar, GetParam().ftol * std::max(1.0, std::abs(p.fstar)));
   // The objective and f given back are the model's at x.
@@ -248,7 +250,7 @@ TEST_P(OptCApiTable, AModelThatReturnsNonZeroStopsTheRunThere) {
   std::vector<double> x;
   cvb_opt_result res;
   EXPECT_EQ(run(p, GetParam().method, &ctx, &x, &res), CVB_CALLBACK_STOPPED);
-  EXPECT_EQ(res.status, CVB_CALLBACK_STOPPED);
+  EXPECT_EQ(res.stop, CVB_CALLBACK_STOPPED);
   EXPECT_EQ(res.converged, 0);
   EXPECT_EQ(ctx.calls, 3);
   EXPECT_EQ(res.passes, 3);
@@ -543,7 +545,7 @@ TEST_F(OptCApiTest, BadArgumentsEvaluateNothingAndSayWhatIsWrong) {
     cvb_opt_result res;
     const int rc = cvb_optimize(null_fun ? nullptr : model, &ctx, n, null_x ? nullptr : x, m, &opt, &res);
     EXPECT_EQ(rc, CVB_BAD_ARGUMENT);
-    EXPECT_EQ(res.status, CVB_BAD_ARGUMENT);
+    EXPECT_EQ(res.stop, CVB_BAD_ARGUMENT);
     EXPECT_EQ(res.passes, 0);
     EXPECT_EQ(ctx.calls, 0);
     EXPECT_EQ(x[0], 0.5);

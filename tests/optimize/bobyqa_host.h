@@ -11,7 +11,7 @@
 #include "cvb/cvb.h"
 #include "host_fixture.h"
 #include "opt_loop.h"
-#include "optimize/bobyqa/workspace.h"
+#include "optimize/bobyqa/optbqa_layout.h"
 
 namespace cvbtest {
 

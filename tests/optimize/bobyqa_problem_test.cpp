@@ -108,7 +108,7 @@ TEST_F(BobyqaPublishedProblem, TenVariablesEndAtFirstOrderPoints) {
 
 // Issue 16: the published run, exactly. Written in the published order of
 // operations and built without fused multiply-add, the method repeats the
-// published driver's output: its function-value counts, and its least
+// published test program's output: its function-value counts, and its least
 // values to the 16 digits printed there (1PD23.15).
 struct PublishedRun {
   std::int64_t n, npt, nf;
@@ -130,7 +130,7 @@ TEST_P(BobyqaPublishedRun, RepeatsThePublishedCountAndLeastValue) {
   EXPECT_STREQ(least, c.least);
 }
 
-INSTANTIATE_TEST_SUITE_P(PowellsDriver,
+INSTANTIATE_TEST_SUITE_P(PowellsTestProgram,
                          BobyqaPublishedRun,
                          ::testing::Values(PublishedRun{10, 16, 126, "5.680353888084283E+00"},
                                            PublishedRun{10, 21, 106, "5.601533972186465E+00"},

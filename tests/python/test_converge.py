@@ -51,18 +51,23 @@ PROBLEMS = [
 
 
 @pytest.mark.parametrize("method,fun,x0,bounds,tol,nspec", PROBLEMS, ids=[p[0] for p in PROBLEMS])
-def test_every_method_converges_with_scipy_result_fields(method, fun, x0, bounds, tol, nspec):
+def test_every_method_converges_with_the_shared_result_names(method, fun, x0, bounds, tol, nspec):
     r = cvb.converge(fun, x0, method=method, bounds=bounds, tol=tol, nspec=nspec)
-    assert r.success, r.message
-    assert r.status == cvb.CONVERGED and r.message == "every error within its tolerance"
+    assert r.converged, r.message
+    assert r.stop == cvb.CONVERGED and r.message == "every error within its tolerance"
     n = np.size(x0)
     assert isinstance(r.x, np.ndarray) and r.x.shape == (n,)
-    assert isinstance(r.fun, np.ndarray) and r.fun.shape == (n,)
+    assert isinstance(r.f, np.ndarray) and r.f.shape == (n,)
     assert np.all(np.abs(np.ravel(fun(r.x))) <= tol)
-    np.testing.assert_array_equal(r.fun, np.ravel(fun(r.x)))
-    assert isinstance(r.nfev, int) and r.nfev >= 1
+    np.testing.assert_array_equal(r.f, np.ravel(fun(r.x)))
+    assert isinstance(r.passes, int) and r.passes >= 1
+    assert r.istat_text == cvb.status_text(method, r.istat)  # None where the kernel gives it no meaning
+    if method == "newton":  # its steps, apart from the passes of its difference Jacobians
+        assert 1 <= r.iterations < r.passes
+    else:
+        assert r.iterations == -1
     h = r.history
-    assert h["x"].shape == (r.nfev, n) and h["fun"].shape == (r.nfev, n) and h["max_err_tol"].shape == (r.nfev,)
+    assert h["x"].shape == (r.passes, n) and h["f"].shape == (r.passes, n) and h["max_err_tol"].shape == (r.passes,)
     np.testing.assert_array_equal(h["x"][0], np.ravel(x0))
     np.testing.assert_array_equal(h["x"][-1], r.x)
     assert h["max_err_tol"][-1] <= 1.0 < h["max_err_tol"][0]
@@ -79,7 +84,7 @@ def test_the_same_root_as_scipy_root(method):
     tol = 1e-6 if method == "broyden-specs" else 1e-8
     r = cvb.converge(scipy_root_example, [0.0, 0.0], method=method, bounds=[(-2, 2)] * 2, tol=tol,
                      nspec=2 if method == "broyden" else None)
-    assert r.success, r.message
+    assert r.converged, r.message
     np.testing.assert_allclose(r.x, ref.x, atol=1e-5)
 
 
@@ -89,7 +94,7 @@ def test_the_same_root_as_scipy_brentq(method):
     f = lambda x: math.cos(x) - x  # noqa: E731
     ref = spo.brentq(f, 0.0, 1.0, xtol=1e-14)
     r = cvb.converge(lambda x: [f(x[0])], [0.5], method=method, bounds=[(0, 1)], tol=1e-11)
-    assert r.success, r.message
+    assert r.converged, r.message
     assert abs(r.x[0] - ref) < 1e-9
 
 
@@ -107,11 +112,11 @@ def test_the_pass_limit_always_holds(method):
     for limit in (1, 3, 25):
         calls.clear()
         r = cvb.converge(no_root, x0, method=method, bounds=[(-3, 3)] * len(x0), max_passes=limit)
-        assert not r.success
-        assert r.status in (cvb.PASS_LIMIT, cvb.METHOD_STOPPED), r.message
-        assert r.nfev == len(calls) <= limit
-        if r.status == cvb.PASS_LIMIT:
-            assert r.nfev == limit and r.message == "pass limit reached"
+        assert not r.converged
+        assert r.stop in (cvb.PASS_LIMIT, cvb.METHOD_STOPPED), r.message
+        assert r.passes == len(calls) <= limit
+        if r.stop == cvb.PASS_LIMIT:
+            assert r.passes == limit and r.message == "pass limit reached"
 
 
 def test_a_callback_returning_true_stops_the_run():
@@ -122,9 +127,9 @@ def test_a_callback_returning_true_stops_the_run():
         return len(seen) == 2
 
     r = cvb.converge(tears_linear, [0.0, 0.0], method="direct", tol=1e-12, callback=callback)
-    assert r.status == cvb.CALLBACK_STOPPED and not r.success
+    assert r.stop == cvb.CALLBACK_STOPPED and not r.converged
     assert r.message == "the progress callback asked to stop"
-    assert r.nfev == 2 and len(seen) == 2
+    assert r.passes == 2 and len(seen) == 2
     np.testing.assert_array_equal(seen[1][0], r.x)
     np.testing.assert_array_equal(seen[0][0], [0.0, 0.0])
 
@@ -147,7 +152,7 @@ def test_the_users_exception_propagates_and_leaves_nothing_behind(method, fun, x
     with pytest.raises(Refused, match="the flowsheet failed at pass 3"):
         cvb.converge(failing, x0, method=method, bounds=bounds, tol=tol, nspec=nspec)
     again = cvb.converge(fun, x0, method=method, bounds=bounds, tol=tol, nspec=nspec)
-    assert again.nfev == first.nfev
+    assert again.passes == first.passes
     np.testing.assert_array_equal(again.x, first.x)
     np.testing.assert_array_equal(again.history["x"], first.history["x"])
 
@@ -163,7 +168,7 @@ def test_an_exception_in_the_callback_propagates():
 def test_args_are_passed_on():
     r = cvb.converge(lambda x, a, b: [a * x[0] - b], [0.5], method="secant", bounds=[(0, 2)], tol=1e-12,
                      args=(2.0, 3.0))
-    assert r.success and abs(r.x[0] - 1.5) < 1e-10
+    assert r.converged and abs(r.x[0] - 1.5) < 1e-10
 
 
 def test_runs_from_threads_and_a_run_nested_in_fun_get_what_they_get_alone():
@@ -173,7 +178,7 @@ def test_runs_from_threads_and_a_run_nested_in_fun_get_what_they_get_alone():
         return [inner.x[0] - 1.0]  # t = 2 x, so x = 0.5
 
     nested = cvb.converge(inner_solved, [0.2], method="secant", bounds=[(0, 1)], tol=1e-9)
-    assert nested.success and abs(nested.x[0] - 0.5) < 1e-8
+    assert nested.converged and abs(nested.x[0] - 0.5) < 1e-8
 
     alone = [cvb.converge(tears_trig, [0.0, 0.0]), cvb.converge(circle, [0.5, 0.5], method="multivar",
                                                                bounds=[(-5, 5)] * 2)]
@@ -196,7 +201,7 @@ def test_runs_from_threads_and_a_run_nested_in_fun_get_what_they_get_alone():
         assert len(results[k]) == 10
         for r in results[k]:
             np.testing.assert_array_equal(r.x, alone[k].x)
-            assert r.nfev == alone[k].nfev
+            assert r.passes == alone[k].passes
 
 
 def test_status_text_reads_the_kernels_table_and_messages_are_the_runs_own():
@@ -204,10 +209,20 @@ def test_status_text_reads_the_kernels_table_and_messages_are_the_runs_own():
     assert cvb.status_text("direct", 0) is None
     for _ in range(2):  # the second run's messages are its own, not the first's too
         r = cvb.converge(lambda x: [1.0 + x[0]], [0.5], method="halving", bounds=[(0, 1)])
-        assert r.status == cvb.METHOD_STOPPED and r.istat == 13
+        assert r.stop == cvb.METHOD_STOPPED and r.istat == 13
         assert r.message == cvb.status_text("halving", r.istat)
         assert r.messages.count("INHALF") == 1, r.messages
     assert cvb.converge(tears_linear, [0.0, 0.0]).messages == ""
+
+
+def test_a_converged_multivariable_run_reads_as_done_in_every_language():
+    r = cvb.converge(circle, [0.5, 0.5], method="multivar", bounds=[(-5, 5)] * 2, tol=1e-10)
+    assert r.converged
+    text = cvb.status_text("multivar", r.istat)
+    assert text is not None and "to evaluate" not in text
+    assert r.istat_text == text
+    # The words of the one table, which C and Fortran read as well.
+    assert text == "normal return with a new point" if r.istat == 2 else r.istat == 0
 
 
 def ok(x):
@@ -269,3 +284,14 @@ def test_bad_arguments_raise_value_error(what, kwargs, message):
 def test_bad_arguments_of_the_other_entry_points(call, message):
     with pytest.raises(ValueError, match=re.escape(message)):
         call()
+
+
+def test_scipys_result_names_read_the_shared_fields():
+    r = cvb.converge(lambda x: [x[0] ** 2 - 2], [1.0], method="secant", bounds=[(0, 2)], tol=1e-10)
+    assert (r.success, r.nfev, r.nit, r.status) == (r.converged, r.passes, r.iterations, r.istat)
+    assert r["fun"] is r["f"] and r.fun is r.f
+    o = cvb.optimize(lambda x: (x[0] - 1) ** 2, [0.0], bounds=[(-2, 2)])
+    assert o.fun == o.objective and o["success"] == o.converged
+    assert "fun" not in o.keys() and "success" in dir(o)
+    with pytest.raises(AttributeError):
+        r.no_such_field

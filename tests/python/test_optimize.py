@@ -88,26 +88,29 @@ def test_every_method_reaches_the_published_optimum(problem, method):
     fun, cons, x0, bounds, fstar = MAKERS[problem]()
     opts = options(method)
     r = cvb.optimize(fun, x0, constraints=cons, method=method, bounds=bounds, **opts)
-    assert r.success, r.message
-    assert r.status == cvb.CONVERGED
-    assert abs(r.fun - fstar) <= ftol(method) * max(1.0, abs(fstar))
+    assert r.converged, r.message
+    assert r.stop == cvb.CONVERGED
+    assert r.istat_text == cvb.opt_status_text(method, r.istat) is not None
+    assert abs(r.objective - fstar) <= ftol(method) * max(1.0, abs(fstar))
     assert isinstance(r.x, np.ndarray) and r.x.shape == (len(x0),)
-    assert r.fun == fun(r.x)  # the objective at x, not a model's
+    assert r.objective == fun(r.x)  # the objective at x, not a model's
     constraint_ok(cons, r.x, opts.get("ctol", 1e-6))
     assert r.max_err_tol <= 1.0
     # The constraints' values come back in the caller's order and shapes.
     assert len(r.constr) == len(cons)
     for c, v in zip(cons, r.constr):
         np.testing.assert_array_equal(v, np.ravel(c["fun"](r.x)))
-    assert isinstance(r.nfev, int) and 1 <= r.nfev <= opts.get("max_passes", 2000)
+    assert isinstance(r.passes, int) and 1 <= r.passes <= opts.get("max_passes", 2000)
     h = r.history
-    assert h["x"].shape == (r.nit, len(x0)) and h["fun"].shape == (r.nit,) and h["max_err_tol"].shape == (r.nit,)
-    assert np.all(np.diff(h["nfev"]) >= 0) and h["nfev"][-1] <= r.nfev
+    assert h["x"].shape == (r.iterations, len(x0)) and h["objective"].shape == (r.iterations,)
+    assert h["max_err_tol"].shape == (r.iterations,)
+    assert np.all(np.diff(h["passes"]) >= 0) and h["passes"][-1] <= r.passes
     if method in ("sqp", "sqp-dgopt", "slp"):
         assert r.multipliers.shape == (sum(np.size(c["fun"](np.array(x0))) for c in cons),)
     else:
         assert r.multipliers is None
-    print("[ passes ] %s %s: %d passes, %d iterations, objective %.10g" % (problem, method, r.nfev, r.nit, r.fun))
+    print("[ passes ] %s %s: %d passes, %d iterations, objective %.10g"
+          % (problem, method, r.passes, r.iterations, r.objective))
 
 
 @needs_scipy
@@ -118,26 +121,26 @@ def test_the_same_optimum_as_scipy_slsqp(problem, method):
     ref = spo.minimize(fun, x0, method="SLSQP", bounds=bounds, constraints=cons, options={"ftol": 1e-12})
     assert ref.success, ref.message
     r = cvb.optimize(fun, x0, constraints=cons, method=method, bounds=bounds)
-    assert r.success, r.message
-    assert abs(r.fun - ref.fun) <= 1e-5 * max(1.0, abs(ref.fun))
+    assert r.converged, r.message
+    assert abs(r.objective - ref.fun) <= 1e-5 * max(1.0, abs(ref.fun))
     np.testing.assert_allclose(r.x, ref.x, atol=1e-3)
-    # SciPy's result fields, as attributes and keys.
-    for field in ("x", "fun", "success", "status", "message", "nfev", "nit"):
-        assert field in ref and getattr(r, field) is r[field], field
-    print("[ passes ] %s %s: %d passes; SLSQP %d evaluations of fun" % (problem, method, r.nfev, ref.nfev))
+    # The result names every binding shares, as attributes and keys.
+    for field in ("x", "objective", "converged", "stop", "message", "istat", "istat_text", "passes", "iterations"):
+        assert field in r and getattr(r, field) is r[field], field
+    print("[ passes ] %s %s: %d passes; SLSQP %d evaluations of fun" % (problem, method, r.passes, ref.nfev))
 
 
 def test_a_maximised_objective_and_a_single_constraint_dict():
     fun, cons, x0, bounds, _ = hs35()
     r = cvb.optimize(lambda x: -fun(x), x0, constraints=cons[0], bounds=bounds, maximize=True)
-    assert r.success, r.message
-    assert abs(r.fun + 1.0 / 9.0) < 1e-6
+    assert r.converged, r.message
+    assert abs(r.objective + 1.0 / 9.0) < 1e-6
 
 
 def test_args_reach_fun_and_constraints():
     r = cvb.optimize(lambda x, a: (x[0] - a) ** 2 + x[1] ** 2, [0.0, 0.5], bounds=[(-5, 5)] * 2, args=(3.0,),
                      constraints=[{"type": "ineq", "fun": lambda x, cap: cap - x[0], "args": (2.0,)}])
-    assert r.success, r.message
+    assert r.converged, r.message
     np.testing.assert_allclose(r.x, [2.0, 0.0], atol=1e-5)
     assert r.multipliers[0] == pytest.approx(2.0, rel=1e-3)  # d/dx1 of (x1 - 3)^2 at 2 is -2 = m * -1
 
@@ -154,9 +157,9 @@ def test_the_pass_limit_always_holds(method):
     for limit in (1, 2, 7, 20):
         calls.clear()
         r = cvb.optimize(counted, x0, constraints=cons, method=method, bounds=bounds, max_passes=limit)
-        assert not r.success
-        assert r.status == cvb.PASS_LIMIT and r.message == "pass limit reached"
-        assert r.nfev == len(calls) == limit
+        assert not r.converged
+        assert r.stop == cvb.PASS_LIMIT and r.message == "pass limit reached"
+        assert r.passes == len(calls) == limit
 
 
 def test_a_callback_returning_true_stops_the_run():
@@ -168,9 +171,9 @@ def test_a_callback_returning_true_stops_the_run():
         return len(seen) == 2
 
     r = cvb.optimize(fun, x0, constraints=cons, bounds=bounds, callback=callback)
-    assert r.status == cvb.CALLBACK_STOPPED and not r.success
+    assert r.stop == cvb.CALLBACK_STOPPED and not r.converged
     assert r.message == "the progress callback asked to stop"
-    assert len(seen) == 2 and r.nit == 2
+    assert len(seen) == 2 and r.iterations == 2
     np.testing.assert_array_equal(r.history["x"][1], seen[1])
 
 
@@ -205,7 +208,7 @@ def test_the_users_exception_propagates_and_leaves_nothing_behind(method, where)
     with pytest.raises(Refused, match="the flowsheet failed"):
         call()
     again = cvb.optimize(fun, x0, constraints=cons, method=method, bounds=bounds, **opts)
-    assert again.nfev == first.nfev and again.nit == first.nit
+    assert again.passes == first.passes and again.iterations == first.iterations
     np.testing.assert_array_equal(again.x, first.x)
     np.testing.assert_array_equal(again.history["x"], first.history["x"])
 
@@ -217,7 +220,7 @@ def test_runs_from_threads_and_a_converge_nested_in_the_model_get_what_they_get_
         return (inner.x[0] - 1.0) ** 2 + x[1] ** 2
 
     nested = cvb.optimize(with_inner, [0.0, 0.3], bounds=[(-1, 1)] * 2)
-    assert nested.success and abs(nested.x[0] - 0.5) < 1e-4
+    assert nested.converged and abs(nested.x[0] - 0.5) < 1e-4
 
     fun, cons, x0, bounds, _ = hs71()
     alone = cvb.optimize(fun, x0, constraints=cons, bounds=bounds)
@@ -235,7 +238,7 @@ def test_runs_from_threads_and_a_converge_nested_in_the_model_get_what_they_get_
     assert len(results) == 10
     for r in results:
         np.testing.assert_array_equal(r.x, alone.x)
-        assert r.nfev == alone.nfev
+        assert r.passes == alone.passes
 
 
 def test_status_texts_and_methods():

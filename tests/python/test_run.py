@@ -18,25 +18,25 @@ CVBRUN = os.environ.get("CVBRUN")
 @pytest.mark.parametrize("case,methods", sorted(cvb.cases().items()))
 def test_every_case_converges_with_its_default_method(case, methods):
     r = cvb.run(case)
-    assert r.success, r.message
+    assert r.converged, r.message
     assert r.case == case and r.method == methods[0]
-    assert r.nfev == r.history["max_err_tol"].shape[0] >= 1
-    assert r.history["x"].shape == (r.nfev, r.x.size)
+    assert r.passes == r.history["max_err_tol"].shape[0] >= 1
+    assert r.history["x"].shape == (r.passes, r.x.size)
     assert r.products and all(isinstance(line, str) for line in r.products)
-    assert "CONVERGED IN %d PASSES" % r.nfev in r.report
+    assert "CONVERGED IN %d PASSES" % r.passes in r.report
 
 
 def test_run_takes_a_method_and_a_pass_limit():
     r = cvb.run("purity", method="halving")
-    assert r.success and r.method == "halving"
+    assert r.converged and r.method == "halving"
     limited = cvb.run("cavett", max_passes=3)
-    assert not limited.success and limited.status == cvb.PASS_LIMIT and limited.nfev == 3
+    assert not limited.converged and limited.stop == cvb.PASS_LIMIT and limited.passes == 3
     assert "NOT CONVERGED" in limited.report
 
 
 def test_runs_repeat_exactly():
     a, b = cvb.run("two-specs", method="multivar"), cvb.run("two-specs", method="multivar")
-    assert a.nfev == b.nfev and a.report == b.report
+    assert a.passes == b.passes and a.report == b.report
     np.testing.assert_array_equal(a.x, b.x)
 
 

@@ -18,9 +18,9 @@
 #include "flowsheet_fixture.h"
 #include "golden.h"
 #include "host/flowsheet/flowsheet.h"
+#include "host/flowsheet/opt_writer_call.h"
 #include "opt_loop.h"
-#include "opt_writer_call.h"
-#include "optimize/bobyqa/workspace.h"
+#include "optimize/bobyqa/optbqa_layout.h"
 #include "report/common/report_host.h"
 #include "report/optimization/opt_writer.h"
 #include "report/optimization/sqp_history.h"
@@ -29,6 +29,14 @@
 #include "words.h"
 
 namespace {
+
+// The writer arguments of block `id` with the builder's defaults; M the
+// constraints (m < 0) or m.
+cvbhost::OptWriterCall opt_call(const std::string& id, std::int64_t m = -1) {
+  cvbhost::OptRunDesc r;
+  r.m = m;
+  return cvbhost::opt_writer_call(id, r);
+}
 
 using cvbtest::ReportTest;
 using Lines = std::vector<std::string>;
@@ -87,7 +95,7 @@ cvbhost::FlowsheetDesc opt_flowsheet(const std::string& method, int ncon, bool l
 
 // The decision variables are X(3), X(4); the constraints follow the two
 // tear equations in ERR.
-void set_final(cvbtest::OptWriterCall& w, const std::vector<double>& x, const std::vector<double>& f, double obj) {
+void set_final(cvbhost::OptWriterCall& w, const std::vector<double>& x, const std::vector<double>& f, double obj) {
   const auto ntear = static_cast<std::size_t>(w.n - w.ndec);
   for (std::size_t j = 0; j < x.size(); ++j) {
     w.x[ntear + j] = x[j];
@@ -121,7 +129,7 @@ struct CpxCase {
   std::int64_t npoint;  // -1: not given
 };
 
-cvbtest::OptWriterCall complex_call(const CpxCase& c, bool long_names = false) {
+cvbhost::OptWriterCall complex_call(const CpxCase& c, bool long_names = false) {
   cvbtest::CpxParams q;
   q.reltol = 1.0E-10;
   q.abstol = 1.0E-12;
@@ -130,7 +138,7 @@ cvbtest::OptWriterCall complex_call(const CpxCase& c, bool long_names = false) {
   cvbtest::CpxLoop loop(box_problem(), q);
   loop.run();
   cvbhost::build(opt_flowsheet("COMPLEX", 3, long_names));
-  cvbtest::OptWriterCall w = cvbtest::opt_writer_call("OPT-1");
+  cvbhost::OptWriterCall w = opt_call("OPT-1");
   w.iparam[0] = c.maxit;
   w.iparam[1] = loop.IPARAM[1];
   set_final(w, loop.X, loop.F, loop.FOBJ);
@@ -146,7 +154,7 @@ cvbtest::OptWriterCall complex_call(const CpxCase& c, bool long_names = false) {
 
 // --- BOBYQA: a quadratic under one inequality ---------------------------
 
-cvbtest::OptWriterCall bobyqa_call(std::int64_t maxfun,
+cvbhost::OptWriterCall bobyqa_call(std::int64_t maxfun,
                                    std::int64_t npt_given,
                                    std::int64_t status,
                                    bool long_names = false) {
@@ -187,7 +195,7 @@ cvbtest::OptWriterCall bobyqa_call(std::int64_t maxfun,
       x, fs, kernel, [](std::int64_t, std::int64_t istat) { return istat == 2; }, 10000);
 
   cvbhost::build(opt_flowsheet("BOBYQA", 1, long_names));
-  cvbtest::OptWriterCall w = cvbtest::opt_writer_call("OPT-1");
+  cvbhost::OptWriterCall w = opt_call("OPT-1");
   w.iparam.assign(IPARAM.begin(), IPARAM.end());
   w.iparam.resize(20, 0);
   w.rparam = RPARAM;
@@ -211,9 +219,9 @@ cvbtest::OptWriterCall bobyqa_call(std::int64_t maxfun,
 
 // D = 2 decision variables, C = 3 constraints, room for P + 1 = 11
 // iterations, K recorded. NTEAR = 2 (S1 WATER and CALC1 X), F = 1.
-cvbtest::OptWriterCall sqp_call(std::int64_t K, bool long_names = false, bool tears = true) {
+cvbhost::OptWriterCall sqp_call(std::int64_t K, bool long_names = false, bool tears = true) {
   cvbhost::build(opt_flowsheet("SQP", 3, long_names, tears));
-  cvbtest::OptWriterCall w = cvbtest::opt_writer_call("OPT-1", tears ? 5 : 3);
+  cvbhost::OptWriterCall w = opt_call("OPT-1", tears ? 5 : 3);
   const cvb::SqpHistory h = cvb::sqp_history(2, 10, 3);
   w.rparam.assign(static_cast<std::size_t>(h.last() + 4), 0.0);
   w.iparam[0] = 200;
@@ -254,21 +262,21 @@ cvbtest::OptWriterCall sqp_call(std::int64_t K, bool long_names = false, bool te
   return w;
 }
 
-// --- SQP: a real run of the driver --------------------------------------
+// --- SQP: a real run of the kernel --------------------------------------
 
 // min (x1 - 1)^2 + (x2 - 2)^2 with x1 + x2 <= 2 by the SQP block (library
 // KALG), at most `passes` flowsheet passes; its history (P = 20) as the
-// driver left it.
-cvbtest::OptWriterCall sqp_run(std::int64_t kalg, std::int64_t passes, std::int64_t P = 20) {
+// kernel left it.
+cvbhost::OptWriterCall sqp_run(std::int64_t kalg, std::int64_t passes, std::int64_t P = 20) {
   cvbtest::SqpLoop b(cvbtest::quadratic(), kalg, P);
   b.IPARAM[0] = passes;
   const std::int64_t calls = b.run(500);
-  // The defined variable has a value at every pass the driver counted.
+  // The defined variable has a value at every pass the kernel counted.
   cvbhost::FlowsheetDesc d = opt_flowsheet("SQP", 1, false, false);
   d.convergence[0].defined_values.clear();
   for (int k = 1; k <= 40; ++k) d.convergence[0].defined_values.push_back({0.5 * k});
   cvbhost::build(d);
-  cvbtest::OptWriterCall w = cvbtest::opt_writer_call("OPT-1", 1);
+  cvbhost::OptWriterCall w = opt_call("OPT-1", 1);
   w.iparam.assign(b.IPARAM.begin(), b.IPARAM.end());
   w.iparam.resize(20, 0);
   w.rparam = b.RPARAM;
@@ -295,7 +303,7 @@ cvbtest::OptWriterCall sqp_run(std::int64_t kalg, std::int64_t passes, std::int6
 struct GoldenCase {
   const char* writer;
   const char* name;
-  std::function<cvbtest::OptWriterCall()> make;
+  std::function<cvbhost::OptWriterCall()> make;
   Writer call;
   std::int64_t page = 60;
 };
@@ -358,7 +366,7 @@ class OptWritersGolden : public ReportTest, public ::testing::WithParamInterface
 
 TEST_P(OptWritersGolden, WholeSectionAndSummaryMatchTheApprovedText) {
   const GoldenCase& g = golden_cases()[GetParam()];
-  cvbtest::OptWriterCall w = g.make();
+  cvbhost::OptWriterCall w = g.make();
   cvbhost_clear_output(CVBHOST_REPORT);
   cvbhost_clear_output(CVBHOST_SUMMARY);
   cvbhost_set_page_length(g.page);
@@ -388,7 +396,7 @@ bool has(const Lines& l, const std::string& s) {
 
 struct BadCase {
   const char* name;
-  std::function<cvbtest::OptWriterCall()> make;
+  std::function<cvbhost::OptWriterCall()> make;
   Writer call;
   std::vector<std::string> present, absent;
   std::int64_t forsum_calls;
@@ -396,7 +404,7 @@ struct BadCase {
 
 // RPARAM exactly as long as the history, so that a read beyond it shows
 // under the sanitizers.
-cvbtest::OptWriterCall sqp_exact(std::int64_t K) {
+cvbhost::OptWriterCall sqp_exact(std::int64_t K) {
   auto w = sqp_call(std::min<std::int64_t>(K, 10));
   w.iconv[35] = K;
   w.rparam.resize(static_cast<std::size_t>(cvb::sqp_history(2, 10, 3).last()));
@@ -525,7 +533,7 @@ class OptWritersBadInput : public ReportTest, public ::testing::WithParamInterfa
 
 TEST_P(OptWritersBadInput, PrintWhatTheyCanAndNothingFalse) {
   const BadCase& c = bad_cases()[GetParam()];
-  cvbtest::OptWriterCall w = c.make();
+  cvbhost::OptWriterCall w = c.make();
   cvbhost_clear_output(CVBHOST_REPORT);
   cvbhost_clear_output(CVBHOST_SUMMARY);
   CVB_BOBYQA1.LWSPAC = 0;
@@ -554,7 +562,7 @@ INSTANTIATE_TEST_SUITE_P(OptWriters,
 // counts cannot all be true it writes nothing.
 struct Damage {
   const char* name;
-  void (*apply)(cvbtest::OptWriterCall&);
+  void (*apply)(cvbhost::OptWriterCall&);
   bool refused;  // the section is not written
 };
 
@@ -562,27 +570,28 @@ constexpr std::int64_t kMaxInt = std::numeric_limits<std::int64_t>::max();
 constexpr std::int64_t kMinInt = std::numeric_limits<std::int64_t>::min();
 
 const Damage kDamages[] = {
-    {"ndec_above_n", [](cvbtest::OptWriterCall& w) { w.ndec = w.n + 3; }, true},
-    {"n_zero", [](cvbtest::OptWriterCall& w) { w.n = 0; }, true},
-    {"n_negative", [](cvbtest::OptWriterCall& w) { w.n = -1; }, true},
-    {"ncon_above_m", [](cvbtest::OptWriterCall& w) { w.ncon = w.m + 3; }, true},
-    {"ncent_above_ncon", [](cvbtest::OptWriterCall& w) { w.ncent = w.ncon + 5; }, true},
-    {"constraint_row_zero", [](cvbtest::OptWriterCall& w) { std::fill(w.conrw.begin(), w.conrw.end(), 0); }, true},
-    {"constraint_row_minus_1", [](cvbtest::OptWriterCall& w) { std::fill(w.conrw.begin(), w.conrw.end(), -1); }, true},
+    {"ndec_above_n", [](cvbhost::OptWriterCall& w) { w.ndec = w.n + 3; }, true},
+    {"n_zero", [](cvbhost::OptWriterCall& w) { w.n = 0; }, true},
+    {"n_negative", [](cvbhost::OptWriterCall& w) { w.n = -1; }, true},
+    {"ncon_above_m", [](cvbhost::OptWriterCall& w) { w.ncon = w.m + 3; }, true},
+    {"ncent_above_ncon", [](cvbhost::OptWriterCall& w) { w.ncent = w.ncon + 5; }, true},
+    {"constraint_row_zero", [](cvbhost::OptWriterCall& w) { std::fill(w.conrw.begin(), w.conrw.end(), 0); }, true},
+    {"constraint_row_minus_1", [](cvbhost::OptWriterCall& w) { std::fill(w.conrw.begin(), w.conrw.end(), -1); },
+     true},
     {"constraint_row_past_the_pool",
-     [](cvbtest::OptWriterCall& w) { std::fill(w.conrw.begin(), w.conrw.end(), kMaxInt); }, true},
-    {"entry_max", [](cvbtest::OptWriterCall& w) { w.entries[0] = kMaxInt; }, true},
-    {"entry_min", [](cvbtest::OptWriterCall& w) { w.entries[0] = kMinInt; }, true},
-    {"tear_count_huge", [](cvbtest::OptWriterCall& w) { w.iconv[2] = kMaxInt; }, true},
-    {"tear_count_negative", [](cvbtest::OptWriterCall& w) { w.iconv[2] = -1; }, true},
-    {"identifier_width_negative", [](cvbtest::OptWriterCall& w) { w.lcids = -1; }, true},
-    {"identifier_base_huge", [](cvbtest::OptWriterCall& w) { w.iconv[7] = kMaxInt; }, false},
-    {"identifier_base_min", [](cvbtest::OptWriterCall& w) { w.iconv[7] = kMinInt; }, true},
-    {"name_area_zero", [](cvbtest::OptWriterCall&) { HDM_WORK[1] = 0; }, true},
-    {"name_area_at_the_pool_end", [](cvbtest::OptWriterCall&) { HDM_WORK[1] = HDM_POOL_SIZE; }, true},
-    {"history_length_imiss", [](cvbtest::OptWriterCall& w) { w.iparam[2] = cvbtest::imiss(); }, false},
+     [](cvbhost::OptWriterCall& w) { std::fill(w.conrw.begin(), w.conrw.end(), kMaxInt); }, true},
+    {"entry_max", [](cvbhost::OptWriterCall& w) { w.entries[0] = kMaxInt; }, true},
+    {"entry_min", [](cvbhost::OptWriterCall& w) { w.entries[0] = kMinInt; }, true},
+    {"tear_count_huge", [](cvbhost::OptWriterCall& w) { w.iconv[2] = kMaxInt; }, true},
+    {"tear_count_negative", [](cvbhost::OptWriterCall& w) { w.iconv[2] = -1; }, true},
+    {"identifier_width_negative", [](cvbhost::OptWriterCall& w) { w.lcids = -1; }, true},
+    {"identifier_base_huge", [](cvbhost::OptWriterCall& w) { w.iconv[7] = kMaxInt; }, false},
+    {"identifier_base_min", [](cvbhost::OptWriterCall& w) { w.iconv[7] = kMinInt; }, true},
+    {"name_area_zero", [](cvbhost::OptWriterCall&) { HDM_WORK[1] = 0; }, true},
+    {"name_area_at_the_pool_end", [](cvbhost::OptWriterCall&) { HDM_WORK[1] = HDM_POOL_SIZE; }, true},
+    {"history_length_imiss", [](cvbhost::OptWriterCall& w) { w.iparam[2] = cvbtest::imiss(); }, false},
     {"iterations_huge",
-     [](cvbtest::OptWriterCall& w) {
+     [](cvbhost::OptWriterCall& w) {
        w.iconv[35] = kMaxInt;
        w.set_lastloop(kMaxInt);
        w.set_total(kMaxInt - 1);
@@ -593,7 +602,7 @@ const Damage kDamages[] = {
 struct NamedOptWriter {
   const char* name;
   Writer writer;
-  std::function<cvbtest::OptWriterCall()> make;
+  std::function<cvbhost::OptWriterCall()> make;
 };
 
 const NamedOptWriter kOptWriters[] = {
@@ -610,7 +619,7 @@ class OptWritersDamagedCounts : public ReportTest,
 
 TEST_P(OptWritersDamagedCounts, StayInsideTheirVectorsAndThePool) {
   const auto [wi, di] = GetParam();
-  cvbtest::OptWriterCall w = kOptWriters[wi].make();
+  cvbhost::OptWriterCall w = kOptWriters[wi].make();
   kDamages[di].apply(w);
   // Every vector as long as the largest count claims, where that is small.
   const auto grow = [](auto& v, std::int64_t n) {
@@ -642,7 +651,7 @@ INSTANTIATE_TEST_SUITE_P(OptWriters,
 TEST_F(ReportTest, ResultsLibraryOnlyWritesNoSummaryRecords) {
   for (Writer wr : {CVB_CMPLXR, CVB_BOBYQAR, CVB_IPHR}) {
     cvbhost_reset();
-    cvbtest::OptWriterCall w = wr == CVB_CMPLXR    ? complex_call({"c", 500, 4})
+    cvbhost::OptWriterCall w = wr == CVB_CMPLXR    ? complex_call({"c", 500, 4})
                                : wr == CVB_BOBYQAR ? bobyqa_call(200, 5, 1)
                                                    : sqp_call(3);
     cvbhost_clear_output(CVBHOST_SUMMARY);
@@ -658,7 +667,7 @@ TEST_F(ReportTest, ResultsLibraryOnlyWritesNoSummaryRecords) {
 // prefactor and the constraints keep theirs; the final values go into the
 // last recorded SQP row before it is shown.
 TEST_F(ReportTest, MaximisedBlocksShowTheObjectiveNegated) {
-  cvbtest::OptWriterCall w = sqp_call(2);
+  cvbhost::OptWriterCall w = sqp_call(2);
   w.iconv[27] = 0;
   cvbhost_clear_output(CVBHOST_REPORT);
   w.call(CVB_IPHR);
@@ -675,7 +684,7 @@ TEST_F(ReportTest, MaximisedBlocksShowTheObjectiveNegated) {
 // Constraint status words: the three kept ones stay, anything else becomes
 // "VIOL" in the caller's array too.
 TEST_F(ReportTest, ConstraintStatusWordsAreNormalisedInPlace) {
-  cvbtest::OptWriterCall w = sqp_call(2);
+  cvbhost::OptWriterCall w = sqp_call(2);
   w.flags[2] = cvbtest::w4("CVGD");
   w.flags[3] = cvbtest::w4("XX");
   w.flags[4] = cvbtest::w4("");
@@ -785,7 +794,7 @@ class OptStatusBox : public ReportTest, public ::testing::WithParamInterface<Box
 
 TEST_P(OptStatusBox, ShowsTheReasonOfTheStatus) {
   const BoxCase& c = GetParam();
-  cvbtest::OptWriterCall w = std::string(c.method) == "SQP" ? sqp_call(2) : complex_call({"c", 500, 4});
+  cvbhost::OptWriterCall w = std::string(c.method) == "SQP" ? sqp_call(2) : complex_call({"c", 500, 4});
   w.set_status(c.status);
   cvbhost_clear_output(CVBHOST_REPORT);
   w.call(std::string(c.method) == "SQP" ? CVB_IPHR : CVB_CMPLXR);
@@ -833,7 +842,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& p) { return std::string(p.param.method) + "_" + std::to_string(p.param.status); });
 
 TEST_F(ReportTest, SqpWithEqualCountsPrintsIterationsThenPasses) {
-  cvbtest::OptWriterCall w = sqp_call(2);
+  cvbhost::OptWriterCall w = sqp_call(2);
   w.set_total(9);
   w.set_lastloop(9);
   w.call(CVB_IPHR);
@@ -859,7 +868,7 @@ class OptCompactStyle : public ReportTest, public ::testing::WithParamInterface<
 
 TEST_P(OptCompactStyle, PrintsTheRowsOfItsLevel) {
   const CompactCase& c = GetParam();
-  cvbtest::OptWriterCall w = complex_call({"c", 500, 4});
+  cvbhost::OptWriterCall w = complex_call({"c", 500, 4});
   w.m = c.m;
   w.ires[0] = c.level;
   w.ires[17] = c.term;
@@ -908,7 +917,7 @@ TEST_F(ReportTest, CompactStyleStoresTheSummaryRecordsOfTheFullStyle) {
     Lines stored[2];
     for (int full = 0; full <= 1; ++full) {
       cvbhost_reset();
-      cvbtest::OptWriterCall w = wr == CVB_CMPLXR    ? complex_call({"c", 500, 4})
+      cvbhost::OptWriterCall w = wr == CVB_CMPLXR    ? complex_call({"c", 500, 4})
                                  : wr == CVB_BOBYQAR ? bobyqa_call(200, 5, 1)
                                                      : sqp_call(3);
       w.ires[0] = 4;
@@ -930,7 +939,7 @@ TEST_F(ReportTest, CompactStyleStoresTheSummaryRecordsOfTheFullStyle) {
 // The compact second-pass heading: VARIED'/TEAR-VAR, its inner apostrophe
 // part of the text, and the columns after it where the heading puts them.
 TEST_F(ReportTest, CompactVariedHeadingKeepsItsApostrophe) {
-  cvbtest::OptWriterCall w = complex_call({"c", 500, 4});
+  cvbhost::OptWriterCall w = complex_call({"c", 500, 4});
   w.m = 4;  // M above NCON: the compact style prints rows
   w.ires[0] = 6;
   HDM_RPTGLB[0] = 0;
@@ -945,7 +954,7 @@ TEST_F(ReportTest, CompactVariedHeadingKeepsItsApostrophe) {
 
 // A varied variable on its upper bound is marked so in its summary row.
 TEST_F(ReportTest, VariedVariableAtItsUpperBoundGetsBoundCode5) {
-  cvbtest::OptWriterCall w = complex_call({"c", 500, 4});
+  cvbhost::OptWriterCall w = complex_call({"c", 500, 4});
   w.newx[2] = 99.9999995;
   w.xmax[2] = 100.0;
   HDM_RPTGLB[11] = 2;
@@ -981,7 +990,7 @@ Lines table_rows(const Lines& l) {
 // component ID that HVA_VARIDS gives, but no attribute or element, in its
 // row and in its summary record.
 TEST_F(ReportTest, TearVariableWithoutIdentifierGroupShowsNoAttributeOrElement) {
-  cvbtest::OptWriterCall w = sqp_call(2);
+  cvbhost::OptWriterCall w = sqp_call(2);
   const cvb::rpt::BlockRecord br(w.block);
   ASSERT_TRUE(br.found());
   const cvb::Int T = br.descriptor_table(w.nvar, w.ndec, w.n, w.ncon);
@@ -1004,7 +1013,7 @@ TEST_F(ReportTest, TearVariableWithoutIdentifierGroupShowsNoAttributeOrElement) 
 }
 
 TEST_F(ReportTest, SqpWithOneRecordedIterationShowsItsFinalValuesAndTheShadowPrices) {
-  cvbtest::OptWriterCall w = sqp_call(0);
+  cvbhost::OptWriterCall w = sqp_call(0);
   w.call(CVB_IPHR);
   const Lines rows = table_rows(cvbtest::report_lines());
   ASSERT_EQ(rows.size(), 4u);  // two groups of columns, two rows each
@@ -1014,7 +1023,7 @@ TEST_F(ReportTest, SqpWithOneRecordedIterationShowsItsFinalValuesAndTheShadowPri
 }
 
 TEST_F(ReportTest, SqpWithoutTearStreamsPrintsNoWaitAndNamesOnlyConstraints) {
-  cvbtest::OptWriterCall w = sqp_call(2, false, false);
+  cvbhost::OptWriterCall w = sqp_call(2, false, false);
   w.call(CVB_IPHR);
   const Lines l = cvbtest::report_lines();
   EXPECT_FALSE(has(l, "WAIT ="));
@@ -1029,7 +1038,7 @@ TEST_F(ReportTest, SqpWithoutTearStreamsPrintsNoWaitAndNamesOnlyConstraints) {
 }
 
 TEST_F(ReportTest, BobyqaWithoutConstraintsHasTheObjectiveAndTheVariablesOnly) {
-  cvbtest::OptWriterCall w = bobyqa_call(200, 5, 1);
+  cvbhost::OptWriterCall w = bobyqa_call(200, 5, 1);
   w.m = 0;
   w.ncon = 0;
   w.ncent = 0;
@@ -1050,7 +1059,7 @@ TEST_F(ReportTest, BobyqaWithoutConstraintsHasTheObjectiveAndTheVariablesOnly) {
 }
 
 TEST_F(ReportTest, BobyqaMaximisedShowsObjectivePenaltyAndLagrangianNegated) {
-  cvbtest::OptWriterCall w = bobyqa_call(200, 5, 1);
+  cvbhost::OptWriterCall w = bobyqa_call(200, 5, 1);
   w.iconv[27] = 0;
   const cvb::BobyqaHistory h = cvb::bobyqa_history(2, 5, 200, 1);
   w.rparam[static_cast<std::size_t>(h.values(1) - 1)] = 5.0;

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "cli_run.h"
+#include "cvb/version.h"
 #include "runner/cli.h"
 
 namespace {
@@ -18,35 +19,36 @@ namespace {
 using cvbtest::count;
 using cvbtest::run;
 using cvbtest::RunResult;
+using cvbtest::scratch;
+using cvbtest::scratch_dir;
 using cvbtest::slurp;
-using cvbtest::temp;
 
 TEST(RunnerScreenTest, OneLinePerPassAndTheLibrarysPassLinesFromLevelFive) {
-  const RunResult plain = run({"recycle", "--report", temp("s.rpt")});
+  const RunResult plain = run({"recycle", "--report", scratch("s.rpt")});
   EXPECT_EQ(plain.rc, 0);
   EXPECT_EQ(count(plain.out, "  pass "), 19);
   EXPECT_EQ(count(plain.out, "For Tear Streams"), 0) << plain.out;
-  const RunResult detail = run({"recycle", "--report", temp("s.rpt"), "--diag", "5"});
+  const RunResult detail = run({"recycle", "--report", scratch("s.rpt"), "--diag", "5"});
   EXPECT_EQ(count(detail.out, "  pass "), 19);
   EXPECT_EQ(count(detail.out, "For Tear Streams: R"), 19) << detail.out;
 }
 
 // The start line counts in words a reader can take: "1 variable".
 TEST(RunnerScreenTest, StartLineCountsInTheSingularForOne) {
+  EXPECT_EQ(run({"purity", "--report", scratch("p.rpt")})
+                .out.rfind("case purity: block P-SPEC, 1 variable, method secant\n", 0),
+            0u);
   EXPECT_EQ(
-      run({"purity", "--report", temp("p.rpt")}).out.rfind("case purity: block P-SPEC, 1 variable, method secant\n", 0),
-      0u);
-  EXPECT_EQ(
-      run({"hs035", "--report", temp("h.rpt")})
+      run({"hs035", "--report", scratch("h.rpt")})
           .out.rfind("case hs035: block HS-OPT, 3 decision variables, 0 tear variables, 1 constraint, method sqp\n", 0),
       0u);
 }
 
 TEST(RunnerScreenTest, QuietPrintsTheClosingLineAlone) {
-  const RunResult quiet = run({"recycle", "--quiet", "--report", temp("q.rpt")});
+  const RunResult quiet = run({"recycle", "--quiet", "--report", scratch("q.rpt")});
   EXPECT_EQ(quiet.rc, 0);
   EXPECT_EQ(quiet.out, "block R-LOOP CONVERGED in 19 passes, max err/tol 7.2826e-01\n");
-  EXPECT_NE(slurp(temp("q.rpt")).find("*** FINAL VALUES ***"), std::string::npos);  // the report as ever
+  EXPECT_NE(slurp(scratch("q.rpt")).find("*** FINAL VALUES ***"), std::string::npos);  // the report as ever
 }
 
 // Wegstein, Newton, direct substitution and the tear-stream Broyden step
@@ -56,28 +58,28 @@ TEST(RunnerScreenTest, TraceHoldsEveryMethodsPasses) {
                                                       {"recycle", "newton"}, {"recycle", "broyden"},
                                                       {"purity", "secant"},  {"two-specs", "multivar"}};
   for (const auto& [c, m] : runs) {
-    const std::string trace = temp("t.trc");
-    const RunResult r = run({c, "--method", m, "--report", temp("t.rpt"), "--trace", trace});
+    const std::string trace = scratch("t.trc");
+    const RunResult r = run({c, "--method", m, "--report", scratch("t.rpt"), "--trace", trace});
     const std::string t = slurp(trace);
     const std::size_t closing = r.out.find(" in ");
     ASSERT_NE(closing, std::string::npos) << r.out;
     const int passes = std::stoi(r.out.substr(closing + 4));
     EXPECT_EQ(count(t, " LOOP "), passes) << c << " " << m << "\n" << t;
   }
-  const std::string trace = temp("t6.trc");
-  run({"recycle", "--method", "wegstein", "--diag", "6", "--report", temp("t.rpt"), "--trace", trace});
+  const std::string trace = scratch("t6.trc");
+  run({"recycle", "--method", "wegstein", "--diag", "6", "--report", scratch("t.rpt"), "--trace", trace});
   EXPECT_EQ(count(slurp(trace), "      R A  "), 5) << "X, F and TOL of every variable at level 6";
 }
 
 TEST(RunnerScreenTest, OutputsAreCheckedBeforeTheRunWithTheSystemsReason) {
-  const std::string report = temp("never.rpt");
+  const std::string report = scratch("never.rpt");
   std::filesystem::remove(report);
   struct Row {
     std::vector<std::string> args;
     std::string error;
   } rows[] = {
       {{"--streams", "/nonexistent/s.csv"}, "cvbrun: cannot write /nonexistent/s.csv: No such file or directory\n"},
-      {{"--summary", testing::TempDir()}, "cvbrun: cannot write " + testing::TempDir() + ": Is a directory\n"},
+      {{"--summary", scratch_dir()}, "cvbrun: cannot write " + scratch_dir() + ": Is a directory\n"},
       {{"--trace", report}, "cvbrun: --report and --trace name the same file " + report + "\n"},
   };
   for (auto& row : rows) {
@@ -89,6 +91,53 @@ TEST(RunnerScreenTest, OutputsAreCheckedBeforeTheRunWithTheSystemsReason) {
     EXPECT_EQ(r.out, "") << "the run started";
     EXPECT_EQ(slurp(report), "") << "the report was written";
   }
+}
+
+// Every word is read: a value after '=' as after a blank, and a word
+// cvbrun does not take is refused, never passed over.
+TEST(RunnerScreenTest, CommandLineWordsAndTheirErrors) {
+  const RunResult attached = run({"--method=secant", "purity", "--quiet", "--report=" + scratch("eq.rpt")});
+  EXPECT_EQ(attached.rc, 0) << attached.err;
+  EXPECT_EQ(attached.out.rfind("block P-SPEC CONVERGED in 4 passes", 0), 0u) << attached.out;
+  EXPECT_NE(slurp(scratch("eq.rpt")).find("METHOD: SECANT"), std::string::npos);
+
+  const RunResult version = run({"--version"});
+  EXPECT_EQ(version.rc, 0);
+  EXPECT_EQ(version.out, std::string("cvbrun ") + CVB_VERSION + "\n");
+
+  struct Row {
+    std::vector<std::string> args;
+    std::string error;
+  } rows[] = {
+      {{"recycle", "extra"}, "unexpected word extra after case recycle"},
+      {{"--list", "recycle"}, "--list takes no case or option"},
+      {{"--version", "--quiet"}, "--version takes no case or option"},
+      {{"--list", "--version"}, "--list and --version go alone"},
+      {{"--quiet=yes"}, "--quiet takes no value"},
+      {{"--colour=no"}, "unknown option --colour"},
+      {{"--method="}, "--method needs a value"},
+      {{"--diag=x"}, "--diag needs a level from 0 to 10"},
+  };
+  for (const Row& row : rows) {
+    const RunResult r = run(row.args);
+    EXPECT_EQ(r.rc, 2) << row.error;
+    EXPECT_EQ(r.err, "cvbrun: " + row.error + " (try --help)\n");
+    EXPECT_EQ(r.out, "");
+  }
+}
+
+// --list gives each case's methods, its default first.
+TEST(RunnerScreenTest, ListShowsEachCasesMethods) {
+  const RunResult r = run({"--list"});
+  EXPECT_EQ(r.rc, 0);
+  for (const char* line : {"\n                     methods: broyden (default), direct, wegstein, newton\n",
+                           "\n                     methods: secant (default), bracket, halving, broyden-specs, "
+                           "multivar, broyden\n",
+                           "\n                     methods: sqp (default), sqp-dgopt, slp, sqp-feasible, bobyqa, "
+                           "complex\n"}) {
+    EXPECT_NE(r.out.find(line), std::string::npos) << line << "\n" << r.out;
+  }
+  EXPECT_EQ(count(r.out, "(default)"), 10) << r.out;
 }
 
 }  // namespace

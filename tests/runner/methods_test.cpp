@@ -11,6 +11,7 @@
 #include "cvb/converge.hpp"
 #include "equations/brynew_layout.h"
 #include "host_fixture.h"
+#include "loop/kernel_vectors.h"
 #include "runner/cases.h"
 #include "runner/cli.h"
 
@@ -42,7 +43,7 @@ TEST_P(CaseMethodTest, ConvergesToTheKnownSolution) {
   cvb::Block b = c->block();
   b.method = GetParam().method;
   const cvb::Outcome out = cvb::converge(b, [&](std::span<const double> X, std::span<double> F) { c->evaluate(X, F); });
-  ASSERT_TRUE(out.converged) << out.reason << " after " << out.passes << " passes";
+  ASSERT_TRUE(out.converged) << out.message << " after " << out.passes << " passes";
   EXPECT_LE(out.max_err_tol, 1.0);
   const auto known = c->known_solution();
   for (std::size_t i = 0; i < known.size(); ++i) {
@@ -112,7 +113,7 @@ TEST(ConvergeTest, BadBlocksAreRefusedWithAReason) {
     const auto out = cvb::converge(c.block, [&](std::span<const double>, std::span<double>) { ++evaluations; });
     EXPECT_FALSE(out.converged) << c.what;
     EXPECT_EQ(evaluations, 0) << c.what;
-    EXPECT_FALSE(out.reason.empty()) << c.what;
+    EXPECT_FALSE(out.message.empty()) << c.what;
   }
 }
 
@@ -131,8 +132,8 @@ TEST(ConvergeTest, EveryMethodEndsOnASpecWithoutARoot) {
     b.vars = {{"DS1", "", 1.0, 1e-6, -3.0, 3.0, true}};
     const auto out = cvb::converge(b, [](std::span<const double> x, std::span<double> f) { f[0] = x[0] * x[0] + 2.0; });
     EXPECT_FALSE(out.converged) << cvb::to_string(m);
-    EXPECT_LT(out.passes, 300) << cvb::to_string(m) << ": " << out.reason;
-    EXPECT_NE(out.reason, "pass limit reached") << cvb::to_string(m);
+    EXPECT_LT(out.passes, 300) << cvb::to_string(m) << ": " << out.message;
+    EXPECT_NE(out.message, "pass limit reached") << cvb::to_string(m);
   }
 }
 
@@ -148,20 +149,27 @@ TEST(ConvergeTest, BroydenLargestStepGoesToTheSpecVariablesSlots) {
   tears.method = cvb::Method::kBroyden;
   tears.max_step = 0.5;
   tears.vars = {{"S1", "A", 1.0, 1e-8, -10, 10, false}, {"S1", "B", 1.0, 1e-8, -10, 10, false}};
-  auto out = cvb::converge(tears, [](std::span<const double> x, std::span<double> f) {
-    f[0] = 0.5 * x[1] + 1.0 - x[0];
-    f[1] = 0.25 * x[0] - x[1];
-  });
+  cvb::loop::KernelVectors out;
+  cvb::loop::converge(
+      tears,
+      [](std::span<const double> x, std::span<double> f) {
+        f[0] = 0.5 * x[1] + 1.0 - x[0];
+        f[1] = 0.25 * x[0] - x[1];
+      },
+      {}, &out);
   ASSERT_GE(out.rparam.size(), static_cast<std::size_t>(bp::kQMIN));
   EXPECT_EQ(out.rparam[bp::kQMIN - 1], RMISS);
   EXPECT_EQ(out.rparam[bp::perturbation(1) - 1], RMISS);
 
   cvb::Block specs = tears;
   specs.vars = {{"DS1", "", 1.0, 1e-8, -10, 10, true}, {"DS2", "", 1.0, 1e-8, -10, 10, true}};
-  out = cvb::converge(specs, [](std::span<const double> x, std::span<double> f) {
-    f[0] = x[0] + 0.1 * x[1] - 2.0;
-    f[1] = x[1] - 0.1 * x[0] - 1.0;
-  });
+  cvb::loop::converge(
+      specs,
+      [](std::span<const double> x, std::span<double> f) {
+        f[0] = x[0] + 0.1 * x[1] - 2.0;
+        f[1] = x[1] - 0.1 * x[0] - 1.0;
+      },
+      {}, &out);
   const std::int64_t NSPEC = 2;
   ASSERT_GE(out.rparam.size(), static_cast<std::size_t>(bp::rparam_size(NSPEC)));
   for (std::int64_t k = 1; k <= NSPEC; ++k) {

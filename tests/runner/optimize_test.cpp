@@ -96,7 +96,7 @@ TEST_P(OptimizeTable, ReachesThePublishedOptimum) {
     EXPECT_LE(it.passes, p.block.max_passes);
   });
   const std::string what = p.name + " " + cvb::to_string(p.block.method);
-  EXPECT_TRUE(out.converged) << what << ": " << out.reason << " (" << out.status << ")";
+  EXPECT_TRUE(out.converged) << what << ": " << out.message << " (" << out.istat_text << ")";
   EXPECT_NEAR(out.objective, p.fstar, GetParam().ftol * std::max(1.0, std::abs(p.fstar))) << what;
   EXPECT_LE(out.max_err_tol, 1.0) << what;
   EXPECT_LE(out.passes, p.block.max_passes) << what;
@@ -146,7 +146,7 @@ TEST(Optimize, MaximisesWhenAsked) {
   const auto neg = p.evaluate;
   const cvb::OptOutcome out =
       cvb::optimize(p.block, [&](std::span<const double> x, std::span<double> c) { return -neg(x, c); });
-  EXPECT_TRUE(out.converged) << out.reason;
+  EXPECT_TRUE(out.converged) << out.message;
   EXPECT_NEAR(out.objective, -1.0 / 9.0, 1e-6);
 }
 
@@ -165,7 +165,7 @@ TEST(Optimize, ThePassLimitEndsTheLoop) {
     EXPECT_FALSE(out.converged) << cvb::to_string(m);
     EXPECT_EQ(out.passes, 7) << cvb::to_string(m);
     EXPECT_EQ(calls, 7) << cvb::to_string(m);
-    EXPECT_EQ(out.reason, "pass limit reached") << cvb::to_string(m);
+    EXPECT_EQ(out.message, "pass limit reached") << cvb::to_string(m);
   }
 }
 
@@ -250,19 +250,19 @@ TEST(Optimize, StopRunEndsTheRunWithTheLastPointEvaluated) {
       last.assign(x.begin(), x.end());
       return p.evaluate(x, c);
     });
-    EXPECT_EQ(out.stop, cvb::Stop::kStopRequested) << cvb::to_string(m);
+    EXPECT_EQ(out.stop, cvb::Stop::kCallbackStopped) << cvb::to_string(m);
     EXPECT_FALSE(out.converged) << cvb::to_string(m);
     EXPECT_EQ(calls, 5) << cvb::to_string(m);
     EXPECT_EQ(out.x, last) << cvb::to_string(m);
-    EXPECT_EQ(out.reason, "the evaluation asked to stop") << cvb::to_string(m);
+    EXPECT_EQ(out.message, "the evaluation asked to stop") << cvb::to_string(m);
 
     cvbhost_reset();
     int seen = 0;
     const cvb::OptOutcome by_progress = cvb::optimize(p.block, p.evaluate, [&](const cvb::OptIteration&) {
       if (++seen == 2) throw cvb::StopRun{};
     });
-    EXPECT_EQ(by_progress.stop, cvb::Stop::kStopRequested) << cvb::to_string(m);
-    EXPECT_EQ(by_progress.reason, "the progress callback asked to stop") << cvb::to_string(m);
+    EXPECT_EQ(by_progress.stop, cvb::Stop::kCallbackStopped) << cvb::to_string(m);
+    EXPECT_EQ(by_progress.message, "the progress callback asked to stop") << cvb::to_string(m);
     EXPECT_EQ(seen, 2) << cvb::to_string(m);
   }
   cvbhost_reset();

@@ -40,7 +40,7 @@ TEST(RunnerReportTest, EachMethodReportsThroughItsOwnWriter) {
       {"purity", "multivar", "METHOD: MULTIVAR"},     {"two-specs", "broyden-specs", "METHOD: BROYDEN"},
       {"recycle-spec", "broyden", "METHOD: BROYDEN"},
   };
-  const std::string dir = testing::TempDir();
+  const std::string& dir = cvbtest::scratch_dir();
   for (const auto& c : cases) {
     const std::string report = dir + "/cvbrun-test.rpt", summary = dir + "/cvbrun-test.sum";
     ASSERT_EQ(run({c.name, "--method", c.method, "--report", report, "--summary", summary, "--history"}), 0)
@@ -56,7 +56,7 @@ TEST(RunnerReportTest, EachMethodReportsThroughItsOwnWriter) {
 }
 
 TEST(RunnerReportTest, CompactStyleAndStreamTable) {
-  const std::string dir = testing::TempDir();
+  const std::string& dir = cvbtest::scratch_dir();
   const std::string report = dir + "/cvbrun-compact.rpt", streams = dir + "/cvbrun-streams.csv";
   ASSERT_EQ(run({"recycle", "--compact", "--report", report, "--streams", streams}), 0);
   const std::string csv = slurp(streams);
@@ -67,7 +67,7 @@ TEST(RunnerReportTest, CompactStyleAndStreamTable) {
 }
 
 TEST(RunnerReportTest, NotConvergedNamesTheWorstVariable) {
-  const std::string dir = testing::TempDir();
+  const std::string& dir = cvbtest::scratch_dir();
   std::vector<std::string> args = {"cvbrun", "cavett", "--method", "direct",   "--max-passes",
                                    "10",     "--diag", "5",        "--report", dir + "/nc.rpt"};
   std::vector<char*> argv;
@@ -85,7 +85,7 @@ TEST(RunnerReportTest, NotConvergedNamesTheWorstVariable) {
 // Issue 22: the final values of a block that did not converge were of the
 // point proposed next while their errors were of the point evaluated.
 TEST(RunnerReportTest, NotConvergedFinalValuesAreTheLastPointEvaluated) {
-  const std::string dir = testing::TempDir();
+  const std::string& dir = cvbtest::scratch_dir();
   std::vector<std::string> args = {"cvbrun",       "recycle", "--method", "direct",
                                    "--max-passes", "5",       "--report", dir + "/nc5.rpt"};
   std::vector<char*> argv;
@@ -115,7 +115,7 @@ TEST(RunnerReportTest, CountsLimitsAndFlagsAsTheRunHadThem) {
       // A failed block in the compact style at level 5: its rows, flagged.
       {{"recycle", "--max-passes", "4", "--compact", "--diag", "5"}, "   3471636.4     *"},
   };
-  const std::string dir = testing::TempDir();
+  const std::string& dir = cvbtest::scratch_dir();
   for (auto& row : rows) {
     std::vector<std::string> args = row.args;
     args.insert(args.end(), {"--report", dir + "/counts.rpt"});
@@ -128,7 +128,7 @@ TEST(RunnerReportTest, CountsLimitsAndFlagsAsTheRunHadThem) {
 // Issue 22: only ten tear variables were kept, so Cavett's R2 and R3 had
 // no history tables; two plot requests stored each data set twice.
 TEST(RunnerReportTest, HistoryKeepsEveryTearVariableOnce) {
-  const std::string dir = testing::TempDir();
+  const std::string& dir = cvbtest::scratch_dir();
   run({"cavett", "--history", "--report", dir + "/cav.rpt", "--summary", dir + "/cav.sum"});
   const std::string r = slurp(dir + "/cav.rpt"), s = slurp(dir + "/cav.sum");
   std::istringstream lines(r);
@@ -147,7 +147,7 @@ TEST(RunnerReportTest, HistoryKeepsEveryTearVariableOnce) {
 // Issue 22: the nested case reported its outer block only, and the first
 // page's heading named no block.
 TEST(RunnerReportTest, EveryBlockOfTheRunHasItsSection) {
-  const std::string dir = testing::TempDir();
+  const std::string& dir = cvbtest::scratch_dir();
   ASSERT_EQ(run({"recycle-spec-nested", "--report", dir + "/nest.rpt", "--summary", dir + "/nest.sum"}), 0);
   const std::string r = slurp(dir + "/nest.rpt"), s = slurp(dir + "/nest.sum");
   EXPECT_EQ(r.rfind(" BLOCK: SPEC ", 0), 0u) << r.substr(0, 80);
@@ -165,7 +165,7 @@ TEST(RunnerReportTest, EveryBlockOfTheRunHasItsSection) {
 // Issue 22: the screen and the stream table showed lb-mol/h and F while
 // the report showed kmol/h and C, and some numbers had no unit.
 TEST(RunnerReportTest, OneUnitSetForTheRunEveryNumberLabelled) {
-  const std::string dir = testing::TempDir();
+  const std::string& dir = cvbtest::scratch_dir();
   const std::string report = dir + "/units.rpt", streams = dir + "/units.csv";
   testing::internal::CaptureStdout();
   std::vector<std::string> args = {"cvbrun", "purity", "--report", report, "--streams", streams};
@@ -191,7 +191,7 @@ TEST(RunnerReportTest, OneUnitSetForTheRunEveryNumberLabelled) {
 // --units english: the whole run in the English set, and the run after it
 // in the same process back in the default metric set.
 TEST(RunnerReportTest, UnitsOptionSetsTheWholeRun) {
-  const std::string dir = testing::TempDir();
+  const std::string& dir = cvbtest::scratch_dir();
   const std::string report = dir + "/english.rpt", streams = dir + "/english.csv";
   testing::internal::CaptureStdout();
   std::vector<std::string> args = {"cvbrun", "purity", "--units", "english", "--report", report, "--streams", streams};

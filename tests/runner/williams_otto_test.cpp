@@ -65,7 +65,7 @@ wo::Decisions decisions_of(const cvb::OptOutcome& out, std::size_t first) {
 
 TEST(WilliamsOtto, SqpReachesThePublishedOptimumWithTearsAndProductionWithinTolerance) {
   const WoRun& r = sqp_optimum();
-  ASSERT_TRUE(r.out.converged) << r.out.reason;
+  ASSERT_TRUE(r.out.converged) << r.out.message;
   EXPECT_NEAR(r.out.objective, 121.10877, 0.001);
   // Tears, then FP - 4763, each within its tolerance.
   for (int i = 0; i < wo::kComponents; ++i) {
@@ -121,7 +121,7 @@ Kkt kkt_at(const wo::Decisions& d, const wo::Flows& R0) {
 // multiplier is 0 at the optimum.
 TEST(WilliamsOtto, SqpOptimumSatisfiesTheKktConditionsOfTheConvergedPlant) {
   const WoRun& r = sqp_optimum();
-  ASSERT_TRUE(r.out.converged) << r.out.reason;
+  ASSERT_TRUE(r.out.converged) << r.out.message;
   wo::Flows R0;
   for (int i = 0; i < wo::kComponents; ++i) R0[i] = r.out.x[i];
   const Kkt opt = kkt_at(decisions_of(r.out, wo::kComponents), R0);
@@ -164,7 +164,7 @@ TEST_P(WilliamsOttoMethods, EndFeasibleAndWithinFiveHundredthsOfAPercentOfTheSqp
     EXPECT_LE(std::abs(r.out.f[ntear]), r.block.constraints[0].tol) << m;
   }
   if (GetParam().reaches_optimum) {
-    EXPECT_TRUE(r.out.converged) << m << ": " << r.out.reason;
+    EXPECT_TRUE(r.out.converged) << m << ": " << r.out.message;
     EXPECT_NEAR(r.out.objective, best, 0.05) << m;
   } else {
     // Short of the optimum: the block must not call it converged.

@@ -67,8 +67,8 @@ BroydenBlock::BroydenBlock(Kernel kernel, std::int64_t n, std::int64_t nspec) : 
   p29.assign(un + 8, 0.0);
   rwork.assign(un * un + 10 * un + 16, 0.0);
   iwork.assign(16, 0);
-  rscr_.assign(un * un + 4 * un + 16, 0.0);
-  iscr_.assign(2 * un + 16, 0);
+  rscr.assign(un * un + 4 * un + 16, 0.0);
+  iscr.assign(2 * un + 16, 0);
   xold.assign(un, 0.0);
   fold.assign(un, 0.0);
 }
@@ -88,14 +88,13 @@ void BroydenBlock::call(std::vector<double>& x,
     // The results library compares the tear errors (27) with the tear
     // tolerances at the tear values (28).
     CVB_BRYNEW(x.data(), xold.data(), &n_, f.data(), fold.data(), &nspec_, tol.data(), &igo, &istat, info.data(),
-               &unused[0], &ic, rwork.data(), &unused[1], iwork.data(), &unused[2], rscr_.data(), &unused[3],
-               iscr_.data(), &unused[4], rparam.data(), &unused[5], iparam.data(), &unused[6], xmin.data(), xmax.data(),
+               &unused[0], &ic, rwork.data(), &unused[1], iwork.data(), &unused[2], rscr.data(), &unused[3],
+               iscr.data(), &unused[4], rparam.data(), &unused[5], iparam.data(), &unused[6], xmin.data(), xmax.data(),
                p27.data(), p28.data(), p29.data(), &p30, p31, p32, p33, p34);
   } else {
     CVB_BRYSPC(x.data(), xold.data(), &n_, f.data(), fold.data(), &nspec_, tol.data(), &igo, &istat, info.data(),
-               &unused[0], &ic, rwork.data(), &unused[1], iwork.data(), &unused[2], rscr_.data(), &unused[3],
-               iscr_.data(), &unused[4], rparam.data(), &unused[5], iparam.data(), &unused[6], xmin.data(),
-               xmax.data());
+               &unused[0], &ic, rwork.data(), &unused[1], iwork.data(), &unused[2], rscr.data(), &unused[3],
+               iscr.data(), &unused[4], rparam.data(), &unused[5], iparam.data(), &unused[6], xmin.data(), xmax.data());
   }
 }
 

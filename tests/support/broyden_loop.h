@@ -75,13 +75,15 @@ class BroydenBlock {
             std::int64_t& istat);
 
   std::vector<double> xold, fold;
+  // The scratch vectors, kept per block as a host may keep them (the
+  // specs-only method keeps its inverse in rscr).
+  std::vector<double> rscr;
+  std::vector<std::int64_t> iscr;
 
  private:
   Kernel kernel_;
   std::int64_t n_;
   std::int64_t nspec_;
-  std::vector<double> rscr_;
-  std::vector<std::int64_t> iscr_;
 };
 
 // Whether |F(i)| is within the tolerance of variable i at X.

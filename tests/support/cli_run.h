@@ -6,12 +6,16 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "runner/cli.h"
+#include "scratch.h"
 
 namespace cvbtest {
 
@@ -46,8 +50,6 @@ inline std::string slurp(const std::string& path) {
   s << in.rdbuf();
   return s.str();
 }
-
-inline std::string temp(const std::string& name) { return testing::TempDir() + "/" + name; }
 
 }  // namespace cvbtest
 

@@ -8,7 +8,7 @@
 #include <functional>
 #include <vector>
 
-#include "optimize/optcpx_layout.h"
+#include "optimize/complex/optcpx_layout.h"
 
 namespace cvbtest {
 

@@ -4,7 +4,7 @@
 
 #include "cvb/cvb.h"
 #include "cvb/host.h"
-#include "optimize/sqp/work_areas.h"
+#include "optimize/sqp/optiph_layout.h"
 
 namespace cvbtest {
 

@@ -1,6 +1,6 @@
 // The finite-difference routine on its own: where it places the perturbed
 // point (the step cut to the box, the reversal at a bound) and the scale of
-// tear variables and units factors it and the driver read.
+// tear variables and units factors it and the kernel read.
 #include <gtest/gtest.h>
 
 #include <array>

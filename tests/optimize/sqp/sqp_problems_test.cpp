@@ -13,8 +13,8 @@
 
 #include "cvb/host.h"
 #include "host_fixture.h"
+#include "optimize/sqp/optiph_layout.h"
 #include "optimize/sqp/sqp.h"
-#include "optimize/sqp/work_areas.h"
 #include "sqp_loop.h"
 
 namespace {

@@ -1,8 +1,8 @@
 // The Complex method's work vector RWORK: where the centroid, the vertices,
 // their constraint and objective values and the constraint limits lie. The
 // only place that knows these offsets.
-#ifndef CVB_OPTIMIZE_OPTCPX_LAYOUT_H
-#define CVB_OPTIMIZE_OPTCPX_LAYOUT_H
+#ifndef CVB_OPTIMIZE_COMPLEX_OPTCPX_LAYOUT_H
+#define CVB_OPTIMIZE_COMPLEX_OPTCPX_LAYOUT_H
 
 #include "frame/slots.h"
 
@@ -128,4 +128,4 @@ inline CpxWork cpx_work(Slots<Real> RWORK, Int N, Int M, Int K) {
 
 }  // namespace cvb
 
-#endif  // CVB_OPTIMIZE_OPTCPX_LAYOUT_H
+#endif  // CVB_OPTIMIZE_COMPLEX_OPTCPX_LAYOUT_H

@@ -1,8 +1,8 @@
 // Where the BOBYQA optimizer keeps its arrays in the host's RPARAM: the
 // workspace from slot 7, then the iteration history of the pass. Every
 // position is computed here, once, and handed out as named views.
-#ifndef CVB_OPTIMIZE_BOBYQA_WORKSPACE_H
-#define CVB_OPTIMIZE_BOBYQA_WORKSPACE_H
+#ifndef CVB_OPTIMIZE_BOBYQA_OPTBQA_LAYOUT_H
+#define CVB_OPTIMIZE_BOBYQA_OPTBQA_LAYOUT_H
 
 #include "frame/slots.h"
 
@@ -221,4 +221,4 @@ inline bool bobyqa_rparam_slots_fit(Int n, Int NPT, Int MAXFUN, Int M, Int& slot
 
 }  // namespace cvb
 
-#endif  // CVB_OPTIMIZE_BOBYQA_WORKSPACE_H
+#endif  // CVB_OPTIMIZE_BOBYQA_OPTBQA_LAYOUT_H

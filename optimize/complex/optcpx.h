@@ -1,6 +1,6 @@
 // Box's Complex method: the kernel entered by the host.
-#ifndef CVB_OPTIMIZE_OPTCPX_H
-#define CVB_OPTIMIZE_OPTCPX_H
+#ifndef CVB_OPTIMIZE_COMPLEX_OPTCPX_H
+#define CVB_OPTIMIZE_COMPLEX_OPTCPX_H
 
 #include "frame/slots.h"
 
@@ -38,4 +38,4 @@ void reset_saved_for_testing();
 
 }  // namespace cvb
 
-#endif  // CVB_OPTIMIZE_OPTCPX_H
+#endif  // CVB_OPTIMIZE_COMPLEX_OPTCPX_H

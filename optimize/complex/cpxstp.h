@@ -1,6 +1,6 @@
 // The Complex method proper, driven by the state word IWORK(2).
-#ifndef CVB_OPTIMIZE_CPXSTP_H
-#define CVB_OPTIMIZE_CPXSTP_H
+#ifndef CVB_OPTIMIZE_COMPLEX_CPXSTP_H
+#define CVB_OPTIMIZE_COMPLEX_CPXSTP_H
 
 #include "frame/slots.h"
 
@@ -56,4 +56,4 @@ void reset_saved_for_testing();
 
 }  // namespace cvb
 
-#endif  // CVB_OPTIMIZE_CPXSTP_H
+#endif  // CVB_OPTIMIZE_COMPLEX_CPXSTP_H

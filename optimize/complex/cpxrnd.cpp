@@ -1,7 +1,7 @@
 // The Complex method's random generator: a multiplicative congruence modulo
 // 128, so that every start of the method draws the same short sequence
 // (51/128, 103/128, 75/128, 31/128, ...) and runs repeat exactly.
-#include "optimize/cpxrnd.h"
+#include "optimize/complex/cpxrnd.h"
 
 namespace cvb {
 

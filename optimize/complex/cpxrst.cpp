@@ -1,7 +1,7 @@
 // Constraint restoration of the Complex method (Box 1965): a point that
 // violates a constraint is moved toward the centroid, one evaluation per
 // move, until it is feasible or the move limit is reached.
-#include "optimize/cpxrst.h"
+#include "optimize/complex/cpxrst.h"
 
 namespace cvb {
 

@@ -1,8 +1,8 @@
 // The kernel of a Complex-method block: checks the starting point, lays out
 // the work vector, copies the parameters and hands over to the method
 // (CVB_CPXSTP), which keeps the complex in RWORK between calls.
-#include "optimize/optcpx.h"
 #include "frame/saved.h"
+#include "optimize/complex/optcpx.h"
 
 #include <algorithm>
 #include <cmath>
@@ -10,17 +10,17 @@
 #include "cvb/cvb.h"
 #include "frame/output.h"
 #include "frame/values.h"
-#include "optimize/cpxstp.h"
-#include "optimize/optcpx_layout.h"
+#include "optimize/complex/cpxstp.h"
+#include "optimize/complex/optcpx_layout.h"
 
 namespace cvb {
 
 namespace {
 
 enum class Status : Int {
-  kConverged = 1,
-  kStopped = 4,   // stopped on the host's request (IWORK(6))
-  kRefused = 10,  // the method is not entered: an infeasible start, or N < 1 or M < 0
+  kConverged = CVB_OPTCPX_CONVERGED,
+  kStopped = CVB_OPTCPX_STOPPED,
+  kRefused = CVB_OPTCPX_REFUSED,
 };
 
 const MessageDef kInfeasibleStart{Label("OPTCPX"), 2, 1,

@@ -6,9 +6,10 @@
 // decision variables), M functions (NTEAR tear equations, then the
 // constraints), NCON recorded constraints, P = IPARAM(3) iterations of
 // history after iteration 0. KIW and KIW31 place the integer maps.
-#ifndef CVB_OPTIMIZE_SQP_WORK_AREAS_H
-#define CVB_OPTIMIZE_SQP_WORK_AREAS_H
+#ifndef CVB_OPTIMIZE_SQP_OPTIPH_LAYOUT_H
+#define CVB_OPTIMIZE_SQP_OPTIPH_LAYOUT_H
 
+#include "cvb/host.h"
 #include "frame/slots.h"
 
 namespace cvb::sqp {
@@ -115,7 +116,7 @@ struct RworkLayout {
   Int LLIB;    // rest: library workspace
 };
 
-inline constexpr Int kResultSlots = 25;
+inline constexpr Int kResultSlots = HSQ_RES_FIRST + HSQ_RES_WORDS;  // slot 0, then up to 24
 
 constexpr RworkLayout rwork_layout(Int N, Int M, Int NTEAR) {
   RworkLayout l{};
@@ -144,7 +145,7 @@ constexpr RworkLayout rwork_layout(Int N, Int M, Int NTEAR) {
   return l;
 }
 
-// What the driver itself hands past LLIB to the library (DGOPT1 and PSLP1
+// What the kernel itself hands past LLIB to the library (DGOPT1 and PSLP1
 // take a part of the library workspace as a separate vector).
 constexpr Int library_reserve(Int KALG, Int N, Int M) {
   if (KALG == 2) return 7 * N + 1 + 4 * M;
@@ -161,15 +162,13 @@ constexpr Int rwork_length(Int N, Int M, Int NTEAR, Int KALG) {
   return rwork_layout(N, M, NTEAR).LLIB - 1 + library_length(KALG, N, M);
 }
 
-// Results slots of the library (RWORK(LRES + k)).
-inline constexpr Int kResBaseObjective = 0;  // objective at the base point
-inline constexpr Int kResHistory = 10;       // history H3
-inline constexpr Int kResSearchStep = 11;    // line-search step of a step report
-inline constexpr Int kResStep = 12;          // step size
-inline constexpr Int kResSearchFn = 15;      // line-search function
-// Constraint error ratio and line-search quality by KALG (PSLP1: ratio only).
-constexpr Int result_error_ratio(Int KALG) { return KALG == 1 ? 19 : KALG == 2 ? 22 : 17; }
-constexpr Int result_quality(Int KALG) { return KALG == 1 ? 20 : 23; }
+// Results slots of the library (RWORK(LRES + k)): the HSQ_RES_ names of
+// cvb/host.h. Constraint error ratio and line-search quality by KALG
+// (PSLP1: ratio only).
+constexpr Int result_error_ratio(Int KALG) {
+  return KALG == 1 ? HSQ_RES_ERROR_VF02AA : KALG == 2 ? HSQ_RES_ERROR_DGOPT1 : HSQ_RES_ERROR_PSLP1;
+}
+constexpr Int result_quality(Int KALG) { return KALG == 1 ? HSQ_RES_QUALITY_VF02AA : HSQ_RES_QUALITY_DGOPT1; }
 
 // --------------------------------------------------------------- IWORK
 inline constexpr Int kIwItrtyp = 1;     // ITRTYP
@@ -341,7 +340,7 @@ inline HistoryViews history_views(Slots<Real> RPARAM, Int D, Int P, Int C) {
   };
 }
 
-// The part of the library workspace past what the driver hands over
+// The part of the library workspace past what the kernel hands over
 // first (HSQ_DGOPT1, HSQ_PSLP1): from LLIB + library_reserve to the end.
 inline Slots<Real> library_tail(Slots<Real> RWORK, Int LRWORK, Int N, Int M, Int NTEAR, Int KALG) {
   const Int first = rwork_layout(N, M, NTEAR).LLIB + library_reserve(KALG, N, M);
@@ -374,4 +373,4 @@ inline constexpr Int kDescMinWords = 10;
 
 }  // namespace cvb::sqp
 
-#endif  // CVB_OPTIMIZE_SQP_WORK_AREAS_H
+#endif  // CVB_OPTIMIZE_SQP_OPTIPH_LAYOUT_H

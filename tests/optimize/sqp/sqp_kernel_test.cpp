@@ -16,8 +16,9 @@
 #include "cvb/host.h"
 #include "cvb/refhost.h"
 #include "host_fixture.h"
+#include "optimize/sqp/optiph_layout.h"
 #include "optimize/sqp/sqp.h"
-#include "optimize/sqp/work_areas.h"
+#include "scratch.h"
 #include "sqp_loop.h"
 
 namespace {
@@ -59,11 +60,11 @@ SqpProblem recycle(std::int64_t kind = 9) {
 std::int64_t& ip(SqpLoop& b, std::int64_t slot) { return b.IPARAM[slot - 1]; }
 sqp::RworkLayout layout(const SqpLoop& b) { return sqp::rwork_layout(b.N, b.M, b.NTEAR()); }
 
-class SqpDriverTest : public HostTest {};
+class SqpKernelTest : public HostTest {};
 
 // ------------------------------------------------------------ start stage
 
-TEST_F(SqpDriverTest, OptionCode137GivesKalg2NoOptionsAnd37TearIterations) {
+TEST_F(SqpKernelTest, OptionCode137GivesKalg2NoOptionsAnd37TearIterations) {
   SqpProblem p = recycle();
   // The tear never converges: the block substitutes 37 times, then starts.
   p.eval = [](const std::vector<double>& x, double& fobj, std::vector<double>& f, std::int64_t& nuncv) {
@@ -112,7 +113,7 @@ struct ObjScaleCase {
   double want;
 };
 
-TEST_F(SqpDriverTest, ObjectiveScaleIsTheTruncatedPowerOfTen) {
+TEST_F(SqpKernelTest, ObjectiveScaleIsTheTruncatedPowerOfTen) {
   // 0.5, 0.5: (x1 - 1)^2 + (x2 - 2)^2 = 2.5.
   const ObjScaleCase cases[] = {{0.0, 1.0}, {1000.0, 1000.0}, {0.02, 0.1}};
   for (const ObjScaleCase& c : cases) {
@@ -128,7 +129,7 @@ TEST_F(SqpDriverTest, ObjectiveScaleIsTheTruncatedPowerOfTen) {
   }
 }
 
-TEST_F(SqpDriverTest, FixedDecisionVariableIsFlaggedAndStepsOffTenPercentOfItsBound) {
+TEST_F(SqpKernelTest, FixedDecisionVariableIsFlaggedAndStepsOffTenPercentOfItsBound) {
   SqpLoop b(quadratic());
   b.XMIN[1] = 2.0;
   b.XMAX[1] = 2.0;
@@ -143,7 +144,7 @@ TEST_F(SqpDriverTest, FixedDecisionVariableIsFlaggedAndStepsOffTenPercentOfItsBo
   EXPECT_NEAR(b.RWORK[layout(b).LFOBJ + 1 + 2 - 1], 0.001, 1e-15);
 }
 
-TEST_F(SqpDriverTest, ImproperStepIsReplacedWithAMessageAMissingOneSilently) {
+TEST_F(SqpKernelTest, ImproperStepIsReplacedWithAMessageAMissingOneSilently) {
   struct Case {
     double step;
     std::int64_t option7;
@@ -179,7 +180,7 @@ TEST_F(SqpDriverTest, ImproperStepIsReplacedWithAMessageAMissingOneSilently) {
 
 // A relative tear step that is not a number would perturb the tear to NaN:
 // refused like any value that is not finite (issue 30).
-TEST_F(SqpDriverTest, TearStepThatIsNotFiniteIsRefused) {
+TEST_F(SqpKernelTest, TearStepThatIsNotFiniteIsRefused) {
   for (std::int64_t slot : {sqp::kRpPertClass20, sqp::kRpPertOther}) {
     cvbhost_reset();
     SqpLoop b(recycle());
@@ -197,7 +198,7 @@ TEST_F(SqpDriverTest, TearStepThatIsNotFiniteIsRefused) {
 // A point handed out is within the host's bounds: a variable whose bounds
 // are equal stays at them through the derivative pass, where its step off
 // the bound was handed out (issue 30); the difference there is 0.
-TEST_F(SqpDriverTest, DecisionVariablesAreHandedOutWithinTheirBounds) {
+TEST_F(SqpKernelTest, DecisionVariablesAreHandedOutWithinTheirBounds) {
   SqpProblem p = quadratic();
   p.xmin[1] = p.xmax[1] = p.x0[1] = 2.0;
   SqpLoop b(p);
@@ -211,7 +212,7 @@ TEST_F(SqpDriverTest, DecisionVariablesAreHandedOutWithinTheirBounds) {
   }
 }
 
-TEST_F(SqpDriverTest, AbsoluteStepIsInTheVariablesUserUnits) {
+TEST_F(SqpKernelTest, AbsoluteStepIsInTheVariablesUserUnits) {
   SqpLoop b(quadratic());
   b.IPARAM[sqp::kIpStepMethod - 1] = 3;
   const sqp::HistoryLayout h = sqp::history_layout(b.NDEC, ip(b, sqp::kIpHistory), b.NCON);
@@ -225,7 +226,7 @@ TEST_F(SqpDriverTest, AbsoluteStepIsInTheVariablesUserUnits) {
   EXPECT_NEAR(b.RWORK[l.LFOBJ + 2], 0.01 * 2.0, 1e-15);
 }
 
-TEST_F(SqpDriverTest, KindTwoTearAtRmissIsScaledToZero) {
+TEST_F(SqpKernelTest, KindTwoTearAtRmissIsScaledToZero) {
   SqpLoop b(recycle(2));
   b.evaluate();
   b.call();  // initialises, asks for the base again
@@ -239,7 +240,7 @@ TEST_F(SqpDriverTest, KindTwoTearAtRmissIsScaledToZero) {
 
 // ------------------------------------------------------------ derivatives
 
-TEST_F(SqpDriverTest, NoiseEstimateTakesThirteenReturnsSixPairsThenTheBase) {
+TEST_F(SqpKernelTest, NoiseEstimateTakesThirteenReturnsSixPairsThenTheBase) {
   SqpLoop b(quadratic());
   ip(b, sqp::kIpNoise) = 1;
   ip(b, sqp::kIpTrials) = 2;
@@ -279,7 +280,7 @@ TEST_F(SqpDriverTest, NoiseEstimateTakesThirteenReturnsSixPairsThenTheBase) {
   EXPECT_NE(other.X, points[0]);
 }
 
-TEST_F(SqpDriverTest, ForwardDifferencesCostOneEvaluationEachAndMatchTheGradient) {
+TEST_F(SqpKernelTest, ForwardDifferencesCostOneEvaluationEachAndMatchTheGradient) {
   SqpLoop b(quadratic());
   std::vector<std::int64_t> perturbed, affnod;
   for (int k = 0; k < 4 && (k == 0 || b.ISTAT == 2); ++k) {
@@ -302,7 +303,7 @@ TEST_F(SqpDriverTest, ForwardDifferencesCostOneEvaluationEachAndMatchTheGradient
 
 // ------------------------------------------------------- library failures
 
-TEST_F(SqpDriverTest, LibraryFailureIssuesItsMessageThenAFurtherCallStops) {
+TEST_F(SqpKernelTest, LibraryFailureIssuesItsMessageThenAFurtherCallStops) {
   SqpLoop b(quadratic());
   b.INFO[0] = 4;
   b.LRWORK = layout(b).LLIB - 1;  // no library workspace at all: MODE 7
@@ -317,7 +318,7 @@ TEST_F(SqpDriverTest, LibraryFailureIssuesItsMessageThenAFurtherCallStops) {
   EXPECT_TRUE(has(CVBHOST_MESSAGES, "(MESSAGE 2, LEVEL 1)"));
 
   GTEST_FLAG_SET(death_test_style, "threadsafe");
-  const std::string path = ::testing::TempDir() + "sqp_stop_trace.txt";
+  const std::string path = cvbtest::scratch("sqp_stop_trace.txt");
   std::remove(path.c_str());
   EXPECT_EXIT(
       {
@@ -372,7 +373,7 @@ TEST_P(SqpGiveUp, EndsWithItsOwnStatusAndMessage) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    SqpDriver,
+    SqpKernel,
     SqpGiveUp,
     ::testing::Values(
         // The library's own limit: the history length P bounds its iterations.
@@ -402,7 +403,7 @@ void spoil_searches(SqpLoop& b) {
   };
 }
 
-TEST_F(SqpDriverTest, FailedLineSearchEndsTheBlockWithItsMessage) {
+TEST_F(SqpKernelTest, FailedLineSearchEndsTheBlockWithItsMessage) {
   struct Case {
     SqpProblem problem;
   };
@@ -452,7 +453,7 @@ void check_refused(SqpLoop& b, const BadInput& c) {
   for (std::size_t i = 0; i + 1 < b.X.size(); ++i) EXPECT_TRUE(std::isfinite(b.X[i])) << c.name;
 }
 
-TEST_F(SqpDriverTest, BadInputIsRefusedWithAMessageAndNoWrite) {
+TEST_F(SqpKernelTest, BadInputIsRefusedWithAMessageAndNoWrite) {
   const double nan = std::numeric_limits<double>::quiet_NaN();
   static double s_nan = nan;
   const BadInput cases[] = {

@@ -18,9 +18,9 @@ OptFlowsheet flowsheet(std::function<double(std::span<const double>)> f) {
 
 double linear(std::span<const double> x) { return x[0] + 2.0 * x[1]; }
 
-class BobyqaDriver : public HostTest {};
+class BobyqaKernel : public HostTest {};
 
-TEST_F(BobyqaDriver, WorkspaceLayoutFollowsItsTable) {
+TEST_F(BobyqaKernel, WorkspaceLayoutFollowsItsTable) {
   // n = 2, NPT = 5: NDIM = 7, ZMAT has 2 columns.
   const cvb::BobyqaLayout L = cvb::bobyqa_layout(2, 5);
   EXPECT_EQ(L.XBASE, 1);
@@ -55,7 +55,7 @@ TEST_F(BobyqaDriver, WorkspaceLayoutFollowsItsTable) {
   }
 }
 
-TEST_F(BobyqaDriver, ParameterViewsNameTheSlotsHostsFill) {
+TEST_F(BobyqaKernel, ParameterViewsNameTheSlotsHostsFill) {
   // RPARAM 1..6 before the workspace at 7; IPARAM 1..4; IWORK 1..4;
   // RWORK 1 and 3.
   std::vector<double> rp(6), rw(static_cast<std::size_t>(cvb::kBqaRworkSlots));
@@ -75,7 +75,7 @@ TEST_F(BobyqaDriver, ParameterViewsNameTheSlotsHostsFill) {
   EXPECT_EQ(cvb::bobyqa_rparam_slots(2, 5, 10, 3), 6 + 91 + 11 * (2 + 3 + 3));
 }
 
-TEST_F(BobyqaDriver, InteriorStartTakesTheCoordinateStepsAndUsesTheHostsFirstValue) {
+TEST_F(BobyqaKernel, InteriorStartTakesTheCoordinateStepsAndUsesTheHostsFirstValue) {
   BobyqaBlock b(2, cvbtest::imiss(), 100, 0.1, 1e-4);  // NPT missing: 2n + 1 = 5
   b.X = {0.2, -0.3};
   const auto run = b.run(flowsheet([](std::span<const double> x) { return x[0] * x[0] + x[1] * x[1]; }), 4);
@@ -129,7 +129,7 @@ INSTANTIATE_TEST_SUITE_P(Cases,
                                            StartCase{"NearUpperBound", 0.97, {0.9, 1.0, 0.9, 0.8}, 5}),
                          [](const auto& p) { return std::string(p.param.name); });
 
-TEST_F(BobyqaDriver, StartOnABoundStaysThereAndStepsInward) {
+TEST_F(BobyqaKernel, StartOnABoundStaysThereAndStepsInward) {
   // Variable 1 on its lower bound, variable 2 on its upper bound: both
   // unmoved, so the host's first value serves at once.
   BobyqaBlock b(2, 5, 100, 0.1, 1e-4);
@@ -143,7 +143,7 @@ TEST_F(BobyqaDriver, StartOnABoundStaysThereAndStepsInward) {
   }
 }
 
-TEST_F(BobyqaDriver, PointBeyondTheCoordinateStepsUsesTheStepsAfterTheirSwap) {
+TEST_F(BobyqaKernel, PointBeyondTheCoordinateStepsUsesTheStepsAfterTheirSwap) {
   // NPT = 2n + 2. The linear objective prefers the negative steps, so
   // they become the first steps: point 6 moves by -0.1 along both.
   BobyqaBlock b(2, 6, 100, 0.1, 1e-4);
@@ -154,7 +154,7 @@ TEST_F(BobyqaDriver, PointBeyondTheCoordinateStepsUsesTheStepsAfterTheirSwap) {
   EXPECT_NEAR(run.calls[4].X[1], -0.4, 1e-15);
 }
 
-TEST_F(BobyqaDriver, NptOutsideItsIntervalIsRejected) {
+TEST_F(BobyqaKernel, NptOutsideItsIntervalIsRejected) {
   for (std::int64_t npt : {3, 7}) {
     cvbhost_reset();
     BobyqaBlock b(2, npt, 100, 0.1, 1e-4);
@@ -228,7 +228,7 @@ INSTANTIATE_TEST_SUITE_P(
                       RejectCase{"LowerBoundMissing", -1.0e35, 1.0, 0.1, 7, kBadBounds}),
     [](const auto& p) { return std::string(p.param.name); });
 
-TEST_F(BobyqaDriver, DefaultRadiusIsAFifthOfEveryRangeWhateverTheHostUnits) {
+TEST_F(BobyqaKernel, DefaultRadiusIsAFifthOfEveryRangeWhateverTheHostUnits) {
   // Ranges of 100 and 0.01 in host units: the written rule (smallest range
   // over 5, in host units) would be 0.002 scaled, the first of them
   // failing the start-up check above range 5.
@@ -248,7 +248,7 @@ TEST_F(BobyqaDriver, DefaultRadiusIsAFifthOfEveryRangeWhateverTheHostUnits) {
   EXPECT_NEAR(b.X[1], 0.002, 1e-9);
 }
 
-TEST_F(BobyqaDriver, MaxfunBelowNptEndsTheInitialSetAtTheBestPointTaken) {
+TEST_F(BobyqaKernel, MaxfunBelowNptEndsTheInitialSetAtTheBestPointTaken) {
   BobyqaBlock b(2, 5, 3, 0.1, 1e-4);
   b.X = {0.2, -0.3};
   const auto run = b.run(flowsheet([](std::span<const double> x) { return (x[0] - 0.5) * (x[0] - 0.5) + x[1]; }));
@@ -267,7 +267,7 @@ TEST_F(BobyqaDriver, MaxfunBelowNptEndsTheInitialSetAtTheBestPointTaken) {
                                 "      RETURN FROM BOBYQA BECAUSE MAXIMUN NUMBER OF ITERATIONS HAS BEEN REACHED."}));
 }
 
-TEST_F(BobyqaDriver, MaxfunInTheIterationEndsWithMessageFive) {
+TEST_F(BobyqaKernel, MaxfunInTheIterationEndsWithMessageFive) {
   BobyqaBlock b(2, 5, 8, 0.1, 1e-8);
   b.X = {0.2, -0.3};
   const auto run = b.run(flowsheet([](std::span<const double> x) { return std::cosh(x[0] - 0.4) + x[1] * x[1]; }));
@@ -281,7 +281,7 @@ TEST_F(BobyqaDriver, MaxfunInTheIterationEndsWithMessageFive) {
   for (const auto& x : run.evaluated) EXPECT_GE(std::cosh(x[0] - 0.4) + x[1] * x[1], f_end);
 }
 
-TEST_F(BobyqaDriver, RhoendAtRhobegEndsAtTheFirstReductionOfRho) {
+TEST_F(BobyqaKernel, RhoendAtRhobegEndsAtTheFirstReductionOfRho) {
   BobyqaBlock b(2, 5, 100, 0.1, 0.1);
   b.X = {0.2, -0.3};
   const auto run = b.run(flowsheet([](std::span<const double> x) { return x[0] * x[0] + x[1] * x[1]; }));
@@ -293,7 +293,7 @@ TEST_F(BobyqaDriver, RhoendAtRhobegEndsAtTheFirstReductionOfRho) {
   EXPECT_NEAR(b.X[1], 0.0, 0.1);
 }
 
-TEST_F(BobyqaDriver, TracesOnTheTraceUnitAndTheTerminal) {
+TEST_F(BobyqaKernel, TracesOnTheTraceUnitAndTheTerminal) {
   BobyqaBlock b(2, 5, 100, 0.1, 1e-2, 0.0, 4.0);
   b.INFO[0] = 8;
   b.INFO[17] = 8;
@@ -329,7 +329,7 @@ TEST_F(BobyqaDriver, TracesOnTheTraceUnitAndTheTerminal) {
   EXPECT_EQ(cvbtest::lines(CVBHOST_TERMINAL), term);
 }
 
-TEST_F(BobyqaDriver, DiagnosticLevelImissTracesAsTheDefaultLevel) {
+TEST_F(BobyqaKernel, DiagnosticLevelImissTracesAsTheDefaultLevel) {
   // Issue 16: INFO(1) = IMISS means the host's default print level (4), as
   // in every other routine, not a level above every threshold.
   auto traced = [](std::int64_t level) {

@@ -1,7 +1,7 @@
 // Progress printer of the Complex method: the first-call line, the solution
 // table, the table of the complex and the iteration line, on the trace unit
 // and the terminal as the caller's two flags say.
-#include "optimize/optpr.h"
+#include "optimize/complex/optpr.h"
 
 #include <algorithm>
 #include <limits>

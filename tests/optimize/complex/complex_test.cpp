@@ -10,7 +10,7 @@
 #include "cpx_loop.h"
 #include "cvb/cvb.h"
 #include "host_fixture.h"
-#include "optimize/optcpx_layout.h"
+#include "optimize/complex/optcpx_layout.h"
 
 namespace {
 

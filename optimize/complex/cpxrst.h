@@ -1,6 +1,6 @@
 // Constraint restoration of a point of the Complex method.
-#ifndef CVB_OPTIMIZE_CPXRST_H
-#define CVB_OPTIMIZE_CPXRST_H
+#ifndef CVB_OPTIMIZE_COMPLEX_CPXRST_H
+#define CVB_OPTIMIZE_COMPLEX_CPXRST_H
 
 #include "frame/slots.h"
 
@@ -28,4 +28,4 @@ void CVB_CPXRST(Int& moves,
 
 }  // namespace cvb
 
-#endif  // CVB_OPTIMIZE_CPXRST_H
+#endif  // CVB_OPTIMIZE_COMPLEX_CPXRST_H

@@ -1,8 +1,8 @@
 // The Complex method's random generator.
-#ifndef CVB_OPTIMIZE_CPXRND_H
-#define CVB_OPTIMIZE_CPXRND_H
+#ifndef CVB_OPTIMIZE_COMPLEX_CPXRND_H
+#define CVB_OPTIMIZE_COMPLEX_CPXRND_H
 
-#include "frame/types.h"
+#include "format/types.h"
 
 namespace cvb {
 
@@ -14,4 +14,4 @@ void CVB_CPXRND(Int word, Int& next, Real& r);
 
 }  // namespace cvb
 
-#endif  // CVB_OPTIMIZE_CPXRND_H
+#endif  // CVB_OPTIMIZE_COMPLEX_CPXRND_H

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "optimize/sqp/work_areas.h"
+#include "optimize/sqp/optiph_layout.h"
 
 namespace {
 

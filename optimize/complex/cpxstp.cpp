@@ -5,8 +5,8 @@
 // the centroid while a constraint is violated, and contracted once toward
 // it when it is still no better than the rest. Reverse communication: the
 // state word IWORK(2) says which point X holds when the host comes back.
-#include "optimize/cpxstp.h"
 #include "frame/saved.h"
+#include "optimize/complex/cpxstp.h"
 
 #include <algorithm>
 #include <cmath>
@@ -15,10 +15,10 @@
 #include "cvb/cvb.h"
 #include "frame/output.h"
 #include "frame/values.h"
-#include "optimize/cpxrnd.h"
-#include "optimize/cpxrst.h"
-#include "optimize/optcpx_layout.h"
-#include "optimize/optpr.h"
+#include "optimize/complex/cpxrnd.h"
+#include "optimize/complex/cpxrst.h"
+#include "optimize/complex/optcpx_layout.h"
+#include "optimize/complex/optpr.h"
 
 namespace cvb {
 

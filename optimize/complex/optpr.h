@@ -1,6 +1,6 @@
 // Progress printer of the Complex method.
-#ifndef CVB_OPTIMIZE_OPTPR_H
-#define CVB_OPTIMIZE_OPTPR_H
+#ifndef CVB_OPTIMIZE_COMPLEX_OPTPR_H
+#define CVB_OPTIMIZE_COMPLEX_OPTPR_H
 
 #include "frame/slots.h"
 
@@ -37,4 +37,4 @@ void CVB_OPTPR(const OptprArgs& a);
 
 }  // namespace cvb
 
-#endif  // CVB_OPTIMIZE_OPTPR_H
+#endif  // CVB_OPTIMIZE_COMPLEX_OPTPR_H

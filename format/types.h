@@ -1,6 +1,8 @@
-// Value types of the calling convention and the debug-only check macro.
-#ifndef CVB_FRAME_TYPES_H
-#define CVB_FRAME_TYPES_H
+// Value types of the calling convention and the debug-only check macro. They
+// live in the lowest layer, the formatter, so that every layer above shares
+// them without an include running back down.
+#ifndef CVB_FORMAT_TYPES_H
+#define CVB_FORMAT_TYPES_H
 
 #include <cstdint>
 
@@ -21,4 +23,4 @@ using Real = double;
 #define CVB_DCHECK(cond) static_cast<void>(0)
 #endif
 
-#endif  // CVB_FRAME_TYPES_H
+#endif  // CVB_FORMAT_TYPES_H

@@ -2,10 +2,10 @@
 // substitution, Wegstein, Newton): no kernel of the library reads them,
 // their writers print them, the host fills them. Header-only, so that a
 // host's loop names them without depending on the writers' code.
-#ifndef CVB_REPORT_CONVERGENCE_HOST_METHOD_PARAMS_H
-#define CVB_REPORT_CONVERGENCE_HOST_METHOD_PARAMS_H
+#ifndef CVB_REPORT_CONVERGENCE_HOST_METHOD_LAYOUT_H
+#define CVB_REPORT_CONVERGENCE_HOST_METHOD_LAYOUT_H
 
-#include "frame/types.h"
+#include "format/types.h"
 
 namespace cvb {
 
@@ -34,4 +34,4 @@ inline constexpr Int kMaxIterations = 3;  // Newton iterations
 
 }  // namespace cvb
 
-#endif  // CVB_REPORT_CONVERGENCE_HOST_METHOD_PARAMS_H
+#endif  // CVB_REPORT_CONVERGENCE_HOST_METHOD_LAYOUT_H
