@@ -506,3 +506,20 @@ TEST_F(SqpKernelTest, BadInputIsRefusedWithAMessageAndNoWrite) {
 }
 
 }  // namespace
+
+namespace {
+
+// A units code of INT64_MIN was negated into undefined behaviour (issue
+// 30); codes the table does not hold convert as no unit.
+TEST(SqpUnits, CodesOutsideTheTableConvertAsNoUnit) {
+  cvbhost_reset();
+  for (const std::int64_t id : {std::numeric_limits<std::int64_t>::min(), std::numeric_limits<std::int64_t>::max(),
+                                std::int64_t{-1000000}, std::int64_t{1000000}}) {
+    double a = 0.0, b = 7.0;
+    CVB_GETRAB(&id, &a, &b);
+    EXPECT_EQ(a, 1.0) << id;
+    EXPECT_EQ(b, 0.0) << id;
+  }
+}
+
+}  // namespace
