@@ -5,8 +5,8 @@
 // the centroid while a constraint is violated, and contracted once toward
 // it when it is still no better than the rest. Reverse communication: the
 // state word IWORK(2) says which point X holds when the host comes back.
-#include "frame/saved.h"
 #include "optimize/complex/cpxstp.h"
+#include "frame/saved.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,8 +1,8 @@
 // The kernel of a Complex-method block: checks the starting point, lays out
 // the work vector, copies the parameters and hands over to the method
 // (CVB_CPXSTP), which keeps the complex in RWORK between calls.
-#include "frame/saved.h"
 #include "optimize/complex/optcpx.h"
+#include "frame/saved.h"
 
 #include <algorithm>
 #include <cmath>

@@ -187,6 +187,12 @@ class BlockRecord {
 // The variable-table row a variable code names, and the unit class of its
 // values.
 Int variable_row(Int code);
+// The row a variable code decodes to (HVA_IVTDEC's real), 0 when it can be
+// no row of a table `w1` and one `w2` words wide (IMISS decodes past all).
+inline Int decoded_row(Real r, Int w1, Int w2) {
+  const Int row = r >= 0.0 && r < static_cast<Real>(HDM_POOL_SIZE) ? static_cast<Int>(r + 0.1) : 0;
+  return table_row_ok(row, w1) && table_row_ok(row, w2) ? row : 0;
+}
 Int unit_class(Int code);
 
 // "NEWT", "ON  ", "    ": Newton's method.

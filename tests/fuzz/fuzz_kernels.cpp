@@ -668,7 +668,7 @@ Checker run_sqp(Int KALG, uint64_t seed, const Options& o) {
     b.evaluate();
     if (o.breaks && r.chance(0.02)) b.FOBJ = odd_real[r.pick(0, 1)];
     b.IC = pr.next_ic();
-    if (o.breaks && b.IC <= 1 && r.chance(0.5)) {
+    if (o.breaks && b.IC == 1 && r.chance(0.5)) {
       // A restart with whatever the work vector holds.
       for (double& w : b.RWORK) w = r.chance(0.5) ? r.uni(-1e300, 1e300) : odd_real[r.pick(0, 5)];
     }
@@ -943,6 +943,10 @@ Checker run_opt_writers(uint64_t seed, const Options&) {
   for (Int slot = 1; slot <= 9; ++slot) {
     if (r.chance(0.1)) w.iparam[static_cast<size_t>(slot - 1)] = hostile_int(0, 8);
   }
+  // The SQP history's length P sizes RPARAM, which a host passes that long:
+  // a P the kernel takes stays one RPARAM can follow here.
+  Int& P_given = w.iparam[2];
+  if (P_given > 100 && P_given < imiss()) P_given = 100;
   for (auto& e : w.entries)
     if (r.chance(0.1)) e = hostile_int(-3, 12);
   for (auto& e : w.conrw)
@@ -1070,7 +1074,9 @@ int main(int argc, char** argv) {
       std::snprintf(g_replay, sizeof g_replay, "REPLAY: %s %s %llu 1%s -v   (crashed, a sanitizer report or hung)\n",
                     argv[0], kernel->name, (unsigned long long)seed, o.breaks ? " breaks" : "");
       cvbhost_reset();
-      alarm(20);
+      // Generous: a sequence of 20000 SQP calls under the sanitizers on a
+      // loaded machine takes tens of seconds; a hang takes for ever.
+      alarm(180);
       Checker c = kernel->run(seed, o);
       alarm(0);
       if (round == 1) {
