@@ -89,6 +89,7 @@ std::string check_arguments(const cvb_opt_options& o, std::int64_t n, const doub
   }
   if (!(o.penalty > 0.0) || !std::isfinite(o.penalty)) return "penalty must be above 0";
   if (!(o.spread > 0.0 && o.spread <= 1.0)) return "spread must be above 0 and at most 1";
+  if (!(o.noise >= 0.0 && o.noise < 1.0)) return "noise must be at least 0 and below 1";
   if (o.history_size < 0) return "history_size must not be negative";
   if (std::any_of(std::begin(o.reserved), std::end(o.reserved), [](std::int64_t w) { return w != 0; })) {
     return "the reserved words must be 0 (fill the options with cvb_opt_options_init)";
@@ -113,6 +114,7 @@ extern "C" void cvb_opt_options_init(cvb_opt_options* opt) {
   opt->sqp_history = defaults.history;
   opt->penalty = defaults.penalty;
   opt->spread = defaults.spread;
+  opt->noise = defaults.noise;
 }
 
 extern "C" int cvb_optimize(cvb_opt_model fun,
@@ -143,6 +145,7 @@ extern "C" int cvb_optimize(cvb_opt_model fun,
     b.history = static_cast<int>(o.sqp_history);
     b.penalty = o.penalty;
     b.spread = o.spread;
+    b.noise = o.noise;
     const std::int64_t ntear = o.ntear;
     for (std::int64_t i = 0; i < n; ++i) {
       if (i < ntear) {

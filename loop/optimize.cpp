@@ -17,7 +17,7 @@ namespace cvb {
 namespace loop {
 
 OptLoop::OptLoop(const OptBlock& b, const OptEvaluate& evaluate, const OptProgress& progress)
-    : b_(b), evaluation_(evaluate), progress_(progress), ntear_(b.tears.size()), ncon_(b.constraints.size()) {}
+    : b_(b), evaluation_(evaluate, true), progress_(progress), ntear_(b.tears.size()), ncon_(b.constraints.size()) {}
 
 double OptLoop::eval(std::span<const double> x, std::span<double> f) {
   std::fill(f.begin(), f.end(), 0.0);
@@ -196,6 +196,7 @@ std::string check(const OptBlock& b) {
   if (!(b.spread > 0.0 && b.spread <= 1.0)) return "spread outside (0, 1]";
   if (!(b.penalty > 0.0) || !std::isfinite(b.penalty)) return "penalty not above 0";
   if (b.initial_tear_passes < 0 || b.initial_tear_passes > 49) return "initial_tear_passes outside 0..49";
+  if (!(b.noise >= 0.0 && b.noise < 1.0)) return "noise outside 0 to below 1";
   return {};
 }
 

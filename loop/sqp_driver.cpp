@@ -2,6 +2,7 @@
 // tear variables converged together with the optimization.
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <map>
 
 #include "cvb/cvb.h"
@@ -75,9 +76,17 @@ class SqpDriver final : public OptDriver {
     ip(sqp::kIpOptionCode) = std::clamp(b.initial_tear_passes, 0, 49);
     ip(sqp::kIpHistory) = P;
     ip(sqp::kIpFinalTears) = 50;
-    ip(sqp::kIpSearchTears) = NTEAR > 0 ? 30 : 0;
+    // Tear iterations per line-search point: they converge the tears
+    // further but move the point the line search judges; 5 (and 10 initial
+    // substitutions) converged Williams-Otto from ten perturbed starts in the
+    // fewest passes, where 30 lost two of them. Successive LP keeps 30:
+    // with 5 it needed more than 500 iterations there.
+    ip(sqp::kIpSearchTears) = NTEAR == 0 ? 0 : KALG == 3 ? 30 : 5;
     ip(sqp::kIpMaxSearch) = 10;
-    ip(sqp::kIpStepMethod) = 1;
+    // Difference steps relative to each decision's value (method 2), not
+    // to its bound range: the derivatives' accuracy must not depend on the
+    // box.
+    ip(sqp::kIpStepMethod) = 2;
     ip(sqp::kIpStepSign) = 2;
     ip(sqp::kIpKalg) = KALG;
     // The successive-LP step counts its own iterations against slot 13 (and
@@ -94,8 +103,14 @@ class SqpDriver final : public OptDriver {
     rp(sqp::kRpPertClass40) = 1.0E-5;
     rp(sqp::kRpPertOther) = 1.0E-5;
     rp(sqp::kRpPertClass13) = 1.0E-5;
+    // A value near 0 steps from 1e-3 of its scale (the larger bound
+    // magnitude) instead.
     rp(sqp::kRpStepFloor) = 1.0E-3;
-    for (std::int64_t j = 1; j <= NDEC; ++j) rp(h.STEP + j - 1) = 1.0E-6;
+    // The forward difference that balances truncation against the error of
+    // the values: the square root of that error, relative to the value
+    // (1.5e-8 for a smooth model, rounding only).
+    const double step = std::sqrt(std::max(b.noise, std::numeric_limits<double>::epsilon()));
+    for (std::int64_t j = 1; j <= NDEC; ++j) rp(h.STEP + j - 1) = step;
     INFO.assign(20, 0);
     INFO[0] = b.diag_level;
     IVDESC.assign(LDESC * (N + NCON), 0);
@@ -143,6 +158,7 @@ class SqpDriver final : public OptDriver {
   std::int64_t igo() const override { return IGO; }
 
   void complete(OptOutcome& out, OptReportState* report) override {
+    say_when_optimal_within_tolerances(out);
     if (NCON > 0) {
       const sqp::HistoryViews hv = sqp::history_views(slots_of(RPARAM), NDEC, P, NCON);
       for (std::int64_t c = 1; c <= NCON; ++c) out.multipliers.push_back(hv.PRICE(c));
@@ -155,6 +171,28 @@ class SqpDriver final : public OptDriver {
   }
 
  private:
+  // The step found no descent, or its line search no better point (ISTAT
+  // 14, 12), at a base whose constraints meet their tolerances and whose
+  // objective is optimal there within its tolerance: the block's test,
+  // which also asks the constraint errors times their multipliers to be
+  // within the objective's, was not met. Not the block's optimum, not a
+  // failure either: the reason says which.
+  void say_when_optimal_within_tolerances(OptOutcome& out) const {
+    if (KALG > 2 || (ISTAT != CVB_OPTIPH_SEARCH_FAILED && ISTAT != CVB_OPTIPH_UPHILL) ||
+        out.stop == Stop::kCallbackStopped) {
+      return;
+    }
+    const sqp::RworkLayout l = sqp::rwork_layout(N, M, NTEAR);
+    const double FOBJS = RWORK[l.LFOBJ - 1];
+    const double acc = std::max(std::abs(FOBJS * b_.objective_tol), b_.objective_tol);
+    const double gain = RWORK[l.LRES + HSQ_RES_KT_OBJECTIVE - 1];
+    if (out.max_err_tol <= 1.0 && gain <= acc) {
+      out.message +=
+          "; the point is optimal within the tolerances (every constraint within its tolerance, the objective "
+          "within objective_tol) though not by the block's own test";
+    }
+  }
+
   // The iterations the kernel counted since the last report.
   void report_iterations(OptLoop& loop) {
     const sqp::HistoryViews hv = sqp::history_views(slots_of(RPARAM), NDEC, P, NCON);

@@ -274,6 +274,7 @@ py::dict optimize(const py::function& model,
                   int diag_level,
                   double penalty,
                   double spread,
+                  double noise,
                   const std::optional<py::function>& callback) {
   cvb::OptBlock b;
   b.id = "CVB";
@@ -285,6 +286,7 @@ py::dict optimize(const py::function& model,
   b.diag_level = diag_level;
   b.penalty = penalty;
   b.spread = spread;
+  b.noise = noise;
   const auto n = static_cast<std::size_t>(x0.size());
   if (lower.size() != x0.size() || upper.size() != x0.size()) {
     throw py::value_error("x0 and bounds must have one entry per variable");
@@ -406,7 +408,8 @@ PYBIND11_MODULE(_cvb, m) {
         py::arg("callback"));
   m.def("optimize", &optimize, py::arg("model"), py::arg("x0"), py::arg("method"), py::arg("lower"), py::arg("upper"),
         py::arg("neq"), py::arg("ctol"), py::arg("objective_tol"), py::arg("max_passes"), py::arg("max_iterations"),
-        py::arg("maximize"), py::arg("diag_level"), py::arg("penalty"), py::arg("spread"), py::arg("callback"));
+        py::arg("maximize"), py::arg("diag_level"), py::arg("penalty"), py::arg("spread"), py::arg("noise"),
+        py::arg("callback"));
   m.def("opt_methods", [] {
     return method_names({cvb::OptMethod::kSqp, cvb::OptMethod::kSqpDgopt, cvb::OptMethod::kSlp,
                          cvb::OptMethod::kComplex, cvb::OptMethod::kBobyqa});

@@ -106,6 +106,9 @@ class WilliamsOttoCase final : public OptCase {
       b.constraints = {{"FP", true, kFpTol}};
     }
     b.objective_tol = 1.0E-7;
+    // Feasible path: every value carries the error of the recycle
+    // converged inside, and the difference steps must stand above it.
+    if (!infeasible_path()) b.noise = std::abs(kInnerTearTol);
     b.max_passes = 20000;
     b.max_iterations = 500;
     // Successive LP closes in linearly and needs some 380 iterations here;

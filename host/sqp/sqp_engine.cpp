@@ -44,8 +44,9 @@ enum Scalar : int {
   kUpdated,  // 1 once the first BFGS update has scaled B
   kMuMax,    // largest penalty weight
   kLsEval,   // trial points of the current line search evaluated so far
+  kKktObj,   // Kuhn-Tucker error less the constraint errors' part
 };
-static_assert(kLsEval < kEngineScalars);
+static_assert(kKktObj < kEngineScalars);
 
 // Phases between calls.
 enum Phase : std::int64_t {
@@ -162,6 +163,7 @@ struct Engine {
     slot(HSQ_RES_PENALTY) = sc[kMuMax];
     slot(HSQ_RES_MERIT_TRIAL) = sc[kPhiT];
     slot(HSQ_RES_MERIT_BASE) = sc[kPhi0];
+    slot(HSQ_RES_KT_OBJECTIVE) = sc[kKktObj];
     slot(a.err_slot) = sc[kErr];
     if (a.quality_slot > 0) slot(a.quality_slot) = 1.0 - sc[kZeta];
   }
@@ -300,10 +302,17 @@ struct Engine {
     for (std::int64_t i = 0; i < m; ++i) lamk()[i] = qp.lambda[i];
     lagrangian_gradient(lamk(), gl());
 
-    double gd = 0.0, lc = 0.0;
+    double gd = 0.0, lc = 0.0, slc = 0.0;
     for (std::int64_t j = 0; j < n; ++j) gd += a.g[j] * dk()[j];
-    for (std::int64_t i = 0; i < m; ++i) lc += std::fabs(lamk()[i] * ck()[i]);
+    for (std::int64_t i = 0; i < m; ++i) {
+      lc += std::fabs(lamk()[i] * ck()[i]);
+      slc += lamk()[i] * ck()[i];
+    }
     sc[kKkt] = std::fabs(gd) + lc;
+    // What the step gains beyond closing the constraint errors (G'd =
+    // -d'Bd - LAM'C where the linearisation holds): the objective's own
+    // distance from optimality at the present constraint errors.
+    sc[kKktObj] = std::fabs(gd + slc);
     trace(" %s ITER %4lld  KT ERROR %11.4E  MAX ERR %11.4E  ZETA %10.3E  QP STEPS %4d", (long long)geti(kIter),
           sc[kKkt], sc[kErr], zeta, qp.iterations);
     const bool feasible = sc[kErr] <= a.feastol;

@@ -877,6 +877,9 @@ void HMT_YSOLVE(const int64_t *NF, const int64_t *NV, int64_t *ISTATE, double *P
  *   14 largest penalty weight of the merit function
  *   15 merit (line-search) function at the point last evaluated
  *   16 merit function at the base point
+ *   18 (VF02AA, DGOPT1) |G'd + sum LAM(i) C(i)|: the Kuhn-Tucker error less
+ *      what the constraint errors make, the objective's own distance from
+ *      optimality at the present constraint errors
  *   the largest constraint error at the base point: slot 19 (VF02AA), 22
  *   (DGOPT1), 17 (PSLP1); the line-search quality, the fraction 1 - zeta
  *   of the constraint linearisation that the last subproblem met (1 when it
@@ -915,6 +918,7 @@ void HMT_YSOLVE(const int64_t *NF, const int64_t *NV, int64_t *ISTATE, double *P
 #define HSQ_RES_MERIT_TRIAL 15
 #define HSQ_RES_MERIT_BASE 16
 #define HSQ_RES_ERROR_PSLP1 17
+#define HSQ_RES_KT_OBJECTIVE 18   /* VF02AA, DGOPT1                        */
 #define HSQ_RES_ERROR_VF02AA 19
 #define HSQ_RES_QUALITY_VF02AA 20
 #define HSQ_RES_ERROR_DGOPT1 22

@@ -99,7 +99,8 @@ module cvb_loop
     type(c_ptr) :: f, multipliers      ! result buffers (m, m - ntear values), or c_null_ptr
     integer(c_int64_t) :: history_size
     type(c_ptr) :: history_x, history_obj, history_err, history_passes
-    integer(c_int64_t) :: reserved(8)
+    real(c_double) :: noise            ! SQP: relative error of the model's values (0: smooth)
+    integer(c_int64_t) :: reserved(7)
   end type cvb_opt_options
 
   type, bind(c) :: cvb_opt_result

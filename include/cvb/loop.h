@@ -218,7 +218,7 @@ typedef struct cvb_opt_options {
    * objective spread; BOBYQA: the final trust radius on variables scaled
    * to -1..+1; above 0; default 1.0E-7 */
   double objective_tol;
-  int64_t initial_tear_passes; /* SQP: direct-substitution passes of the tears first, 0 to 49; default 0 */
+  int64_t initial_tear_passes; /* SQP: direct-substitution passes of the tears first, 0 to 49; default 10 */
   int64_t diag_level;     /* the block's diagnostic level 0 to 10 (messages, traces); default 0 */
   int64_t sqp_history;    /* SQP: iterations the method keeps, 1 to 100000; default 200 */
   double penalty;         /* BOBYQA: the first weight of the constraints' squared penalty, above 0; default 1 */
@@ -235,7 +235,12 @@ typedef struct cvb_opt_options {
   double *history_obj;    /* history_size: the objective of iteration k */
   double *history_err;    /* history_size: its largest violation over tolerance */
   int64_t *history_passes; /* history_size: the passes when iteration k was reached */
-  int64_t reserved[8];
+  /* SQP: the relative error of your model's values, 0 to below 1; the
+   * difference steps are its square root times each decision's value.
+   * Default 0: a smooth model (steps of 1.5e-8); a flowsheet converged
+   * inside to a relative 1e-6 wants 1e-6. */
+  double noise;
+  int64_t reserved[7];
 } cvb_opt_options;
 
 /* What an optimization gives back (x itself is updated in place): the

@@ -70,7 +70,12 @@ struct OptBlock {
   // tolerance on the objective spread; BOBYQA: the final trust-region
   // radius on the variables scaled to -1..+1.
   double objective_tol = 1.0E-7;
-  int initial_tear_passes = 0;  // SQP: direct-substitution passes of the tears before the first step
+  int initial_tear_passes = 10;  // SQP: direct-substitution passes of the tears before the first step (while any is open)
+  // SQP: the relative error of the model's values, 0 to below 1. The
+  // difference steps are its square root times each decision's value:
+  // 0 (rounding only) gives steps of 1.5e-8, right for a smooth model; a
+  // flowsheet converged inside to a relative 1e-6 wants 1e-6 here.
+  double noise = 0.0;
   int diag_level = 0;           // INFO(1): messages and traces
   int history = 200;            // SQP: iterations the history keeps (IPARAM 3)
   // BOBYQA: the first weight of the squared penalty on the constraints (in

@@ -46,7 +46,8 @@ constexpr Format kLinear{"(/6X,'FUNCTIONS ARE LINEAR W.R.T. VAR #',I3,'  PERT ST
 constexpr Real kTearNoiseFactor = 0.10000000149011612;
 
 struct FdpertSaved {
-  Int affnod = 0;  // carried: slot 1 of HIT_AFFNOD while the base is evaluated again
+  Int affnod = 0;         // carried: slot 1 of HIT_AFFNOD while the base is evaluated again
+  bool reversed = false;  // carried: the current variable's first point was taken again on the other side
 };
 FdpertSaved g_saved;
 [[maybe_unused]] const bool g_registered = register_saved(g_saved);
@@ -138,6 +139,12 @@ class Fdpert {
     return Step::kHost;
   }
   void noise_point() const;
+  bool values_finite() const {
+    if (a_.OBJFLAG == 1 && !std::isfinite(a_.FOBJ)) return false;
+    for (Int i = 1; i <= M_; ++i)
+      if (!std::isfinite(a_.F(i))) return false;
+    return true;
+  }
   void tune(Real h1, Real h2);
 
   const FdpertArgs& a_;
@@ -342,6 +349,7 @@ Step Fdpert::next() {
   const Int j = j_;
   trials_ = 0;
   settled_ = T_ < 1 ? 1 : 0;
+  g_saved.reversed = false;
   const Real x = a_.X(j);
   W1_ = x;
   Real s = a_.STEP(j);
@@ -387,6 +395,15 @@ Step Fdpert::place() {
 Step Fdpert::first_back() {
   const Int j = j_;
   const Real x = W1_;
+  if (!g_saved.reversed && !values_finite()) {
+    // The model failed on this side of the base: the other side, once.
+    g_saved.reversed = true;
+    const Real t = clamp_to(x - a_.X(j), W2_, W3_);
+    if (t != 0.0) {
+      a_.STEP(j) = t;
+      return hand_out(j, x, t, FdpertState::kFirst);
+    }
+  }
   const Real h1 = a_.X(j) - x;
   W7_ = h1;
   a_.XPT(j) = a_.X(j);
@@ -504,6 +521,8 @@ void Fdpert::leave() const {
 namespace for_testing::fdpert {
 void reset_saved_for_testing() { g_saved = FdpertSaved{}; }
 }  // namespace for_testing::fdpert
+
+bool fdpert_may_reverse() { return !g_saved.reversed; }
 
 void CVB_FDPERT(const FdpertArgs& a) {
   Fdpert f(a);

@@ -76,6 +76,12 @@ constexpr std::size_t kPslpPredTol = 7;       // RBLK: tolerance of the predicte
 constexpr std::size_t kPslpRadiusTol = 8;     // RBLK: smallest radius
 
 constexpr Int kUserFlagSmallSteps = 7;  // HUM_IUSRFL(7)
+// The derivative routine's c1: the smallest step, as a fraction of the
+// perturbation box, and the noise assumed before it is estimated. It was
+// 1.0E-8, which held every step at 1e-8 of the box or more, so that the
+// difference gradients (and the optimum) got worse as the bounds widened;
+// 1.0E-14 leaves the step to the block's step rule.
+constexpr Real kStepFloorNoise = 1.0E-14;
 constexpr Int kResultBlock = 16;        // saved result block of HSQ_DGOPT1
 constexpr Int kResultBlockDivisor = 13;
 // Library calls chained within one call before the block gives up: a
@@ -400,7 +406,7 @@ struct OptiphCall {
     if (pending && T == 0) T = 4;
     // ICTL(4) is not read.
     const std::array<Int, 4> ictl{T, option, kBoxSteps, 4};
-    const std::array<Real, 5> rctl{1.0E-8, 1.0E-14, 1.0, 1.0, 2.5};
+    const std::array<Real, 5> rctl{kStepFloorNoise, 1.0E-14, 1.0, 1.0, 2.5};
     const std::array<Int, 1> sel{-1};
     CVB_FDPERT({.ISTATE = a.IWORK(kIwPertState),
                 .IPERT = perturbed_variable(),
@@ -676,7 +682,11 @@ struct OptiphCall {
     s.NTEARIT = 0;
     if (tracing(level(), kTraceIteration) && s.MODE == HSQ_MODE_BASE) print(rw.GRAD, N, "GRADIENT");
     const Int u7 = kUserFlagSmallSteps;
-    const Real floor = HUM_IUSRFL(&u7) == 1 ? RTINY : a.RPARAM(kRpObjTol);
+    // The floor of the objective tolerance is RPARAM(3) in the host's units
+    // of the objective, not in the scaled ones: scaled by the start
+    // objective's decade it grew with that decade, and from Wood's start
+    // (1.9e4) the test passed 7.87 with a gradient of 0.1.
+    const Real floor = HUM_IUSRFL(&u7) == 1 ? RTINY : a.RPARAM(kRpObjTol) * std::min(1.0, 1.0 / rw.OBJSCALE);
     s.ACC = std::max(std::abs(rw.FOBJS * a.RPARAM(kRpObjTol)), floor);
     rw.FOBJS = a.FOBJ;
     for (Int i = 1; i <= N; ++i) rw.XB(i) = a.X(i);
@@ -891,8 +901,17 @@ struct OptiphCall {
 
   // ITRTYP 3, 4, 5 with the count increased: a bounded Wegstein step while
   // tears are open, else back to the library or the block's end.
+  // The objective and every function finite: a failed trial point
+  // (trial_may_fail) goes to the library without tear iterations.
+  bool values_finite() const {
+    if (!finite(a.FOBJ)) return false;
+    for (Int i = 1; i <= M; ++i)
+      if (!finite(a.F(i))) return false;
+    return true;
+  }
+
   Step tear_body() {
-    const bool tears = NTEAR > 0 && s.MODE != HSQ_MODE_TRIAL_NO_TEARS;
+    const bool tears = NTEAR > 0 && s.MODE != HSQ_MODE_TRIAL_NO_TEARS && values_finite();
     if (tears) {
       const Int limit = s.MODE <= 0 ? a.IPARAM(kIpSearchTears) : a.IPARAM(kIpFinalTears);
       tear_line();
@@ -1033,9 +1052,24 @@ bool sizes_usable(const OptiphArgs& a, Int KALG, const Int* LEVEL) {
   return true;
 }
 
+// A line-search point of the SQP step (ITRTYP 3, KALG 1 or 2) whose
+// objective or functions are not finite is a failed trial: the library
+// cuts the step (a flowsheet pass that fails at a trial point is
+// ordinary). So is a variable's first difference point, which the
+// derivative routine takes again on the other side of the base, once.
+// Everywhere else no step can recover: the first point, the base, a
+// tear iteration.
+bool trial_may_fail(const OptiphArgs& a, Int KALG) {
+  if (a.IC < 2) return false;
+  const Int t = a.IWORK(kIwItrtyp);
+  if (t == static_cast<Int>(Itrtyp::kSearch)) return KALG == 1 || KALG == 2;
+  return t == static_cast<Int>(Itrtyp::kDerivative) && a.IWORK(kIwPertState) == static_cast<Int>(FdpertState::kFirst) &&
+         fdpert_may_reverse();
+}
+
 // Checks of the values the block cannot scale or step from (every call).
 // True when usable.
-bool values_usable(const OptiphArgs& a, const Int* LEVEL) {
+bool values_usable(const OptiphArgs& a, const Int* LEVEL, bool trial) {
   const Int N = a.N, M = a.M;
   const Int NTEAR = N - a.NDEC;
   const Real RMISS = rmiss();
@@ -1072,12 +1106,12 @@ bool values_usable(const OptiphArgs& a, const Int* LEVEL) {
   for (Int i = N; i >= 1; --i) {
     if (!finite(a.X(i))) what = "X", where = i, value = a.X(i);
   }
-  if (what.empty()) {
+  if (what.empty() && !trial) {
     for (Int i = M; i >= 1; --i) {
       if (!finite(a.F(i))) what = "F", where = i, value = a.F(i);
     }
   }
-  if (what.empty() && !finite(a.FOBJ)) what = "FOBJ", where = 0, value = a.FOBJ;
+  if (what.empty() && !trial && !finite(a.FOBJ)) what = "FOBJ", where = 0, value = a.FOBJ;
   if (what.empty()) return true;
   refuse(a);
   // The point handed back holds no value that is not finite: each such
@@ -1131,7 +1165,7 @@ void CVB_OPTIPH(const OptiphArgs& a) {
   s.LEVEL = a.INFO(info::kDiagnosticLevel);
   const Options o = options(a);
   if (!sizes_usable(a, o.KALG, &s.LEVEL)) return;
-  if (!values_usable(a, &s.LEVEL)) return;
+  if (!values_usable(a, &s.LEVEL, trial_may_fail(a, o.KALG))) return;
   derive_sizes(a, o, s);
 
   const Int N = a.N, M = a.M, NDEC = a.NDEC;

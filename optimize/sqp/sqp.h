@@ -173,6 +173,11 @@ enum class FdpertState : Int {
 
 void CVB_FDPERT(const FdpertArgs& a);
 
+// True while the first difference point now out (state kFirst) may come
+// back with values that are not finite: CVB_FDPERT then takes the point
+// on the other side of the base instead, once per variable.
+bool fdpert_may_reverse();
+
 namespace for_testing::fdpert {
 void reset_saved_for_testing();
 }  // namespace for_testing::fdpert

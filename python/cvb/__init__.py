@@ -311,7 +311,8 @@ class _Constraint:
 
 
 def optimize(fun, x0, constraints=(), method="sqp", bounds=None, tol=None, max_passes=2000, args=(),
-             callback=None, ctol=1e-6, maximize=False, max_iterations=200, diag_level=0, penalty=1.0, spread=1.0):
+             callback=None, ctol=1e-6, maximize=False, max_iterations=200, diag_level=0, penalty=1.0, spread=1.0,
+             noise=0.0):
     """Minimises fun(x) under constraints with one of cvb's optimization methods.
 
     fun(x, *args) returns the objective, one number.
@@ -334,6 +335,10 @@ def optimize(fun, x0, constraints=(), method="sqp", bounds=None, tol=None, max_p
     ctol         the constraints' tolerance (above 0)
     callback     callback(xk) after each iteration; returning True stops the run
     maximize     maximise fun instead
+    noise        SQP methods: the relative error of fun's and the constraints' values,
+                 0 to below 1; the difference steps are its square root times each
+                 variable's value. Default 0, a smooth model (steps of 1.5e-8); a model
+                 that converges something inside to a relative 1e-6 wants 1e-6
     max_iterations, diag_level, penalty (bobyqa), spread (complex): see cvb/loop.h
 
     Returns a Result: x, objective (at x), converged, stop, message, istat,
@@ -369,6 +374,9 @@ def optimize(fun, x0, constraints=(), method="sqp", bounds=None, tol=None, max_p
     penalty = _real("penalty", penalty)
     if not (penalty > 0.0 and math.isfinite(penalty)):
         raise ValueError("penalty must be above 0")
+    noise = _real("noise", noise)
+    if not 0.0 <= noise < 1.0:
+        raise ValueError("noise must be at least 0 and below 1")
     spread = _real("spread", spread)
     if not 0.0 < spread <= 1.0:
         raise ValueError("spread must be above 0 and at most 1")
@@ -398,7 +406,7 @@ def optimize(fun, x0, constraints=(), method="sqp", bounds=None, tol=None, max_p
         return float(o.reshape(())), (np.concatenate(vals) if vals else np.empty(0))
 
     out = _cvb.optimize(model, x, method, lower, upper, neq, rows_tol, tol, max_passes, max_iterations,
-                        bool(maximize), diag_level, penalty, spread, callback)
+                        bool(maximize), diag_level, penalty, spread, noise, callback)
     # Rows back to the caller's order of constraints.
     values, mult = out.pop("constr_values"), out["multipliers"]
     at, by_index, mult_by_index = 0, {}, {}

@@ -283,6 +283,7 @@ BAD = [
     ("diag_level", dict(diag_level=11), "diag_level must be between 0 and 10"),
     ("penalty", dict(penalty=0.0), "penalty must be above 0"),
     ("spread", dict(spread=2.0), "spread must be above 0 and at most 1"),
+    ("noise", dict(noise=-1e-6), "noise must be at least 0 and below 1"),
     ("equality with complex", dict(method="complex", constraints=[{"type": "eq", "fun": lambda x: x[0] - 0.3}]),
      "the complex method takes inequalities only"),
     ("fun returns two numbers", dict(fun=lambda x: [1.0, 2.0]), "fun must return one number, got [1.0, 2.0]"),
@@ -298,3 +299,18 @@ def test_bad_arguments_raise_value_error(what, kwargs, message):
     call.update(kwargs)
     with pytest.raises(ValueError, match=re.escape(message)):
         cvb.optimize(call.pop("fun"), call.pop("x0"), **call)
+
+
+def test_noise_sets_difference_steps_above_the_models_noise():
+    # A curved valley whose values carry a relative error of 1e-7 (a fixed
+    # function of x's bits, as a flowsheet converged inside would give).
+    import struct
+    import zlib
+
+    def f(x):
+        jitter = 2.0 * zlib.crc32(struct.pack("2d", *x)) / 2**32 - 1.0
+        return ((x[0] - 1) ** 2 + 10 * (x[1] - x[0] ** 2) ** 2 + 1.0) * (1 + 1e-7 * jitter)
+
+    r = cvb.optimize(f, [-1.2, 1.0], bounds=[(-5, 5)] * 2, noise=1e-7)
+    assert r.success, r.message
+    assert r.fun - 1.0 < 1e-3

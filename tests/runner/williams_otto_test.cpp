@@ -5,6 +5,7 @@
 // feasible path from the same start.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -193,7 +194,7 @@ INSTANTIATE_TEST_SUITE_P(Methods,
                            return s;
                          });
 
-TEST(WilliamsOtto, InfeasiblePathNeedsFewerPassesThanFeasiblePathFromTheSameStart) {
+TEST(WilliamsOtto, InfeasiblePathNeedsAThirdOfTheFeasiblePathsPassesFromTheSameStart) {
   const WoRun& infeasible = sqp_optimum();
   const WoRun feasible = run_method("sqp-feasible");
   // The same start: the decisions of both blocks.
@@ -203,8 +204,38 @@ TEST(WilliamsOtto, InfeasiblePathNeedsFewerPassesThanFeasiblePathFromTheSameStar
   }
   std::printf("      infeasible path %d passes, feasible path %d passes (ratio %.2f)\n", infeasible.passes,
               feasible.passes, static_cast<double>(feasible.passes) / infeasible.passes);
-  EXPECT_LT(infeasible.passes, feasible.passes);
+  EXPECT_LE(3 * infeasible.passes, feasible.passes);
   EXPECT_NEAR(infeasible.out.objective, feasible.out.objective, 0.001);
+}
+
+// Ten starts within +-10 % of the case's decisions (a fixed table, so
+// that runs repeat): infeasible path converges from every one, in at most
+// a third of the feasible path's passes over the ten (issue 29; the inner
+// tear passes per line-search point and the initial substitutions were
+// chosen on these starts).
+TEST(WilliamsOtto, TenPerturbedStartsConvergeInAThirdOfTheFeasiblePathsPasses) {
+  int infeasible = 0, feasible = 0;
+  for (int s = 1; s <= 10; ++s) {
+    for (const char* method : {"sqp", "sqp-feasible"}) {
+      cvbhost_reset();
+      auto c = cvbrun::find_opt_case("williams-otto");
+      c->select(method);
+      cvb::OptBlock b = c->block();
+      for (std::size_t j = 0; j < b.decisions.size(); ++j) {
+        cvb::Decision& d = b.decisions[j];
+        const double factor = 1.0 + 0.1 * (static_cast<double>((7 * s + 3 * static_cast<int>(j)) % 11) / 5.0 - 1.0);
+        d.start = std::clamp(d.start * factor, d.min, d.max);
+      }
+      const cvb::OptOutcome out =
+          cvb::optimize(b, [&](std::span<const double> x, std::span<double> f) { return c->evaluate(x, f); });
+      EXPECT_TRUE(out.converged) << method << " start " << s << ": " << out.message;
+      EXPECT_NEAR(out.objective, 121.10877, 0.001) << method << " start " << s;
+      (std::string(method) == "sqp" ? infeasible : feasible) += c->passes();
+    }
+  }
+  std::printf("      ten starts: infeasible path %d passes, feasible path %d (ratio %.2f)\n", infeasible, feasible,
+              static_cast<double>(infeasible) / feasible);
+  EXPECT_LE(3 * infeasible, feasible);
 }
 
 }  // namespace
