@@ -668,7 +668,7 @@ Checker run_sqp(Int KALG, uint64_t seed, const Options& o) {
     b.evaluate();
     if (o.breaks && r.chance(0.02)) b.FOBJ = odd_real[r.pick(0, 1)];
     b.IC = pr.next_ic();
-    if (o.breaks && b.IC == 1 && r.chance(0.5)) {
+    if (o.breaks && b.IC <= 1 && r.chance(0.5)) {
       // A restart with whatever the work vector holds.
       for (double& w : b.RWORK) w = r.chance(0.5) ? r.uni(-1e300, 1e300) : odd_real[r.pick(0, 5)];
     }
