@@ -685,8 +685,8 @@ Checker run_sqp(Int KALG, uint64_t seed, const Options& o) {
     // program, as documented, so the host never makes one).
     const bool stop = b.ISTAT != 2;
     if (o.verbose) {
-      std::printf("IC %lld FOBJ %.6g IGO %lld ISTAT %lld X", (long long)IC, b.FOBJ, (long long)b.IGO,
-                  (long long)b.ISTAT);
+      std::printf("IC %lld FOBJ %.6g IGO %lld ISTAT %lld KIND %lld X", (long long)IC, b.FOBJ, (long long)b.IGO,
+                  (long long)b.ISTAT, (long long)HDM_PERTB[2]);
       for (double v : b.X) std::printf(" %.10g", v);
       std::printf("\n");
     }
@@ -695,7 +695,12 @@ Checker run_sqp(Int KALG, uint64_t seed, const Options& o) {
     // (the unscaling rounds: within a few units in the last place).
     auto same = [](double a, double e) { return a == e || std::fabs(a - e) <= 1e-14 * std::fabs(e); };
     for (size_t i = 0; i < b.XMIN.size(); ++i) {
-      if (!same(b.XMIN[i], lo[i]) || !same(b.XMAX[i], hi[i])) c.fail("XMIN, XMAX not handed back in host units");
+      if (!same(b.XMIN[i], lo[i]) || !same(b.XMAX[i], hi[i])) {
+        char buf[200];
+        std::snprintf(buf, sizeof buf, "XMIN, XMAX(%zu) = %.17g, %.17g not handed back as %.17g, %.17g", i + 1,
+                      b.XMIN[i], b.XMAX[i], lo[i], hi[i]);
+        c.fail(buf);
+      }
     }
     std::vector<double> tlo = lo, thi = hi;
     for (Int t = 0; t < NTEAR; ++t) tlo[static_cast<size_t>(t)] = thi[static_cast<size_t>(t)] = std::nan("");
@@ -707,7 +712,7 @@ Checker run_sqp(Int KALG, uint64_t seed, const Options& o) {
     if (tear_pass) c.same = 0;
     c.check(b.X.data(), N, tlo, thi, b.IGO, b.ISTAT, !stop && !tear_pass);
     if (stop) break;
-    if (call == cap - 1 && verdict_at_cap) c.fail("no end: still evaluating after 20000 calls");
+    if (call == cap - 1 && verdict_at_cap) c.fail("no end: still evaluating after " + std::to_string(cap) + " calls");
   }
   return c;
 }
