@@ -86,7 +86,7 @@ std::string check_options(const cvb_options& o, std::int64_t n) {
 extern "C" void cvb_options_init(cvb_options* opt) {
   if (opt == nullptr) return;
   *opt = cvb_options{};
-  opt->method = CVB_METHOD_BROYDEN;
+  opt->method = CVB_METHOD_MULTIVAR;
   opt->nspec = CVB_NSPEC_BY_METHOD;
   opt->tol_all = -1.0E-6;
   const cvb::Block defaults;
@@ -170,6 +170,7 @@ extern "C" int cvb_converge(cvb_equations fun,
       res->igo = out.igo;
       res->max_err_tol = out.max_err_tol;
       res->worst = out.history.empty() ? 0 : out.worst + 1;
+      res->x_pass = out.x_pass;
       cvb::c_boundary::set_message(res, out.message);
     }
     return stop;

@@ -205,6 +205,7 @@ py::dict converge(const py::function& fun,
   py::dict d;
   d["x"] = vector_array(out.x);
   d["f"] = vector_array(out.f);
+  d["x_pass"] = out.x_pass;
   put_outcome(d, out);
   d["messages"] = messages;
   d["history"] = history_dict(out.history, n);
@@ -316,6 +317,7 @@ py::dict optimize(const py::function& model,
   py::dict d;
   d["x"] = vector_array(out.x.empty() ? std::vector<double>(x0.data(), x0.data() + n) : out.x);
   d["objective"] = out.objective;
+  d["x_pass"] = out.x_pass;
   d["constr_values"] = vector_array(out.f);
   put_outcome(d, out);
   d["multipliers"] = out.multipliers.empty() ? py::object(py::none()) : py::object(vector_array(out.multipliers));
