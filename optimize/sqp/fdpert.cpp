@@ -45,6 +45,12 @@ constexpr Format kLinear{"(/6X,'FUNCTIONS ARE LINEAR W.R.T. VAR #',I3,'  PERT ST
 // The tear-variable factor of the random points is 0.1 in single precision.
 constexpr Real kTearNoiseFactor = 0.10000000149011612;
 
+// Step trials of one variable at most, whatever T asks: a trial moves the
+// step by a factor of 0.1 to 10, so twenty reach any step worth taking;
+// a step still not settled then swings between two (rounding decides the
+// estimates at such steps) and would be tuned for ever.
+constexpr Int kMostTrials = 20;
+
 struct FdpertSaved {
   Int affnod = 0;         // carried: slot 1 of HIT_AFFNOD while the base is evaluated again
   bool reversed = false;  // carried: the current variable's first point was taken again on the other side
@@ -486,7 +492,7 @@ Step Fdpert::second_back() {
   const Real n = std::min(std::max(r * std::abs(s), W4_), W5_);
   a_.STEP(j) = std::copysign(n, s);
   const Real q = s != 0.0 ? n / std::abs(s) : 1.0;
-  if ((q > 0.25 && q < 4.0) || trials_ == T_) settled_ = 1;
+  if ((q > 0.25 && q < 4.0) || trials_ >= std::min(T_, kMostTrials)) settled_ = 1;
   if (two_point_ && settled_ == 1) return Step::kNext;
   return Step::kPlace;
 }

@@ -12,6 +12,7 @@
 #include <cmath>
 #include <limits>
 #include <string_view>
+#include <vector>
 
 #include "cvb/host.h"
 #include "frame/info.h"
@@ -221,6 +222,10 @@ struct OptiphCall {
   Real RMISS, RTINY;
   Real sign;
   Slots<const Int> ivdesc;  // IVDESC with its length: N + NCON rows
+  // The host's bounds as scale_in() found them: unscale() hands these back
+  // (a finite bound whose scaled value reaches RMISS could not be told from
+  // a missing one, and scaling there and back rounds).
+  mutable std::vector<Real> host_bounds;
 
   const Int* level() const { return &s.LEVEL; }
   Int desc(Int row, Int word) const { return descriptor_word(ivdesc, a.LDESC, word, row); }
@@ -242,7 +247,10 @@ struct OptiphCall {
 
   void scale_in() const {
     a.FOBJ = a.FOBJ / rw.OBJSCALE;
+    host_bounds.clear();
     for (Int i = 1; i <= N; ++i) {
+      host_bounds.push_back(a.XMIN(i));
+      host_bounds.push_back(a.XMAX(i));
       a.X(i) = a.X(i) / rw.XS(i);
       // A missing bound (-RMISS, RMISS) stays exactly as the host gave it.
       if (a.XMIN(i) > -RMISS) a.XMIN(i) = a.XMIN(i) / rw.XS(i);
@@ -256,8 +264,10 @@ struct OptiphCall {
     for (Int i = 1; i <= M; ++i) a.F(i) = a.F(i) * rw.FS(i);
     for (Int i = 1; i <= N; ++i) {
       a.X(i) = a.X(i) * rw.XS(i);
-      if (a.XMIN(i) > -RMISS) a.XMIN(i) = a.XMIN(i) * rw.XS(i);
-      if (a.XMAX(i) < RMISS) a.XMAX(i) = a.XMAX(i) * rw.XS(i);
+      if (host_bounds.size() == static_cast<std::size_t>(2 * N)) {
+        a.XMIN(i) = host_bounds[2 * (i - 1)];
+        a.XMAX(i) = host_bounds[2 * (i - 1) + 1];
+      }
       // A decision variable is handed out within its bounds: the step of
       // the subproblem meets them only to its tolerance, and a variable
       // whose bounds are equal is held (its perturbation has nowhere to go).
@@ -1184,7 +1194,8 @@ void CVB_OPTIPH(const OptiphArgs& a) {
                .RMISS = rmiss(),
                .RTINY = rtiny(),
                .sign = a.IPARAM(kIpStepSign) == 2 ? 1.0 : -1.0,
-               .ivdesc = Slots<const Int>(a.IVDESC.data(), a.LDESC * (N + a.NCON))};
+               .ivdesc = Slots<const Int>(a.IVDESC.data(), a.LDESC * (N + a.NCON)),
+               .host_bounds = {}};
 
   Step step = d.enter();
   for (;;) {

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "host_fixture.h"
+#include "optimize/sqp/optiph_layout.h"
 #include "sqp_loop.h"
 
 namespace cvbtest {
@@ -41,12 +42,26 @@ SqpProblem recycle() {
   return p;
 }
 
+// The recycle with a tear scale of 1e-6 (its start) and tear bounds of
+// +-1e30: finite to the host, beyond RMISS once scaled.
+SqpProblem recycle_wide_tear() {
+  SqpProblem p = recycle();
+  p.name = "recycle_wide_tear";
+  p.x0[0] = 1.0E-6;
+  p.xmin[0] = -1.0E30;
+  p.xmax[0] = 1.0E30;
+  return p;
+}
+
 struct BlockCase {
   std::string name;
   SqpProblem (*problem)();
   std::int64_t KALG;
   double fstar;
   double tol;
+  std::int64_t trials = 0;  // step trials of the derivative routine
+  std::int64_t noise = 0;   // 2: the noise estimated at every derivative pass
+  bool optimum = true;      // false: the block need only end, with any status
 };
 void PrintTo(const BlockCase& c, std::ostream* os) { *os << c.name; }
 
@@ -55,7 +70,20 @@ class SqpBlock : public HostTest, public ::testing::WithParamInterface<BlockCase
 TEST_P(SqpBlock, ConvergesThroughTheKernel) {
   const BlockCase& c = GetParam();
   SqpLoop b(c.problem(), c.KALG);
-  b.run(3000);
+  b.IPARAM[cvb::sqp::kIpTrials - 1] = c.trials;
+  b.IPARAM[cvb::sqp::kIpNoise - 1] = c.noise;
+  // Every call hands the host's bounds back as it gave them.
+  for (std::int64_t calls = 0; calls < 3000; ++calls) {
+    b.evaluate();
+    b.call();
+    ASSERT_EQ(b.XMIN, b.problem.xmin) << "call " << b.IC;
+    ASSERT_EQ(b.XMAX, b.problem.xmax) << "call " << b.IC;
+    if (b.ISTAT != 2) break;
+  }
+  if (!c.optimum) {
+    EXPECT_NE(b.ISTAT, 2) << "still evaluating after " << b.IC << " calls";
+    return;
+  }
   EXPECT_EQ(b.ISTAT, 1) << "after " << b.IC << " calls";
   double fobj = 0.0;
   std::vector<double> f(b.M);
@@ -73,7 +101,15 @@ INSTANTIATE_TEST_SUITE_P(Kalg,
                                            BlockCase{"hs35_PSLP1", hs35_boxed, 3, 1.0 / 9.0, 1e-5},
                                            BlockCase{"recycle_VF02AA", recycle, 1, 0.25, 1e-5},
                                            BlockCase{"recycle_DGOPT1", recycle, 2, 0.25, 1e-5},
-                                           BlockCase{"recycle_PSLP1", recycle, 3, 0.25, 1e-5}),
+                                           BlockCase{"recycle_PSLP1", recycle, 3, 0.25, 1e-5},
+                                           // Steps tuned with no limit on the trials: a step that
+                                           // swings between two still settles, the block moves on.
+                                           BlockCase{"recycle_VF02AA_tuned", recycle, 1, 0.25, 1e-5, 2147483647, 2},
+                                           BlockCase{"hs35_DGOPT1_tuned", hs35_boxed, 2, 0.0, 0.0, 2147483647, 2,
+                                                     false},
+                                           BlockCase{"hs35_PSLP1_tuned", hs35_boxed, 3, 0.0, 0.0, 2147483647, 2, false},
+                                           BlockCase{"recycle_wide_tear_VF02AA", recycle_wide_tear, 1, 0.25, 1e-5},
+                                           BlockCase{"recycle_wide_tear_PSLP1", recycle_wide_tear, 3, 0.25, 1e-5}),
                          [](const ::testing::TestParamInfo<BlockCase>& i) { return i.param.name; });
 
 }  // namespace
