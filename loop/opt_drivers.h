@@ -76,7 +76,10 @@ class OptLoop {
   // none is feasible the least violation. A run that does not converge
   // ends there.
   Point best_;
-  std::vector<OptIteration> history_;
+  // The iterations kept: the last history_size in a ring sized once.
+  std::vector<OptIteration> ring_;
+  std::size_t keep_ = 0, kept_ = 0;
+  int last_iteration_ = 0;
   bool stop_requested_ = false;
   std::string stop_reason_;
 };

@@ -108,7 +108,7 @@ program loop_test
                'result names: ' // cvb_method_name(m))
   end do
 
-  ! The pass limit, with the first passes in the history buffers.
+  ! The pass limit, with the last passes (3 to 5) in the history buffers.
   call cvb_options_init(opt)
   opt%method = CVB_METHOD_DIRECT
   opt%max_passes = 5
@@ -121,7 +121,8 @@ program loop_test
   status = cvb_converge(c_funloc(tears), c_null_ptr, 2_c_int64_t, x, opt, res)
   call check(status == CVB_PASS_LIMIT .and. res%passes == 5 .and. calls == 5, 'pass limit: ' // cvb_message(res))
   call check(cvb_message(res) == 'pass limit reached', 'pass limit message: ' // cvb_message(res))
-  call check(res%history_len == 3 .and. all(hist_x(1:4) == [0.0d0, 0.0d0, 1.0d0, 0.5d0]), 'history')
+  call check(res%history_len == 3 .and. all(hist_x(1:6) == [1.25d0, 0.75d0, 1.375d0, 0.8125d0, 1.40625d0, &
+             0.84375d0]), 'history')
 
   ! A function that stops the run at its second call.
   call cvb_options_init(opt)
