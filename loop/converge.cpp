@@ -96,6 +96,7 @@ std::string check(const Block& b) {
     if (!(v.start >= v.min && v.start <= v.max)) return "start of " + name_of(v) + " outside its bounds";
     if (v.tol == 0.0 || std::isnan(v.tol)) return "tolerance of " + name_of(v) + " is zero or NaN";
   }
+  if (b.workers < 1) return "the workers of block " + b.id + " must be at least 1";
   const std::size_t n = b.vars.size();
   switch (b.method) {
     case Method::kDirect:
@@ -146,6 +147,16 @@ Outcome loop::converge(const Block& b, const Evaluate& evaluate, const Progress&
     return out;
   }
 
+  const loop::Evaluation::Model model = [&evaluate](std::span<const double> x, std::span<double> f) {
+    evaluate(x, f);
+    return 0.0;
+  };
+  const loop::Evaluation::Batch batch =
+      !b.batch ? loop::Evaluation::Batch{}
+               : [&b](std::span<const std::vector<double>> x, std::span<std::vector<double>> f, std::span<double>) {
+                   b.batch(x, f);
+                 };
+  loop::Evaluation evaluation(model, false, {b.workers, batch});
   auto finish = [&](Stop stop, const char* why) {
     out.stop = stop;
     out.message = why;
@@ -162,6 +173,7 @@ Outcome loop::converge(const Block& b, const Evaluate& evaluate, const Progress&
       kernel->iparam = driver->iparam();
     }
     out.iterations = static_cast<int>(driver->iterations());
+    out.unused_evaluations = evaluation.unused();
     return out;
   };
   // A method that hands back the point just evaluated, pass after pass
@@ -170,11 +182,6 @@ Outcome loop::converge(const Block& b, const Evaluate& evaluate, const Progress&
   constexpr int kSamePointPasses = 3;
   int same_point = 0;
   std::vector<double> evaluated(n);
-  const loop::Evaluation::Model model = [&evaluate](std::span<const double> x, std::span<double> f) {
-    evaluate(x, f);
-    return 0.0;
-  };
-  loop::Evaluation evaluation(model);
   while (evaluation.passes() < b.max_passes) {
     const int pass = evaluation.passes() + 1;
     out.passes = pass;
@@ -218,6 +225,7 @@ Outcome loop::converge(const Block& b, const Evaluate& evaluate, const Progress&
         return finish(Stop::kMethodStopped, "the method proposed a point that is not finite");
       }
     }
+    evaluation.ahead(driver->stage_ahead(), n, b.max_passes - evaluation.passes());
   }
   return finish(Stop::kPassLimit, "pass limit reached");
 }

@@ -32,6 +32,9 @@ class OptLoop {
   // (minimised).
   bool try_eval(std::span<const double> x, std::span<double> f, double* fobj);
 
+  // The method starts a stage of these points (OptDriver::stage_ahead).
+  void ahead(const std::vector<std::vector<double>>& points);
+
   // The last point evaluated, in the kernels' sense.
   struct Point {
     std::vector<double> x, f;
@@ -84,6 +87,10 @@ class OptDriver {
   // After a step: true when the kernel asks for another point; otherwise
   // why it stopped, in *reason.
   virtual bool goes_on(std::string* reason) = 0;
+  // After a step that put in x() the first point of a stage whose points
+  // do not depend on each other's values: every point of the stage, in the
+  // order the method will ask for them. Empty otherwise.
+  virtual std::vector<std::vector<double>> stage_ahead() const { return {}; }
   // The method says it has the optimum.
   virtual bool optimal() const = 0;
   virtual std::int64_t istat() const = 0;

@@ -16,7 +16,15 @@ namespace cvb {
 namespace loop {
 
 OptLoop::OptLoop(const OptBlock& b, const OptEvaluate& evaluate, const OptProgress& progress)
-    : b_(b), evaluation_(evaluate, true), progress_(progress), ntear_(b.tears.size()), ncon_(b.constraints.size()) {}
+    : b_(b),
+      evaluation_(evaluate, true, {b.workers, b.batch}),
+      progress_(progress),
+      ntear_(b.tears.size()),
+      ncon_(b.constraints.size()) {}
+
+void OptLoop::ahead(const std::vector<std::vector<double>>& points) {
+  evaluation_.ahead(points, ntear_ + ncon_, b_.max_passes - passes());
+}
 
 double OptLoop::eval(std::span<const double> x, std::span<double> f) {
   std::fill(f.begin(), f.end(), 0.0);
@@ -89,6 +97,7 @@ OptOutcome OptLoop::finish(std::span<const double> x,
   out.max_err_tol = violation(out.x, out.f);
   out.converged = method_done && out.max_err_tol <= 1.0 && std::isfinite(at.fobj);
   out.passes = passes();
+  out.unused_evaluations = evaluation_.unused();
   out.iterations = history_.empty() ? 0 : history_.back().iteration;
   out.istat = istat;
   out.igo = igo;
@@ -189,6 +198,7 @@ std::string check(const OptBlock& b) {
     inequality_seen = inequality_seen || !c.equality;
   }
   if (b.max_passes < 1) return "max_passes below 1";
+  if (b.workers < 1) return "workers below 1";
   if (b.max_iterations < 1) return "max_iterations below 1";
   if (is_sqp(b.method) && b.history < 1) return "history below 1";
   if (!(b.objective_tol > 0.0) || !std::isfinite(b.objective_tol)) return "objective_tol not above 0";
@@ -219,6 +229,7 @@ OptOutcome loop::optimize(const OptBlock& b,
        go = run.try_eval(driver->x(), driver->f(), &fobj)) {
     driver->step(fobj, run);
     if (run.stop_requested() || !driver->goes_on(&reason) || run.out_of_passes()) break;
+    run.ahead(driver->stage_ahead());
   }
   OptOutcome out = run.finish(driver->x(), driver->optimal(), driver->istat(), driver->igo(), reason);
   driver->complete(out, report);
