@@ -19,9 +19,8 @@ namespace cvb::loop {
 
 // The caller's evaluation of many points at once: f[k] (sized, zeroed)
 // and objective[k] at x[k].
-using EvaluationBatch = std::function<void(std::span<const std::vector<double>> x,
-                                 std::span<std::vector<double>> f,
-                                 std::span<double> objective)>;
+using EvaluationBatch = std::function<
+    void(std::span<const std::vector<double>> x, std::span<std::vector<double>> f, std::span<double> objective)>;
 
 // How the points of a stage are evaluated ahead: by the caller's batch
 // when it has one, else by `workers` concurrent calls of the model (1:
