@@ -2,9 +2,10 @@
 # Checks that what the build and the tests need is installed, and installs
 # from Debian's packages whatever is missing (nothing when all is there).
 #
-#   scripts/install-deps.sh [--bench] [--check]
+#   scripts/install-deps.sh [--bench] [--dask] [--check]
 #
 # --bench  also the benchmarks' needs (Google Benchmark and the peers)
+# --dask   also Dask's distributed (optional: difference stages on a cluster)
 # --check  only report what is missing (exit 1 if anything is)
 #
 # Installing needs root. As another user the script prints the one
@@ -25,6 +26,9 @@ CVB_PACKAGES=(
 )
 # What bench/run.sh needs on top.
 CVB_BENCH_PACKAGES=(libbenchmark-dev python3-nlopt libnlopt-dev libcminpack-dev)
+# Optional: a cluster engine for the Python package's executor= (its tests
+# skip without it).
+CVB_DASK_PACKAGES=(python3-distributed)
 # How long to wait for another apt or dpkg process to let go of its lock.
 CVB_APT_LOCK_TIMEOUT=${CVB_APT_LOCK_TIMEOUT:-600}
 
@@ -33,8 +37,9 @@ packages=("${CVB_PACKAGES[@]}")
 for arg in "$@"; do
   case "$arg" in
     --bench) packages+=("${CVB_BENCH_PACKAGES[@]}") ;;
+    --dask) packages+=("${CVB_DASK_PACKAGES[@]}") ;;
     --check) check_only=1 ;;
-    -h|--help) sed -n '2,13p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+    -h|--help) sed -n '2,14p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
     *) echo "install-deps.sh: unknown option $arg (try --help)" >&2; exit 2 ;;
   esac
 done

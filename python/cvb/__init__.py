@@ -55,7 +55,9 @@ class Result(dict):
     message       why the run ended
     istat         the method's status code: its kernel's last ISTAT
     istat_text    what istat means (status_text(method, istat)); None when nothing
-    passes        evaluations of the function (flowsheet passes)
+    passes        evaluations of the function (flowsheet passes) the method asked for
+    unused_evaluations  points evaluated ahead (workers, executor) that the method
+                  never asked for: evaluations beyond passes
     iterations    the method's own iterations apart from the passes (newton's steps);
                   -1 when it counts none
     max_err_tol   largest |f[i]| / tolerance[i] at x
@@ -179,9 +181,33 @@ def _bounds(bounds, n):
     return lower, upper
 
 
+class _Call:
+    """fun(x, *args), picklable when fun and args are (for an executor's processes)."""
+
+    def __init__(self, fun, args):
+        self.fun, self.args = fun, args
+
+    def __call__(self, x):
+        return self.fun(x, *self.args)
+
+
+def _ahead(workers, executor, call):
+    """The workers for the loop's threads and the batch over executor (None: none)."""
+    workers = _integer("workers", workers, 1, 1024)
+    if executor is None:
+        return workers, None
+    if workers != 1:
+        raise ValueError("give workers or executor, not both")
+    if not callable(getattr(executor, "map", None)):
+        raise ValueError("executor must be a concurrent.futures.Executor (it has no map), got %r" % (executor,))
+    # map gives the results in the points' order and raises, where it is
+    # read, what a worker raised.
+    return 1, lambda points: list(executor.map(call, points))
+
+
 def converge(fun, x0, method="broyden", bounds=None, tol=-1e-6, max_passes=100, nspec=None, args=(),
              callback=None, diag_level=4, wait=1, accel_every=1, qmin=-5.0, qmax=0.0, max_step=1.0,
-             first_step=None):
+             first_step=None, workers=1, executor=None):
     """Drives fun(x) to zero with one of cvb's equation methods.
 
     fun(x, *args) returns one value per variable: for a tear variable the
@@ -200,9 +226,17 @@ def converge(fun, x0, method="broyden", bounds=None, tol=-1e-6, max_passes=100, 
     callback    callback(x, f) after each pass; returning True stops the run
     diag_level, wait, accel_every, qmin, qmax, max_step, first_step: the
                 block's options (see cvb/loop.h)
+    workers     the points of a difference stage (newton's Jacobian) by this
+                many calls of fun at once on threads: for a fun that releases
+                the GIL and is safe to call from many threads
+    executor    a concurrent.futures.Executor (ProcessPoolExecutor, a Dask
+                client's get_executor(), an MPI pool) that evaluates those
+                points: fun and args must pickle. Either way the run is the
+                one-point-at-a-time run bit for bit; unused_evaluations counts
+                the points evaluated ahead that the method never asked for
 
     Returns a Result. Bad arguments raise ValueError; an exception raised by
-    fun or callback ends the run and propagates.
+    fun (also in a worker) or callback ends the run and propagates.
     """
     if not callable(fun):
         raise ValueError("fun must be callable")
@@ -249,9 +283,10 @@ def converge(fun, x0, method="broyden", bounds=None, tol=-1e-6, max_passes=100, 
         raise ValueError("first_step must be above 0")
     if not isinstance(args, tuple):
         args = (args,)
-    f = (lambda v: fun(v, *args)) if args else fun
+    f = _Call(fun, args) if args else fun
+    workers, batch = _ahead(workers, executor, f)
     out = _cvb.converge(f, x, method, nspec, lower, upper, t, max_passes, diag_level, wait, accel_every, qmin,
-                        qmax, max_step, first_step, callback)
+                        qmax, max_step, first_step, callback, workers, batch)
     out["method"] = method
     return Result(out)
 
@@ -310,9 +345,27 @@ class _Constraint:
         return v
 
 
+class _Model:
+    """The objective and the constraint rows at x, equalities first; picklable when the caller's functions are."""
+
+    def __init__(self, fun, args, ordered):
+        self.fun, self.args, self.ordered = fun, args, ordered
+
+    def __call__(self, v):
+        obj = self.fun(v, *self.args)
+        try:
+            o = np.asarray(obj, dtype=float)
+        except (TypeError, ValueError):
+            raise ValueError("fun must return one number, got %r" % (obj,)) from None
+        if o.size != 1:
+            raise ValueError("fun must return one number, got %r" % (obj,))
+        vals = [c.values(v) for c in self.ordered]
+        return float(o.reshape(())), (np.concatenate(vals) if vals else np.empty(0))
+
+
 def optimize(fun, x0, constraints=(), method="sqp", bounds=None, tol=None, max_passes=2000, args=(),
              callback=None, ctol=1e-6, maximize=False, max_iterations=200, diag_level=0, penalty=1.0, spread=1.0,
-             noise=0.0):
+             noise=0.0, workers=1, executor=None):
     """Minimises fun(x) under constraints with one of cvb's optimization methods.
 
     fun(x, *args) returns the objective, one number.
@@ -339,6 +392,8 @@ def optimize(fun, x0, constraints=(), method="sqp", bounds=None, tol=None, max_p
                  0 to below 1; the difference steps are its square root times each
                  variable's value. Default 0, a smooth model (steps of 1.5e-8); a model
                  that converges something inside to a relative 1e-6 wants 1e-6
+    workers, executor  the points of a difference stage at once (see converge):
+                 threads, or an executor to which fun and the constraints pickle
     max_iterations, diag_level, penalty (bobyqa), spread (complex): see cvb/loop.h
 
     Returns a Result: x, objective (at x), converged, stop, message, istat,
@@ -394,19 +449,10 @@ def optimize(fun, x0, constraints=(), method="sqp", bounds=None, tol=None, max_p
     neq = sum(c.size for c in ordered if c.equality)
     rows_tol = np.concatenate([np.full(c.size, c.tol) for c in ordered]) if ordered else np.empty(0)
 
-    def model(v):
-        obj = fun(v, *args)
-        try:
-            o = np.asarray(obj, dtype=float)
-        except (TypeError, ValueError):
-            raise ValueError("fun must return one number, got %r" % (obj,)) from None
-        if o.size != 1:
-            raise ValueError("fun must return one number, got %r" % (obj,))
-        vals = [c.values(v) for c in ordered]
-        return float(o.reshape(())), (np.concatenate(vals) if vals else np.empty(0))
-
+    model = _Model(fun, args, ordered)
+    workers, batch = _ahead(workers, executor, model)
     out = _cvb.optimize(model, x, method, lower, upper, neq, rows_tol, tol, max_passes, max_iterations,
-                        bool(maximize), diag_level, penalty, spread, noise, callback)
+                        bool(maximize), diag_level, penalty, spread, noise, callback, workers, batch)
     # Rows back to the caller's order of constraints.
     values, mult = out.pop("constr_values"), out["multipliers"]
     at, by_index, mult_by_index = 0, {}, {}

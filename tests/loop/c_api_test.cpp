@@ -359,6 +359,8 @@ TEST_F(CApiTest, BatchAndWorkersGiveTheOnePointAtATimeRun) {
     EXPECT_EQ(r->iterations, seq.iterations);
     EXPECT_EQ(r->unused_evaluations, 0);
   }
+  ASSERT_FALSE(hseq.empty());
+  ASSERT_EQ(hthr.size(), hseq.size());
   EXPECT_EQ(std::memcmp(hseq.data(), hthr.data(), hseq.size() * sizeof(double)), 0);
   ASSERT_EQ(hbat.size(), hseq.size());
   EXPECT_EQ(std::memcmp(hseq.data(), hbat.data(), hseq.size() * sizeof(double)), 0);

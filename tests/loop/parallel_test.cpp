@@ -31,7 +31,7 @@ cvb::Block tear_block(cvb::Method m) {
 }
 
 bool bits_equal(const std::vector<double>& a, const std::vector<double>& b) {
-  return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(double)) == 0;
+  return a.size() == b.size() && (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(double)) == 0);
 }
 
 void expect_same_run(const cvb::Outcome& seq, const cvb::Outcome& par) {
