@@ -13,6 +13,7 @@
 #include "loop/drivers.h"
 #include "loop/evaluation.h"
 #include "loop/kernel_vectors.h"
+#include "loop/thread_pool.h"
 
 namespace cvb {
 
@@ -118,9 +119,18 @@ std::string check(const Block& b) {
   return {};
 }
 
+namespace {
+// Set while this thread evaluates a point of a stage for a run that holds
+// the lock and waits for the stage.
+thread_local std::recursive_mutex* stage_lock = nullptr;
+}  // namespace
+
+loop::StageLock::StageLock(std::recursive_mutex& m) : previous_(stage_lock) { stage_lock = &m; }
+loop::StageLock::~StageLock() { stage_lock = previous_; }
+
 std::recursive_mutex& run_lock() {
   static std::recursive_mutex m;
-  return m;
+  return stage_lock != nullptr ? *stage_lock : m;
 }
 
 Outcome converge(const Block& b, const Evaluate& evaluate, const Progress& progress) {

@@ -10,6 +10,7 @@
 #include <exception>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <span>
 #include <vector>
 
@@ -92,6 +93,7 @@ class Evaluation {
       if (!pool_) pool_ = std::make_unique<ThreadPool>(ahead_.workers);
       pool_->run(stage_.size(), [this](std::size_t k) {
         Point& p = stage_[k];
+        const StageLock nested(nested_runs_);
         try {
           p.objective = model_(p.x, p.f);
         } catch (...) {
@@ -183,6 +185,7 @@ class Evaluation {
   Memo memo_;
   std::vector<Point> stage_;  // the stage evaluated ahead, not yet asked for
   std::unique_ptr<ThreadPool> pool_;
+  std::recursive_mutex nested_runs_;  // runs nested in the stage's points take it in turn
 };
 
 }  // namespace cvb::loop

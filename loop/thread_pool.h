@@ -13,6 +13,22 @@
 
 namespace cvb::loop {
 
+// While it lives, cvb::run_lock() on this thread is m: a run nested in the
+// evaluation of a stage's point (an inner block) takes the stage's lock,
+// since the run that holds the process-wide lock waits for the stage and
+// touches no kernel meanwhile. The stage's points serialise their nested
+// runs on m.
+class StageLock {
+ public:
+  explicit StageLock(std::recursive_mutex& m);
+  ~StageLock();
+  StageLock(const StageLock&) = delete;
+  StageLock& operator=(const StageLock&) = delete;
+
+ private:
+  std::recursive_mutex* previous_;
+};
+
 class ThreadPool {
  public:
   // `workers` calls at once: the caller and workers - 1 threads.

@@ -154,7 +154,9 @@ Outcome converge(const Block& b, const Evaluate& evaluate, const Progress& progr
 
 // The lock that serialises runs. Hold it around any other use of the
 // kernels or the reference host (a reset, a report) that another thread's
-// run could overlap.
+// run could overlap. On a worker evaluating a difference stage's point it
+// is the stage's own lock: the run waiting for the stage touches nothing,
+// so a run nested in that evaluation goes ahead (one at a time).
 std::recursive_mutex& run_lock();
 
 // What the ISTAT of m's kernel means, in one line; null when that kernel

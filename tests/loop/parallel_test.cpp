@@ -172,3 +172,29 @@ TEST(ConvergeWorkersTest, WorkersBelowOneAreRefused) {
 }
 
 }  // namespace
+
+namespace {
+
+// An evaluation that converges an inner block (a design spec) before it
+// gives its values, as a flowsheet with a nested block does.
+void tears_with_inner_block(std::span<const double> x, std::span<double> f) {
+  cvb::Block inner;
+  inner.method = cvb::Method::kSecant;
+  inner.vars = {{"SPEC", "", 1.0, 1e-12, 0.0, 10.0, true}};
+  const double target = 2.0 + x[0] * x[0];
+  const cvb::Outcome in =
+      cvb::converge(inner, [target](std::span<const double> s, std::span<double> e) { e[0] = s[0] * s[0] - target; });
+  tears(x, f);
+  f[0] += 0.01 * (in.x[0] - std::sqrt(target));  // zero when the inner block converged exactly
+}
+
+TEST(ConvergeWorkersTest, RunsNestedInWorkersGoAheadAndGiveTheSequentialRun) {
+  cvb::Block b = tear_block(cvb::Method::kNewton);
+  const cvb::Outcome seq = cvb::converge(b, tears_with_inner_block);
+  b.workers = 4;
+  const cvb::Outcome par = cvb::converge(b, tears_with_inner_block);
+  ASSERT_TRUE(seq.converged);
+  expect_same_run(seq, par);
+}
+
+}  // namespace

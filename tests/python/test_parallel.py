@@ -4,6 +4,7 @@ run bit for bit."""
 import concurrent.futures as cf
 import multiprocessing
 import threading
+import time
 
 import numpy as np
 import pytest
@@ -84,10 +85,9 @@ def test_threads_really_call_at_once():
 
     def fun(x):
         seen.add(threading.get_ident())
+        time.sleep(0.02)  # a flowsheet pass that lets go of the GIL
         return tears(x)
 
-    # Each call may yield the GIL; over a few Jacobians more than one thread
-    # takes part.
     out = cvb.converge(fun, np.zeros(N), method="newton", tol=1e-12, workers=4)
     assert out.converged
     assert len(seen) > 1
@@ -111,3 +111,19 @@ def test_a_local_dask_cluster_converges_a_case():
         out = cvb.converge(tears, np.zeros(N), method="newton", tol=1e-12, executor=client.get_executor())
     seq = cvb.converge(tears, np.zeros(N), method="newton", tol=1e-12)
     same_run(seq, out)
+
+
+def with_inner_block(x):
+    """Converges a design spec inside each pass, as a nested block does."""
+    target = 2.0 + x[0] ** 2
+    inner = cvb.converge(lambda s: [s[0] ** 2 - target], [1.0], method="secant", bounds=[(0, 10)], tol=1e-12)
+    f = tears(x)
+    f[0] += 0.01 * (inner.x[0] - np.sqrt(target))
+    return f
+
+
+def test_runs_nested_in_worker_threads_go_ahead():
+    seq = cvb.converge(with_inner_block, np.zeros(N), method="newton", tol=1e-10)
+    par = cvb.converge(with_inner_block, np.zeros(N), method="newton", tol=1e-10, workers=3)
+    assert seq.converged
+    same_run(seq, par)
