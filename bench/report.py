@@ -36,8 +36,8 @@ TITLES = {
 HEADER = """# Benchmarks
 
 `bench/run.sh` builds the benchmarks (Release, in `build-bench/`), installs the
-peers when they are missing (Debian packages python3-scipy, libnlopt-dev,
-libcminpack-dev, libbenchmark-dev), drives our kernels through `cvb.h` with the
+peers when they are missing (Debian packages python3-scipy, python3-nlopt,
+libnlopt-dev, libcminpack-dev, libbenchmark-dev), drives our kernels through `cvb.h` with the
 reference host exactly as a host does (evaluate where the kernel asks, call
 with IC = 1, 2, ...), runs the peers on the same problems from the same start
 points to the same tolerance, measures the call cost (`bench/callcost/`)
@@ -46,7 +46,9 @@ with `./bench/run.sh` (a few minutes). Every evaluation a peer makes is
 counted, finite-difference ones included. Equations count the passes up to the
 first evaluation within tolerance (where a host stops); optimizers count the
 evaluations to termination. The problems are in `bench/problems/problems.cpp`,
-our host loops in `bench/ours/`, the peers' drivers in `bench/peers/`.
+our host loops in `bench/ours/`, the peers' drivers in `bench/peers/`; the
+Hock-Schittkowski collection, through the Python package, in its own section
+at the end (`bench/hs/`, also run alone: `bench/hs/run.py`).
 """
 
 

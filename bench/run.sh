@@ -23,7 +23,7 @@ if ! dpkg-query -W -f='${Status}' r-cran-minqa 2>/dev/null | grep -q 'install ok
 fi
 
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DCVB_BUILD_BENCH=ON -DCVB_BUILD_TESTS=OFF -DCVB_WERROR=OFF >/dev/null
-targets=(cvbb_problems cvbb_plant bench_ours bench_peers bench_callcost)
+targets=(cvbb_problems cvbb_plant bench_ours bench_peers bench_callcost cvb_python)
 for f in "$root"/bench/*_bench.cpp; do [ -f "$f" ] && targets+=("$(basename "$f" .cpp)"); done
 cmake --build "$build" -j4 --target "${targets[@]}"
 
@@ -63,3 +63,8 @@ cpu=$(lscpu | sed -n 's/^Model name: *//p' | head -1)
 machine="$cpu, $(nproc) logical CPUs, $(. /etc/os-release && echo "$PRETTY_NAME"), $(${CXX:-c++} --version | head -1), load average $(cut -d' ' -f1-3 /proc/loadavg) at the start of the report, commit $(git -C "$root" rev-parse --short HEAD)$(git -C "$root" diff --quiet -- . ':!docs/benchmarks.md' || echo ' (with local changes)')"
 "$py" "$root/bench/report.py" "$root/docs/benchmarks.md" "$machine" "$out/callcost.jsonl" \
   "$out/ours.jsonl" "$out/peers.jsonl" "$out/scipy.jsonl" "$out/plant.jsonl" "$out/powell.jsonl"
+# The Hock-Schittkowski collection through the Python package, beside SciPy
+# and NLopt: its own section at the end of the file.
+echo "running the Hock-Schittkowski bench"
+PYTHONPATH="$build/python" "$py" "$root/bench/hs/run.py" --json "$out/hs.json" --markdown "$root/docs/benchmarks.md" \
+  >"$out/hs.txt"

@@ -2,6 +2,7 @@
 // bounds, constraints by a growing penalty.
 #include <algorithm>
 #include <cmath>
+#include <string>
 
 #include "cvb/cvb.h"
 #include "cvb/host.h"
@@ -83,6 +84,33 @@ class BobyqaDriver final : public OptDriver {
   }
 
   bool optimal() const override { return ISTAT == CVB_OPTBQA_FINISHED; }
+
+  // The run ends with ISTAT 1 however its last trust-region run ended (the
+  // radius closed, the kernel's pass limit, a step that failed to reduce
+  // the model), and with the best point within every tolerance once the
+  // penalty cycles are spent: an optimum only where the final radius was
+  // reached and the Kuhn-Tucker conditions hold at the point.
+  bool confirm(OptLoop& loop, std::string* reason) override {
+    const double RHOEND = RPARAM[1], RHO = CVB_BOBYQA1.RHO;
+    const std::int64_t cycles = IWORK[3];
+    if (!(RHO <= RHOEND * (1.0 + 1e-12))) {
+      *reason = "the trust region stopped at radius " + format_g(RHO) + ", short of its final radius " +
+                format_g(RHOEND) + " (scaled to the bounds): no optimum claimed";
+      return false;
+    }
+    // A violated constraint is the outcome's to report.
+    const OptLoop::Point& at = loop.last();
+    if (loop.violation(at.x, std::span<const double>(at.f.data(), M)) > 1.0) return true;
+    const KktCheck k = kkt_check(loop, RHOEND);
+    *reason = "the trust region closed at its final radius " + format_g(RHOEND) + " (scaled to the bounds)" +
+              (cycles > 1 ? " in penalty cycle " + std::to_string(cycles) : std::string());
+    if (!k.checked) {
+      *reason += "; not confirmed as an optimum: " + k.why;
+      return false;
+    }
+    return confirmed(k, reason);
+  }
+
   std::int64_t istat() const override { return ISTAT; }
   std::int64_t igo() const override { return IGO; }
 

@@ -35,7 +35,7 @@ static_assert(offsetof(cvb_options, reserved) == 8 * 23);
 static_assert(sizeof(cvb_result) == 8 * 9 + 256 + 8 * 8);
 static_assert(offsetof(cvb_result, message) == 8 * 9);
 static_assert(offsetof(cvb_result, istat_text) == 8 * 9 + 256);
-static_assert(offsetof(cvb_result, unused_evaluations) == 8 * 10 + 256);
+static_assert(offsetof(cvb_result, unused_evaluations) == 8 * 11 + 256);
 
 constexpr std::int64_t kMaxPassLimit = 10000000;
 
@@ -89,7 +89,7 @@ std::string check_options(const cvb_options& o, std::int64_t n) {
 extern "C" void cvb_options_init(cvb_options* opt) {
   if (opt == nullptr) return;
   *opt = cvb_options{};
-  opt->method = CVB_METHOD_BROYDEN;
+  opt->method = CVB_METHOD_MULTIVAR;
   opt->nspec = CVB_NSPEC_BY_METHOD;
   opt->tol_all = -1.0E-6;
   const cvb::Block defaults;
@@ -185,6 +185,7 @@ extern "C" int cvb_converge(cvb_equations fun,
       res->igo = out.igo;
       res->max_err_tol = out.max_err_tol;
       res->worst = out.history.empty() ? 0 : out.worst + 1;
+      res->x_pass = out.x_pass;
       res->unused_evaluations = out.unused_evaluations;
       cvb::c_boundary::set_message(res, out.message);
     }

@@ -111,10 +111,27 @@ std::string check(const Block& b) {
       if (n != 1 || nspec != 1) return std::string(to_string(b.method)) + " converges one design spec";
       break;
     case Method::kBroydenSpecs:
-    case Method::kMultivar:
       if (nspec != n) return std::string(to_string(b.method)) + " converges design specs only";
       break;
+    case Method::kMultivar: break;  // any F(x) = 0: tear and spec variables alike
     case Method::kBroyden: break;
+  }
+  // The design-spec kernels step by fractions of each spec variable's
+  // range and bracket inside it: without both bounds they would evaluate
+  // at +-kNoBound. The multivariable solver steps by its own Jacobian and
+  // needs none.
+  if (b.method != Method::kMultivar) {
+    for (std::size_t i = 0; i < n; ++i) {
+      const Variable& v = b.vars[i];
+      if (v.spec && !(v.min > -kNoBound && v.max < kNoBound)) {
+        return "design-spec variable " + name_of(v) + " has no " +
+               (v.min > -kNoBound  ? "upper"
+                : v.max < kNoBound ? "lower"
+                                   : "lower and upper") +
+               " bound: " + to_string(b.method) +
+               " needs both bounds on every design-spec variable (multivar needs none)";
+      }
+    }
   }
   return {};
 }
@@ -167,6 +184,7 @@ Outcome loop::converge(const Block& b, const Evaluate& evaluate, const Progress&
                    b.batch(x, f);
                  };
   loop::Evaluation evaluation(model, false, {b.workers, batch});
+  Pass best;  // number 0: none yet
   auto finish = [&](Stop stop, const char* why) {
     out.stop = stop;
     out.message = why;
@@ -177,6 +195,17 @@ Outcome loop::converge(const Block& b, const Evaluate& evaluate, const Progress&
     if (!out.converged && !out.history.empty()) {
       out.next_x = out.x;
       out.x = out.history.back().x;
+    }
+    // A run that did not converge ends at the best point it evaluated,
+    // the one of least max_err_tol; the last stays in the history. A run
+    // a callback stopped ends where it was stopped.
+    out.x_pass = out.history.empty() ? 0 : out.history.back().number;
+    if (!out.converged && stop != Stop::kCallbackStopped && best.number != 0 && best.number != out.x_pass) {
+      out.x = best.x;
+      out.f = best.f;
+      out.max_err_tol = best.max_err_tol;
+      out.worst = best.worst;
+      out.x_pass = best.number;
     }
     if (kernel != nullptr) {
       kernel->rparam = driver->rparam();
@@ -210,6 +239,7 @@ Outcome loop::converge(const Block& b, const Evaluate& evaluate, const Progress&
     p.max_err_tol = max_error_ratio(b, out.x, out.f, &p.worst);
     out.max_err_tol = p.max_err_tol;
     out.worst = p.worst;
+    if (best.number == 0 || p.max_err_tol < best.max_err_tol) best = p;
     out.history.push_back(p);
     if (progress) {
       try {

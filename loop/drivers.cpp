@@ -61,6 +61,9 @@ class DirectDriver final : public Driver {
             std::int64_t& IGO,
             std::int64_t& ISTAT) override {
     CVB_DIRECT(X.data(), v_.XOLD.data(), &v_.N, F.data(), v_.FOLD.data());
+    // The bounds hold as in every other method: the next point is the
+    // calculated value held inside them.
+    for (std::size_t i = 0; i < X.size(); ++i) X[i] = std::clamp(X[i], v_.XMIN[i], v_.XMAX[i]);
     IGO = 1;
     ISTAT = 0;
   }
@@ -84,11 +87,18 @@ class MultivarDriver final : public Driver {
     const auto RPARAM = slots_of(RPARAM_);
     RPARAM(mv::kEPS) = 1.0;  // on the weighted errors
     RPARAM(mv::kMAXIT) = static_cast<double>(b.max_passes);
+    // A relative tolerance is weighed at magnitude 1, its smallest: the
+    // solver's test then implies the loop's wherever the root lies (weighed
+    // at the start point, a root of smaller magnitude passed the solver's
+    // test and failed the loop's).
     for (std::int64_t i = 1; i <= v_.N; ++i) {
       const cvb::Variable& var = b.vars[static_cast<std::size_t>(i - 1)];
-      RPARAM(mv::given_weight(i)) = 1.0 / cvb::absolute_tolerance(var, var.start);
+      RPARAM(mv::given_weight(i)) = 1.0 / cvb::absolute_tolerance(var, 0.0);
     }
     IPARAM_.assign(4, 0);
+    // Every variable is an equation to the solver, a tear variable's
+    // F = G(X) - X as much as a spec's error.
+    v_.NSPEC = v_.N;
   }
   void step(std::int64_t IC,
             std::span<double> X,

@@ -39,8 +39,13 @@ class OptLoop {
   struct Point {
     std::vector<double> x, f;
     double fobj = 0.0;
+    double viol = 0.0;  // violation(x, f)
+    int pass = 0;       // the evaluation that gave it
   };
   const Point& last() const { return last_; }
+  // The values at p.x are known again (a check that evaluated near p ends
+  // there), so that the outcome at p.x costs no pass.
+  void restore(const Point& p) { last_ = p; }
 
   // Largest |error| / tolerance of the tears and the equalities, and of
   // the violation of the inequalities (a NaN counts as infinite).
@@ -62,6 +67,7 @@ class OptLoop {
 
  private:
   double eval(std::span<const double> x, std::span<double> f);
+  static bool better(const Point& a, const Point& b);
   void request_stop(const char* why);
 
   const OptBlock& b_;
@@ -69,6 +75,10 @@ class OptLoop {
   const OptProgress& progress_;
   std::size_t ntear_, ncon_;
   Point last_;
+  // The best point evaluated: feasible with the least objective, or while
+  // none is feasible the least violation. A run that does not converge
+  // ends there.
+  Point best_;
   std::vector<OptIteration> history_;
   bool stop_requested_ = false;
   std::string stop_reason_;
@@ -93,6 +103,11 @@ class OptDriver {
   virtual std::vector<std::vector<double>> stage_ahead() const { return {}; }
   // The method says it has the optimum.
   virtual bool optimal() const = 0;
+  // Where the method says so: a check of the claim at the final point (the
+  // point evaluated last), which may spend passes through the loop; false,
+  // and why in *reason, when the claim does not hold. *reason says what the
+  // point's accuracy is either way.
+  virtual bool confirm(OptLoop& /*loop*/, std::string* /*reason*/) { return true; }
   virtual std::int64_t istat() const = 0;
   virtual std::int64_t igo() const = 0;
   // What the method adds to the outcome, and what its report writer
@@ -110,6 +125,26 @@ std::unique_ptr<OptDriver> make_opt_driver(const OptBlock& b);
 std::unique_ptr<OptDriver> make_sqp_driver(const OptBlock& b);
 std::unique_ptr<OptDriver> make_complex_driver(const OptBlock& b);
 std::unique_ptr<OptDriver> make_bobyqa_driver(const OptBlock& b);
+
+// The Kuhn-Tucker conditions at the point evaluated last, from differences
+// (two passes a variable, steps of tol half-widths of the bounds or the
+// rounding level of x where that is larger): gain is what the objective
+// could still gain there to second order, after the multipliers of the
+// tears, the equalities and the inequalities and bounds within reach, with
+// what moving onto those that hold with room would gain; limit is
+// tol (1 + |objective|). Not checked (why says so) without the passes, or
+// where a value is not finite.
+struct KktCheck {
+  bool checked = false;
+  double gain = 0.0;
+  double limit = 0.0;
+  std::string why;
+};
+KktCheck kkt_check(OptLoop& loop, double tol);
+// Adds to *reason what a check found; true when it confirms the optimum.
+bool confirmed(const KktCheck& k, std::string* reason);
+// A number as %.3g prints it.
+std::string format_g(double v);
 
 // The reason, in words, of a stop with this ISTAT.
 std::string opt_why_stopped(OptMethod m, std::int64_t ISTAT, const char* kernel);

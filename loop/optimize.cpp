@@ -32,7 +32,17 @@ double OptLoop::eval(std::span<const double> x, std::span<double> f) {
   last_.x.assign(x.begin(), x.end());
   last_.f.assign(f.begin(), f.end());
   last_.fobj = b_.maximize ? -obj : obj;
+  last_.viol = violation(x, f);
+  last_.pass = passes();
+  if (better(last_, best_)) best_ = last_;
   return last_.fobj;
+}
+
+bool OptLoop::better(const Point& a, const Point& b) {
+  if (b.x.empty()) return true;
+  const bool fa = a.viol <= 1.0 && std::isfinite(a.fobj), fb = b.viol <= 1.0 && std::isfinite(b.fobj);
+  if (fa != fb) return fa;
+  return fa ? a.fobj < b.fobj : a.viol < b.viol;
 }
 
 double OptLoop::violation(std::span<const double> x, std::span<const double> f) const {
@@ -91,10 +101,16 @@ OptOutcome OptLoop::finish(std::span<const double> x,
     double fobj = 0.0;
     if (try_eval(x, f, &fobj)) at = last_;
   }
+  const bool converged = method_done && at.viol <= 1.0 && std::isfinite(at.fobj) && !stop_requested_;
+  // A run that did not converge ends at the best point it evaluated; the
+  // method's last stays in the history. A run a callback stopped ends
+  // where it was stopped.
+  if (!converged && !stop_requested_ && better(best_, at)) at = best_;
   out.x = at.x;
   out.f = at.f;
+  out.x_pass = at.pass;
   out.objective = b_.maximize ? -at.fobj : at.fobj;
-  out.max_err_tol = violation(out.x, out.f);
+  out.max_err_tol = at.viol;
   out.converged = method_done && out.max_err_tol <= 1.0 && std::isfinite(at.fobj);
   out.passes = passes();
   out.unused_evaluations = evaluation_.unused();
@@ -231,7 +247,9 @@ OptOutcome loop::optimize(const OptBlock& b,
     if (run.stop_requested() || !driver->goes_on(&reason) || run.out_of_passes()) break;
     run.ahead(driver->stage_ahead());
   }
-  OptOutcome out = run.finish(driver->x(), driver->optimal(), driver->istat(), driver->igo(), reason);
+  bool optimal = driver->optimal() && !run.stop_requested();
+  if (optimal) optimal = driver->confirm(run, &reason);
+  OptOutcome out = run.finish(driver->x(), optimal, driver->istat(), driver->igo(), reason);
   driver->complete(out, report);
   if (report != nullptr) report->status = out.converged ? 1 : out.istat == 2 || out.istat == 0 ? 3 : out.istat;
   return out;

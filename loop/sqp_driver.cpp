@@ -154,6 +154,21 @@ class SqpDriver final : public OptDriver {
   }
 
   bool optimal() const override { return ISTAT == CVB_OPTIPH_CONVERGED; }
+
+  // Successive LP's Kuhn-Tucker stop judges the block's difference
+  // derivatives, and a linear model gains nothing at a vertex of its trust
+  // region: its optimum is checked again at the point, by differences of
+  // the loop's own.
+  bool confirm(OptLoop& loop, std::string* reason) override {
+    if (KALG != 3) return true;
+    const KktCheck k = kkt_check(loop, b_.objective_tol);
+    *reason = "the Kuhn-Tucker test of successive LP passed";
+    if (!k.checked) {
+      *reason += "; not confirmed as an optimum: " + k.why;
+      return false;
+    }
+    return confirmed(k, reason);
+  }
   std::int64_t istat() const override { return ISTAT; }
   std::int64_t igo() const override { return IGO; }
 

@@ -65,7 +65,7 @@ constexpr std::array kRows{
     StatusRow{F::kComplex, kComplexIterationLimit, "iteration limit of the method reached"},
     StatusRow{F::kComplex, CVB_OPTCPX_STOPPED, "stopped on the host's request"},
     StatusRow{F::kComplex, CVB_OPTCPX_REFUSED, "no feasible start, or sizes out of range"},
-    StatusRow{F::kBobyqa, CVB_OPTBQA_FINISHED, "the trust region closed at its final radius"},
+    StatusRow{F::kBobyqa, CVB_OPTBQA_FINISHED, "the optimizer finished at its final point"},
     StatusRow{F::kBobyqa, CVB_OPTBQA_EVALUATE, "the method asks for another evaluation"},
     StatusRow{F::kBobyqa, CVB_OPTBQA_VIOLATED, "the penalty cycles are spent and a constraint is still violated"},
     StatusRow{F::kBobyqa, CVB_OPTBQA_REFUSED, "the method refused its input"},

@@ -22,8 +22,8 @@
 #include "cvb/converge.hpp"
 #include "cvb/optimize.hpp"
 #include "cvb/refhost.h"
-#include "loop/kernel_vectors.h"
 #include "cvb/version.h"
+#include "loop/kernel_vectors.h"
 #include "runner/cases.h"
 #include "runner/cli.h"
 #include "runner/report.h"
@@ -237,6 +237,7 @@ py::dict converge(const py::function& fun,
   py::dict d;
   d["x"] = vector_array(out.x);
   d["f"] = vector_array(out.f);
+  d["x_pass"] = out.x_pass;
   put_outcome(d, out);
   d["messages"] = messages;
   d["history"] = history_dict(out.history, n);
@@ -360,6 +361,7 @@ py::dict optimize(const py::function& model,
   py::dict d;
   d["x"] = vector_array(out.x.empty() ? std::vector<double>(x0.data(), x0.data() + n) : out.x);
   d["objective"] = out.objective;
+  d["x_pass"] = out.x_pass;
   d["constr_values"] = vector_array(out.f);
   put_outcome(d, out);
   d["multipliers"] = out.multipliers.empty() ? py::object(py::none()) : py::object(vector_array(out.multipliers));

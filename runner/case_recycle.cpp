@@ -206,6 +206,7 @@ class RecycleSpecNestedCase final : public Case {
     Block inner;
     inner.id = "R-LOOP";
     inner.vars = {{"R", "A", last_.A, -1.0E-10, 0.0, cvb::kNoBound}, {"R", "B", last_.B, -1.0E-10, 0.0, cvb::kNoBound}};
+    inner.method = Method::kDirect;
     inner.max_passes = 500;
     return inner;
   }

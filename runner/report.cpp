@@ -362,7 +362,10 @@ void write_equation_section(const Block& b,
   for (std::size_t i = 0; i < n; ++i) {
     const ReportUnits u = units(i);
     const cvb::Variable& v = b.vars[i];
-    const double x = out.x[i], f = out.f[i];
+    // The block's section is of its last pass (x may be an earlier, better
+    // one when the run did not converge).
+    const bool last = out.history.empty() || out.x_pass == out.history.back().number;
+    const double x = last ? out.x[i] : out.history.back().x[i], f = last ? out.f[i] : out.history.back().f[i];
     r.x.push_back(u.to_internal(x));
     // A spec's error is in the spec's own units, not its variable's.
     const double ef = v.spec ? 1.0 : u.factor;

@@ -15,8 +15,8 @@ stationary point): not solved, so a success claimed there counts as false too,
 but the lists say which. One evaluation (pass) is the objective and every
 constraint at one point; SciPy and NLopt ask for them separately, and are
 charged once per distinct point. The cvb package comes from PYTHONPATH, else
-from build/python beside this folder's project. The whole bench takes about a
-minute on 6 processes.
+from build/python beside this folder's project. The whole bench (534 runs)
+takes a few seconds on 6 processes.
 """
 
 import argparse
@@ -90,7 +90,7 @@ def run_cvb(p, method):
     lo, hi = p.box()
     r = cvb.optimize(lambda x: m.evaluate(x)[0], p.start(), constraints=constraints_of(p, m), method=method,
                      bounds=list(zip(lo, hi)), max_passes=BUDGET)
-    return r.x, bool(r.success), m.passes, r.message
+    return r.x, bool(r.converged), m.passes, r.message
 
 
 def run_scipy(p):
@@ -239,6 +239,7 @@ def summarise(rows, solvers, names):
             claimed=sum(r["claimed"] for r in mine),
             false_successes=[r["problem"] for r in mine if r["claimed"] and r["verdict"] not in ("solved",)],
             false_failures=[r["problem"] for r in mine if not r["claimed"] and r["verdict"] == "solved"],
+            false_local=sum(r["claimed"] and r["verdict"] == "local" for r in mine),
             passes=sum(r["passes"] for r in mine))
         if s != "scipy-slsqp" and "scipy-slsqp" in solvers:
             both = [n for n in names if by[(n, s)]["verdict"] == "solved" and by[(n, "scipy-slsqp")]["verdict"]
@@ -250,6 +251,32 @@ def summarise(rows, solvers, names):
                                                 > by[(n, "scipy-slsqp")]["passes"]]
     return out
 
+
+def targets(summary, solvers):
+    """The bench's targets for cvb's methods, met or missed, as list items."""
+    out = []
+    if "sqp" in solvers and "scipy-slsqp" in solvers:
+        q, p = summary["sqp"], summary["scipy-slsqp"]
+        out.append("- Target: sqp solves at least as many as scipy-slsqp: %d against %d, %s." %
+                   (q["solved"], p["solved"], "met" if q["solved"] >= p["solved"] else "missed"))
+        out.append("- Target: sqp no more passes than scipy-slsqp on the problems both solve: %d against %d, %s "
+                   "(more on %d of %d)." % (q["passes_both"], q["slsqp_passes_both"], "met" if not q["more_passes_than_slsqp"]
+                                            else "missed per problem", len(q["more_passes_than_slsqp"]),
+                                            q["both_with_slsqp"]))
+    for s in ("sqp", "slp", "bobyqa"):
+        if s in solvers:
+            m = summary[s]
+            out.append("- Target: %s claims no success on an unsolved problem: %d such claims, %s%s." % (
+                s, len(m["false_successes"]), "met" if not m["false_successes"] else "missed",
+                "" if not m["false_successes"] else " (%d of them at another local optimum or stationary point)"
+                % m["false_local"]))
+    return out + [""]
+
+
+LEGEND = ("S solved; L not solved, but feasible and a tight SLSQP started there gains less than 1e-6: another "
+          "local optimum or stationary point, or a violation within 1e-6 that buys an objective below f*; - not "
+          "solved; E the solver raised; * the solver claims success; the number is passes. A claim at an L point "
+          "counts as a false success, marked (L) in the lists.")
 
 MARK = {"solved": "S", "local": "L", "unsolved": "-", "error": "E"}
 
@@ -265,8 +292,7 @@ def text_report(rows, solvers, names, summary):
     for n in names:
         lines.append("%-6s %3d " % (n, PROBLEMS[n].n) + "".join("%*s" % (w, cell(by[(n, s)])) for s in solvers))
     lines.append("")
-    lines.append("S solved, L another local optimum, - not solved, E the solver raised; * the solver claims "
-                 "success; the number is passes.")
+    lines.append(LEGEND)
     lines.append("")
     for s in solvers:
         fs = [by[(n, s)] for n in summary[s]["false_successes"]]
@@ -290,6 +316,8 @@ def text_report(rows, solvers, names, summary):
             lines.append("%s vs scipy-slsqp on the %d problems both solve: %d passes against %d; more passes on "
                          "%d: %s" % (s, m["both_with_slsqp"], m["passes_both"], m["slsqp_passes_both"],
                                      len(m["more_passes_than_slsqp"]), ", ".join(m["more_passes_than_slsqp"])))
+    lines.append("")
+    lines += [t[2:] for t in targets(summary, solvers) if t]
     return "\n".join(lines)
 
 
@@ -302,7 +330,7 @@ def markdown(rows, solvers, names, summary, seconds, command):
           "|x*|)), no derivatives given. Solved: |f - f*| <= 1e-6 max(1, |f*|) and violation <= 1e-6 at the "
           "returned x, checked by the bench; the flag is the solver's own claim. A pass is the objective and every "
           "constraint at one point; each solver may spend %d." % (command, seconds, len(names), 10, BUDGET), "",
-          "| solver | solved | another local optimum | claimed success | false successes | false failures | passes |",
+          "| solver | solved | L (not solved) | claimed success | false successes | false failures | passes |",
           "|---|---|---|---|---|---|---|"]
     for s in solvers:
         m = summary[s]
@@ -310,6 +338,7 @@ def markdown(rows, solvers, names, summary, seconds, command):
                                                            len(m["false_successes"]), len(m["false_failures"]),
                                                            m["passes"]))
     md.append("")
+    md += targets(summary, solvers)
     for s in solvers:
         m = summary[s]
         if "passes_both" in m:
@@ -322,8 +351,7 @@ def markdown(rows, solvers, names, summary, seconds, command):
         md.append("- %s false successes: %s; false failures: %s." % (
             s, ", ".join(n + (" (L)" if by[(n, s)]["verdict"] == "local" else "") for n in m["false_successes"])
             or "none", ", ".join(m["false_failures"]) or "none"))
-    md += ["", "Per problem: S solved, L another local optimum, - not solved, E the solver raised; * the solver "
-           "claims success; then the passes.", "",
+    md += ["", "Per problem: " + LEGEND, "",
            "| problem | n | " + " | ".join(solvers) + " |", "|---|---|" + "---|" * len(solvers)]
     for n in names:
         md.append("| %s | %d | " % (n, PROBLEMS[n].n) + " | ".join(cell(by[(n, s)]).replace("*", "\\*")

@@ -20,7 +20,7 @@ int main(void) {
   double x[2] = {0.5, 0.5}, lo[2] = {-5.0, -5.0}, hi[2] = {5.0, 5.0};
   cvb_options opt;
   cvb_result res;
-  cvb_options_init(&opt); /* the defaults: Broyden, 100 passes, tolerance -1e-6 */
+  cvb_options_init(&opt); /* the defaults: multivar, 100 passes, tolerance -1e-6 */
   opt.method = CVB_METHOD_MULTIVAR;
   opt.xmin = lo;
   opt.xmax = hi;

@@ -29,17 +29,20 @@ namespace cvb {
 // loop).
 inline constexpr double kNoBound = CVB_NO_BOUND;
 
-// The equation methods. Tear-stream methods: kDirect, kWegstein, kBroyden,
-// kNewton; design-spec methods: kSecant, kBracket, kHalving (one spec),
-// kBroyden (tears with specs, or specs alone), kBroydenSpecs, kMultivar.
+// The equation methods. kMultivar, the default, solves any F(x) = 0 and
+// needs no bounds. Tear-stream methods, for F = G(X) - X (the calculated
+// minus the assumed value of a recycle; kDirect steps to X + F): kDirect,
+// kWegstein, kBroyden, kNewton. Design-spec methods (F the spec error, both
+// bounds on every spec variable): kSecant, kBracket, kHalving (one spec),
+// kBroyden (tears with specs, or specs alone), kBroydenSpecs.
 enum class Method { kDirect, kWegstein, kBroyden, kNewton, kSecant, kBracket, kHalving, kBroydenSpecs, kMultivar };
 
 const char* to_string(Method m);
 bool method_from_string(const std::string& name, Method* m);
 
-// One variable of a block: a tear variable (F is the calculated minus the
-// assumed value) or the manipulated variable of a design spec (F is the
-// spec error). Spec variables come after every tear variable.
+// One variable of a block: a tear variable (F = G(X) - X, the calculated
+// minus the assumed value) or the manipulated variable of a design spec (F
+// is the spec error). Spec variables come after every tear variable.
 struct Variable {
   std::string stream;     // tear stream, or the spec's name
   std::string component;  // component of a tear variable
@@ -60,7 +63,7 @@ using BatchEvaluate = std::function<void(std::span<const std::vector<double>> X,
 struct Block {
   std::string id = "BLOCK";
   std::vector<Variable> vars;
-  Method method = Method::kDirect;
+  Method method = Method::kMultivar;  // solves any F(x) = 0; the tear-stream methods want F = G(X) - X
   int max_passes = 100;
   int diag_level = 4;        // INFO(1): messages up to this level, traces from the kernel's threshold
   // Tear methods.
@@ -125,10 +128,14 @@ struct Outcome {
   // (Newton: the Newton steps, one difference Jacobian each); -1 where it
   // counts none.
   int iterations = -1;
-  std::vector<double> x;     // the last point evaluated
+  // The point the run ends at: the solution when converged; otherwise the
+  // best point evaluated (least max_err_tol), which x_pass tells from the
+  // last (history.back()); where a callback stopped the run, the last.
+  std::vector<double> x;
   std::vector<double> f;     // its function values
-  std::vector<double> next_x;  // not converged: the point the method proposed after x (empty if none)
-  double max_err_tol = 0.0;
+  int x_pass = 0;            // the pass that evaluated x (0: none); the last pass unless a better came before
+  std::vector<double> next_x;  // not converged: the point the method proposed after the last pass (empty if none)
+  double max_err_tol = 0.0;  // at x
   int worst = 0;
   std::vector<Pass> history;
 };

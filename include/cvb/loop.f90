@@ -76,8 +76,9 @@ module cvb_loop
     integer(c_int64_t) :: history_len
     character(kind=c_char) :: message(256)  ! NUL-terminated: cvb_message(res) gives it as a string
     type(c_ptr) :: istat_text               ! cvb_istat_text(res) gives it as a string
+    integer(c_int64_t) :: x_pass              ! the pass of x: the last, or an earlier best when not converged
     integer(c_int64_t) :: unused_evaluations ! evaluated ahead, never asked for: beyond passes
-    integer(c_int64_t) :: reserved(6)
+    integer(c_int64_t) :: reserved(5)
   end type cvb_result
 
   ! Field for field the C structs of the optimization loop: fill with

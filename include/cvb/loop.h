@@ -32,10 +32,12 @@
 extern "C" {
 #endif
 
-/* The equation methods. Tear-stream methods (F is the calculated minus the
- * assumed value): DIRECT, WEGSTEIN, BROYDEN, NEWTON. Design-spec methods
- * (F is the spec error): SECANT, BRACKET, HALVING (one spec, both bounds
- * needed), BROYDEN_SPECS, MULTIVAR; BROYDEN also takes tears with specs. */
+/* The equation methods. MULTIVAR, the default, solves any F(x) = 0 (no
+ * bounds needed). Tear-stream methods, for F = G(X) - X (the calculated
+ * minus the assumed value of a recycle; DIRECT steps to X + F): DIRECT,
+ * WEGSTEIN, BROYDEN, NEWTON. Design-spec methods (F is the spec error; both
+ * bounds needed on every spec variable): SECANT, BRACKET, HALVING (one
+ * spec), BROYDEN_SPECS; BROYDEN also takes tears with specs. */
 enum {
   CVB_METHOD_DIRECT = 0,
   CVB_METHOD_WEGSTEIN = 1,
@@ -89,7 +91,7 @@ typedef int (*cvb_equations_batch)(int64_t k, int64_t n, const double *x, double
  * the call only. The layout is fixed: fields are only ever added in place
  * of the reserved words, which init sets to 0 and which must stay 0. */
 typedef struct cvb_options {
-  int64_t method;       /* CVB_METHOD_...; default CVB_METHOD_BROYDEN */
+  int64_t method;       /* CVB_METHOD_...; default CVB_METHOD_MULTIVAR */
   int64_t nspec;        /* the last nspec variables are design-spec variables; default CVB_NSPEC_BY_METHOD */
   const double *xmin;   /* n lower bounds, NULL: none */
   const double *xmax;   /* n upper bounds, NULL: none */
@@ -131,20 +133,23 @@ typedef struct cvb_result {
   int64_t iterations;   /* the method's own iterations apart from the passes (NEWTON's steps); -1: it counts none */
   int64_t istat;        /* the method's status code: its kernel's last ISTAT */
   int64_t igo;          /* the kernel's last IGO (0: it gave up) */
-  double max_err_tol;   /* largest |F(i)| / tolerance(i) at the last point evaluated */
+  double max_err_tol;   /* largest |F(i)| / tolerance(i) at x */
   int64_t worst;        /* where that is reached, 1-based (0 when nothing was evaluated) */
   int64_t history_len;  /* passes kept in the history buffers */
   char message[256];    /* why the run ended, or what is wrong with the arguments */
   const char *istat_text; /* what istat means (cvb_status_text; static text), NULL when nothing */
+  int64_t x_pass;       /* the pass that evaluated the x handed back: the last, or when the run did not
+                         * converge the best (least max_err_tol) if it came earlier */
   int64_t unused_evaluations; /* points evaluated ahead (batch, workers) the method never asked for: beyond passes */
-  int64_t reserved[6];
+  int64_t reserved[5];
 } cvb_result;
 
 /* Fills opt with the defaults above. */
 void cvb_options_init(cvb_options *opt);
 
 /* Converges fun(x) = 0 from the start point x (n values), which becomes the
- * last point evaluated: the solution when CVB_CONVERGED. opt NULL takes the
+ * solution when CVB_CONVERGED, and otherwise the best point evaluated (least
+ * max_err_tol; res->x_pass says which pass it was). opt NULL takes the
  * defaults; res may be NULL. Returns how the run ended. A bad argument (a
  * NULL function or point, n below 1, an unknown method, bounds out of
  * order, a start outside its bounds, a zero or NaN tolerance, an option out

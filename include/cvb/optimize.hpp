@@ -119,7 +119,13 @@ struct OptOutcome {
   int passes = 0;             // evaluations the method asked for
   int unused_evaluations = 0;  // evaluated ahead, never asked for: beyond passes
   int iterations = 0;         // the method's iterations (every method counts them)
-  std::vector<double> x;      // the optimum (the last point the method settled on): tears, then decisions
+  // The optimum (the last point the method settled on), tears then
+  // decisions; when the run did not converge (and no callback stopped it),
+  // the best point evaluated (feasible with the least objective, or the
+  // least violation while none is feasible), which x_pass tells from the
+  // method's last.
+  std::vector<double> x;
+  int x_pass = 0;             // the evaluation that gave x
   double objective = 0.0;     // at x, in the caller's sense (maximised if asked)
   std::vector<double> f;      // at x: tear errors, then constraint values
   double max_err_tol = 0.0;

@@ -22,10 +22,12 @@ the passes in history. ``cvb.optimize`` minimises under constraints in
 """
 
 import math
+from typing import Any, Callable, Dict, List, Optional
 
 import numpy as np
 
 from . import _cvb
+from . import _scipy_forms as _forms
 
 # The one version of cvb (the project() line of CMakeLists.txt), as built.
 __version__ = _cvb.__version__
@@ -42,18 +44,26 @@ CALLBACK_STOPPED = 3  # callback returned True
 NO_BOUND = _cvb.NO_BOUND  # a bound at or beyond this magnitude is none
 
 
-# SciPy's result names and the field each reads ("fun" is objective or f).
-_SCIPY_NAMES = {"success": "converged", "nfev": "passes", "nit": "iterations", "status": "istat"}
+# SciPy's result names and the field each reads ("fun" is objective or f;
+# "nit" the passes where the method counts no iterations of its own).
+# status is how the run ended, 0 on success as SciPy's methods have it, so
+# that it agrees with success (the kernel's own code, istat, need not).
+_SCIPY_NAMES = {"success": "converged", "nfev": "passes", "nit": "iterations", "status": "stop"}
 
 
 class Result(dict):
     """The outcome of a run; fields are attributes as well as keys.
 
-    x, f          the last point evaluated and its function values
+    x, f          converged: the solution and its function values; otherwise the
+                  best point evaluated (least max_err_tol) and its values
+    x_pass        the pass that evaluated x: the last, or an earlier, better one
+                  when the run did not converge (the last is history's last row)
     converged     every |f[i]| within its tolerance (stop is CONVERGED)
     stop          how the run ended: CONVERGED, PASS_LIMIT, METHOD_STOPPED or CALLBACK_STOPPED
-    message       why the run ended
-    istat         the method's status code: its kernel's last ISTAT
+    message       why the run ended (it agrees with converged and stop)
+    istat         the method's status code: its kernel's last ISTAT, of the kernel's
+                  last step (on a converged run often "a new point": the loop found
+                  the point within its tolerances before the method looked again)
     istat_text    what istat means (status_text(method, istat)); None when nothing
     passes        evaluations of the function (flowsheet passes) the method asked for
     unused_evaluations  points evaluated ahead (workers, executor) that the method
@@ -64,10 +74,11 @@ class Result(dict):
     messages      the kernel's messages during the run, one record a line (converge)
     history       dict of arrays, one row per pass: x (passes, n), f (passes, n), max_err_tol (passes,)
 
-    SciPy's names read the same fields, so code written for
-    ``scipy.optimize.root`` or ``minimize`` results runs unchanged: success
-    (converged), fun (objective of optimize, f of converge), nfev (passes),
-    nit (iterations), status (istat).
+    SciPy's names read the same fields, as keys and attributes, so code
+    written for ``scipy.optimize.root`` or ``minimize`` results runs
+    unchanged: success (converged), status (stop: 0 on success), fun
+    (objective of optimize, f of converge), nfev (passes), nit (iterations;
+    the passes where the method counts no iterations of its own).
     """
 
     def __getattr__(self, name):
@@ -84,6 +95,8 @@ class Result(dict):
         target = _SCIPY_NAMES.get(name)
         if target is None or target not in self:
             raise KeyError(name)
+        if name == "nit" and self[target] < 0:
+            return self["passes"]
         return self[target]
 
     def __dir__(self):
@@ -101,29 +114,39 @@ class Result(dict):
         return "\n".join(lines)
 
 
-def methods():
-    """The names of the equation methods."""
+def methods() -> List[str]:
+    """The names of the equation methods, as converge's method takes them:
+    "multivar" (the default: any F(x) = 0), the tear-stream methods for
+    F = G(X) - X ("direct", "wegstein", "broyden", "newton") and the
+    design-spec methods ("secant", "bracket", "halving", "broyden-specs")."""
     return _cvb.methods()
 
 
-def opt_methods():
-    """The names of the optimization methods."""
+def opt_methods() -> List[str]:
+    """The names of the optimization methods, as optimize's method takes
+    them ("sqp", the default, "sqp-dgopt", "slp", "complex", "bobyqa")."""
     return _cvb.opt_methods()
 
 
-def opt_status_text(method, istat):
-    """What ISTAT means for the optimization method's kernel (None when it has no meaning)."""
+def opt_status_text(method: str, istat: int) -> Optional[str]:
+    """What ISTAT means for the optimization method's kernel, in one line
+    (None when it has no meaning); the istat_text of optimize's Result.
+    An unknown method raises ValueError."""
     _check_opt_method(method)
     return _cvb.opt_status_text(method, int(istat))
 
 
-def cases():
-    """The built-in cases: {name: [methods, the default first]}."""
+def cases() -> Dict[str, List[str]]:
+    """The built-in equation cases that run() takes: {name: [its methods,
+    the default first]}. The optimization cases run through python3 -m cvb
+    (cvbrun --list lists them all)."""
     return dict(_cvb.cases())
 
 
-def status_text(method, istat):
-    """What ISTAT means for the method's kernel, in one line (None when it has no meaning)."""
+def status_text(method: str, istat: int) -> Optional[str]:
+    """What ISTAT means for the equation method's kernel, in one line (None
+    when it has no meaning); the istat_text of converge's Result. An unknown
+    method raises ValueError."""
     _check_method(method)
     return _cvb.status_text(method, int(istat))
 
@@ -146,39 +169,17 @@ def _integer(name, value, low, high):
     return int(value)
 
 
-def _real(name, value):
-    try:
-        return float(value)
-    except (TypeError, ValueError):
-        raise ValueError("%s must be a number, got %r" % (name, value)) from None
+_real = _forms.real
 
 
-def _bounds(bounds, n):
-    lower = np.full(n, -NO_BOUND)
-    upper = np.full(n, NO_BOUND)
-    if bounds is None:
-        return lower, upper
-    try:
-        pairs = list(bounds)
-    except TypeError:
-        raise ValueError("bounds must be a list of (low, high) pairs, one per variable") from None
-    if len(pairs) != n:
-        raise ValueError("bounds has %d pairs for %d variables" % (len(pairs), n))
-    for i, pair in enumerate(pairs):
-        try:
-            lo, hi = pair
-        except (TypeError, ValueError):
-            raise ValueError("bounds[%d] must be a (low, high) pair, got %r" % (i, pair)) from None
-        for side, b, out in (("low", lo, lower), ("high", hi, upper)):
-            if b is None:
-                continue
-            b = _real("bounds[%d] %s" % (i, side), b)
-            if math.isnan(b):
-                raise ValueError("bounds[%d] %s is NaN" % (i, side))
-            out[i] = min(max(b, -NO_BOUND), NO_BOUND)
-        if not lower[i] < upper[i]:
-            raise ValueError("bounds[%d] must have low below high, got %r" % (i, pair))
-    return lower, upper
+def _jac(jac):
+    """SciPy's jac: the methods take no derivatives (they difference passes),
+    so a callable or None is taken and not used; True (fun returns the
+    Jacobian too) cannot be."""
+    if jac is True:
+        raise ValueError("jac=True: fun must return the values alone (cvb's methods take no Jacobian)")
+    if jac is not None and jac is not False and not callable(jac):
+        raise ValueError("jac must be None or a callable (it is not used), got %r" % (jac,))
 
 
 class _Call:
@@ -205,27 +206,50 @@ def _ahead(workers, executor, call):
     return 1, lambda points: list(executor.map(call, points))
 
 
-def converge(fun, x0, method="broyden", bounds=None, tol=-1e-6, max_passes=100, nspec=None, args=(),
-             callback=None, diag_level=4, wait=1, accel_every=1, qmin=-5.0, qmax=0.0, max_step=1.0,
-             first_step=None, workers=1, executor=None):
-    """Drives fun(x) to zero with one of cvb's equation methods.
+def converge(fun: Callable[..., Any], x0: Any, args: Any = (), method: str = "multivar", jac: Any = None,
+             tol: Any = None, callback: Optional[Callable[[np.ndarray, np.ndarray], Any]] = None,
+             options: Optional[Dict[str, Any]] = None, *, bounds: Any = None, max_passes: int = 100,
+             nspec: Optional[int] = None, diag_level: int = 4, wait: int = 1, accel_every: int = 1,
+             qmin: float = -5.0, qmax: float = 0.0, max_step: float = 1.0,
+             first_step: Optional[float] = None, workers: int = 1, executor: Any = None) -> Result:
+    """Solves fun(x) = 0 with one of cvb's equation methods.
 
-    fun(x, *args) returns one value per variable: for a tear variable the
-    calculated minus the assumed value (direct substitution steps to
-    x + fun(x)), for a design-spec variable the spec error.
+    The arguments up to options are those of ``scipy.optimize.root``, in its
+    order: a call of root translates by renaming the function (and picking
+    one of cvb's methods if one is named).
 
-    method      "broyden" (default), "direct", "wegstein", "newton" (tear streams),
-                "secant", "bracket", "halving" (one spec; both bounds needed),
-                "broyden-specs", "multivar" (specs); see methods()
-    bounds      a (low, high) pair per variable; None or an infinity: no bound
+    fun(x, *args) returns one value per variable. The default method,
+    "multivar", solves any F(x) = 0 and needs no bounds. The tear-stream
+    methods expect F = G(X) - X, the calculated minus the assumed value of
+    a recycle's tear variables (direct substitution steps to X + F = G(X));
+    the design-spec methods expect F to be a spec's error.
+
+    args        extra arguments of fun
+    method      "multivar" (default: the multivariable solver, any F(x) = 0);
+                tear streams, F = G(X) - X: "direct", "wegstein", "broyden",
+                "newton" ("broyden" also takes tears with specs); design specs,
+                both bounds needed on every spec variable: "secant", "bracket",
+                "halving" (one spec), "broyden-specs"; see methods()
+    jac         not used: the methods difference passes (None or a callable;
+                True is refused)
     tol         a tolerance on |fun(x)[i]| for every variable, or one each;
-                negative: relative to max(|x[i]|, 1)
+                negative: relative to max(|x[i]|, 1); default -1e-6
+    callback    callback(x, f) after each pass; returning True stops the run
+    options     the methods' own settings as a dict, by these names (SciPy's
+                maxfev is max_passes): max_passes, nspec, diag_level, wait,
+                accel_every, qmin, qmax, max_step, first_step
+    bounds      (low, high) pairs, a (lb, ub) pair of arrays or a
+                scipy.optimize.Bounds; None or an infinity: no bound
     max_passes  evaluations of fun at most
     nspec       the last nspec variables are design-spec variables; default:
-                all of them for the design-spec methods, none otherwise
-    callback    callback(x, f) after each pass; returning True stops the run
-    diag_level, wait, accel_every, qmin, qmax, max_step, first_step: the
-                block's options (see cvb/loop.h)
+                all of them for the design-spec methods and multivar, none
+                for the tear-stream methods
+    diag_level  the kernel's messages up to this level (0 to 10)
+    wait        wegstein, broyden: direct-substitution passes first
+    accel_every wegstein: accelerate every this many passes
+    qmin, qmax  wegstein: the bounds on q
+    max_step    newton, broyden: the largest step, a fraction of the range
+    first_step  secant, bracket, halving: the first step, a fraction of the range
     workers     the points of a difference stage (newton's Jacobian) by this
                 many calls of fun at once on threads: for a fun that releases
                 the GIL and is safe to call from many threads
@@ -235,9 +259,27 @@ def converge(fun, x0, method="broyden", bounds=None, tol=-1e-6, max_passes=100, 
                 one-point-at-a-time run bit for bit; unused_evaluations counts
                 the points evaluated ahead that the method never asked for
 
-    Returns a Result. Bad arguments raise ValueError; an exception raised by
-    fun (also in a worker) or callback ends the run and propagates.
+    Returns a Result: converged, stop, message, x (the solution, or the best
+    point evaluated when the run did not converge), f, x_pass, passes,
+    iterations, istat, istat_text, max_err_tol, messages, history; SciPy's
+    names (success, status, fun, nfev, nit) as attributes. Bad arguments
+    raise ValueError, a design-spec variable without both bounds among them;
+    an exception raised by fun (also in a worker) or callback ends the run
+    and propagates.
     """
+    _jac(jac)
+    given = _forms.merged_options(options, ("max_passes", "nspec", "diag_level", "wait", "accel_every", "qmin",
+                                            "qmax", "max_step", "first_step"), {"maxfev": "max_passes"})
+    max_passes = given.get("max_passes", max_passes)
+    nspec = given.get("nspec", nspec)
+    diag_level = given.get("diag_level", diag_level)
+    wait = given.get("wait", wait)
+    accel_every = given.get("accel_every", accel_every)
+    qmin, qmax = given.get("qmin", qmin), given.get("qmax", qmax)
+    max_step = given.get("max_step", max_step)
+    first_step = given.get("first_step", first_step)
+    if tol is None:
+        tol = -1e-6
     if not callable(fun):
         raise ValueError("fun must be callable")
     if callback is not None and not callable(callback):
@@ -254,7 +296,7 @@ def converge(fun, x0, method="broyden", bounds=None, tol=-1e-6, max_passes=100, 
     n = x.size
     if not np.all(np.isfinite(x)):
         raise ValueError("x0 must be finite")
-    lower, upper = _bounds(bounds, n)
+    lower, upper = _forms.bounds_arrays(bounds, n)
     try:
         t = np.array(tol, dtype=float)
     except (TypeError, ValueError):
@@ -305,44 +347,10 @@ def _start(x0):
     return x
 
 
-class _Constraint:
-    """One of the caller's constraints: its function, arguments, rows and tolerance."""
-
-    def __init__(self, k, c, x0, ctol):
-        if not isinstance(c, dict):
-            raise ValueError("constraints[%d] must be a dict with 'type' and 'fun', got %r" % (k, c))
-        unknown = set(c) - {"type", "fun", "args", "jac", "tol"}
-        if unknown:
-            raise ValueError("constraints[%d] has unknown keys %s" % (k, ", ".join(sorted(map(repr, unknown)))))
-        if c.get("type") not in ("eq", "ineq"):
-            raise ValueError("constraints[%d]['type'] must be 'eq' or 'ineq', got %r" % (k, c.get("type")))
-        if not callable(c.get("fun")):
-            raise ValueError("constraints[%d]['fun'] must be callable" % k)
-        self.index = k
-        self.equality = c["type"] == "eq"
-        self.fun = c["fun"]
-        self.args = c.get("args", ())
-        if not isinstance(self.args, tuple):
-            self.args = (self.args,)
-        self.tol = _real("constraints[%d]['tol']" % k, c.get("tol", ctol))
-        if not (self.tol > 0.0 and math.isfinite(self.tol)):
-            raise ValueError("constraints[%d]: the tolerance must be above 0, got %r" % (k, self.tol))
-        # The number of rows, from the value at the start (as SciPy finds it).
-        self.size = None
-        self.size = self.values(x0.copy()).size
-        if self.size == 0:
-            raise ValueError("constraints[%d]['fun'] gave no value at x0" % k)
-
-    def values(self, x):
-        r = self.fun(x, *self.args)
-        try:
-            v = np.ravel(np.asarray(r, dtype=float))
-        except (TypeError, ValueError):
-            raise ValueError("constraints[%d]['fun'] must return a number or numbers, got %r" % (self.index, r)) \
-                from None
-        if self.size is not None and v.size != self.size:
-            raise ValueError("constraints[%d]['fun'] gave %d values, %d at x0" % (self.index, v.size, self.size))
-        return v
+# A variable of optimize without a bound on a side gets one this many
+# scales (max(|x0|, 1)) from its start: the methods scale every variable by
+# its range.
+_SCALES_FROM_START = 10.0
 
 
 class _Model:
@@ -359,51 +367,94 @@ class _Model:
             raise ValueError("fun must return one number, got %r" % (obj,)) from None
         if o.size != 1:
             raise ValueError("fun must return one number, got %r" % (obj,))
-        vals = [c.values(v) for c in self.ordered]
+        vals = [r.values(v) for r in self.ordered]
         return float(o.reshape(())), (np.concatenate(vals) if vals else np.empty(0))
 
 
-def optimize(fun, x0, constraints=(), method="sqp", bounds=None, tol=None, max_passes=2000, args=(),
-             callback=None, ctol=1e-6, maximize=False, max_iterations=200, diag_level=0, penalty=1.0, spread=1.0,
-             noise=0.0, workers=1, executor=None):
+def optimize(fun: Callable[..., Any], x0: Any, args: Any = (), method: Optional[str] = None, jac: Any = None,
+             hess: Any = None, hessp: Any = None, bounds: Any = None, constraints: Any = (), tol: Optional[float] = None,
+             callback: Optional[Callable[[np.ndarray], Any]] = None, options: Optional[Dict[str, Any]] = None, *,
+             max_passes: int = 2000, ctol: float = 1e-6, maximize: bool = False, max_iterations: int = 200,
+             diag_level: int = 0, penalty: float = 1.0, spread: float = 1.0, noise: float = 0.0, workers: int = 1,
+             executor: Any = None) -> Result:
     """Minimises fun(x) under constraints with one of cvb's optimization methods.
+
+    The arguments up to options are those of ``scipy.optimize.minimize``, in
+    its order: a call of minimize translates by renaming the function (and
+    picking one of cvb's methods if one is named).
 
     fun(x, *args) returns the objective, one number.
 
-    constraints  a dict or a list of dicts as scipy.optimize.minimize takes them:
-                 {"type": "eq" | "ineq", "fun": c, "args": (...)}; c(x, *args) gives a
-                 number or an array; an equality is met at 0, an inequality when not
-                 negative. "tol" sets that constraint's tolerance (default ctol);
-                 "jac" is ignored (derivatives are differences of passes). Each
-                 constraint is called once at x0 first, for its number of values.
+    args         extra arguments of fun
     method       "sqp" (default), "sqp-dgopt", "slp" (successive LP), "complex"
                  (inequalities only, a feasible start), "bobyqa" (constraints through
                  a penalty); see opt_methods()
-    bounds       a (low, high) pair per variable: required, finite (every method
-                 scales the variables by their bounds)
+    jac, hess, hessp  not used: the methods difference passes (None or a
+                 callable; jac=True is refused)
+    bounds       (low, high) pairs, a (lb, ub) pair of arrays or a
+                 scipy.optimize.Bounds. Every method scales each variable by its
+                 range: a side without a bound (None, an infinity, or bounds None)
+                 is taken 10 * max(|x0[i]|, 1) from the start, and the message says
+                 so when x ends on such a bound
+    constraints  a dict, a scipy.optimize.NonlinearConstraint or LinearConstraint,
+                 or a list of them. A dict as minimize takes it: {"type": "eq" |
+                 "ineq", "fun": c, "args": (...)}, c(x, *args) a number or an array,
+                 an equality met at 0, an inequality when not negative; "tol" sets
+                 its tolerance (default ctol); "jac" is not used.
+                 NonlinearConstraint(c, lb, ub) and LinearConstraint(A, lb, ub) are
+                 lb <= c(x) (or A x) <= ub: an equality where lb == ub, else an
+                 inequality on each finite side. Each constraint is evaluated once
+                 at x0 first, for its number of values.
     tol          SQP: the objective's tolerance; complex: the relative spread of the
                  objective; bobyqa: the final trust radius on the variables scaled to
                  -1..+1; default 1e-7
+    callback     callback(xk) after each iteration; returning True stops the run
+    options      the methods' own settings as a dict, by these names (SciPy's
+                 maxiter is max_iterations, maxfev max_passes): max_passes, ctol,
+                 maximize, max_iterations, diag_level, penalty, spread, noise
     max_passes   evaluations of the model (fun and the constraints) at most
     ctol         the constraints' tolerance (above 0)
-    callback     callback(xk) after each iteration; returning True stops the run
     maximize     maximise fun instead
+    max_iterations  the method's own iterations at most (complex, slp, bobyqa)
+    diag_level   the kernel's messages up to this level (0 to 10)
+    penalty      bobyqa: the weight of the constraints' penalty
+    spread       complex: the size of the first complex, a fraction of the range
     noise        SQP methods: the relative error of fun's and the constraints' values,
                  0 to below 1; the difference steps are its square root times each
                  variable's value. Default 0, a smooth model (steps of 1.5e-8); a model
                  that converges something inside to a relative 1e-6 wants 1e-6
     workers, executor  the points of a difference stage at once (see converge):
                  threads, or an executor to which fun and the constraints pickle
-    max_iterations, diag_level, penalty (bobyqa), spread (complex): see cvb/loop.h
 
-    Returns a Result: x, objective (at x), converged, stop, message, istat,
-    istat_text, passes, iterations (the method's; every method counts them),
-    constr (the values of each constraint at x), multipliers (SQP methods: one
-    per constraint row, in the constraints' order; None otherwise), max_err_tol,
-    messages, and history (one row per iteration: x, objective, max_err_tol,
-    passes). Bad arguments raise ValueError; an exception raised by fun,
+    Returns a Result: x (the optimum; when the run did not converge the best
+    point evaluated: feasible with the least objective, else the least
+    violation), x_pass, objective (at x), converged, stop, message, istat,
+    istat_text, passes, iterations, constr (the rows of each constraint at x,
+    in the caller's order: a dict's values, or lb <= c(x) <= ub as c - lb for
+    equalities then c - lb and ub - c for its finite sides), multipliers (SQP
+    methods: one per constraint row, in the same order; None otherwise),
+    max_err_tol, messages, history (one row per iteration: x, objective,
+    max_err_tol, passes); SciPy's names (success, status, fun, nfev, nit) as
+    attributes. Bad arguments raise ValueError; an exception raised by fun,
     a constraint or callback ends the run and propagates.
     """
+    for name, value in (("jac", jac), ("hess", hess), ("hessp", hessp)):
+        if value is True and name == "jac":
+            _jac(value)
+        if value is not None and value is not False and not callable(value):
+            raise ValueError("%s must be None or a callable (it is not used), got %r" % (name, value))
+    given = _forms.merged_options(options, ("max_passes", "ctol", "maximize", "max_iterations", "diag_level",
+                                            "penalty", "spread", "noise"),
+                                  {"maxiter": "max_iterations", "maxfev": "max_passes"})
+    max_passes = given.get("max_passes", max_passes)
+    ctol = given.get("ctol", ctol)
+    maximize = given.get("maximize", maximize)
+    max_iterations = given.get("max_iterations", max_iterations)
+    diag_level = given.get("diag_level", diag_level)
+    penalty = given.get("penalty", penalty)
+    spread = given.get("spread", spread)
+    noise = given.get("noise", noise)
+    method = "sqp" if method is None else method
     if not callable(fun):
         raise ValueError("fun must be callable")
     if callback is not None and not callable(callback):
@@ -411,12 +462,16 @@ def optimize(fun, x0, constraints=(), method="sqp", bounds=None, tol=None, max_p
     _check_opt_method(method)
     x = _start(x0)
     n = x.size
-    if bounds is None:
-        raise ValueError("bounds are required: every optimization method scales the variables by their bounds")
-    lower, upper = _bounds(bounds, n)
+    lower, upper = _forms.bounds_arrays(bounds, n)
+    scale = _SCALES_FROM_START * np.maximum(np.abs(x), 1.0)
+    from_start = []
     for i in range(n):
         if abs(lower[i]) >= NO_BOUND or abs(upper[i]) >= NO_BOUND:
-            raise ValueError("bounds[%d] must have both ends finite, got %r" % (i, list(bounds)[i]))
+            from_start.append(i)
+            if abs(lower[i]) >= NO_BOUND:
+                lower[i] = min(x[i], upper[i]) - scale[i]
+            if abs(upper[i]) >= NO_BOUND:
+                upper[i] = max(x[i], lower[i]) + scale[i]
     ctol = _real("ctol", ctol)
     if not (ctol > 0.0 and math.isfinite(ctol)):
         raise ValueError("ctol must be above 0, got %r" % ctol)
@@ -437,17 +492,11 @@ def optimize(fun, x0, constraints=(), method="sqp", bounds=None, tol=None, max_p
         raise ValueError("spread must be above 0 and at most 1")
     if not isinstance(args, tuple):
         args = (args,)
-    if isinstance(constraints, dict):
-        constraints = [constraints]
-    try:
-        given = list(constraints)
-    except TypeError:
-        raise ValueError("constraints must be a dict or a list of dicts") from None
-    cons = [_Constraint(k, c, x, ctol) for k, c in enumerate(given)]
+    rows = _forms.constraint_rows(constraints, x, ctol)
     # The kernels take the equalities first.
-    ordered = [c for c in cons if c.equality] + [c for c in cons if not c.equality]
-    neq = sum(c.size for c in ordered if c.equality)
-    rows_tol = np.concatenate([np.full(c.size, c.tol) for c in ordered]) if ordered else np.empty(0)
+    ordered = [r for r in rows if r.equality] + [r for r in rows if not r.equality]
+    neq = sum(r.size for r in ordered if r.equality)
+    rows_tol = np.concatenate([np.full(r.size, r.tol) for r in ordered]) if ordered else np.empty(0)
 
     model = _Model(fun, args, ordered)
     workers, batch = _ahead(workers, executor, model)
@@ -455,25 +504,38 @@ def optimize(fun, x0, constraints=(), method="sqp", bounds=None, tol=None, max_p
                         bool(maximize), diag_level, penalty, spread, noise, callback, workers, batch)
     # Rows back to the caller's order of constraints.
     values, mult = out.pop("constr_values"), out["multipliers"]
-    at, by_index, mult_by_index = 0, {}, {}
-    for c in ordered:
-        by_index[c.index] = values[at:at + c.size] if values.size else np.full(c.size, np.nan)
+    at, row_values, row_mult = 0, {}, {}
+    for r in ordered:
+        row_values[id(r)] = values[at:at + r.size] if values.size else np.full(r.size, np.nan)
         if mult is not None:
-            mult_by_index[c.index] = mult[at:at + c.size]
-        at += c.size
-    out["constr"] = [by_index[c.index] for c in cons]
+            row_mult[id(r)] = mult[at:at + r.size]
+        at += r.size
+    count = 1 + max((r.index for r in rows), default=-1)
+    out["constr"] = [np.concatenate([row_values[id(r)] for r in rows if r.index == k]) for k in range(count)]
     if mult is not None:
-        out["multipliers"] = np.concatenate([mult_by_index[c.index] for c in cons])
+        out["multipliers"] = np.concatenate([row_mult[id(r)] for r in rows]) if rows else mult
+    ends = [i for i in from_start if out["x"][i] <= lower[i] or out["x"][i] >= upper[i]]
+    if ends:
+        out["message"] += "; x[%s] ends on a bound taken from the start point (give bounds)" % (
+            ", ".join(map(str, ends)))
     out["method"] = method
     return Result(out)
 
 
-def run(case, method=None, max_passes=None, diag=4, history=False, compact=False):
+def run(case: str, method: Optional[str] = None, max_passes: Optional[int] = None, diag: int = 4,
+        history: bool = False, compact: bool = False) -> Result:
     """Converges a built-in flowsheet case as cvbrun does (see cases()).
+
+    case        a name of cases()
+    method      one of the case's methods; default: the case's first
+    max_passes  the block's pass limit; default: the case's
+    diag        the block's diagnostic level, 0 to 10 (cvbrun --diag)
+    history     iteration history tables and plots in the report
+    compact     the compact report style
 
     Returns a Result with the case's fields besides the loop's: products (the
     lines cvbrun prints about the converged flowsheet) and report (the run
-    report's text). No file is written.
+    report's text). No file is written. Bad arguments raise ValueError.
     """
     if not isinstance(case, str):
         raise ValueError("case must be a case name, got %r" % (case,))

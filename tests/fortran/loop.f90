@@ -103,6 +103,9 @@ program loop_test
     status = cvb_converge(fun, c_null_ptr, n, x, opt, res)
     call check(status == CVB_CONVERGED .and. res%converged == 1 .and. res%passes == calls, &
                'converges: ' // cvb_method_name(m) // ': ' // cvb_message(res))
+    ! The result names of every binding: stop, and istat with its text.
+    call check(res%stop == CVB_CONVERGED .and. cvb_istat_text(res) == cvb_status_text(m, res%istat), &
+               'result names: ' // cvb_method_name(m))
   end do
 
   ! The pass limit, with the first passes in the history buffers.
@@ -158,11 +161,17 @@ program loop_test
     calls = 0
     stop_at = 0
     status = cvb_optimize(c_funloc(hs35), c_null_ptr, 3_c_int64_t, ox, 1_c_int64_t, oopt, ores)
-    call check(status == CVB_CONVERGED .and. ores%converged == 1 .and. ores%passes == calls, &
-               'optimizes: ' // cvb_opt_method_name(m) // ': ' // cvb_message(ores))
+    ! BOBYQA's penalty comes close; the loop claims its optimum only where a
+    ! difference check confirms it, and says how close the point is otherwise.
+    call check((status == CVB_CONVERGED .and. ores%converged == 1 .or. m == CVB_OPT_BOBYQA .and. &
+                status == CVB_METHOD_STOPPED .and. index(cvb_message(ores), 'no optimum') > 0) .and. &
+               ores%passes == calls, 'optimizes: ' // cvb_opt_method_name(m) // ': ' // cvb_message(ores))
     call check(abs(ores%objective - 1.0d0 / 9.0d0) < 1.0d-4, 'objective: ' // cvb_opt_method_name(m))
     call check(ofun(1) >= -oopt%tol_con, 'constraint at the optimum: ' // cvb_opt_method_name(m))
     call check((ores%has_multipliers == 1) .eqv. (m <= CVB_OPT_SLP), 'multipliers: ' // cvb_opt_method_name(m))
+    call check(ores%stop == CVB_CONVERGED .and. ores%iterations > 0 .and. &
+               cvb_istat_text(ores) == cvb_opt_status_text(m, ores%istat) .and. len(cvb_istat_text(ores)) > 0, &
+               'result names: ' // cvb_opt_method_name(m))
   end do
 
   ! The optimization's pass limit, its history, a model that stops, a bad argument.

@@ -480,13 +480,24 @@ TEST_F(CApiTest, BadArgumentsEvaluateNothingAndSayWhatIsWrong) {
        "cvb_converge: direct converges tear streams only"},
       {"specs method with tears",
        [](cvb_options& o, auto&, bool&, bool&) {
-         o.method = CVB_METHOD_MULTIVAR;
+         o.method = CVB_METHOD_BROYDEN_SPECS;
          o.nspec = 1;
        },
-       "cvb_converge: multivar converges design specs only"},
+       "cvb_converge: broyden-specs converges design specs only"},
+      {"spec method without bounds", [](cvb_options& o, auto&, bool&, bool&) { o.method = CVB_METHOD_BROYDEN_SPECS; },
+       "cvb_converge: design-spec variable X1 has no lower and upper bound: broyden-specs needs both bounds on "
+       "every design-spec variable (multivar needs none)"},
+      {"spec method with one bound",
+       [](cvb_options& o, auto&, bool&, bool&) {
+         o.method = CVB_METHOD_BROYDEN;
+         o.nspec = 2;
+         o.xmin = lo;
+       },
+       "cvb_converge: design-spec variable X1 has no upper bound: broyden needs both bounds on every "
+       "design-spec variable (multivar needs none)"},
       {"workers", [](cvb_options& o, auto&, bool&, bool&) { o.workers = -1; },
        "cvb_converge: workers -1 is not between 0 and 1024"},
-      {"reserved", [](cvb_options& o, auto&, bool&, bool&) { o.reserved[4] = 1; },
+      {"reserved", [](cvb_options& o, auto&, bool&, bool&) { o.reserved[3] = 1; },
        "cvb_converge: the reserved words must be 0 (fill the options with cvb_options_init)"},
   };
   for (const BadRow& r : rows) {
@@ -544,7 +555,7 @@ TEST_F(CApiTest, OptionsInitFillsTheDefaultsAndTakesNull) {
   cvb_options opt;
   std::memset(&opt, 0xff, sizeof opt);
   cvb_options_init(&opt);
-  EXPECT_EQ(opt.method, CVB_METHOD_BROYDEN);
+  EXPECT_EQ(opt.method, CVB_METHOD_MULTIVAR);
   EXPECT_EQ(opt.nspec, CVB_NSPEC_BY_METHOD);
   EXPECT_EQ(opt.max_passes, 100);
   EXPECT_EQ(opt.diag_level, 4);

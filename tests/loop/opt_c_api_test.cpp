@@ -219,9 +219,17 @@ TEST_P(OptCApiTable, ReachesThePublishedOptimumWithinTheConstraints) {
   opt.multipliers = mult.data();
   cvb_opt_result res;
   const int rc = run(p, method, &ctx, &x, &res, &opt);
-  ASSERT_EQ(rc, CVB_CONVERGED) << res.message << " after " << res.passes << " passes";
-  EXPECT_EQ(res.stop, CVB_CONVERGED);
-  EXPECT_EQ(res.converged, 1);
+  if ((method == CVB_OPT_BOBYQA || method == CVB_OPT_SLP) && rc == CVB_METHOD_STOPPED) {
+    // BOBYQA's penalty and successive LP, first order, come close; the loop
+    // claims the optimum only where its difference check confirms it, and
+    // says how close the point is.
+    EXPECT_NE(std::string(res.message).find("no optimum"), std::string::npos) << res.message;
+    EXPECT_EQ(res.converged, 0);
+  } else {
+    ASSERT_EQ(rc, CVB_CONVERGED) << res.message << " after " << res.passes << " passes";
+    EXPECT_EQ(res.stop, CVB_CONVERGED);
+    EXPECT_EQ(res.converged, 1);
+  }
   EXPECT_EQ(res.passes, ctx.calls);
   EXPECT_LE(res.passes, opt.max_passes);
   EXPECT_GT(res.iterations, 0);
@@ -404,6 +412,44 @@ TEST_F(OptCApiTest, AMaximisedObjectiveComesBackInTheCallersSense) {
   cvb_opt_result res;
   ASSERT_EQ(run(p, CVB_OPT_SQP, &ctx, &x, &res, &opt), CVB_CONVERGED) << res.message;
   EXPECT_NEAR(res.objective, -1.0 / 9.0, 1e-6);
+}
+
+// BOBYQA's optimum is claimed after the loop's check at the final point
+// (2n + 1 passes); without the passes for it the run claims nothing.
+TEST_F(OptCApiTest, ABobyqaOptimumIsClaimedOnlyOnceTheLoopHasCheckedIt) {
+  const Problem p{"bowl",
+                  {0.5, 0.5, 0.5},
+                  {-2, -2, -2},
+                  {2, 2, 0.5},
+                  0,
+                  0,
+                  0,
+                  [](const double* x, double*) {
+                    return (x[0] - 1) * (x[0] - 1) + 2 * (x[1] + 0.5) * (x[1] + 0.5) + (x[2] - 1) * (x[2] - 1);
+                  },
+                  0.25};  // x3 at its upper bound 0.5
+  cvb_opt_options opt;
+  cvb_opt_options_init(&opt);
+  Context ctx;
+  std::vector<double> x;
+  cvb_opt_result res;
+  ASSERT_EQ(run(p, CVB_OPT_BOBYQA, &ctx, &x, &res, &opt), CVB_CONVERGED) << res.message;
+  EXPECT_NE(std::string(res.message).find("the point is confirmed"), std::string::npos) << res.message;
+  EXPECT_NEAR(res.objective, p.fstar, 1e-9);
+  const int64_t passes = res.passes;
+
+  for (int64_t limit : {passes - 1, passes - 4}) {
+    SCOPED_TRACE("limit " + std::to_string(limit));
+    Context short_ctx;
+    opt.max_passes = limit;
+    EXPECT_NE(run(p, CVB_OPT_BOBYQA, &short_ctx, &x, &res, &opt), CVB_CONVERGED);
+    EXPECT_EQ(res.converged, 0);
+    EXPECT_NE(std::string(res.message).find("not confirmed as an optimum: no passes left to check it"),
+              std::string::npos)
+        << res.message;
+    EXPECT_LE(res.passes, limit);
+    EXPECT_NEAR(res.objective, p.fstar, 1e-9);  // the same point, evaluated once
+  }
 }
 
 TEST_F(OptCApiTest, AnInfeasibleProblemIsNotReportedAsAnOptimum) {
@@ -605,7 +651,7 @@ TEST_F(OptCApiTest, StatusTextAndNamesRefuseUnknownMethods) {
                "optimum found (with every tear variable converged, where there are any)");
   EXPECT_STREQ(cvb_opt_status_text(CVB_OPT_SLP, 22), "iteration limit of the method reached");
   EXPECT_STREQ(cvb_opt_status_text(CVB_OPT_COMPLEX, 1), "the complex converged");
-  EXPECT_STREQ(cvb_opt_status_text(CVB_OPT_BOBYQA, 1), "the trust region closed at its final radius");
+  EXPECT_STREQ(cvb_opt_status_text(CVB_OPT_BOBYQA, 1), "the optimizer finished at its final point");
   EXPECT_EQ(cvb_opt_status_text(CVB_OPT_SQP, 7), nullptr);
   EXPECT_EQ(cvb_opt_status_text(-1, 1), nullptr);
   EXPECT_EQ(cvb_opt_status_text(CVB_OPT_METHOD_COUNT, 1), nullptr);

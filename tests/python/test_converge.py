@@ -288,7 +288,10 @@ def test_bad_arguments_of_the_other_entry_points(call, message):
 
 def test_scipys_result_names_read_the_shared_fields():
     r = cvb.converge(lambda x: [x[0] ** 2 - 2], [1.0], method="secant", bounds=[(0, 2)], tol=1e-10)
-    assert (r.success, r.nfev, r.nit, r.status) == (r.converged, r.passes, r.iterations, r.istat)
+    # status agrees with success (0, as SciPy's methods have it); nit counts
+    # the passes of a method that counts no iterations of its own.
+    assert (r.success, r.nfev, r.status) == (r.converged, r.passes, r.stop) == (True, r.passes, cvb.CONVERGED)
+    assert r.iterations == -1 and r.nit == r.passes
     assert r["fun"] is r["f"] and r.fun is r.f
     o = cvb.optimize(lambda x: (x[0] - 1) ** 2, [0.0], bounds=[(-2, 2)])
     assert o.fun == o.objective and o["success"] == o.converged

@@ -88,8 +88,13 @@ def test_every_method_reaches_the_published_optimum(problem, method):
     fun, cons, x0, bounds, fstar = MAKERS[problem]()
     opts = options(method)
     r = cvb.optimize(fun, x0, constraints=cons, method=method, bounds=bounds, **opts)
-    assert r.converged, r.message
-    assert r.stop == cvb.CONVERGED
+    if method == "bobyqa" and not r.converged:
+        # The penalty comes close; the loop claims the optimum only where its
+        # difference check confirms it, and says how close the point is.
+        assert r.stop == cvb.METHOD_STOPPED and "no optimum" in r.message, r.message
+    else:
+        assert r.converged, r.message
+        assert r.stop == cvb.CONVERGED
     assert r.istat_text == cvb.opt_status_text(method, r.istat) is not None
     assert abs(r.objective - fstar) <= ftol(method) * max(1.0, abs(fstar))
     assert isinstance(r.x, np.ndarray) and r.x.shape == (len(x0),)
@@ -262,19 +267,16 @@ BAD = [
     ("callback not callable", dict(callback=3), "callback must be callable"),
     ("x0 empty", dict(x0=[]), "x0 must be a non-empty one-dimensional"),
     ("x0 NaN", dict(x0=[0.1, float("nan")]), "x0 must be finite"),
-    ("no bounds", dict(bounds=None), "bounds are required"),
-    ("an open bound", dict(bounds=[(0, 1), (0, None)]), "bounds[1] must have both ends finite"),
-    ("an infinite bound", dict(bounds=[(-np.inf, 1), (0, 1)]), "bounds[0] must have both ends finite"),
     ("bounds count", dict(bounds=[(0, 1)]), "bounds has 1 pairs for 2 variables"),
     ("bounds inverted", dict(bounds=[(0, 1), (1, 0)]), "bounds[1] must have low below high"),
     ("start outside its bounds", dict(bounds=[(0, 1), (0.5, 1)]), "start of decision variable x[1] outside its bounds"),
-    ("constraints not dicts", dict(constraints=[3]), "constraints[0] must be a dict with 'type' and 'fun'"),
-    ("constraints not a list", dict(constraints=3), "constraints must be a dict or a list of dicts"),
+    ("constraints not dicts", dict(constraints=[3]), "constraints[0] must be a dict, a NonlinearConstraint or a LinearConstraint"),
+    ("constraints not a list", dict(constraints=3), "constraints must be a dict, a NonlinearConstraint, a LinearConstraint or a list of them"),
     ("constraint type", dict(constraints=[{"type": "le", "fun": len}]), "constraints[0]['type'] must be 'eq' or"),
     ("constraint fun", dict(constraints=[{"type": "eq", "fun": 3}]), "constraints[0]['fun'] must be callable"),
     ("constraint key", dict(constraints=[{"type": "eq", "fun": len, "hess": 1}]), "constraints[0] has unknown keys"),
     ("constraint empty", dict(constraints=[{"type": "eq", "fun": lambda x: []}]), "gave no value at x0"),
-    ("constraint text", dict(constraints=[{"type": "eq", "fun": lambda x: "ab"}]), "must return a number or numbers"),
+    ("constraint text", dict(constraints=[{"type": "eq", "fun": lambda x: "ab"}]), "must give a number or numbers"),
     ("constraint tol", dict(constraints=[dict(INEQ[0], tol=0.0)]), "constraints[0]: the tolerance must be above 0"),
     ("ctol", dict(ctol=-1e-6), "ctol must be above 0"),
     ("tol", dict(tol=0.0), "tol must be above 0"),
@@ -289,7 +291,7 @@ BAD = [
     ("fun returns two numbers", dict(fun=lambda x: [1.0, 2.0]), "fun must return one number, got [1.0, 2.0]"),
     ("fun returns text", dict(fun=lambda x: "a"), "fun must return one number"),
     ("constraint changes size", dict(constraints=[{"type": "ineq", "fun": lambda x: [1.0] * (1 + (x[0] != 0.1))}]),
-     "constraints[0]['fun'] gave 2 values, 1 at x0"),
+     "constraints[0] gave 2 values, 1 at x0"),
 ]
 
 

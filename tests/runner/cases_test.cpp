@@ -17,6 +17,7 @@ TEST_F(RunnerTest, RecycleConvergesToItsExactSolutionByDirectSubstitution) {
   auto c = cvbrun::find_case("recycle");
   ASSERT_TRUE(c);
   cvb::Block b = c->block();
+  b.method = cvb::Method::kDirect;
   int progress_calls = 0;
   const auto out = cvb::converge(
       b, [&](std::span<const double> X, std::span<double> F) { c->evaluate(X, F); },
@@ -31,6 +32,7 @@ TEST_F(RunnerTest, RecycleConvergesToItsExactSolutionByDirectSubstitution) {
 TEST_F(RunnerTest, IterationLimitIsReportedAsNotConverged) {
   auto c = cvbrun::find_case("recycle");
   cvb::Block b = c->block();
+  b.method = cvb::Method::kDirect;
   b.max_passes = 3;
   const auto out = cvb::converge(b, [&](std::span<const double> X, std::span<double> F) { c->evaluate(X, F); });
   EXPECT_FALSE(out.converged);
@@ -70,7 +72,8 @@ TEST(CavettTest, DirectSubstitutionReachesThePublishedProductsAndClosesTheBalanc
   cvbhost_reset();
   auto c = cvbrun::find_case("cavett");
   ASSERT_TRUE(c);
-  const cvb::Block b = c->block();
+  cvb::Block b = c->block();
+  b.method = cvb::Method::kDirect;
   const auto out = cvb::converge(b, [&](std::span<const double> X, std::span<double> F) { c->evaluate(X, F); });
   ASSERT_TRUE(out.converged) << out.passes;
   EXPECT_GT(out.passes, 1000);  // the loop is close to singular
