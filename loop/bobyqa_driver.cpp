@@ -63,18 +63,11 @@ class BobyqaDriver final : public OptDriver {
                &IC, RWORK.data(), nullptr, IWORK.data(), nullptr, nullptr, nullptr, nullptr, nullptr, RPARAM.data(),
                nullptr, IPARAM.data(), nullptr, XMIN.data(), XMAX.data(), &FOBJ, &NEQ, nullptr, nullptr, nullptr,
                nullptr, &M);
-    // An iteration of a derivative-free method: a new least value of the
-    // penalised objective. The penalised values of a new penalty cycle are
-    // not comparable with the old ones.
-    if (IWORK[3] != cycle_) {
-      cycle_ = IWORK[3];
-      best_ = HUGE_VAL;
-    }
-    if (CVB_BOBYQA1.FOPT < best_) {
-      best_ = CVB_BOBYQA1.FOPT;
-      const OptLoop::Point& last = loop.last();
-      loop.iteration(++improved_, last.fobj, last.x, loop.violation(last.x, std::span<const double>(last.f.data(), M)));
-    }
+    // BOBYQA's iterations are its calls, one point each, as its report
+    // counts them: a progress row per call.
+    const OptLoop::Point& last = loop.last();
+    loop.iteration(static_cast<int>(IC), last.fobj, last.x,
+                   loop.violation(last.x, std::span<const double>(last.f.data(), M)));
   }
 
   bool goes_on(std::string* reason) override {
@@ -117,8 +110,8 @@ class BobyqaDriver final : public OptDriver {
   void complete(OptOutcome& out, OptReportState* report) override {
     if (report == nullptr) return;
     report->kernel = {RPARAM, RWORK, IPARAM, IWORK, 0};
-    report->total = out.passes;
-    report->lastloop = IWORK[1];  // the calls of the last penalty cycle
+    report->total = out.iterations;  // its calls, as the closing line counts them
+    report->lastloop = IWORK[1];     // the calls of the last penalty cycle
   }
 
  private:
@@ -129,9 +122,6 @@ class BobyqaDriver final : public OptDriver {
   std::vector<std::int64_t> IPARAM, IWORK, INFO;
   double FOBJ = 0.0;
   std::int64_t IGO = 1, ISTAT = CVB_OPTBQA_EVALUATE, IC = 0;
-  double best_ = HUGE_VAL;
-  int improved_ = 0;
-  std::int64_t cycle_ = 0;
 };
 
 }  // namespace

@@ -33,7 +33,9 @@ class SqpDriver final : public OptDriver {
         M(NTEAR + NCON),
         NEQ(neq_of(b)),
         NINEQ(NCON - NEQ),
-        P(b.history),
+        // The kernel's iteration limit is its history's room (IPARAM 3):
+        // the block's own limit where the history would hold more.
+        P(std::min(b.history, b.max_iterations)),
         KIW(sqp::least_kiw(N)),
         LRWORK(sqp::rwork_length(N, M, NTEAR, KALG)),
         iter_slot_(sqp::iteration_slot(KALG)) {

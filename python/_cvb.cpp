@@ -375,7 +375,9 @@ py::dict run_case(const std::string& name,
                   const std::optional<int>& max_passes,
                   int diag_level,
                   bool history,
-                  bool compact) {
+                  bool compact,
+                  const std::string& units) {
+  if (units != "metric" && units != "english") throw py::value_error("units must be 'metric' or 'english'");
   auto c = cvbrun::find_case(name);
   if (!c) {
     std::string known;
@@ -403,6 +405,7 @@ py::dict run_case(const std::string& name,
   {
     py::gil_scoped_release released;
     const std::lock_guard<std::recursive_mutex> serialised(cvb::run_lock());
+    cvbhost_set_units(units == "english" ? CVBHOST_UNITS_ENGLISH : CVBHOST_UNITS_METRIC);
     cvbhost_reset();
     // The report in memory only; pass lines are the runner's terminal
     // output and stay out of a library call.
@@ -414,15 +417,37 @@ py::dict run_case(const std::string& name,
     products = c->results(out.x);
     report = cvbhost_output(CVBHOST_REPORT);
   }
+  // The run's one unit set, as the screen, the report and the JSON show
+  // it: the points, and the errors of the tear variables (a design spec's
+  // error stays in the spec's own terms).
+  const std::size_t n = b.vars.size();
+  std::vector<std::string> labels(n);
+  const auto in_units = [&](const cvb::Pass& p) {
+    cvb::Pass q = p;
+    for (std::size_t i = 0; i < n && i < p.x.size(); ++i) {
+      q.x[i] = cvbrun::shown(c->units(i), p.x[i]).value;
+      if (!b.vars[i].spec && i < p.f.size()) q.f[i] = cvbrun::shown_difference(c->units(i), p.f[i]).value;
+    }
+    return q;
+  };
+  for (std::size_t i = 0; i < n; ++i) labels[i] = cvbrun::shown(c->units(i), 0.0).label;
+  cvb::Pass last;
+  last.x = out.x;
+  last.f = out.f;
+  last = in_units(last);
+  std::vector<cvb::Pass> shown_history;
+  for (const cvb::Pass& p : out.history) shown_history.push_back(in_units(p));
   py::dict d;
   d["case"] = c->name();
   d["method"] = cvb::to_string(b.method);
-  d["x"] = vector_array(out.x);
-  d["f"] = vector_array(out.f);
+  d["units"] = units;
+  d["x_units"] = labels;
+  d["x"] = vector_array(last.x);
+  d["f"] = vector_array(last.f);
   put_outcome(d, out);
   d["products"] = products;
   d["report"] = report;
-  d["history"] = history_dict(out.history, b.vars.size());
+  d["history"] = history_dict(shown_history, n);
   return d;
 }
 
@@ -467,7 +492,7 @@ PYBIND11_MODULE(_cvb, m) {
       },
       py::arg("method"), py::arg("istat"));
   m.def("run", &run_case, py::arg("case"), py::arg("method"), py::arg("max_passes"), py::arg("diag_level"),
-        py::arg("history"), py::arg("compact"));
+        py::arg("history"), py::arg("compact"), py::arg("units"));
   m.def("cvbrun", &cvbrun_main, py::arg("args"));
   m.def("methods", [] {
     return method_names({cvb::Method::kDirect, cvb::Method::kWegstein, cvb::Method::kBroyden, cvb::Method::kNewton,

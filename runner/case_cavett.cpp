@@ -10,6 +10,7 @@
 // Tear streams R1, R2, R3 (16 component flows each, lb-mol/h), started at
 // zero flow. The FL1 liquid recycle is larger than the feed and the loop is
 // close to singular: substitution needs well over a thousand passes.
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -129,7 +130,13 @@ class CavettCase final : public Case {
 
  private:
   // One flowsheet pass, unit by unit, at the assumed tear streams X.
+  // A pass at the point of the pass before is that pass: the flashes start
+  // from their last solution, so running it again would move the products
+  // within the flash tolerance, and the screen, the report and the stream
+  // table would each show other digits of one converged point.
   void pass(std::span<const double> X) {
+    if (X.size() == last_x_.size() && std::equal(X.begin(), X.end(), last_x_.begin())) return;
+    last_x_.assign(X.begin(), X.end());
     ad1_.resize(kN);
     ad2_.resize(kN);
     for (std::size_t i = 0; i < kN; ++i) ad1_[i] = kFeed[i] + X[i] + X[kN + i];
@@ -150,6 +157,7 @@ class CavettCase final : public Case {
 
   FlashDrum fl1_, fl2_, fl3_, fl4_;
   std::vector<double> r1_, r2_, r3_, p1_, p2_, ad1_, ad2_, fl2v_, fl2l_, fl3l_;
+  std::vector<double> last_x_;
 };
 
 }  // namespace

@@ -111,9 +111,10 @@ class WilliamsOttoCase final : public OptCase {
     if (!infeasible_path()) b.noise = std::abs(kInnerTearTol);
     b.max_passes = 20000;
     b.max_iterations = 500;
-    // Successive LP closes in linearly and needs some 380 iterations here;
-    // the SQP block counts them against the history's room.
-    b.history = 1000;
+    // Successive LP closes in linearly and needs some 380 iterations here:
+    // the SQP block's history has room for every iteration the limit
+    // allows (the kernel's limit is that room).
+    b.history = b.max_iterations;
     if (m == cvb::OptMethod::kBobyqa) {
       // The ROI does not change along the ray that scales every flow and V
       // (FP's multiplier is 0): the penalty only fixes the scale, and a
@@ -288,13 +289,15 @@ class WilliamsOttoCase final : public OptCase {
     }
     return kDecisions[complex() ? i + 1 : i].units;
   }
+  // FP - 4763 lb/h; the Complex method's held FP is 1 less a ratio.
+  ReportUnits constraint_units(std::size_t) const override { return complex() ? plain() : lb_per_hour(); }
 
-  std::vector<std::pair<std::string, double>> extra_values(std::span<const double> x) override {
-    std::vector<std::pair<std::string, double>> v;
+  std::vector<NamedValue> extra_values(std::span<const double> x) override {
+    std::vector<NamedValue> v;
     const auto [d, r] = state(x);
-    if (complex()) v.emplace_back("FA", d.FA);
+    if (complex()) v.push_back({"FA", d.FA, lb_per_hour()});
     if (!infeasible_path()) {
-      for (int i = 0; i < kComponents; ++i) v.emplace_back(std::string("R ") + kComponentNames[i], r[i]);
+      for (int i = 0; i < kComponents; ++i) v.push_back({std::string("R ") + kComponentNames[i], r[i], lb_per_hour()});
     }
     return v;
   }

@@ -18,6 +18,11 @@ Shown shown(const ReportUnits& u, double x) {
   return {converted, text};
 }
 
+Shown shown_difference(const ReportUnits& u, double dx) {
+  const Shown zero = shown(u, 0.0), at = shown(u, dx);
+  return {at.value - zero.value, at.label};
+}
+
 std::string shown_text(const ReportUnits& u, double x, int decimals) {
   const Shown s = shown(u, x);
   char buf[64];

@@ -39,6 +39,9 @@ struct Shown {
   std::string label;  // blank for dimensionless values
 };
 Shown shown(const ReportUnits& u, double x);
+// A difference of two such values (an error, a tolerance) in report units:
+// scaled, never shifted by a unit's offset.
+Shown shown_difference(const ReportUnits& u, double dx);
 // "value LABEL" with printf's %.*f.
 std::string shown_text(const ReportUnits& u, double x, int decimals);
 

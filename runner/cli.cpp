@@ -17,6 +17,7 @@
 #include "runner/cases.h"
 #include "runner/opt_cases.h"
 #include "runner/opt_run.h"
+#include "runner/outputs.h"
 #include "runner/report.h"
 
 namespace cvbrun {
@@ -41,8 +42,9 @@ constexpr const char* kUsage =
     "  --report FILE    the run report (default CASE.rpt)\n"
     "  --summary FILE   the results summary, one record a line\n"
     "  --streams FILE   every stream as CSV: stream,component,flow,unit\n"
-    "  --json FILE      the outcome for programs: case, method, converged, status,\n"
-    "                   passes, objective, the variables by name\n"
+    "  --json FILE      the outcome for programs: case, method, units, converged,\n"
+    "                   status, passes, objective, the variables by name with their\n"
+    "                   units, the history (python3 -m cvb plot FILE draws it)\n"
     "  --trace FILE     the kernels' diagnostic trace and the loop's pass lines\n"
     "  --diag N         the block's diagnostic level (default 4): messages up to N\n"
     "                   on the screen and in the report, traces from 4, the\n"
@@ -241,21 +243,6 @@ std::string check_outputs(const Options& o) {
   return {};
 }
 
-std::string write_streams(const std::string& path, const std::vector<StreamFlow>& rows) {
-  std::ofstream out(path);
-  if (!out) return "cannot write " + path + ": " + std::strerror(errno);
-  out << "stream,component,flow,unit\n";
-  char flow[40];
-  for (const auto& r : rows) {
-    const Shown s = shown(r.units, r.flow);
-    std::snprintf(flow, sizeof flow, "%.10g", s.value);
-    out << r.stream << ',' << r.component << ',' << flow << ',' << s.label << '\n';
-  }
-  out.close();
-  if (!out) return "cannot write " + path + ": " + std::strerror(errno);
-  return {};
-}
-
 // Opens a channel's file; the system's reason when it cannot.
 std::string copy_channel(int channel, const std::string& path) {
   errno = 0;
@@ -263,7 +250,9 @@ std::string copy_channel(int channel, const std::string& path) {
   return "cannot write " + path + (errno != 0 ? std::string(": ") + std::strerror(errno) : std::string());
 }
 
-// Opens the run's channels; the reason when one cannot be opened.
+// Opens the run's channels; the reason when one cannot be opened. Every
+// run sets its unit set: a run in the same process after an english one
+// must not inherit it.
 std::string open_channels(const Options& o) {
   cvbhost_set_units(o.units);
   cvbhost_reset();
@@ -276,10 +265,19 @@ std::string open_channels(const Options& o) {
   return {};
 }
 
-void close_channels() {
-  cvbhost_output_to_file(CVBHOST_REPORT, nullptr);
-  cvbhost_output_to_file(CVBHOST_TRACE, nullptr);
-  cvbhost_output_to_file(CVBHOST_SUMMARY, nullptr);
+// Ends the channels' copies; why a file did not take everything written
+// to it (a full disk), naming it, when one did not.
+std::string close_channels(const Options& o) {
+  std::string why;
+  for (const auto& [channel, path] : {std::pair<int, const std::string*>{CVBHOST_REPORT, &o.report},
+                                      {CVBHOST_TRACE, &o.trace},
+                                      {CVBHOST_SUMMARY, &o.summary}}) {
+    errno = 0;
+    if (cvbhost_output_to_file(channel, nullptr) != 0 && why.empty() && !path->empty()) {
+      why = "cannot write " + *path + (errno != 0 ? std::string(": ") + std::strerror(errno) : std::string());
+    }
+  }
+  return why;
 }
 
 int optimize_case(OptCase& c, Options& o) {
@@ -304,9 +302,10 @@ int optimize_case(OptCase& c, Options& o) {
   r.report = {o.compact, o.history, !o.summary.empty(), o.quiet};
   r.streams = o.streams;
   r.json = o.json;
+  r.units = o.units;
   const int rc = run_optimization(c, r);
+  if (std::string why = close_channels(o); !why.empty()) return fail(why, false);
   if (!o.quiet && rc != 2) std::printf("report: %s\n", o.report.c_str());
-  close_channels();
   return rc;
 }
 
@@ -337,16 +336,7 @@ int main(int argc, char** argv) {
 
   if (std::string why = check_outputs(o); !why.empty()) return fail(why, false);
 
-  // Every run sets its unit set: a run in the same process after an
-  // english one must not inherit it.
-  cvbhost_set_units(o.units);
-  cvbhost_reset();
-  for (const auto& [channel, path] : {std::pair<int, const std::string*>{CVBHOST_REPORT, &o.report},
-                                      {CVBHOST_TRACE, &o.trace},
-                                      {CVBHOST_SUMMARY, &o.summary}}) {
-    if (path->empty()) continue;
-    if (std::string why = copy_channel(channel, *path); !why.empty()) return fail(why, false);
-  }
+  if (std::string why = open_channels(o); !why.empty()) return fail(why, false);
 
   if (!o.quiet) {
     std::printf("case %s: block %s, %s, method %s\n", c->name().c_str(), b.id.c_str(),
@@ -373,29 +363,42 @@ int main(int argc, char** argv) {
     for (const auto& line : c->results(out.x)) std::printf("%s\n", line.c_str());
   }
   if (!o.streams.empty()) {
-    if (std::string why = write_streams(o.streams, c->streams(out.x)); !why.empty()) return fail(why, false);
+    if (std::string why = write_streams_csv(o.streams, c->streams(out.x)); !why.empty()) {
+      close_channels(o);
+      return fail(why, false);
+    }
   }
   if (!o.json.empty()) {
     JsonOutcome j;
     j.case_name = c->name();
     j.method = cvb::to_string(b.method);
+    j.units = unit_set_name(o.units);
     j.converged = out.converged;
     j.stop = cvb::to_string(out.stop);
     j.message = out.message;
     j.istat = out.istat;
     j.istat_text = out.istat_text;
     j.iterations = out.iterations;
-    // A nested case's passes through its units are the inner block's.
-    j.passes = unit_passes > 0 ? unit_passes : out.passes;
+    // The block's passes, as its closing line counts them; a nested case's
+    // passes through its units beside them.
+    j.passes = out.passes;
+    if (unit_passes > 0) j.inner_passes = unit_passes;
     for (std::size_t i = 0; i < b.vars.size(); ++i) {
-      j.variables.emplace_back(b.vars[i].stream + " " + b.vars[i].component, out.x[i]);
+      const Shown s = shown(c->units(i), out.x[i]);
+      j.variables.push_back({b.vars[i].stream + " " + b.vars[i].component, s.value, s.label});
     }
-    if (std::string why = write_text(o.json, to_json(j)); !why.empty()) return fail(why, false);
+    for (const cvb::Pass& p : out.history) {
+      JsonStep step{.number = p.number, .max_err_tol = p.max_err_tol, .x = {}};
+      for (std::size_t i = 0; i < p.x.size(); ++i) step.x.push_back(shown(c->units(i), p.x[i]).value);
+      j.history.push_back(std::move(step));
+    }
+    if (std::string why = write_text(o.json, to_json(j)); !why.empty()) {
+      close_channels(o);
+      return fail(why, false);
+    }
   }
+  if (std::string why = close_channels(o); !why.empty()) return fail(why, false);
   if (!o.quiet) std::printf("report: %s\n", o.report.c_str());
-  cvbhost_output_to_file(CVBHOST_REPORT, nullptr);
-  cvbhost_output_to_file(CVBHOST_TRACE, nullptr);
-  cvbhost_output_to_file(CVBHOST_SUMMARY, nullptr);
   return out.converged ? 0 : 1;
 }
 

@@ -38,13 +38,21 @@ class OptCase {
   // The value of the objective shown to the user (the ROI in percent).
   virtual std::vector<std::string> results(std::span<const double> x) = 0;
   virtual std::vector<StreamFlow> streams(std::span<const double>) { return {}; }
-  // Units of block variable i (tears first) in the report.
+  // Units of block variable i (tears first) in the report, and of the
+  // value of constraint k (its error and tolerance alike).
   virtual ReportUnits units(std::size_t) const { return {}; }
+  virtual ReportUnits constraint_units(std::size_t) const { return {}; }
   // The blocks converged inside an evaluation, each with its last run.
   virtual std::vector<InnerBlock> inner_blocks() const { return {}; }
   // The values the JSON outcome names beside the block's variables (for
-  // the plant: the decisions an inner block sets, FA under Complex), at x.
-  virtual std::vector<std::pair<std::string, double>> extra_values(std::span<const double>) { return {}; }
+  // the plant: the decisions an inner block sets, FA under Complex), at x,
+  // in the case's units.
+  struct NamedValue {
+    std::string name;
+    double value = 0.0;
+    ReportUnits units;
+  };
+  virtual std::vector<NamedValue> extra_values(std::span<const double>) { return {}; }
 };
 
 std::vector<std::unique_ptr<OptCase>> all_opt_cases();

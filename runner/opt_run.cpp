@@ -15,36 +15,12 @@
 #include "host/flowsheet/flowsheet.h"
 #include "host/flowsheet/opt_writer_call.h"
 #include "loop/kernel_vectors.h"
+#include "optimize/bobyqa/optbqa_layout.h"
 #include "optimize/sqp/optiph_layout.h"
 
 namespace cvbrun {
 
 namespace {
-
-std::string escaped(const std::string& s) {
-  std::string out;
-  for (char ch : s) {
-    if (ch == '"' || ch == '\\') {
-      out += '\\';
-      out += ch;
-    } else if (static_cast<unsigned char>(ch) < 0x20) {
-      char buf[8];
-      std::snprintf(buf, sizeof buf, "\\u%04x", ch);
-      out += buf;
-    } else {
-      out += ch;
-    }
-  }
-  return out;
-}
-
-// A number as JSON has it: 17 significant digits; null when not finite.
-std::string number(double v) {
-  if (!std::isfinite(v)) return "null";
-  char buf[40];
-  std::snprintf(buf, sizeof buf, "%.17g", v);
-  return buf;
-}
 
 const char* writer_method(cvb::OptMethod m) {
   return m == cvb::OptMethod::kComplex ? "COMPLEX" : m == cvb::OptMethod::kBobyqa ? "BOBYQA" : "SQP";
@@ -70,6 +46,7 @@ class OptReport {
 
   void progress(const cvb::OptIteration& it) {
     flush_screen();
+    passes_at_.push_back(case_.passes());
     if (block_.diag_level >= 4) {
       char line[200];
       std::snprintf(line, sizeof line, " LOOP %s ITERATION %5d  %s %16.8E  MAX ERR/TOL %12.5E  PASSES %d",
@@ -79,15 +56,15 @@ class OptReport {
     }
     if (options_.quiet) return;
     const std::string unit = case_.objective_unit().empty() ? "" : " " + case_.objective_unit();
-    std::printf("  iter %4d  %s %.8g%s  max err/tol %11.4e  passes %6d\n", it.iteration, case_.objective_name().c_str(),
-                it.objective, unit.c_str(), it.max_err_tol, case_.passes());
+    std::printf("  iter %4d  %s %#.8g%s  max err/tol %11.4e  passes %6d\n", it.iteration,
+                case_.objective_name().c_str(), it.objective, unit.c_str(), it.max_err_tol, case_.passes());
   }
 
   void finish(const cvb::OptOutcome& out, const cvb::loop::OptReportState& state) {
     flush_screen();
     char line[240];
-    std::snprintf(line, sizeof line, " BLOCK %s %s IN %d ITERATIONS, %d FLOWSHEET PASSES, %s %.8G%s", block_.id.c_str(),
-                  out.converged ? "CONVERGED" : "NOT CONVERGED", out.iterations, case_.passes(),
+    std::snprintf(line, sizeof line, " BLOCK %s %s IN %d ITERATIONS, %d FLOWSHEET PASSES, %s %#.8G%s",
+                  block_.id.c_str(), out.converged ? "CONVERGED" : "NOT CONVERGED", out.iterations, case_.passes(),
                   case_.objective_name().c_str(), out.objective,
                   case_.objective_unit().empty() ? "" : (" " + case_.objective_unit()).c_str());
     report_line(line);
@@ -112,6 +89,8 @@ class OptReport {
 
  private:
   std::size_t ntear() const { return block_.tears.size(); }
+  // One of the case's units of constraint k's value, in the report's.
+  double constraint_scale(std::size_t k) const { return shown_difference(case_.constraint_units(k), 1.0).value; }
 
   void describe() {
     cvbhost::FlowsheetDesc d;
@@ -200,18 +179,52 @@ class OptReport {
       r.history_table = true;
       r.kept = state.kept;
       // The kernel keeps the decisions' history in the case's units; the
-      // writer shows internal values in the report's units.
+      // writer shows internal values in the report's units. The history's
+      // room is the kernel's (IPARAM 3).
+      const std::int64_t P = r.iparam[cvb::sqp::kIpHistory - 1];
       const std::int64_t D = static_cast<std::int64_t>(block_.decisions.size());
       const std::int64_t C = static_cast<std::int64_t>(block_.constraints.size());
-      const cvb::sqp::HistoryViews h = cvb::sqp::history_views(cvb::slots_of(r.rparam), D, block_.history, C);
+      const cvb::sqp::HistoryViews h = cvb::sqp::history_views(cvb::slots_of(r.rparam), D, P, C);
       for (std::int64_t j = 1; j <= D; ++j) {
         const ReportUnits u = case_.units(ntear() + static_cast<std::size_t>(j) - 1);
-        for (std::int64_t k = 0; k <= block_.history; ++k) {
+        for (std::int64_t k = 0; k <= P; ++k) {
           double& v = h.XHIST(j, k + 1);
           if (v < RMISS) v = u.to_internal(v);
         }
       }
-      r.iparam[0] = block_.max_passes;  // what the writer prints as the pass limit
+      // The constraints' history and shadow prices in the report's units,
+      // as their final values are (the writer prints them as given).
+      for (std::int64_t c = 1; c <= C; ++c) {
+        const double scale = constraint_scale(static_cast<std::size_t>(c) - 1);
+        for (std::int64_t k = 0; k <= P; ++k) {
+          double& v = h.CHIST(c, k + 1);
+          if (v < RMISS) v *= scale;
+        }
+        if (h.PRICE(c) < RMISS && scale != 0.0) h.PRICE(c) /= scale;
+      }
+      r.iparam[0] = block_.max_passes;        // what the writer prints as the pass limit
+      if (options_.history) r.iparam[8] = 1;  // IPARAM(9): the history's plots as well
+    } else if (block_.method == cvb::OptMethod::kBobyqa) {
+      // The calls' points in internal units, their constraint values in the
+      // report's, as the SQP history is shown.
+      const std::int64_t D = static_cast<std::int64_t>(block_.decisions.size());
+      const std::int64_t C = static_cast<std::int64_t>(block_.constraints.size());
+      const std::int64_t NPT = r.iparam[1] == HDM_IGLOB[7] ? 2 * D + 1 : r.iparam[1];
+      const cvb::BobyqaHistory h = cvb::bobyqa_history(D, NPT, r.iparam[0], C);
+      const auto slot = [&](std::int64_t at) -> double* {
+        return at >= 1 && at <= static_cast<std::int64_t>(r.rparam.size()) ? &r.rparam[static_cast<std::size_t>(at - 1)]
+                                                                           : nullptr;
+      };
+      for (std::int64_t k = 1; k <= std::min<std::int64_t>(r.lastloop, h.room()); ++k) {
+        for (std::int64_t j = 1; j <= D; ++j) {
+          if (double* v = slot(h.points(k) + j - 1); v != nullptr && *v < RMISS)
+            *v = case_.units(ntear() + static_cast<std::size_t>(j) - 1).to_internal(*v);
+        }
+        for (std::int64_t c = 1; c <= C; ++c) {
+          if (double* v = slot(h.constraints(k) + c - 1); v != nullptr && *v < RMISS)
+            *v *= constraint_scale(static_cast<std::size_t>(c) - 1);
+        }
+      }
     }
     const std::size_t nt = ntear(), nd = block_.decisions.size(), nc = block_.constraints.size();
     const std::size_t nf = std::max<std::size_t>(nt + nd, nt + nc) + 1;
@@ -240,12 +253,16 @@ class OptReport {
       r.err[i] = u.factor * out.f[i];
       r.tol[i] = u.factor * cvb::absolute_tolerance(block_.tears[i], out.x[i]);
       r.newx[i] = u.to_internal(out.x[i] + out.f[i]);
+      // "*" marks a tear variable outside its tolerance, as in an equation
+      // block's section.
+      if (!(std::abs(r.err[i]) <= r.tol[i])) r.flags[i] = "*";
     }
     for (std::size_t k = 0; k < nc; ++k) {
       const cvb::Constraint& c = block_.constraints[k];
       const double v = out.f[nt + k];
-      r.err[nt + k] = v;
-      r.tol[nt + k] = c.tol;
+      // In the report's units: the writer prints the value as given.
+      r.err[nt + k] = v * constraint_scale(k);
+      r.tol[nt + k] = c.tol * constraint_scale(k);
       // Active within its tolerance, inactive inside, violated otherwise.
       r.flags[nt + k] = std::abs(v) <= c.tol ? "ACT" : (!c.equality && v > 0.0) ? "INAC" : "VIOL";
     }
@@ -253,7 +270,9 @@ class OptReport {
     const decltype(&CVB_IPHR) writer = block_.method == cvb::OptMethod::kComplex  ? CVB_CMPLXR
                                        : block_.method == cvb::OptMethod::kBobyqa ? CVB_BOBYQAR
                                                                                   : CVB_IPHR;
-    cvbhost::opt_writer_call(block_.id, r).call(writer);
+    cvbhost::OptWriterCall call = cvbhost::opt_writer_call(block_.id, r);
+    call.ires[17] = block_.diag_level;  // the terminal level: varied and flagged variables echoed from 5
+    call.call(writer);
     flush_screen();
   }
 
@@ -270,52 +289,14 @@ class OptReport {
   const cvb::OptBlock& block_;
   ReportOptions options_;
   bool built_ = false;
+  std::vector<int> passes_at_;
+
+ public:
+  // The flowsheet passes at each iteration, as its progress line says.
+  const std::vector<int>& passes_at() const { return passes_at_; }
 };
 
-std::string write_streams_csv(const std::string& path, const std::vector<StreamFlow>& rows) {
-  std::string text = "stream,component,flow,unit\n";
-  char flow[40];
-  for (const auto& r : rows) {
-    const Shown s = shown(r.units, r.flow);
-    std::snprintf(flow, sizeof flow, "%.10g", s.value);
-    text += r.stream + ',' + r.component + ',' + flow + ',' + s.label + '\n';
-  }
-  return write_text(path, text);
-}
-
 }  // namespace
-
-std::string to_json(const JsonOutcome& j) {
-  std::string s = "{\n";
-  s += "  \"case\": \"" + escaped(j.case_name) + "\",\n";
-  s += "  \"method\": \"" + escaped(j.method) + "\",\n";
-  s += std::string("  \"converged\": ") + (j.converged ? "true" : "false") + ",\n";
-  s += "  \"stop\": \"" + escaped(j.stop) + "\",\n";
-  s += "  \"message\": \"" + escaped(j.message) + "\",\n";
-  s += "  \"istat\": " + std::to_string(j.istat) + ",\n";
-  s +=
-      "  \"istat_text\": " + (j.istat_text.empty() ? std::string("null") : "\"" + escaped(j.istat_text) + "\"") + ",\n";
-  s += "  \"passes\": " + std::to_string(j.passes) + ",\n";
-  s += "  \"iterations\": " + std::to_string(j.iterations) + ",\n";
-  s += "  \"objective\": " + (j.has_objective ? number(j.objective) : std::string("null")) + ",\n";
-  s += "  \"variables\": {";
-  for (std::size_t k = 0; k < j.variables.size(); ++k) {
-    s += (k == 0 ? "\n" : ",\n");
-    s += "    \"" + escaped(j.variables[k].first) + "\": " + number(j.variables[k].second);
-  }
-  s += j.variables.empty() ? "}\n" : "\n  }\n";
-  s += "}\n";
-  return s;
-}
-
-std::string write_text(const std::string& path, const std::string& text) {
-  std::ofstream out(path);
-  if (!out) return "cannot write " + path + ": " + std::strerror(errno);
-  out << text;
-  out.close();
-  if (!out) return "cannot write " + path + ": " + std::strerror(errno);
-  return {};
-}
 
 int run_optimization(OptCase& c, const OptRunOptions& o) {
   const std::vector<std::string> methods = c.methods();
@@ -348,10 +329,10 @@ int run_optimization(OptCase& c, const OptRunOptions& o) {
   report.finish(out, state);
   const std::string unit = c.objective_unit().empty() ? "" : " " + c.objective_unit();
   if (out.converged) {
-    std::printf("block %s CONVERGED in %d iterations, %d flowsheet passes, %s %.8g%s\n", b.id.c_str(), out.iterations,
+    std::printf("block %s CONVERGED in %d iterations, %d flowsheet passes, %s %#.8g%s\n", b.id.c_str(), out.iterations,
                 c.passes(), c.objective_name().c_str(), out.objective, unit.c_str());
   } else {
-    std::printf("block %s NOT CONVERGED after %d iterations, %d flowsheet passes (%s), %s %.8g%s, max err/tol %.4e\n",
+    std::printf("block %s NOT CONVERGED after %d iterations, %d flowsheet passes (%s), %s %#.8g%s, max err/tol %.4e\n",
                 b.id.c_str(), out.iterations, c.passes(), out.message.c_str(), c.objective_name().c_str(),
                 out.objective, unit.c_str(), out.max_err_tol);
   }
@@ -368,6 +349,7 @@ int run_optimization(OptCase& c, const OptRunOptions& o) {
     JsonOutcome j;
     j.case_name = c.name();
     j.method = method;
+    j.units = unit_set_name(o.units);
     j.converged = out.converged;
     j.stop = cvb::to_string(out.stop);
     j.message = out.message;
@@ -376,14 +358,35 @@ int run_optimization(OptCase& c, const OptRunOptions& o) {
     j.passes = c.passes();
     j.iterations = out.iterations;
     j.has_objective = true;
-    j.objective = out.objective;
-    for (std::size_t i = 0; i < b.tears.size(); ++i) {
-      j.variables.emplace_back(b.tears[i].stream + " " + b.tears[i].component, out.x[i]);
+    j.objective = {c.objective_name(), out.objective, c.objective_unit()};
+    const std::size_t nt = b.tears.size();
+    const auto named = [&](std::string name, std::size_t i, double x) {
+      const Shown s = shown(c.units(i), x);
+      return JsonValue{std::move(name), s.value, s.label};
+    };
+    for (std::size_t i = 0; i < nt; ++i) {
+      j.variables.push_back(named(b.tears[i].stream + " " + b.tears[i].component, i, out.x[i]));
     }
     for (std::size_t k = 0; k < b.decisions.size(); ++k) {
-      j.variables.emplace_back(b.decisions[k].name, out.x[b.tears.size() + k]);
+      j.variables.push_back(named(b.decisions[k].name, nt + k, out.x[nt + k]));
     }
-    for (const auto& extra : c.extra_values(out.x)) j.variables.push_back(extra);
+    for (const auto& extra : c.extra_values(out.x)) {
+      const Shown s = shown(extra.units, extra.value);
+      j.variables.push_back({extra.name, s.value, s.label});
+    }
+    j.step = "iteration";
+    for (std::size_t k = 0; k < out.history.size(); ++k) {
+      const cvb::OptIteration& it = out.history[k];
+      const int passes = k < report.passes_at().size() ? report.passes_at()[k] : it.passes;
+      JsonStep step{.number = it.iteration,
+                    .passes = passes,
+                    .max_err_tol = it.max_err_tol,
+                    .has_objective = true,
+                    .objective = it.objective,
+                    .x = {}};
+      for (std::size_t i = 0; i < it.x.size(); ++i) step.x.push_back(shown(c.units(i), it.x[i]).value);
+      j.history.push_back(std::move(step));
+    }
     if (std::string why = write_text(o.json, to_json(j)); !why.empty()) {
       std::fprintf(stderr, "cvbrun: %s\n", why.c_str());
       return 2;

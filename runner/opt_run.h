@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "runner/opt_cases.h"
+#include "runner/outputs.h"
 #include "runner/report.h"
 
 namespace cvbrun {
@@ -20,32 +21,12 @@ struct OptRunOptions {
   ReportOptions report;
   std::string streams;  // CSV of every stream ("": none)
   std::string json;     // the outcome for programs ("": none)
+  int units = 0;        // the run's unit set (CVBHOST_UNITS_*), named in the JSON
 };
 
 // Runs the case (the report, trace and summary channels already open);
 // returns the exit code: 0 converged, 1 not, 2 a usage error.
 int run_optimization(OptCase& c, const OptRunOptions& o);
-
-// A run's outcome as a JSON object: case, method, converged, status (the
-// kernel's ISTAT), reason, passes, iterations, objective (null for none)
-// and the variables by name.
-// The run's outcome under the result names of every binding.
-struct JsonOutcome {
-  std::string case_name, method;
-  bool converged = false;
-  std::string stop = "bad-argument";  // cvb::to_string(Stop)
-  std::string message;
-  long long istat = 0;
-  std::string istat_text;  // empty: written as null
-  int passes = 0;
-  int iterations = -1;  // -1: the method counts none apart from the passes
-  bool has_objective = false;
-  double objective = 0.0;
-  std::vector<std::pair<std::string, double>> variables;
-};
-std::string to_json(const JsonOutcome& j);
-// Writes the text to path; the system's reason when it cannot.
-std::string write_text(const std::string& path, const std::string& text);
 
 }  // namespace cvbrun
 

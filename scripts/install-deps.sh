@@ -2,11 +2,11 @@
 # Checks that what the build and the tests need is installed, and installs
 # from Debian's packages whatever is missing (nothing when all is there).
 #
-#   scripts/install-deps.sh [--bench] [--dask] [--check]
+#   scripts/install-deps.sh [--bench] [--check] [--no-optional]
 #
-# --bench  also the benchmarks' needs (Google Benchmark and the peers)
-# --dask   also Dask's distributed (optional: difference stages on a cluster)
-# --check  only report what is missing (exit 1 if anything is)
+# --bench        also the benchmarks' needs (Google Benchmark and the peers)
+# --check        only report what is missing (exit 1 if anything required is)
+# --no-optional  leave out the optional part (matplotlib, Dask's distributed)
 #
 # Installing needs root. As another user the script prints the one
 # apt-get line to run as root and stops; it never calls sudo.
@@ -24,21 +24,24 @@ CVB_PACKAGES=(
   python3-dev pybind11-dev python3-numpy python3-pytest python3-scipy
   python3-setuptools python3-wheel python3-pip python3-venv
 )
+# The optional part: installed with the rest, but the build and the tests
+# go on without it (`python3 -m cvb plot` says what is missing, its tests
+# skip): the history plots' matplotlib, Dask's distributed (the Python
+# package's executor= on a cluster).
+CVB_OPTIONAL_PACKAGES=(python3-matplotlib python3-distributed)
 # What bench/run.sh needs on top.
 CVB_BENCH_PACKAGES=(libbenchmark-dev python3-nlopt libnlopt-dev libcminpack-dev)
-# Optional: a cluster engine for the Python package's executor= (its tests
-# skip without it).
-CVB_DASK_PACKAGES=(python3-distributed)
 # How long to wait for another apt or dpkg process to let go of its lock.
 CVB_APT_LOCK_TIMEOUT=${CVB_APT_LOCK_TIMEOUT:-600}
 
 check_only=0
+optional=("${CVB_OPTIONAL_PACKAGES[@]}")
 packages=("${CVB_PACKAGES[@]}")
 for arg in "$@"; do
   case "$arg" in
     --bench) packages+=("${CVB_BENCH_PACKAGES[@]}") ;;
-    --dask) packages+=("${CVB_DASK_PACKAGES[@]}") ;;
     --check) check_only=1 ;;
+    --no-optional) optional=() ;;
     -h|--help) sed -n '2,14p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
     *) echo "install-deps.sh: unknown option $arg (try --help)" >&2; exit 2 ;;
   esac
@@ -52,13 +55,21 @@ if ! command -v dpkg-query >/dev/null 2>&1; then
   exit 1
 fi
 
+# Only "install ok installed" counts: a package removed but not purged, or
+# half configured, still has a status line.
+installed() { [ "$(dpkg-query -W -f='${Status}' "$1" 2>/dev/null || true)" = "install ok installed" ]; }
 missing=()
 for p in "${packages[@]}"; do
-  # Only "install ok installed" counts: a package removed but not purged, or
-  # half configured, still has a status line.
-  status=$(dpkg-query -W -f='${Status}' "$p" 2>/dev/null || true)
-  [ "$status" = "install ok installed" ] || missing+=("$p")
+  installed "$p" || missing+=("$p")
 done
+missing_optional=()
+for p in ${optional[@]+"${optional[@]}"}; do
+  installed "$p" || missing_optional+=("$p")
+done
+if [ ${#missing_optional[@]} -gt 0 ] && { [ "$check_only" = 1 ] || [ "$(id -u)" -ne 0 ]; }; then
+  echo "install-deps.sh: optional, not installed: ${missing_optional[*]} (history plots; as root: apt-get install -y ${missing_optional[*]})" >&2
+  missing_optional=()
+fi
 
 if [ ${#missing[@]} -gt 0 ]; then
   line="apt-get install -y ${missing[*]}"
@@ -93,6 +104,13 @@ if [ ${#missing[@]} -gt 0 ]; then
     exit 1
   fi
   rm -f "$log"
+fi
+if [ ${#missing_optional[@]} -gt 0 ]; then
+  # The optional part may fail to install without failing the rest.
+  echo "installing (optional): ${missing_optional[*]}"
+  DEBIAN_FRONTEND=noninteractive apt-get -o "DPkg::Lock::Timeout=$CVB_APT_LOCK_TIMEOUT" -q install -y -qq \
+    "${missing_optional[@]}" >/dev/null 2>&1 ||
+    echo "install-deps.sh: the optional ${missing_optional[*]} did not install; plots stay unavailable" >&2
 fi
 
 # The packages being there is not the whole story: the compilers must work

@@ -25,24 +25,12 @@ err = r.history["max_err_tol"]
 for k in range(0, r.passes, 10):
     print("  pass %3d  max err/tol %.3e" % (k + 1, err[k]))
 
-# %% Plot it, when matplotlib is there.
+# %% Plot it (the largest error/tolerance on a log scale), when matplotlib
+# is there.
+out = pathlib.Path(sys.argv[1] if len(sys.argv) > 1 else ".") / "cavett_history.png"
 try:
-    import matplotlib
-
-    matplotlib.use("Agg")  # files only, no display needed
-    import matplotlib.pyplot as plt
+    r.plot(str(out), title="Cavett recycle, Broyden: %d passes" % r.passes)
 except ImportError:
     print("matplotlib is not installed: no plot")
     sys.exit(0)
-
-out = pathlib.Path(sys.argv[1] if len(sys.argv) > 1 else ".") / "cavett_history.png"
-fig, ax = plt.subplots(figsize=(6, 4))
-ax.semilogy(range(1, r.passes + 1), err, marker=".")
-ax.axhline(1.0, color="grey", linestyle="--", label="tolerance")
-ax.set_xlabel("flowsheet pass")
-ax.set_ylabel("largest |error| / tolerance")
-ax.set_title("Cavett recycle, Broyden: %d passes" % r.passes)
-ax.legend()
-fig.tight_layout()
-fig.savefig(out, dpi=100)
 print("plot:", out)

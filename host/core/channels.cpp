@@ -1,5 +1,6 @@
 #include "host/core/channels.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <string>
 
@@ -16,7 +17,13 @@ struct Channel {
   bool has_open = false;
   std::string shown;  // what cvbhost_output last returned
   std::FILE* copy = nullptr;
+  int copy_error = 0;  // errno of the first write to the copy that failed
 };
+
+// Remembers the first failure of the copy's file (a full disk, /dev/full).
+void copy_failed(Channel& c) {
+  if (c.copy_error == 0) c.copy_error = errno != 0 ? errno : EIO;
+}
 
 Channel g_channels[CVBHOST_CHANNELS];
 RecordHook g_hooks[CVBHOST_CHANNELS] = {};
@@ -33,8 +40,8 @@ void end_record(int ch) {
   const std::string line = (g_hooks[ch] != nullptr ? g_hooks[ch]() : std::string()) + rtrim(c.open) + "\n";
   c.done += line;
   if (c.copy != nullptr) {
-    std::fputs(line.c_str(), c.copy);
-    std::fflush(c.copy);
+    errno = 0;
+    if (std::fputs(line.c_str(), c.copy) < 0 || std::fflush(c.copy) != 0) copy_failed(c);
   }
   if (ch == CVBHOST_TERMINAL && g_echo_terminal) {
     std::fputs(line.c_str(), stdout);
@@ -81,6 +88,7 @@ void reset_channels() {
     c.shown.clear();
     if (c.copy != nullptr) std::fclose(c.copy);
     c.copy = nullptr;
+    c.copy_error = 0;
   }
   g_echo_terminal = false;
 }
@@ -115,9 +123,17 @@ int cvbhost_output_to_file(int channel, const char* path) {
   using namespace cvbhost;
   if (!valid(channel)) return -1;
   Channel& c = g_channels[channel];
-  if (c.copy != nullptr) std::fclose(c.copy);
+  if (c.copy != nullptr) {
+    errno = 0;
+    if (std::fclose(c.copy) != 0) copy_failed(c);
+  }
   c.copy = nullptr;
-  if (path == nullptr) return 0;
+  const int failed = c.copy_error;
+  c.copy_error = 0;
+  if (path == nullptr) {
+    errno = failed;
+    return failed != 0 ? -1 : 0;
+  }
   c.copy = std::fopen(path, "w");
   return c.copy != nullptr ? 0 : -1;
 }

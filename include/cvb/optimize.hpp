@@ -70,7 +70,7 @@ struct OptBlock {
   std::vector<Constraint> constraints;  // the equalities first, then the inequalities
   bool maximize = false;
   int max_passes = 2000;      // evaluations at most, whatever the method
-  int max_iterations = 200;   // the method's own iterations (Complex); SQP: at most its history; BOBYQA: max_passes values
+  int max_iterations = 200;   // the method's own iterations (Complex, SQP); BOBYQA: max_passes values
   // SQP: the objective tolerance (RPARAM 3); Complex: the relative
   // tolerance on the objective spread; BOBYQA: the final trust-region
   // radius on the variables scaled to -1..+1.
@@ -82,7 +82,7 @@ struct OptBlock {
   // flowsheet converged inside to a relative 1e-6 wants 1e-6 here.
   double noise = 0.0;
   int diag_level = 0;           // INFO(1): messages and traces
-  int history = 200;            // SQP: iterations the history keeps (IPARAM 3)
+  int history = 200;            // SQP: iterations the history keeps (IPARAM 3, also the limit: the smaller of this and max_iterations)
   // BOBYQA: the first weight of the squared penalty on the constraints (in
   // their own units); it grows tenfold while a constraint stays violated.
   double penalty = 1.0;

@@ -102,7 +102,8 @@ const char *cvbhost_output(int channel);
 void cvbhost_clear_output(int channel);
 
 /* Copy a channel to a file as well, from now on (0 on success). A NULL path
- * stops the copy. */
+ * stops the copy: -1 then says the file did not take everything written to
+ * it (a full disk), with errno the first failure's reason. */
 int cvbhost_output_to_file(int channel, const char *path);
 
 /* When non-zero, the terminal channel is also echoed to the process's

@@ -102,6 +102,34 @@ class Result(dict):
     def __dir__(self):
         return list(self.keys()) + ["fun"] + [k for k, target in _SCIPY_NAMES.items() if target in self]
 
+    def plot(self, path=None, ax=None, title=None):
+        """Draws the history: the largest error over tolerance of each pass (or
+        iteration) on a log scale, and the objective beside it for an
+        optimization. Draws on ax when given; else writes a new figure to path
+        (its type from the suffix) when given, else returns a pyplot figure.
+        Returns ax, path or the figure. Needs matplotlib (python3-matplotlib).
+        """
+        from . import plot as _plot
+
+        h = self["history"]
+        err = np.asarray(h["max_err_tol"], dtype=float)
+        steps = list(range(1, err.size + 1))
+        optimization = "objective" in h
+        objective = list(np.asarray(h["objective"], dtype=float)) if optimization else None
+        labels = {"step_name": "iteration" if optimization else "pass",
+                  "title": title if title is not None else "%s: %s" % (self.get("method", ""), self.get("message", ""))}
+        if ax is not None:
+            return _plot.draw(ax, steps, list(err), objective, **labels)
+        if path is not None:
+            return _plot.save(path, steps, list(err), objective, **labels)
+        try:
+            import matplotlib.pyplot as plt
+        except ImportError:
+            raise _plot.MissingMatplotlib(_plot.MISSING) from None
+        fig, axes = plt.subplots(figsize=(8, 5))
+        _plot.draw(axes, steps, list(err), objective, **labels)
+        return fig
+
     def __repr__(self):
         width = max(map(len, self.keys())) + 1
         lines = []
@@ -523,7 +551,7 @@ def optimize(fun: Callable[..., Any], x0: Any, args: Any = (), method: Optional[
 
 
 def run(case: str, method: Optional[str] = None, max_passes: Optional[int] = None, diag: int = 4,
-        history: bool = False, compact: bool = False) -> Result:
+        history: bool = False, compact: bool = False, units: str = "metric") -> Result:
     """Converges a built-in flowsheet case as cvbrun does (see cases()).
 
     case        a name of cases()
@@ -532,10 +560,15 @@ def run(case: str, method: Optional[str] = None, max_passes: Optional[int] = Non
     diag        the block's diagnostic level, 0 to 10 (cvbrun --diag)
     history     iteration history tables and plots in the report
     compact     the compact report style
+    units       the run's unit set, "metric" (default) or "english", as
+                cvbrun's --units: x, the tear variables' f, the history, the
+                products and the report all in it; x_units gives each
+                variable's unit
 
-    Returns a Result with the case's fields besides the loop's: products (the
-    lines cvbrun prints about the converged flowsheet) and report (the run
-    report's text). No file is written. Bad arguments raise ValueError.
+    Returns a Result with the case's fields besides the loop's: units,
+    x_units, products (the lines cvbrun prints about the converged
+    flowsheet) and report (the run report's text). No file is written. Bad
+    arguments raise ValueError.
     """
     if not isinstance(case, str):
         raise ValueError("case must be a case name, got %r" % (case,))
@@ -544,4 +577,6 @@ def run(case: str, method: Optional[str] = None, max_passes: Optional[int] = Non
     if max_passes is not None:
         max_passes = _integer("max_passes", max_passes, 1, 1_000_000)
     diag = _integer("diag", diag, 0, 10)
-    return Result(_cvb.run(case, method, max_passes, diag, bool(history), bool(compact)))
+    if units not in ("metric", "english"):
+        raise ValueError("units must be 'metric' or 'english', got %r" % (units,))
+    return Result(_cvb.run(case, method, max_passes, diag, bool(history), bool(compact), units))

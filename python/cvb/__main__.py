@@ -1,11 +1,16 @@
-"""python3 -m cvb [CASE] [options]: what cvbrun does (python3 -m cvb --help)."""
+"""python3 -m cvb [CASE] [options]: what cvbrun does (python3 -m cvb --help).
+python3 -m cvb plot RUN.json -o history.png: a run's history drawn (cvb.plot)."""
 
 import sys
 
-from . import _cvb
-
 
 def main():
+    if sys.argv[1:2] == ["plot"]:
+        from . import plot
+
+        return plot.main(sys.argv[2:])
+    from . import _cvb
+
     sys.stdout.flush()
     sys.stderr.flush()
     return _cvb.cvbrun(sys.argv[1:])

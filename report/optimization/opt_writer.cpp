@@ -347,9 +347,9 @@ void OptTable::print(const Int* header) const {
         cells[static_cast<std::size_t>(3 * ((c - 2) * nrow + k - 1) + w)] = rpt::pool_i(cell(k, c) + w);
     }
   }
-  // Print flag 1 and the host's own argument layout. A flag word of 0 with
-  // a longer list, as the writers' description has it, would print no
-  // table at all in the host.
+  // Print flag 1 and the host's own argument layout (docs/refhost.md lists
+  // it by position). A flag word of 0 with a longer list, as the writers'
+  // description has it, would print no table at all in the host.
   const Int print = 1, ncpp = kColumnsPerPage, nw = kHeadWords, ntitle = 0;
   const Int title = kBlank;
   HRP_PRTAB1(&print, &ncpp, &nrow, &ncol, &nw, rpt::pool_ptr(piece(2, 1)), cells.data(), header, &title, &ntitle,

@@ -105,7 +105,7 @@ def test_bad_workers_and_executors_are_refused(kwargs, why):
 
 def test_a_local_dask_cluster_converges_a_case():
     distributed = pytest.importorskip("distributed", reason="Dask distributed is not installed "
-                                      "(scripts/install-deps.sh --dask installs python3-distributed)")
+                                      "(scripts/install-deps.sh installs python3-distributed)")
     with distributed.LocalCluster(n_workers=2, threads_per_worker=1, processes=True, dashboard_address=None) as c, \
             distributed.Client(c) as client:
         out = cvb.converge(tears, np.zeros(N), method="newton", tol=1e-12, executor=client.get_executor())

@@ -88,3 +88,27 @@ def test_a_run_lets_other_python_threads_go_on():
     worker.join()
     assert len(gaps) > 100
     assert max(gaps) < 0.5 * alone, (max(gaps), alone)
+
+
+@pytest.mark.skipif(not CVBRUN, reason="CVBRUN (the cvbrun program to compare with) is not set")
+@pytest.mark.parametrize("units", ["metric", "english"])
+def test_run_shows_the_runs_units_as_cvbrun_does(units, tmp_path):
+    import json
+
+    r = cvb.run("cavett", units=units)
+    assert r.units == units
+    out = subprocess.run([CVBRUN, "cavett", "--quiet", "--units", units, "--report", str(tmp_path / "c.rpt"),
+                          "--json", str(tmp_path / "c.json")], capture_output=True, text=True)
+    assert out.returncode == 0, out.stderr
+    j = json.loads((tmp_path / "c.json").read_text())
+    assert j["units"] == units
+    values = list(j["variables"].values())
+    assert r.x_units == [v["unit"] for v in values]
+    assert r.x_units[0] == ("KMOL/HR" if units == "metric" else "LBMOL/HR")
+    np.testing.assert_allclose(r.x, [v["value"] for v in values], rtol=1e-12)
+    np.testing.assert_allclose(r.history["x"][-1], j["history"][-1]["x"], rtol=1e-12)
+    # The report's final values show the same numbers, in the report's 0.ddddd form.
+    e = int(np.floor(np.log10(abs(r.x[1])))) + 1
+    assert "%.5fE%+03d" % (r.x[1] / 10.0 ** e, e) in r.report
+    with pytest.raises(ValueError, match="units"):
+        cvb.run("cavett", units="si")

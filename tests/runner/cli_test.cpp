@@ -93,6 +93,70 @@ TEST(RunnerScreenTest, OutputsAreCheckedBeforeTheRunWithTheSystemsReason) {
   }
 }
 
+// An output that cannot take what the run writes (a full disk) ends the
+// run with an error naming it and exit 2, for every output and both kinds
+// of case, and the screen claims no report.
+TEST(RunnerScreenTest, AnOutputThatFillsUpEndsTheRunWithItsName) {
+  if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full on this system";
+  const std::string dir = scratch("full_outputs");
+  std::filesystem::create_directories(dir);
+  for (const char* option : {"--report", "--summary", "--trace", "--json", "--streams"}) {
+    for (const char* c : {"recycle", "hs035"}) {
+      std::vector<std::string> args = {c, "--diag", "5"};
+      if (std::string(option) != "--report") args.insert(args.end(), {"--report", dir + "/run.rpt"});
+      args.insert(args.end(), {option, "/dev/full"});
+      const RunResult r = run(args);
+      EXPECT_EQ(r.rc, 2) << c << " " << option;
+      EXPECT_EQ(r.err, "cvbrun: cannot write /dev/full: No space left on device\n") << c << " " << option;
+      EXPECT_EQ(r.out.find("report: "), std::string::npos) << c << " " << option;
+    }
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// One converged point, one set of digits: the case's results on the screen
+// are the report's closing lines and the stream table's flows, figure for
+// figure (Cavett's flashes start from their last solution, so a pass run
+// again for the report would move the products within their tolerance).
+TEST(RunnerScreenTest, ScreenReportAndStreamsShowTheSameResults) {
+  const std::string dir = scratch("same_results");
+  std::filesystem::create_directories(dir);
+  const RunResult r = run({"cavett", "--quiet", "--report", dir + "/c.rpt", "--streams", dir + "/c.csv"});
+  ASSERT_EQ(r.rc, 0) << r.err;
+  const RunResult shown = run({"cavett", "--report", dir + "/d.rpt"});
+  ASSERT_EQ(shown.rc, 0);
+  const std::string report = slurp(dir + "/d.rpt");
+  std::istringstream lines(shown.out);
+  int results = 0;
+  bool after_closing = false;
+  for (std::string l; std::getline(lines, l);) {
+    if (l.rfind("block ", 0) == 0) {
+      after_closing = true;
+      continue;
+    }
+    if (!after_closing || l.rfind("report: ", 0) == 0) continue;
+    EXPECT_NE(report.find(l + "\n"), std::string::npos) << l;
+    ++results;
+  }
+  EXPECT_GT(results, 10);
+  EXPECT_EQ(slurp(dir + "/c.rpt").substr(slurp(dir + "/c.rpt").find("BALANCE")), report.substr(report.find("BALANCE")));
+  // The stream table's P1 flows, to the screen's four decimals.
+  std::istringstream csv(slurp(dir + "/c.csv"));
+  int flows = 0;
+  for (std::string l; std::getline(csv, l);) {
+    if (l.rfind("P1,", 0) != 0) continue;
+    const std::size_t c1 = l.find(',', 3), c2 = l.find(',', c1 + 1);
+    char want[64];
+    std::snprintf(want, sizeof want, "  %-5s %14.4f ", l.substr(3, c1 - 3).c_str(), std::stod(l.substr(c1 + 1, c2)));
+    EXPECT_NE(shown.out.find(want), std::string::npos) << want;
+    ++flows;
+  }
+  EXPECT_EQ(flows, 16);
+}
+
 // Every word is read: a value after '=' as after a blank, and a word
 // cvbrun does not take is refused, never passed over.
 TEST(RunnerScreenTest, CommandLineWordsAndTheirErrors) {

@@ -25,7 +25,7 @@ struct WoRun {
   cvb::OptBlock block;
   int passes = 0;  // flowsheet passes, inner ones included
   bool inner_converged = true;
-  std::vector<std::pair<std::string, double>> extra;
+  std::vector<cvbrun::OptCase::NamedValue> extra;
 };
 
 WoRun run_method(const std::string& method) {
