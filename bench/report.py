@@ -134,18 +134,24 @@ NOTES = """## Where we lose, and why
   inverse by Broyden's formula in two sweeps of the matrix (H y with s' H,
   then the update with the step -H F). The specs-only path updates J
   (HMT_FBROYD, two sweeps of J) and the host's bounded Newton step
-  (HMT_NEWTDX) keeps the inverse of the J it last solved with and gives it
-  the same rank-one change (two sweeps of H); one more sweep of J checks
-  that the step solves the matrix handed (backward error within 32 times
-  that of a fresh factorization, else J is factorized again). The
-  multivariable solver (HMT_YSOLVE) keeps J beside the inverse H the
-  kernel holds and updates both; its step takes J s, the update of H and
-  of J, -H F and J' W^2 F (and J times the steepest-descent direction when
-  the Newton step does not fit), and the kernel copies H from RSCR into
-  its static storage and back on every call, two more sweeps that the
-  HMT_YSOLVE row (the host's solver called alone) does not have. The
-  first call after fresh differences factorizes (LAPACK): that is where
-  OpenBLAS and the reference BLAS differ.
+  (HMT_NEWTDX) keeps the inverse of the J it last solved with in the
+  host's RSCR and gives it the same rank-one change (two sweeps of H); one
+  more sweep of J checks that the step solves the matrix handed (backward
+  error within 32 times that of a fresh factorization, else J is
+  factorized again). Because the inverse lives in the host's vector, a
+  call after the host put its vectors back costs what any steady call
+  does. The multivariable solver (HMT_YSOLVE) works on the inverse H in
+  the host's RSCR and keeps J beside it (one per H, so alternating blocks
+  keep theirs); its step takes J s, the update of H and of J, -H F and
+  J' W^2 F (and J times the steepest-descent direction when the Newton
+  step does not fit): two to three times the floor's two sweeps. J is not
+  in the host's vectors, so after a restore it is rebuilt from H by an
+  inversion: the "after a restore" column of mltvar and HMT_YSOLVE is a
+  factorization, which only a second N^2 vector from the host (the
+  kernel's argument list has none) would avoid. The first call after
+  fresh differences factorizes (LAPACK): that is where OpenBLAS and the
+  reference BLAS differ. Figures of this section come from a machine
+  shared with other sessions; the ratios are taken within one process.
 - Bound-constrained: the reference is Powell's own BOBYQA (his published
   Fortran as Debian's r-cran-minqa builds it, driven from R by
   `bench/peers/r_peers.R` on the variables scaled onto -1..+1, as our kernel
@@ -339,15 +345,20 @@ def callcost(path, lines, summary):
             "same process, the median of a fused O(N^2) floor: one sweep of an N by N matrix for H y and "
             "s' H, one for the rank-one update with the product -H f, in the same four-column loops as "
             "the host's sweeps. \"first call\" is the call that factorizes or inverts the fresh "
-            "difference Jacobian; \"peak memory\" what the process's resident set grew by (the host's "
-            "vectors included). HMT_YSOLVE is the host's multivariable solver called alone, as the "
-            "mltvar kernel calls it but without the kernel's copies of the matrix. Single-threaded "
-            "(OPENBLAS_NUM_THREADS=1).", ""]
+            "difference Jacobian; \"after a restore\" the median of the call made again after the host "
+            "put every vector back to what it was before a steady call (once a pass), beside its ratio to "
+            "the floor; \"peak memory\" what the process's resident set grew by (the host's "
+            "vectors included); \"library memory\" the peak of what the library and the host math held "
+            "beyond the host's vectors during the pass, in N^2 doubles (operator new counted); "
+            "\"allocations\" the allocations per steady call. HMT_YSOLVE is the host's multivariable "
+            "solver called alone, as the mltvar kernel calls it. The library's BLAS calls run "
+            "single-threaded (its default).", ""]
         for blas in blases:
             part = [r for r in scaling if r["blas"] == blas]
             lines += ["BLAS and LAPACK: %s." % blas, "",
-                      "| kernel | N | per call | floor | x floor | exponent from the N before | first call | peak memory |",
-                      "|---|---|---|---|---|---|---|---|"]
+                      "| kernel | N | per call | floor | x floor | exponent from the N before | first call | "
+                      "after a restore | x floor | peak memory | library memory | allocations |",
+                      "|---|---|---|---|---|---|---|---|---|---|---|---|"]
             for k in kernels:
                 ks = sorted((r for r in part if r["kernel"] == k), key=lambda r: r["n"])
                 prev = None
@@ -356,20 +367,75 @@ def callcost(path, lines, summary):
                     e = "-"
                     if prev and prev["per_call_us"] and r["per_call_us"]:
                         e = "%.2f" % (math.log(r["per_call_us"] / prev["per_call_us"]) / math.log(r["n"] / prev["n"]))
-                    lines.append("| %s | %d | %s | %s | %s | %s | %s | %.1f MB |" % (
+                    rr = r.get("restored_us")
+                    rratio = rr / r["floor_us"] if rr and r["floor_us"] else None
+                    lib = r.get("library_n2")
+                    allocs = r.get("allocs_per_call")
+                    lines.append("| %s | %d | %s | %s | %s | %s | %s | %s | %s | %.1f MB | %s | %s |" % (
                         k, r["n"], us(r["per_call_us"]), us(r["floor_us"]),
-                        "%.2f" % ratio if ratio else "-", e, us(r.get("first_us")), r["peak_mb"]))
+                        "%.2f" % ratio if ratio else "-", e, us(r.get("first_us")), us(rr),
+                        "%.2f" % rratio if rratio else "-", r["peak_mb"],
+                        "-" if lib is None else "%.2f N^2" % lib, "-" if allocs is None else "%.3g" % allocs))
                     prev = r
                 big = {r["n"]: r for r in ks}
                 if blas == blases[0] and 1000 in big and 300 in big and big[1000]["per_call_us"]:
                     r1, r3 = big[1000], big[300]
                     ratio = r1["per_call_us"] / r1["floor_us"]
+                    rr = r1.get("restored_us")
+                    rratio = rr / r1["floor_us"] if rr else ratio
                     e = math.log(r1["per_call_us"] / r3["per_call_us"]) / math.log(1000 / 300)
-                    ok = ratio <= 3.0 and e <= 2.2
-                    summary.append("| call cost | %s | %.2f x floor at N = 1000, exponent %.2f from 300 | "
-                                   "O(N^2) floor | 1.00 | - | %s |" % (
-                                       k, ratio, e, "met" if ok else "missed: target 3x and 2.2"))
+                    allocs = r1.get("allocs_per_call") or 0
+                    ok = ratio <= 3.0 and rratio <= 3.0 and e <= 2.2 and allocs == 0
+                    summary.append("| call cost | %s | %.2f x floor at N = 1000 (%.2f after a restore), exponent "
+                                   "%.2f from 300, %.3g allocations a call | O(N^2) floor | 1.00 | - | %s |" % (
+                                       k, ratio, rratio, e, allocs,
+                                       "met" if ok else "missed: target 3x (after a restore too), 2.2, none"))
             lines.append("")
+    lp = sorted((r for r in rows if r.get("kind") == "loop"), key=lambda r: r["n"])
+    if lp:
+        lines += ["The C loop's own cost (`bench_callcost loop`): a pass of `cvb_converge` (direct substitution) "
+                  "against a bare host loop around the same kernel (evaluate, test every |F(i)| against its "
+                  "tolerance, CVB_DIRECT) on the same slowly converging tears, %d passes a run, in rounds that "
+                  "alternate which side runs first; the ratio of each round." % lp[0]["passes"], "",
+                  "| n | cvb_converge per pass | bare loop per pass | ratio, median of rounds | spread | rounds |",
+                  "|---|---|---|---|---|---|"]
+        for r in lp:
+            lines.append("| %d | %s | %s | %.2f | %.2f - %.2f | %d |" % (
+                r["n"], us(r["ours_us"]), us(r["bare_us"]), r["ratio_median"], r["ratio_min"], r["ratio_max"],
+                r["rounds"]))
+        lines.append("")
+        at50 = [r for r in lp if r["n"] == 50]
+        if at50:
+            r = at50[0]
+            summary.append("| call cost | cvb_converge pass at n = 50 | %.2f x a bare kernel loop | bare loop | 1.00 | - "
+                           "| %s |" % (r["ratio_median"], "met" if r["ratio_median"] <= 3.0 else "missed: target 3x"))
+    po = [r for r in rows if r.get("kind") == "python_overhead"]
+    if po:
+        lines += ["Python per-evaluation overhead (`bench/peers/python_overhead.py`): the time of a whole "
+                  "`cvb.converge` run, less the function's own time, per evaluation, against SciPy's "
+                  "`root(method='hybr')` on the same system (n = 2, one variable for the one-spec methods) from "
+                  "the same start to the same tolerance; interleaved pairs, medians. A run of few evaluations "
+                  "carries its fixed cost (checks, result) on each.", "",
+                  "| method | ours per evaluation | evaluations | SciPy hybr per evaluation | evaluations | ratio |",
+                  "|---|---|---|---|---|---|"]
+        for r in po:
+            lines.append("| %s | %s | %d | %s | %d | %.2f |" % (
+                r["method"], us(r["ours_us"]), r["ours_nfev"], us(r["scipy_hybr_us"]), r["scipy_nfev"], r["ratio"]))
+        lines.append("")
+        worst = max(r["ratio"] for r in po)
+        summary.append("| call cost | Python per evaluation, every method | up to %.2f x SciPy's | scipy-hybr | 1.00 | "
+                       "%d | %s |" % (worst, len(po), "met" if worst <= 1.0 else "missed: up to %.2fx" % worst))
+    th = sorted((r for r in rows if r.get("kind") == "threads"), key=lambda r: r["n"])
+    if th:
+        lines += ["BLAS threads (`bench_callcost threads`): the inversion of a fresh difference Jacobian "
+                  "(HMT_MB01CD, the one call of the equation kernels that BLAS threads can speed up) with "
+                  "1, 2 and 4 threads for the library's calls, in rounds that alternate the counts; medians. "
+                  "The library's default is 1 (docs/refhost.md says how to give it more).", "",
+                  "| N | 1 thread | 2 threads | 4 threads | rounds |", "|---|---|---|---|---|"]
+        for r in th:
+            lines.append("| %d | %s | %s | %s | %d |" % (r["n"], us(r["t1_us"]), us(r["t2_us"]), us(r["t4_us"]),
+                                                       r["rounds"]))
+        lines.append("")
     bq = sorted((r for r in rows if r.get("kind") == "bobyqa"), key=lambda r: r["n"])
     if bq:
         lines += ["BOBYQA against NLopt's (`bench_callcost bobyqa`): CPU time of whole runs of 2n + 1 + 10n "

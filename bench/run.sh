@@ -40,9 +40,12 @@ Rscript "$root/bench/peers/r_peers.R" "$build/bench/libcvbb_problems.so" >"$out/
 echo "running the plant (ours and SciPy's SLSQP)"
 "$py" "$root/bench/peers/plant_peers.py" "$build/bench/libcvbb_plant.so" >"$out/plant.jsonl"
 echo "measuring the call cost"
-# Single-threaded, as the kernels' own work is.
-export OPENBLAS_NUM_THREADS=1
+# The library's BLAS calls run single-threaded by default; the threads part
+# measures them with more.
 "$build/bench/bench_callcost" | tee "$out/callcost.jsonl"
+echo "measuring the Python per-evaluation overhead (ours and SciPy's hybr)"
+cmake --build "$build" -j4 --target cvb_python cvb_python_files
+PYTHONPATH="$build/python" "$py" "$root/bench/peers/python_overhead.py" | tee -a "$out/callcost.jsonl"
 # The same with the reference BLAS and LAPACK (Debian's, by the library
 # path), where they are installed beside OpenBLAS.
 refdirs=/usr/lib/x86_64-linux-gnu/blas:/usr/lib/x86_64-linux-gnu/lapack

@@ -157,14 +157,20 @@ extern "C" int cvb_converge(cvb_equations fun,
     const auto evaluate = [&](std::span<const double> X, std::span<double> F) {
       if (fun(n, X.data(), F.data(), user) != 0) throw cvb::StopRun{};
     };
+    // The caller's buffers keep the last history_size passes: pass k in
+    // row (k - 1) mod history_size, rotated oldest first at the end.
+    b.history_size = 0;
+    const std::int64_t H = o.history_size;
+    std::int64_t recorded = 0;
     const auto progress = [&](const cvb::Pass& p) {
       const std::int64_t k = p.number;
-      if (k <= o.history_size) {
-        const std::size_t at = static_cast<std::size_t>(k - 1) * static_cast<std::size_t>(n);
+      if (H > 0) {
+        const std::int64_t row = (k - 1) % H;
+        const std::size_t at = static_cast<std::size_t>(row) * static_cast<std::size_t>(n);
         if (o.history_x != nullptr) std::copy(p.x.begin(), p.x.end(), o.history_x + at);
         if (o.history_f != nullptr) std::copy(p.f.begin(), p.f.end(), o.history_f + at);
-        if (o.history_err != nullptr) o.history_err[k - 1] = p.max_err_tol;
-        if (res != nullptr) res->history_len = k;
+        if (o.history_err != nullptr) o.history_err[row] = p.max_err_tol;
+        recorded = k;
       }
       if (o.progress != nullptr && o.progress(k, n, p.x.data(), p.f.data(), p.max_err_tol, o.progress_user) != 0) {
         throw cvb::StopRun{};
@@ -172,6 +178,15 @@ extern "C" int cvb_converge(cvb_equations fun,
     };
     const cvb::Outcome out = cvb::converge(
         b, evaluate, o.progress != nullptr || o.history_size > 0 ? cvb::Progress(progress) : cvb::Progress());
+    if (H > 0) {
+      if (recorded > H) {
+        const std::int64_t first = recorded % H;  // the row of the oldest pass kept
+        if (o.history_x != nullptr) std::rotate(o.history_x, o.history_x + first * n, o.history_x + H * n);
+        if (o.history_f != nullptr) std::rotate(o.history_f, o.history_f + first * n, o.history_f + H * n);
+        if (o.history_err != nullptr) std::rotate(o.history_err, o.history_err + first, o.history_err + H);
+      }
+      if (res != nullptr) res->history_len = std::min(recorded, H);
+    }
     std::copy(out.x.begin(), out.x.end(), x);
     if (out.stop == cvb::Stop::kBadArgument) return refuse(res, out.message);
     const int stop = static_cast<int>(out.stop);
@@ -184,7 +199,7 @@ extern "C" int cvb_converge(cvb_equations fun,
       res->istat_text = cvb::status_text(b.method, out.istat);
       res->igo = out.igo;
       res->max_err_tol = out.max_err_tol;
-      res->worst = out.history.empty() ? 0 : out.worst + 1;
+      res->worst = out.passes == 0 ? 0 : out.worst + 1;
       res->x_pass = out.x_pass;
       res->unused_evaluations = out.unused_evaluations;
       cvb::c_boundary::set_message(res, out.message);

@@ -184,7 +184,21 @@ Outcome loop::converge(const Block& b, const Evaluate& evaluate, const Progress&
                    b.batch(x, f);
                  };
   loop::Evaluation evaluation(model, false, {b.workers, batch});
-  Pass best;  // number 0: none yet
+  // The passes kept: the last history_size, in a ring sized once, so that
+  // a pass takes no storage.
+  const std::size_t keep = static_cast<std::size_t>(std::max(0, std::min(b.history_size, b.max_passes)));
+  std::vector<Pass> ring(std::max<std::size_t>(keep, 1));
+  for (Pass& p : ring) {
+    p.x.resize(n);
+    p.f.resize(n);
+  }
+  std::size_t kept = 0;  // passes recorded so far
+  auto slot = [&](std::size_t k) -> Pass& { return ring[keep == 0 ? 0 : k % keep]; };
+  const Pass* last = nullptr;  // the last pass evaluated
+  Pass best;                   // number 0: none yet (sized once, as the ring)
+  best.x.resize(n);
+  best.f.resize(n);
+
   auto finish = [&](Stop stop, const char* why) {
     out.stop = stop;
     out.message = why;
@@ -192,20 +206,26 @@ Outcome loop::converge(const Block& b, const Evaluate& evaluate, const Progress&
     out.istat_text = text != nullptr ? text : "";
     // A block that stops after the kernel's step holds the point it
     // proposed next in x; x and f must be of one evaluation.
-    if (!out.converged && !out.history.empty()) {
+    if (!out.converged && last != nullptr) {
       out.next_x = out.x;
-      out.x = out.history.back().x;
+      out.x = last->x;
     }
     // A run that did not converge ends at the best point it evaluated,
     // the one of least max_err_tol; the last stays in the history. A run
     // a callback stopped ends where it was stopped.
-    out.x_pass = out.history.empty() ? 0 : out.history.back().number;
+    out.x_pass = last == nullptr ? 0 : last->number;
     if (!out.converged && stop != Stop::kCallbackStopped && best.number != 0 && best.number != out.x_pass) {
       out.x = best.x;
       out.f = best.f;
       out.max_err_tol = best.max_err_tol;
       out.worst = best.worst;
       out.x_pass = best.number;
+    }
+    if (keep > 0) {
+      const std::size_t count = std::min(kept, keep);
+      if (kept > keep) std::rotate(ring.begin(), ring.begin() + static_cast<std::ptrdiff_t>(kept % keep), ring.end());
+      ring.resize(count);
+      out.history = std::move(ring);
     }
     if (kernel != nullptr) {
       kernel->rparam = driver->rparam();
@@ -229,21 +249,22 @@ Outcome loop::converge(const Block& b, const Evaluate& evaluate, const Progress&
     } catch (const StopRun&) {
       // The refused evaluation has no values: x and f go back to the last
       // pass that has them (the refused point becomes next_x).
-      if (!out.history.empty()) out.f = out.history.back().f;
+      if (last != nullptr) out.f = last->f;
       return finish(Stop::kCallbackStopped, "the evaluation asked to stop");
     }
-    Pass p;
+    Pass& p = slot(kept);
     p.number = pass;
-    p.x = out.x;
-    p.f = out.f;
+    std::copy(out.x.begin(), out.x.end(), p.x.begin());
+    std::copy(out.f.begin(), out.f.end(), p.f.begin());
     p.max_err_tol = max_error_ratio(b, out.x, out.f, &p.worst);
     out.max_err_tol = p.max_err_tol;
     out.worst = p.worst;
+    last = &p;
+    ++kept;
     if (best.number == 0 || p.max_err_tol < best.max_err_tol) best = p;
-    out.history.push_back(p);
     if (progress) {
       try {
-        progress(out.history.back());
+        progress(p);
       } catch (const StopRun&) {
         return finish(Stop::kCallbackStopped, "the progress callback asked to stop");
       }
@@ -265,7 +286,7 @@ Outcome loop::converge(const Block& b, const Evaluate& evaluate, const Progress&
         return finish(Stop::kMethodStopped, "the method proposed a point that is not finite");
       }
     }
-    evaluation.ahead(driver->stage_ahead(), n, b.max_passes - evaluation.passes());
+    if (evaluation.evaluates_ahead()) evaluation.ahead(driver->stage_ahead(), n, b.max_passes - evaluation.passes());
   }
   return finish(Stop::kPassLimit, "pass limit reached");
 }

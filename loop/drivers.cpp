@@ -211,7 +211,8 @@ class BroydenDriver final : public Driver {
             std::int64_t& IGO,
             std::int64_t& ISTAT) override {
     Unread& u = v_.unread;
-    std::vector<double> f(F.begin(), F.end());  // the kernels scale F in place
+    std::vector<double>& f = f_;  // the kernels scale F in place
+    f.assign(F.begin(), F.end());
     if (specs_only_kernel_) {
       std::int64_t* ui = u.i;
       CVB_BRYSPC(X.data(), v_.XOLD.data(), &v_.N, f.data(), v_.FOLD.data(), &v_.NSPEC, v_.TOL.data(), &IGO, &ISTAT,
@@ -221,7 +222,9 @@ class BroydenDriver final : public Driver {
     }
     // The results library compares the tear errors (27) with the tear
     // tolerances (29) at the tear values (28).
-    std::vector<double> p27(F.begin(), F.end()), p28(X.begin(), X.end());
+    std::vector<double>&p27 = p27_, &p28 = p28_;
+    p27.assign(F.begin(), F.end());
+    p28.assign(X.begin(), X.end());
     std::int64_t P30 = 0, P31[2] = {}, P32[2] = {}, P33[2] = {}, P34[2] = {};
     std::int64_t* ui = u.i;
     CVB_BRYNEW(X.data(), v_.XOLD.data(), &v_.N, f.data(), v_.FOLD.data(), &v_.NSPEC, v_.TOL.data(), &IGO, &ISTAT,
@@ -240,6 +243,7 @@ class BroydenDriver final : public Driver {
   bool specs_only_kernel_;
   std::vector<double> RWORK_, RSCR_, RPARAM_, P29_;
   std::vector<std::int64_t> IWORK_, ISCR_, IPARAM_;
+  std::vector<double> f_, p27_, p28_;  // a step's copies, sized once
 };
 
 }  // namespace

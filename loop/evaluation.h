@@ -103,6 +103,10 @@ class Evaluation {
     }
   }
 
+  // Whether ahead() does anything: without workers or a batch the loop
+  // does not even compute a stage's points (a pass takes no storage).
+  bool evaluates_ahead() const { return ahead_.workers > 1 || static_cast<bool>(ahead_.batch); }
+
   int passes() const { return passes_; }
   // Evaluations made ahead that the kernel never asked for (not in
   // passes()).

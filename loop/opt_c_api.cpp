@@ -189,15 +189,22 @@ extern "C" int cvb_optimize(cvb_opt_model fun,
       if (fun(n, X.data(), m, F.data(), &obj, user) != 0) throw cvb::StopRun{};
       return obj;
     };
+    // The caller's buffers keep the last history_size iterations: the
+    // k-th recorded in row (k - 1) mod history_size, rotated oldest first
+    // at the end.
+    b.history_size = 0;
+    const std::int64_t H = o.history_size;
+    std::int64_t recorded = 0;
     const auto progress = [&](const cvb::OptIteration& it) {
       const std::int64_t k = it.iteration;
-      if (k >= 1 && k <= o.history_size) {
-        const std::size_t at = static_cast<std::size_t>(k - 1) * static_cast<std::size_t>(n);
+      if (k >= 1 && H > 0) {
+        const std::int64_t row = recorded % H;
+        const std::size_t at = static_cast<std::size_t>(row) * static_cast<std::size_t>(n);
         if (o.history_x != nullptr) std::copy(it.x.begin(), it.x.end(), o.history_x + at);
-        if (o.history_obj != nullptr) o.history_obj[k - 1] = it.objective;
-        if (o.history_err != nullptr) o.history_err[k - 1] = it.max_err_tol;
-        if (o.history_passes != nullptr) o.history_passes[k - 1] = it.passes;
-        if (res != nullptr) res->history_len = k;
+        if (o.history_obj != nullptr) o.history_obj[row] = it.objective;
+        if (o.history_err != nullptr) o.history_err[row] = it.max_err_tol;
+        if (o.history_passes != nullptr) o.history_passes[row] = it.passes;
+        ++recorded;
       }
       if (o.progress != nullptr &&
           o.progress(k, it.passes, n, it.x.data(), it.objective, it.max_err_tol, o.progress_user) != 0) {
@@ -206,6 +213,16 @@ extern "C" int cvb_optimize(cvb_opt_model fun,
     };
     const cvb::OptOutcome out = cvb::optimize(
         b, evaluate, o.progress != nullptr || o.history_size > 0 ? cvb::OptProgress(progress) : cvb::OptProgress());
+    if (H > 0) {
+      if (recorded > H) {
+        const std::int64_t first = recorded % H;  // the row of the oldest iteration kept
+        if (o.history_x != nullptr) std::rotate(o.history_x, o.history_x + first * n, o.history_x + H * n);
+        if (o.history_obj != nullptr) std::rotate(o.history_obj, o.history_obj + first, o.history_obj + H);
+        if (o.history_err != nullptr) std::rotate(o.history_err, o.history_err + first, o.history_err + H);
+        if (o.history_passes != nullptr) std::rotate(o.history_passes, o.history_passes + first, o.history_passes + H);
+      }
+      if (res != nullptr) res->history_len = std::min(recorded, H);
+    }
     // Nothing evaluated (a stop at the first call): x stays the start.
     if (static_cast<std::int64_t>(out.x.size()) == n) std::copy(out.x.begin(), out.x.end(), x);
     if (o.f != nullptr && static_cast<std::int64_t>(out.f.size()) == m) std::copy(out.f.begin(), out.f.end(), o.f);

@@ -16,6 +16,8 @@
 
 namespace cvb::loop {
 
+class OptDriver;
+
 // What every method shares: the evaluation of a point, the pass limit, the
 // largest violation over tolerance, a request to stop, the iteration
 // history and the outcome.
@@ -32,8 +34,9 @@ class OptLoop {
   // (minimised).
   bool try_eval(std::span<const double> x, std::span<double> f, double* fobj);
 
-  // The method starts a stage of these points (OptDriver::stage_ahead).
-  void ahead(const std::vector<std::vector<double>>& points);
+  // After the driver's step: the points of the stage it starts, if any,
+  // evaluated ahead (OptDriver::stage_ahead).
+  void ahead(const OptDriver& driver);
 
   // The last point evaluated, in the kernels' sense.
   struct Point {
@@ -79,7 +82,10 @@ class OptLoop {
   // none is feasible the least violation. A run that does not converge
   // ends there.
   Point best_;
-  std::vector<OptIteration> history_;
+  // The iterations kept: the last history_size in a ring sized once.
+  std::vector<OptIteration> ring_;
+  std::size_t keep_ = 0, kept_ = 0;
+  int last_iteration_ = 0;
   bool stop_requested_ = false;
   std::string stop_reason_;
 };

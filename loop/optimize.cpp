@@ -20,10 +20,14 @@ OptLoop::OptLoop(const OptBlock& b, const OptEvaluate& evaluate, const OptProgre
       evaluation_(evaluate, true, {b.workers, b.batch}),
       progress_(progress),
       ntear_(b.tears.size()),
-      ncon_(b.constraints.size()) {}
+      ncon_(b.constraints.size()) {
+  keep_ = static_cast<std::size_t>(std::max(0, std::min(b.history_size, b.max_passes)));
+  ring_.resize(std::max<std::size_t>(keep_, 1));
+  for (OptIteration& it : ring_) it.x.resize(ntear_ + b.decisions.size());
+}
 
-void OptLoop::ahead(const std::vector<std::vector<double>>& points) {
-  evaluation_.ahead(points, ntear_ + ncon_, b_.max_passes - passes());
+void OptLoop::ahead(const OptDriver& driver) {
+  if (evaluation_.evaluates_ahead()) evaluation_.ahead(driver.stage_ahead(), ntear_ + ncon_, b_.max_passes - passes());
 }
 
 double OptLoop::eval(std::span<const double> x, std::span<double> f) {
@@ -73,16 +77,17 @@ bool OptLoop::try_eval(std::span<const double> x, std::span<double> f, double* f
 }
 
 void OptLoop::iteration(int k, double fobj, std::span<const double> x, double viol) {
-  OptIteration it;
+  OptIteration& it = ring_[keep_ == 0 ? 0 : kept_ % keep_];
   it.iteration = k;
   it.passes = passes();
   it.objective = b_.maximize ? -fobj : fobj;
   it.max_err_tol = viol;
   it.x.assign(x.begin(), x.end());
-  history_.push_back(it);
+  ++kept_;
+  last_iteration_ = k;
   if (!progress_) return;
   try {
-    progress_(history_.back());
+    progress_(it);
   } catch (const StopRun&) {
     request_stop("the progress callback asked to stop");
   }
@@ -114,7 +119,7 @@ OptOutcome OptLoop::finish(std::span<const double> x,
   out.converged = method_done && out.max_err_tol <= 1.0 && std::isfinite(at.fobj);
   out.passes = passes();
   out.unused_evaluations = evaluation_.unused();
-  out.iterations = history_.empty() ? 0 : history_.back().iteration;
+  out.iterations = kept_ == 0 ? 0 : last_iteration_;
   out.istat = istat;
   out.igo = igo;
   const char* text = opt_status_text(b_.method, istat);
@@ -128,7 +133,15 @@ OptOutcome OptLoop::finish(std::span<const double> x,
              : stop_requested_                 ? Stop::kCallbackStopped
              : out_of_passes() && !method_done ? Stop::kPassLimit
                                                : Stop::kMethodStopped;
-  out.history = history_;
+  if (keep_ > 0) {
+    const std::size_t count = std::min(kept_, keep_);
+    if (kept_ > keep_)
+      std::rotate(ring_.begin(), ring_.begin() + static_cast<std::ptrdiff_t>(kept_ % keep_), ring_.end());
+    ring_.resize(count);
+    out.history = std::move(ring_);
+    ring_.clear();
+    kept_ = 0;
+  }
   return out;
 }
 
@@ -245,7 +258,7 @@ OptOutcome loop::optimize(const OptBlock& b,
        go = run.try_eval(driver->x(), driver->f(), &fobj)) {
     driver->step(fobj, run);
     if (run.stop_requested() || !driver->goes_on(&reason) || run.out_of_passes()) break;
-    run.ahead(driver->stage_ahead());
+    run.ahead(*driver);
   }
   bool optimal = driver->optimal() && !run.stop_requested();
   if (optimal) optimal = driver->confirm(run, &reason);

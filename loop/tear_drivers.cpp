@@ -77,6 +77,12 @@ class NewtonDriver final : public Driver {
     xb_.assign(n_, 0.0);
     fb_.assign(n_, 0.0);
     dx_.assign(n_, 0.0);
+    xl_.assign(n_, 0.0);
+    xu_.assign(n_, 0.0);
+    w1_.assign(n_, 0.0);
+    w2_.assign(n_, 0.0);
+    rscr_.assign(n_ * n_ + 2 * n_, 0.0);
+    iscr_.assign(2 * n_ + 1, 0);
   }
 
   void step(std::int64_t,
@@ -169,12 +175,13 @@ class NewtonDriver final : public Driver {
 
   void newton_step() {
     const auto N = static_cast<std::int64_t>(n_);
-    std::vector<double> xl(xmin_), xu(xmax_), w1(n_), w2(n_), r1(n_ * n_ + n_), r2(n_ * n_ + n_), r3(n_ * n_ + n_);
-    std::vector<std::int64_t> iscr(2 * n_ + 1);
+    std::copy(xmin_.begin(), xmin_.end(), xl_.begin());
+    std::copy(xmax_.begin(), xmax_.end(), xu_.begin());
     std::int64_t nfree = 0, iflag = 0;
     const std::int64_t nbnd = 0;
-    HMT_NEWTDX(&N, xb_.data(), fb_.data(), dx_.data(), xl.data(), xu.data(), w1.data(), w2.data(), J_.data(), r1.data(),
-               r2.data(), iscr.data(), &nfree, r3.data(), &nbnd, &iflag);
+    double* rscr = rscr_.data();
+    HMT_NEWTDX(&N, xb_.data(), fb_.data(), dx_.data(), xl_.data(), xu_.data(), w1_.data(), w2_.data(), J_.data(), rscr,
+               rscr + n_ * n_, iscr_.data(), &nfree, rscr + n_ * n_ + n_, &nbnd, &iflag);
     // Bound the step: no variable moves by more than max_step of its size.
     double scale = 1.0;
     for (std::size_t i = 0; i < n_; ++i) {
@@ -193,6 +200,10 @@ class NewtonDriver final : public Driver {
   std::size_t n_;
   double max_step_;
   std::vector<double> xmin_, xmax_, J_, xb_, fb_, dx_;
+  // The Newton step's vectors, sized once: bounds it leaves relative,
+  // work, and RSCR (N^2 + 2N) with ISCR.
+  std::vector<double> xl_, xu_, w1_, w2_, rscr_;
+  std::vector<std::int64_t> iscr_;
   Phase phase_ = Phase::kBase;
   std::size_t column_ = 0;
   double h_ = 0.0;

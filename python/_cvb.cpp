@@ -184,12 +184,14 @@ py::dict converge(const py::function& fun,
                   double max_step,
                   double first_step,
                   const std::optional<py::function>& callback,
+                  int history_size,
                   int workers,
                   const std::optional<py::function>& batch) {
   cvb::Block b;
   b.id = "CVB";
   b.method = method_named(method);
   b.max_passes = max_passes;
+  b.history_size = history_size;
   b.diag_level = diag_level;
   b.wait = wait;
   b.accel_every = accel_every;
@@ -310,11 +312,13 @@ py::dict optimize(const py::function& model,
                   double spread,
                   double noise,
                   const std::optional<py::function>& callback,
+                  int history_size,
                   int workers,
                   const std::optional<py::function>& batch) {
   cvb::OptBlock b;
   b.id = "CVB";
   b.method = opt_method_named(method);
+  b.history_size = history_size;
   b.objective_tol = objective_tol;
   b.max_passes = max_passes;
   b.max_iterations = max_iterations;
@@ -410,6 +414,7 @@ py::dict run_case(const std::string& name,
     // The report in memory only; pass lines are the runner's terminal
     // output and stay out of a library call.
     cvbrun::RunReport rr(*c, b, {compact, history, false});
+    b.history_size = b.max_passes;  // the report's history table shows every pass
     cvb::loop::KernelVectors kernel;
     out = cvb::loop::converge(
         b, [&](std::span<const double> X, std::span<double> F) { c->evaluate(X, F); }, {}, &kernel);
@@ -476,11 +481,13 @@ PYBIND11_MODULE(_cvb, m) {
   m.def("converge", &converge, py::arg("fun"), py::arg("x0"), py::arg("method"), py::arg("nspec"), py::arg("lower"),
         py::arg("upper"), py::arg("tol"), py::arg("max_passes"), py::arg("diag_level"), py::arg("wait"),
         py::arg("accel_every"), py::arg("qmin"), py::arg("qmax"), py::arg("max_step"), py::arg("first_step"),
-        py::arg("callback"), py::arg("workers"), py::arg("batch"));
+        py::arg("callback"), py::arg("history_size"), py::arg("workers"),
+        py::arg("batch"));
   m.def("optimize", &optimize, py::arg("model"), py::arg("x0"), py::arg("method"), py::arg("lower"), py::arg("upper"),
         py::arg("neq"), py::arg("ctol"), py::arg("objective_tol"), py::arg("max_passes"), py::arg("max_iterations"),
         py::arg("maximize"), py::arg("diag_level"), py::arg("penalty"), py::arg("spread"), py::arg("noise"),
-        py::arg("callback"), py::arg("workers"), py::arg("batch"));
+        py::arg("callback"), py::arg("history_size"), py::arg("workers"),
+        py::arg("batch"));
   m.def("opt_methods", [] {
     return method_names({cvb::OptMethod::kSqp, cvb::OptMethod::kSqpDgopt, cvb::OptMethod::kSlp,
                          cvb::OptMethod::kComplex, cvb::OptMethod::kBobyqa});

@@ -208,6 +208,7 @@ class RecycleSpecNestedCase final : public Case {
     inner.vars = {{"R", "A", last_.A, -1.0E-10, 0.0, cvb::kNoBound}, {"R", "B", last_.B, -1.0E-10, 0.0, cvb::kNoBound}};
     inner.method = Method::kDirect;
     inner.max_passes = 500;
+    inner.history_size = inner.max_passes;  // its last convergence is reported whole
     return inner;
   }
   // The results, the stream table and the report ask again for the last

@@ -220,6 +220,7 @@ class WilliamsOttoCase final : public OptCase {
     b.id = complex() ? "WO-RECYC-FP" : "WO-RECYCLE";
     b.method = cvb::Method::kBroyden;
     b.max_passes = 200;
+    b.history_size = b.max_passes;  // its last convergence is reported whole
     // Small steps of FA keep the spec on the near side of FP's peak.
     if (complex()) b.max_step = 0.05;
     for (int i = 0; i < kComponents; ++i) {

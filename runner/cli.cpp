@@ -343,6 +343,7 @@ int main(int argc, char** argv) {
                 counted(b.vars.size(), "variable").c_str(), cvb::to_string(b.method));
   }
   RunReport report(*c, b, {o.compact, o.history, !o.summary.empty(), o.quiet});
+  b.history_size = b.max_passes;  // the report's history table shows every pass
   cvb::loop::KernelVectors kernel;
   const cvb::Outcome out = cvb::loop::converge(
       b, [&](std::span<const double> X, std::span<double> F) { c->evaluate(X, F); },

@@ -39,6 +39,7 @@
 
 #include "cvb/cvb.h"
 #include "cvb/host.h"
+#include "cvb/loop.h"
 #include "cvb/refhost.h"
 #include "host/math/sweeps.h"
 
@@ -542,10 +543,79 @@ void threads_rounds(I n, int rounds) {
   std::fflush(stdout);
 }
 
-// Arguments: the parts to run (scaling, bobyqa, threads; default all), then
+// ---------------------------------------------------------------- loop
+
+// A pass of the C loop (cvb_converge, direct substitution) against a bare
+// host loop around the same kernel: evaluate, test every |F(i)| against its
+// tolerance, CVB_DIRECT. Both evaluate the same slowly converging tears
+// (F = (c - x) / 10^6, never within the tolerance) for the same passes; the
+// time per pass of whole runs, in rounds that alternate which side runs
+// first, and the ratio of each round.
+struct LoopTears {
+  static int fun(std::int64_t n, const double* x, double* f, void*) {
+    for (std::int64_t i = 0; i < n; ++i) f[i] = 1.0E-6 * (0.5 + 0.01 * static_cast<double>(i) - x[i]);
+    return 0;
+  }
+};
+
+double bare_loop_us(I n, I passes) {
+  std::vector<double> X(static_cast<std::size_t>(n), 0.0), XOLD(X), F(X), FOLD(X), TOL(X.size(), 1.0E-300);
+  const auto t0 = Clock::now();
+  for (I k = 0; k < passes; ++k) {
+    LoopTears::fun(n, X.data(), F.data(), nullptr);
+    double worst = 0.0;
+    for (I i = 0; i < n; ++i) worst = std::max(worst, std::abs(F[i]) / TOL[i]);
+    if (worst <= 1.0) break;
+    CVB_DIRECT(X.data(), XOLD.data(), &n, F.data(), FOLD.data());
+  }
+  const double us = std::chrono::duration<double, std::micro>(Clock::now() - t0).count();
+  if (!(X[0] > 0.0)) std::printf("?");  // the loop's result is used
+  return us / static_cast<double>(passes);
+}
+
+double c_loop_us(I n, I passes) {
+  std::vector<double> x(static_cast<std::size_t>(n), 0.0);
+  cvb_options o;
+  cvb_options_init(&o);
+  o.method = CVB_METHOD_DIRECT;
+  o.max_passes = passes;
+  o.tol_all = 1.0E-300;
+  cvb_result r;
+  const auto t0 = Clock::now();
+  cvb_converge(LoopTears::fun, nullptr, n, x.data(), &o, &r);
+  const double us = std::chrono::duration<double, std::micro>(Clock::now() - t0).count();
+  return us / static_cast<double>(r.passes);
+}
+
+void loop_rounds(I n, int rounds) {
+  const I passes = 200000;
+  std::vector<double> ours, bare, ratio;
+  for (int r = 0; r < rounds; ++r) {
+    double a = 0.0, b = 0.0;
+    if (r % 2 == 0) {
+      a = c_loop_us(n, passes);
+      b = bare_loop_us(n, passes);
+    } else {
+      b = bare_loop_us(n, passes);
+      a = c_loop_us(n, passes);
+    }
+    ours.push_back(a);
+    bare.push_back(b);
+    ratio.push_back(a / b);
+  }
+  std::printf(
+      "{\"kind\": \"loop\", \"n\": %lld, \"passes\": %lld, \"ours_us\": %s, \"bare_us\": %s, \"ratio_median\": "
+      "%s, \"ratio_min\": %s, \"ratio_max\": %s, \"rounds\": %d}\n",
+      static_cast<long long>(n), static_cast<long long>(passes), num(median(ours)).c_str(), num(median(bare)).c_str(),
+      num(median(ratio)).c_str(), num(*std::min_element(ratio.begin(), ratio.end())).c_str(),
+      num(*std::max_element(ratio.begin(), ratio.end())).c_str(), rounds);
+  std::fflush(stdout);
+}
+
+// Arguments: the parts to run (scaling, bobyqa, threads, loop; default all), then
 // optionally sizes for scaling (default 10 100 300 1000).
 int main(int argc, char** argv) {
-  bool scaling = false, bobyqa = false, threads = false;
+  bool scaling = false, bobyqa = false, threads = false, loop = false;
   std::vector<I> sizes;
   for (int k = 1; k < argc; ++k) {
     if (std::strcmp(argv[k], "scaling") == 0)
@@ -554,10 +624,12 @@ int main(int argc, char** argv) {
       bobyqa = true;
     else if (std::strcmp(argv[k], "threads") == 0)
       threads = true;
+    else if (std::strcmp(argv[k], "loop") == 0)
+      loop = true;
     else
       sizes.push_back(std::atoll(argv[k]));
   }
-  if (!scaling && !bobyqa && !threads) scaling = bobyqa = threads = true;
+  if (!scaling && !bobyqa && !threads && !loop) scaling = bobyqa = threads = loop = true;
   if (sizes.empty()) sizes = {10, 100, 300, 1000};
   if (scaling) {
     for (Kernel k : {Kernel::kTears, Kernel::kSpecs, Kernel::kBryspc, Kernel::kMltvar, Kernel::kYsolve}) {
@@ -566,6 +638,9 @@ int main(int argc, char** argv) {
   }
   if (bobyqa) {
     for (I n : {10, 40, 100}) in_child([&] { bobyqa_rounds(n, 7); });
+  }
+  if (loop) {
+    for (I n : {2, 50}) in_child([&] { loop_rounds(n, 7); });
   }
   if (threads) {
     for (I n : {100, 300, 1000, 2000, 3000}) in_child([&] { threads_rounds(n, n >= 2000 ? 5 : 9); });

@@ -40,8 +40,9 @@ program converge
 
   status = cvb_converge(c_funloc(equations), c_null_ptr, n, x, opt, res)
   print '(a, a, a, i0, a)', 'method ', cvb_method_name(opt%method), ': ', res%passes, ' passes'
+  ! The buffers hold the last passes, oldest first.
   do k = 1, int(res%history_len)
-    print '(a, i3, a, es10.3)', '  pass', k, '  max err/tol', err(k)
+    print '(a, i3, a, es10.3)', '  pass', res%passes - res%history_len + k, '  max err/tol', err(k)
   end do
   print '(a, 2f12.8)', 'x =', x
   print '(a)', cvb_message(res)

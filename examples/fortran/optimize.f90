@@ -48,8 +48,9 @@ program optimize
   status = cvb_optimize(c_funloc(hs71), c_null_ptr, n, x, m, opt, res)
   print '(a, a, a, i0, a, i0, a)', 'method ', cvb_opt_method_name(opt%method), ': ', res%passes, ' passes, ', &
     res%iterations, ' iterations'
+  ! The buffers hold the last iterations, oldest first.
   do k = 1, int(res%history_len)
-    print '(a, i3, a, f14.8)', '  iteration', k, '  objective', obj(k)
+    print '(a, i3, a, f14.8)', '  iteration', res%iterations - res%history_len + k, '  objective', obj(k)
   end do
   print '(a, 4f12.8)', 'x =', x
   print '(a, f14.8)', 'objective =', res%objective

@@ -65,6 +65,9 @@ struct Block {
   std::vector<Variable> vars;
   Method method = Method::kMultivar;  // solves any F(x) = 0; the tear-stream methods want F = G(X) - X
   int max_passes = 100;
+  // Passes the outcome's history keeps: the last ones (0: none). Storage
+  // for them is taken once, at the start of the run.
+  int history_size = 100;
   int diag_level = 4;        // INFO(1): messages up to this level, traces from the kernel's threshold
   // Tear methods.
   int wait = 1;              // direct-substitution passes before acceleration
@@ -137,7 +140,7 @@ struct Outcome {
   std::vector<double> next_x;  // not converged: the point the method proposed after the last pass (empty if none)
   double max_err_tol = 0.0;  // at x
   int worst = 0;
-  std::vector<Pass> history;
+  std::vector<Pass> history;  // the last Block::history_size passes, oldest first
 };
 
 using Evaluate = std::function<void(std::span<const double> X, std::span<double> F)>;

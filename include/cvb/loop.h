@@ -106,12 +106,13 @@ typedef struct cvb_options {
   double first_step;    /* SECANT, BRACKET, HALVING: first step, a fraction of the range; CVB_NO_BOUND: the method's */
   cvb_progress progress;     /* NULL: none */
   void *progress_user;       /* handed to progress */
-  /* History, pass by pass, into your buffers (NULL: not wanted): the first
-   * history_size passes; cvb_result.history_len says how many were kept. */
+  /* History, pass by pass, into your buffers (NULL: not wanted): the last
+   * history_size passes, oldest first; cvb_result.history_len says how many
+   * were kept (the first of them is pass passes - history_len + 1). */
   int64_t history_size;
-  double *history_x;    /* history_size * n: X of pass k at [(k-1)*n] */
-  double *history_f;    /* history_size * n: F of pass k */
-  double *history_err;  /* history_size: the largest |F(i)| / tolerance(i) of pass k */
+  double *history_x;    /* history_size * n: X of the k-th pass kept at [(k-1)*n] */
+  double *history_f;    /* history_size * n: its F */
+  double *history_err;  /* history_size: its largest |F(i)| / tolerance(i) */
   cvb_equations_batch batch; /* the points of a difference stage at once; NULL: none */
   void *batch_user;     /* handed to batch */
   /* Without batch: the points of a difference stage by this many calls of
@@ -253,13 +254,13 @@ typedef struct cvb_opt_options {
   /* Results into your buffers (NULL: not wanted). */
   double *f;              /* m: f at the optimum (tear errors, then constraints) */
   double *multipliers;    /* m - ntear: the constraints' Lagrange multipliers (SQP methods; see has_multipliers) */
-  /* History, iteration by iteration: the first history_size iterations;
-   * cvb_opt_result.history_len says how many were kept. */
+  /* History, iteration by iteration: the last history_size iterations,
+   * oldest first; cvb_opt_result.history_len says how many were kept. */
   int64_t history_size;
-  double *history_x;      /* history_size * n: X of iteration k at [(k-1)*n] */
-  double *history_obj;    /* history_size: the objective of iteration k */
+  double *history_x;      /* history_size * n: X of the k-th iteration kept at [(k-1)*n] */
+  double *history_obj;    /* history_size: its objective */
   double *history_err;    /* history_size: its largest violation over tolerance */
-  int64_t *history_passes; /* history_size: the passes when iteration k was reached */
+  int64_t *history_passes; /* history_size: the passes when it was reached */
   /* SQP: the relative error of your model's values, 0 to below 1; the
    * difference steps are its square root times each decision's value.
    * Default 0: a smooth model (steps of 1.5e-8); a flowsheet converged

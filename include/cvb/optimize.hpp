@@ -83,6 +83,9 @@ struct OptBlock {
   double noise = 0.0;
   int diag_level = 0;           // INFO(1): messages and traces
   int history = 200;            // SQP: iterations the history keeps (IPARAM 3, also the limit: the smaller of this and max_iterations)
+  // Iterations the outcome's history keeps: the last ones (0: none).
+  // Storage for them is taken once, at the start of the run.
+  int history_size = 100;
   // BOBYQA: the first weight of the squared penalty on the constraints (in
   // their own units); it grows tenfold while a constraint stays violated.
   double penalty = 1.0;
@@ -132,7 +135,7 @@ struct OptOutcome {
   // Lagrange multipliers of the constraints (SQP methods; empty for the
   // others): the objective's gradient, minimised, is sum m_i grad c_i.
   std::vector<double> multipliers;
-  std::vector<OptIteration> history;
+  std::vector<OptIteration> history;  // the last OptBlock::history_size iterations, oldest first
 };
 
 // Evaluates the model at x (tears first, then the decisions), fills f

@@ -144,6 +144,9 @@ struct OptbqaSaved {
   Real best_FOBJ = 0.0;                         // carried: the least objective of those calls
   std::vector<Real> best_X;                     // carried: its point as entered, host units, NDEC entries
   bool at_best = false;                         // carried: the host is evaluating best_X as the pass's final point
+  // Re-derived each call: X and the bounds in host units while the
+  // optimizer sees them scaled (kept here so that a call takes no storage).
+  std::vector<Real> x_host, lo_host, hi_host;
 };
 OptbqaSaved g_saved{};
 
@@ -369,9 +372,12 @@ bool Layer::optimizer_step() {
   // Scaled units: v becomes (v - c)/h with h the half range and c the
   // centre. Entries beyond NDEC whose bounds are not usable are left as
   // they are (the optimizer does not see them).
-  const std::vector<Real> x_saved(a_.X.span(1, N).begin(), a_.X.span(1, N).end());
-  const std::vector<Real> lo_saved(a_.XMIN.span(1, N).begin(), a_.XMIN.span(1, N).end());
-  const std::vector<Real> hi_saved(a_.XMAX.span(1, N).begin(), a_.XMAX.span(1, N).end());
+  std::vector<Real>& x_saved = g_saved.x_host;
+  std::vector<Real>& lo_saved = g_saved.lo_host;
+  std::vector<Real>& hi_saved = g_saved.hi_host;
+  x_saved.assign(a_.X.span(1, N).begin(), a_.X.span(1, N).end());
+  lo_saved.assign(a_.XMIN.span(1, N).begin(), a_.XMIN.span(1, N).end());
+  hi_saved.assign(a_.XMAX.span(1, N).begin(), a_.XMAX.span(1, N).end());
   if (work_.resume() == 0) {
     // A run starts here, and the values at hand belong to X.
     g_saved.restart = work_.cycle() >= 2;

@@ -72,7 +72,8 @@ class Result(dict):
                   -1 when it counts none
     max_err_tol   largest |f[i]| / tolerance[i] at x
     messages      the kernel's messages during the run, one record a line (converge)
-    history       dict of arrays, one row per pass: x (passes, n), f (passes, n), max_err_tol (passes,)
+    history       dict of arrays, one row per pass kept (the last history_size, default 100; run: every
+                  pass): x (rows, n), f (rows, n), max_err_tol (rows,)
 
     SciPy's names read the same fields, as keys and attributes, so code
     written for ``scipy.optimize.root`` or ``minimize`` results runs
@@ -179,8 +180,12 @@ def status_text(method: str, istat: int) -> Optional[str]:
     return _cvb.status_text(method, int(istat))
 
 
+# The method names, asked for once.
+_METHODS = frozenset(_cvb.methods())
+
+
 def _check_method(method):
-    if not isinstance(method, str) or method not in _cvb.methods():
+    if not isinstance(method, str) or method not in _METHODS:
         raise ValueError("unknown method %r (the methods: %s)" % (method, ", ".join(_cvb.methods())))
 
 
@@ -239,7 +244,8 @@ def converge(fun: Callable[..., Any], x0: Any, args: Any = (), method: str = "mu
              options: Optional[Dict[str, Any]] = None, *, bounds: Any = None, max_passes: int = 100,
              nspec: Optional[int] = None, diag_level: int = 4, wait: int = 1, accel_every: int = 1,
              qmin: float = -5.0, qmax: float = 0.0, max_step: float = 1.0,
-             first_step: Optional[float] = None, workers: int = 1, executor: Any = None) -> Result:
+             first_step: Optional[float] = None, history_size: int = 100, workers: int = 1,
+             executor: Any = None) -> Result:
     """Solves fun(x) = 0 with one of cvb's equation methods.
 
     The arguments up to options are those of ``scipy.optimize.root``, in its
@@ -269,6 +275,8 @@ def converge(fun: Callable[..., Any], x0: Any, args: Any = (), method: str = "mu
     bounds      (low, high) pairs, a (lb, ub) pair of arrays or a
                 scipy.optimize.Bounds; None or an infinity: no bound
     max_passes  evaluations of fun at most
+    history_size  passes the result's history keeps: the last ones (default
+                100; 0: none)
     nspec       the last nspec variables are design-spec variables; default:
                 all of them for the design-spec methods and multivar, none
                 for the tear-stream methods
@@ -297,8 +305,10 @@ def converge(fun: Callable[..., Any], x0: Any, args: Any = (), method: str = "mu
     """
     _jac(jac)
     given = _forms.merged_options(options, ("max_passes", "nspec", "diag_level", "wait", "accel_every", "qmin",
-                                            "qmax", "max_step", "first_step"), {"maxfev": "max_passes"})
+                                            "qmax", "max_step", "first_step", "history_size"),
+                                  {"maxfev": "max_passes"})
     max_passes = given.get("max_passes", max_passes)
+    history_size = _integer("history_size", given.get("history_size", history_size), 0, 10_000_000)
     nspec = given.get("nspec", nspec)
     diag_level = given.get("diag_level", diag_level)
     wait = given.get("wait", wait)
@@ -356,7 +366,7 @@ def converge(fun: Callable[..., Any], x0: Any, args: Any = (), method: str = "mu
     f = _Call(fun, args) if args else fun
     workers, batch = _ahead(workers, executor, f)
     out = _cvb.converge(f, x, method, nspec, lower, upper, t, max_passes, diag_level, wait, accel_every, qmin,
-                        qmax, max_step, first_step, callback, workers, batch)
+                        qmax, max_step, first_step, callback, history_size, workers, batch)
     out["method"] = method
     return Result(out)
 
@@ -403,8 +413,8 @@ def optimize(fun: Callable[..., Any], x0: Any, args: Any = (), method: Optional[
              hess: Any = None, hessp: Any = None, bounds: Any = None, constraints: Any = (), tol: Optional[float] = None,
              callback: Optional[Callable[[np.ndarray], Any]] = None, options: Optional[Dict[str, Any]] = None, *,
              max_passes: int = 2000, ctol: float = 1e-6, maximize: bool = False, max_iterations: int = 200,
-             diag_level: int = 0, penalty: float = 1.0, spread: float = 1.0, noise: float = 0.0, workers: int = 1,
-             executor: Any = None) -> Result:
+             diag_level: int = 0, penalty: float = 1.0, spread: float = 1.0, noise: float = 0.0,
+             history_size: int = 100, workers: int = 1, executor: Any = None) -> Result:
     """Minimises fun(x) under constraints with one of cvb's optimization methods.
 
     The arguments up to options are those of ``scipy.optimize.minimize``, in
@@ -441,6 +451,8 @@ def optimize(fun: Callable[..., Any], x0: Any, args: Any = (), method: Optional[
                  maxiter is max_iterations, maxfev max_passes): max_passes, ctol,
                  maximize, max_iterations, diag_level, penalty, spread, noise
     max_passes   evaluations of the model (fun and the constraints) at most
+    history_size iterations the result's history keeps: the last ones (default
+                 100; 0: none)
     ctol         the constraints' tolerance (above 0)
     maximize     maximise fun instead
     max_iterations  the method's own iterations at most (complex, slp, bobyqa)
@@ -472,9 +484,10 @@ def optimize(fun: Callable[..., Any], x0: Any, args: Any = (), method: Optional[
         if value is not None and value is not False and not callable(value):
             raise ValueError("%s must be None or a callable (it is not used), got %r" % (name, value))
     given = _forms.merged_options(options, ("max_passes", "ctol", "maximize", "max_iterations", "diag_level",
-                                            "penalty", "spread", "noise"),
+                                            "penalty", "spread", "noise", "history_size"),
                                   {"maxiter": "max_iterations", "maxfev": "max_passes"})
     max_passes = given.get("max_passes", max_passes)
+    history_size = _integer("history_size", given.get("history_size", history_size), 0, 10_000_000)
     ctol = given.get("ctol", ctol)
     maximize = given.get("maximize", maximize)
     max_iterations = given.get("max_iterations", max_iterations)
@@ -529,7 +542,8 @@ def optimize(fun: Callable[..., Any], x0: Any, args: Any = (), method: Optional[
     model = _Model(fun, args, ordered)
     workers, batch = _ahead(workers, executor, model)
     out = _cvb.optimize(model, x, method, lower, upper, neq, rows_tol, tol, max_passes, max_iterations,
-                        bool(maximize), diag_level, penalty, spread, noise, callback, workers, batch)
+                        bool(maximize), diag_level, penalty, spread, noise, callback, history_size, workers,
+                        batch)
     # Rows back to the caller's order of constraints.
     values, mult = out.pop("constr_values"), out["multipliers"]
     at, row_values, row_mult = 0, {}, {}

@@ -108,7 +108,7 @@ program loop_test
                'result names: ' // cvb_method_name(m))
   end do
 
-  ! The pass limit, with the first passes in the history buffers.
+  ! The pass limit, with the last passes (3 to 5) in the history buffers.
   call cvb_options_init(opt)
   opt%method = CVB_METHOD_DIRECT
   opt%max_passes = 5
@@ -121,7 +121,8 @@ program loop_test
   status = cvb_converge(c_funloc(tears), c_null_ptr, 2_c_int64_t, x, opt, res)
   call check(status == CVB_PASS_LIMIT .and. res%passes == 5 .and. calls == 5, 'pass limit: ' // cvb_message(res))
   call check(cvb_message(res) == 'pass limit reached', 'pass limit message: ' // cvb_message(res))
-  call check(res%history_len == 3 .and. all(hist_x(1:4) == [0.0d0, 0.0d0, 1.0d0, 0.5d0]), 'history')
+  call check(res%history_len == 3 .and. all(hist_x(1:6) == [1.25d0, 0.75d0, 1.375d0, 0.8125d0, 1.40625d0, &
+             0.84375d0]), 'history')
 
   ! A function that stops the run at its second call.
   call cvb_options_init(opt)
@@ -169,7 +170,8 @@ program loop_test
     call check(abs(ores%objective - 1.0d0 / 9.0d0) < 1.0d-4, 'objective: ' // cvb_opt_method_name(m))
     call check(ofun(1) >= -oopt%tol_con, 'constraint at the optimum: ' // cvb_opt_method_name(m))
     call check((ores%has_multipliers == 1) .eqv. (m <= CVB_OPT_SLP), 'multipliers: ' // cvb_opt_method_name(m))
-    call check(ores%stop == status .and. ores%iterations > 0 .and. &
+    call check((ores%stop == CVB_CONVERGED .or. m == CVB_OPT_BOBYQA .and. ores%stop == CVB_METHOD_STOPPED) .and. &
+               ores%iterations > 0 .and. &
                cvb_istat_text(ores) == cvb_opt_status_text(m, ores%istat) .and. len(cvb_istat_text(ores)) > 0, &
                'result names: ' // cvb_opt_method_name(m))
   end do

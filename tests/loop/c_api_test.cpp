@@ -276,7 +276,8 @@ int stop_on_third(int64_t pass, int64_t, const double*, const double*, double, v
   return pass == 3 ? 1 : 0;
 }
 
-TEST_F(CApiTest, HistoryBuffersKeepTheFirstPassesAndProgressCanStopTheRun) {
+// The buffers keep the last passes, oldest first (issue 34).
+TEST_F(CApiTest, HistoryBuffersKeepTheLastPassesAndProgressCanStopTheRun) {
   Problem p{"slow", CVB_METHOD_DIRECT, {0.0, 2.0}, {}, {}, [](const double* x, double* f) {
               f[0] = 0.5 * (1.0 - x[0]);
               f[1] = 0.5 * (1.0 - x[1]);
@@ -300,9 +301,11 @@ TEST_F(CApiTest, HistoryBuffersKeepTheFirstPassesAndProgressCanStopTheRun) {
   EXPECT_EQ(ctx.calls, 3);
   EXPECT_EQ(res.passes, 3);
   EXPECT_EQ(res.history_len, 2);
-  EXPECT_EQ(hx, (std::vector<double>{0.0, 2.0, 0.5, 1.5}));
-  EXPECT_EQ(hf, (std::vector<double>{0.5, -0.5, 0.25, -0.25}));
-  EXPECT_DOUBLE_EQ(he[0], 0.5 / 1e-9);
+  // Passes 2 and 3 of the three.
+  EXPECT_EQ(hx, (std::vector<double>{0.5, 1.5, 0.75, 1.25}));
+  EXPECT_EQ(hf, (std::vector<double>{0.25, -0.25, 0.125, -0.125}));
+  EXPECT_DOUBLE_EQ(he[0], 0.25 / 1e-9);
+  EXPECT_DOUBLE_EQ(he[1], 0.125 / 1e-9);
   EXPECT_EQ(x, (std::vector<double>{0.75, 1.25}));
 }
 

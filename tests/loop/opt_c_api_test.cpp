@@ -370,7 +370,8 @@ int stop_on_second(int64_t iteration, int64_t passes, int64_t, const double*, do
   return iteration == 2 ? 1 : 0;
 }
 
-TEST_F(OptCApiTest, HistoryBuffersKeepTheFirstIterationsAndProgressCanStopTheRun) {
+// The buffers keep the last iterations (issue 34).
+TEST_F(OptCApiTest, HistoryBuffersKeepTheLastIterationsAndProgressCanStopTheRun) {
   const Problem p = hs71();
   std::vector<double> hx(4, -1.0), ho(1, -1.0), he(1, -1.0);
   std::vector<int64_t> hp(1, -1), seen;
@@ -392,8 +393,8 @@ TEST_F(OptCApiTest, HistoryBuffersKeepTheFirstIterationsAndProgressCanStopTheRun
   EXPECT_EQ(res.passes, ctx.calls);
   EXPECT_EQ(seen[1], ctx.calls);
   EXPECT_EQ(res.history_len, 1);
-  EXPECT_EQ(hp[0], seen[0]);
-  // The first iteration's row: its point, objective and violation.
+  EXPECT_EQ(hp[0], seen[1]);
+  // The last iteration's row: its point, objective and violation.
   std::vector<double> f(2);
   EXPECT_NEAR(ho[0], p.model(hx.data(), f.data()), 1e-9);
   EXPECT_GE(he[0], 0.0);

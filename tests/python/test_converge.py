@@ -67,7 +67,8 @@ def test_every_method_converges_with_the_shared_result_names(method, fun, x0, bo
     else:
         assert r.iterations == -1
     h = r.history
-    assert h["x"].shape == (r.passes, n) and h["f"].shape == (r.passes, n) and h["max_err_tol"].shape == (r.passes,)
+    rows = min(r.passes, 100)  # the last history_size (default 100) passes
+    assert h["x"].shape == (rows, n) and h["f"].shape == (rows, n) and h["max_err_tol"].shape == (rows,)
     np.testing.assert_array_equal(h["x"][0], np.ravel(x0))
     np.testing.assert_array_equal(h["x"][-1], r.x)
     assert h["max_err_tol"][-1] <= 1.0 < h["max_err_tol"][0]

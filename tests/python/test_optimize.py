@@ -107,8 +107,9 @@ def test_every_method_reaches_the_published_optimum(problem, method):
         np.testing.assert_array_equal(v, np.ravel(c["fun"](r.x)))
     assert isinstance(r.passes, int) and 1 <= r.passes <= opts.get("max_passes", 2000)
     h = r.history
-    assert h["x"].shape == (r.iterations, len(x0)) and h["objective"].shape == (r.iterations,)
-    assert h["max_err_tol"].shape == (r.iterations,)
+    rows = min(r.iterations, 100)  # the last history_size (default 100) iterations
+    assert h["x"].shape == (rows, len(x0)) and h["objective"].shape == (rows,)
+    assert h["max_err_tol"].shape == (rows,)
     assert np.all(np.diff(h["passes"]) >= 0) and h["passes"][-1] <= r.passes
     if method in ("sqp", "sqp-dgopt", "slp"):
         assert r.multipliers.shape == (sum(np.size(c["fun"](np.array(x0))) for c in cons),)
