@@ -30,10 +30,12 @@ static_assert(static_cast<int>(Method::kMultivar) == CVB_METHOD_MULTIVAR);
 // The layout is part of the ABI (the Fortran module mirrors it field for
 // field): a change here is a change of every caller.
 static_assert(sizeof(cvb_options) == 8 * 28);
-static_assert(offsetof(cvb_options, reserved) == 8 * 20);
+static_assert(offsetof(cvb_options, batch) == 8 * 20);
+static_assert(offsetof(cvb_options, reserved) == 8 * 23);
 static_assert(sizeof(cvb_result) == 8 * 9 + 256 + 8 * 8);
 static_assert(offsetof(cvb_result, message) == 8 * 9);
 static_assert(offsetof(cvb_result, istat_text) == 8 * 9 + 256);
+static_assert(offsetof(cvb_result, unused_evaluations) == 8 * 11 + 256);
 
 constexpr std::int64_t kMaxPassLimit = 10000000;
 
@@ -75,6 +77,7 @@ std::string check_options(const cvb_options& o, std::int64_t n) {
   if (!(o.first_step > 0.0)) return "first_step must be above 0";
   if (o.tol == nullptr && (o.tol_all == 0.0 || std::isnan(o.tol_all))) return "tol_all must not be zero or NaN";
   if (o.history_size < 0) return "history_size must not be negative";
+  if (std::string why = cvb::c_boundary::check_workers(o.workers); !why.empty()) return why;
   if (std::any_of(std::begin(o.reserved), std::end(o.reserved), [](std::int64_t w) { return w != 0; })) {
     return "the reserved words must be 0 (fill the options with cvb_options_init)";
   }
@@ -126,6 +129,18 @@ extern "C" int cvb_converge(cvb_equations fun,
     b.qmax = o.qmax;
     b.max_step = o.max_step;
     b.first_step = o.first_step;
+    b.workers = static_cast<int>(std::max<std::int64_t>(o.workers, 1));
+    if (o.batch != nullptr) {
+      b.batch = [&o, n](std::span<const std::vector<double>> X, std::span<std::vector<double>> F) {
+        std::vector<double> xs, fs(X.size() * static_cast<std::size_t>(n));
+        for (const std::vector<double>& p : X) xs.insert(xs.end(), p.begin(), p.end());
+        const auto k = static_cast<std::int64_t>(X.size());
+        if (o.batch(k, n, xs.data(), fs.data(), o.batch_user) != 0) throw cvb::StopRun{};
+        for (std::size_t p = 0; p < F.size(); ++p) {
+          std::copy_n(fs.begin() + static_cast<std::ptrdiff_t>(p * F[p].size()), F[p].size(), F[p].begin());
+        }
+      };
+    }
     const std::int64_t nspec = o.nspec != CVB_NSPEC_BY_METHOD ? o.nspec : (specs_only(b.method) ? n : 0);
     b.vars.resize(static_cast<std::size_t>(n));
     for (std::int64_t i = 0; i < n; ++i) {
@@ -186,6 +201,7 @@ extern "C" int cvb_converge(cvb_equations fun,
       res->max_err_tol = out.max_err_tol;
       res->worst = out.passes == 0 ? 0 : out.worst + 1;
       res->x_pass = out.x_pass;
+      res->unused_evaluations = out.unused_evaluations;
       cvb::c_boundary::set_message(res, out.message);
     }
     return stop;

@@ -5,6 +5,7 @@
 #ifndef CVB_LOOP_C_BOUNDARY_H
 #define CVB_LOOP_C_BOUNDARY_H
 
+#include <cstdint>
 #include <cstdio>
 #include <exception>
 #include <string>
@@ -12,6 +13,13 @@
 #include "cvb/loop.h"
 
 namespace cvb::c_boundary {
+
+// The options' workers: 0 or 1 is one call at a time; empty when sound.
+inline std::string check_workers(std::int64_t workers) {
+  constexpr std::int64_t kMaxWorkers = 1024;
+  if (workers >= 0 && workers <= kMaxWorkers) return {};
+  return "workers " + std::to_string(workers) + " is not between 0 and " + std::to_string(kMaxWorkers);
+}
 
 template <class Result>
 void set_message(Result* res, const std::string& text) {

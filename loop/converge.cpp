@@ -14,6 +14,7 @@
 #include "loop/evaluation.h"
 #include "loop/kernel_vectors.h"
 #include "loop/nested_run.h"
+#include "loop/thread_pool.h"
 
 namespace cvb {
 
@@ -97,6 +98,7 @@ std::string check(const Block& b) {
     if (!(v.start >= v.min && v.start <= v.max)) return "start of " + name_of(v) + " outside its bounds";
     if (v.tol == 0.0 || std::isnan(v.tol)) return "tolerance of " + name_of(v) + " is zero or NaN";
   }
+  if (b.workers < 1) return "the workers of block " + b.id + " must be at least 1";
   const std::size_t n = b.vars.size();
   switch (b.method) {
     case Method::kDirect:
@@ -135,9 +137,18 @@ std::string check(const Block& b) {
   return {};
 }
 
+namespace {
+// Set while this thread evaluates a point of a stage for a run that holds
+// the lock and waits for the stage.
+thread_local std::recursive_mutex* stage_lock = nullptr;
+}  // namespace
+
+loop::StageLock::StageLock(std::recursive_mutex& m) : previous_(stage_lock) { stage_lock = &m; }
+loop::StageLock::~StageLock() { stage_lock = previous_; }
+
 std::recursive_mutex& run_lock() {
   static std::recursive_mutex m;
-  return m;
+  return stage_lock != nullptr ? *stage_lock : m;
 }
 
 Outcome converge(const Block& b, const Evaluate& evaluate, const Progress& progress) {
@@ -165,6 +176,16 @@ Outcome loop::converge(const Block& b, const Evaluate& evaluate, const Progress&
     return out;
   }
 
+  const loop::Evaluation::Model model = [&evaluate](std::span<const double> x, std::span<double> f) {
+    evaluate(x, f);
+    return 0.0;
+  };
+  const loop::Evaluation::Batch batch =
+      !b.batch ? loop::Evaluation::Batch{}
+               : [&b](std::span<const std::vector<double>> x, std::span<std::vector<double>> f, std::span<double>) {
+                   b.batch(x, f);
+                 };
+  loop::Evaluation evaluation(model, false, {b.workers, batch});
   // The passes kept: the last history_size, in a ring sized once, so that
   // a pass takes no storage.
   const std::size_t keep = static_cast<std::size_t>(std::max(0, std::min(b.history_size, b.max_passes)));
@@ -213,6 +234,7 @@ Outcome loop::converge(const Block& b, const Evaluate& evaluate, const Progress&
       kernel->iparam = driver->iparam();
     }
     out.iterations = static_cast<int>(driver->iterations());
+    out.unused_evaluations = evaluation.unused();
     return out;
   };
   // A method that hands back the point just evaluated, pass after pass
@@ -221,11 +243,6 @@ Outcome loop::converge(const Block& b, const Evaluate& evaluate, const Progress&
   constexpr int kSamePointPasses = 3;
   int same_point = 0;
   std::vector<double> evaluated(n);
-  const loop::Evaluation::Model model = [&evaluate](std::span<const double> x, std::span<double> f) {
-    evaluate(x, f);
-    return 0.0;
-  };
-  loop::Evaluation evaluation(model);
   while (evaluation.passes() < b.max_passes) {
     const int pass = evaluation.passes() + 1;
     out.passes = pass;
@@ -271,6 +288,7 @@ Outcome loop::converge(const Block& b, const Evaluate& evaluate, const Progress&
         return finish(Stop::kMethodStopped, "the method proposed a point that is not finite");
       }
     }
+    if (evaluation.evaluates_ahead()) evaluation.ahead(driver->stage_ahead(), n, b.max_passes - evaluation.passes());
   }
   return finish(Stop::kPassLimit, "pass limit reached");
 }

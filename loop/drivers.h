@@ -35,6 +35,11 @@ class Driver {
   // The method's own iterations where it counts them apart from the
   // passes (Newton: the Newton steps); -1 otherwise.
   virtual std::int64_t iterations() const { return -1; }
+  // After a step that put in X the first point of a stage whose points do
+  // not depend on each other's values: every point of the stage, in the
+  // order the method will ask for them, by its own step rules. Empty
+  // otherwise.
+  virtual std::vector<std::vector<double>> stage_ahead() const { return {}; }
 
  protected:
   // The status table says the loop ends on this ISTAT.

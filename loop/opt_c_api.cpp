@@ -30,6 +30,8 @@ static_assert(offsetof(cvb_opt_options, history_passes) == 8 * 25);
 static_assert(sizeof(cvb_opt_result) == 8 * 10 + 256 + 8 * 8);
 static_assert(offsetof(cvb_opt_result, message) == 8 * 10);
 static_assert(offsetof(cvb_opt_result, istat_text) == 8 * 10 + 256);
+static_assert(offsetof(cvb_opt_result, unused_evaluations) == 8 * 11 + 256);
+static_assert(offsetof(cvb_opt_options, batch) == 8 * 27);
 
 constexpr std::int64_t kMaxPassLimit = 10000000;
 constexpr std::int64_t kMaxSqpHistory = 100000;
@@ -91,6 +93,7 @@ std::string check_arguments(const cvb_opt_options& o, std::int64_t n, const doub
   if (!(o.spread > 0.0 && o.spread <= 1.0)) return "spread must be above 0 and at most 1";
   if (!(o.noise >= 0.0 && o.noise < 1.0)) return "noise must be at least 0 and below 1";
   if (o.history_size < 0) return "history_size must not be negative";
+  if (std::string why = cvb::c_boundary::check_workers(o.workers); !why.empty()) return why;
   if (std::any_of(std::begin(o.reserved), std::end(o.reserved), [](std::int64_t w) { return w != 0; })) {
     return "the reserved words must be 0 (fill the options with cvb_opt_options_init)";
   }
@@ -146,6 +149,19 @@ extern "C" int cvb_optimize(cvb_opt_model fun,
     b.penalty = o.penalty;
     b.spread = o.spread;
     b.noise = o.noise;
+    b.workers = static_cast<int>(std::max<std::int64_t>(o.workers, 1));
+    if (o.batch != nullptr) {
+      b.batch = [&o, n, m](std::span<const std::vector<double>> X, std::span<std::vector<double>> F,
+                           std::span<double> objective) {
+        std::vector<double> xs, fs(X.size() * static_cast<std::size_t>(m));
+        for (const std::vector<double>& p : X) xs.insert(xs.end(), p.begin(), p.end());
+        const auto k = static_cast<std::int64_t>(X.size());
+        if (o.batch(k, n, xs.data(), m, fs.data(), objective.data(), o.batch_user) != 0) throw cvb::StopRun{};
+        for (std::size_t p = 0; p < F.size(); ++p) {
+          std::copy_n(fs.begin() + static_cast<std::ptrdiff_t>(p * F[p].size()), F[p].size(), F[p].begin());
+        }
+      };
+    }
     const std::int64_t ntear = o.ntear;
     for (std::int64_t i = 0; i < n; ++i) {
       if (i < ntear) {
@@ -224,6 +240,7 @@ extern "C" int cvb_optimize(cvb_opt_model fun,
       res->objective = out.objective;
       res->max_err_tol = out.max_err_tol;
       res->has_multipliers = has_multipliers ? 1 : 0;
+      res->unused_evaluations = out.unused_evaluations;
       cvb::c_boundary::set_message(res, out.message);
     }
     return stop;

@@ -16,6 +16,8 @@
 
 namespace cvb::loop {
 
+class OptDriver;
+
 // What every method shares: the evaluation of a point, the pass limit, the
 // largest violation over tolerance, a request to stop, the iteration
 // history and the outcome.
@@ -31,6 +33,10 @@ class OptLoop {
   // the run must end. *fobj is the objective in the kernels' sense
   // (minimised).
   bool try_eval(std::span<const double> x, std::span<double> f, double* fobj);
+
+  // After the driver's step: the points of the stage it starts, if any,
+  // evaluated ahead (OptDriver::stage_ahead).
+  void ahead(const OptDriver& driver);
 
   // The last point evaluated, in the kernels' sense.
   struct Point {
@@ -97,6 +103,10 @@ class OptDriver {
   // After a step: true when the kernel asks for another point; otherwise
   // why it stopped, in *reason.
   virtual bool goes_on(std::string* reason) = 0;
+  // After a step that put in x() the first point of a stage whose points
+  // do not depend on each other's values: every point of the stage, in the
+  // order the method will ask for them. Empty otherwise.
+  virtual std::vector<std::vector<double>> stage_ahead() const { return {}; }
   // The method says it has the optimum.
   virtual bool optimal() const = 0;
   // Where the method says so: a check of the claim at the final point (the
@@ -137,7 +147,8 @@ struct KktCheck {
   std::string why;
 };
 KktCheck kkt_check(OptLoop& loop, double tol);
-// Adds to *reason what a check found; true when it confirms the optimum.
+// Adds to *reason what a check found (or why none could be made); true
+// when it confirms the optimum.
 bool confirmed(const KktCheck& k, std::string* reason);
 // A number as %.3g prints it.
 std::string format_g(double v);

@@ -17,10 +17,18 @@ namespace cvb {
 namespace loop {
 
 OptLoop::OptLoop(const OptBlock& b, const OptEvaluate& evaluate, const OptProgress& progress)
-    : b_(b), evaluation_(evaluate, true), progress_(progress), ntear_(b.tears.size()), ncon_(b.constraints.size()) {
+    : b_(b),
+      evaluation_(evaluate, true, {b.workers, b.batch}),
+      progress_(progress),
+      ntear_(b.tears.size()),
+      ncon_(b.constraints.size()) {
   keep_ = static_cast<std::size_t>(std::max(0, std::min(b.history_size, b.max_passes)));
   ring_.resize(std::max<std::size_t>(keep_, 1));
   for (OptIteration& it : ring_) it.x.resize(ntear_ + b.decisions.size());
+}
+
+void OptLoop::ahead(const OptDriver& driver) {
+  if (evaluation_.evaluates_ahead()) evaluation_.ahead(driver.stage_ahead(), ntear_ + ncon_, b_.max_passes - passes());
 }
 
 double OptLoop::eval(std::span<const double> x, std::span<double> f) {
@@ -111,6 +119,7 @@ OptOutcome OptLoop::finish(std::span<const double> x,
   out.max_err_tol = at.viol;
   out.converged = method_done && out.max_err_tol <= 1.0 && std::isfinite(at.fobj);
   out.passes = passes();
+  out.unused_evaluations = evaluation_.unused();
   out.iterations = kept_ == 0 ? 0 : last_iteration_;
   out.istat = istat;
   out.igo = igo;
@@ -219,6 +228,7 @@ std::string check(const OptBlock& b) {
     inequality_seen = inequality_seen || !c.equality;
   }
   if (b.max_passes < 1) return "max_passes below 1";
+  if (b.workers < 1) return "workers below 1";
   if (b.max_iterations < 1) return "max_iterations below 1";
   if (is_sqp(b.method) && b.history < 1) return "history below 1";
   if (!(b.objective_tol > 0.0) || !std::isfinite(b.objective_tol)) return "objective_tol not above 0";
@@ -250,6 +260,7 @@ OptOutcome loop::optimize(const OptBlock& b,
        go = run.try_eval(driver->x(), driver->f(), &fobj)) {
     driver->step(fobj, run);
     if (run.stop_requested() || !driver->goes_on(&reason) || run.out_of_passes()) break;
+    run.ahead(*driver);
   }
   bool optimal = driver->optimal() && !run.stop_requested();
   if (optimal) optimal = driver->confirm(run, &reason);

@@ -92,6 +92,7 @@ class NewtonDriver final : public Driver {
             std::int64_t& ISTAT) override {
     IGO = 1;
     ISTAT = 0;
+    stage_started_ = false;
     for (std::size_t i = 0; i < n_; ++i) {
       if (!std::isfinite(F[i])) {
         IGO = 0;
@@ -117,6 +118,7 @@ class NewtonDriver final : public Driver {
       column_ = 0;
       phase_ = Phase::kColumn;
       perturb(X);
+      stage_started_ = true;
       return;
     }
     // A difference point: column `column_` of the Jacobian.
@@ -136,6 +138,17 @@ class NewtonDriver final : public Driver {
 
   std::int64_t iterations() const override { return iterations_; }
 
+  // The Jacobian's columns: their points depend on the base alone.
+  std::vector<std::vector<double>> stage_ahead() const override {
+    std::vector<std::vector<double>> points;
+    if (!stage_started_) return points;
+    for (std::size_t j = 0; j < n_; ++j) {
+      points.push_back(xb_);
+      points.back()[j] = xb_[j] + step_of(j);
+    }
+    return points;
+  }
+
  private:
   enum class Phase { kBase, kColumn, kTrial };
 
@@ -145,12 +158,18 @@ class NewtonDriver final : public Driver {
     return std::sqrt(s / static_cast<double>(std::max<std::size_t>(f.size(), 1)));
   }
 
-  // The next difference point: x_b + h e_j, stepped away from a bound.
+  // The difference step of variable j at the base, away from its upper
+  // bound.
+  double step_of(std::size_t j) const {
+    const double h = 1.0E-6 * std::max(std::abs(xb_[j]), 1.0);
+    return xb_[j] + h > xmax_[j] ? -h : h;
+  }
+
+  // The next difference point: x_b + h e_j.
   void perturb(std::span<double> X) {
     std::copy(xb_.begin(), xb_.end(), X.begin());
     const std::size_t j = column_;
-    h_ = 1.0E-6 * std::max(std::abs(xb_[j]), 1.0);
-    if (xb_[j] + h_ > xmax_[j]) h_ = -h_;
+    h_ = step_of(j);
     X[j] = xb_[j] + h_;
   }
 
@@ -192,6 +211,7 @@ class NewtonDriver final : public Driver {
   double rms_b_ = 0.0;
   int halvings_ = 0;
   std::int64_t iterations_ = 0;  // Newton steps taken
+  bool stage_started_ = false;   // the last step began the Jacobian's columns
 };
 
 }  // namespace

@@ -76,6 +76,7 @@ void put_outcome(py::dict& d, const Outcome& out) {
   d["istat"] = out.istat;
   d["istat_text"] = out.istat_text.empty() ? py::object(py::none()) : py::object(py::str(out.istat_text));
   d["passes"] = out.passes;
+  d["unused_evaluations"] = out.unused_evaluations;
   d["iterations"] = out.iterations;
   d["max_err_tol"] = out.max_err_tol;
 }
@@ -133,17 +134,38 @@ std::vector<std::string> method_names(std::initializer_list<Method> methods) {
 
 // One pass of the Python function: x copied into a fresh array (the caller
 // may keep it), F taken from whatever sequence of n numbers it returns.
-void call_fun(const py::function& fun, std::span<const double> X, std::span<double> F) {
-  py::gil_scoped_acquire gil;
-  py::array_t<double> x(static_cast<py::ssize_t>(X.size()));
-  std::copy(X.begin(), X.end(), x.mutable_data());
-  const py::object r = fun(x);
+// F from what fun returned.
+void take_f(const py::object& r, std::span<double> F) {
   const Array f = Array::ensure(r);
   if (!f || f.ndim() > 1 || static_cast<std::size_t>(f.size()) != F.size()) {
     throw py::value_error("fun must return " + std::to_string(F.size()) + " number" + (F.size() == 1 ? "" : "s") +
                           " (one per variable), got " + py::repr(r).cast<std::string>());
   }
   std::copy(f.data(), f.data() + F.size(), F.begin());
+}
+
+py::array_t<double> point_array(std::span<const double> X) {
+  py::array_t<double> x(static_cast<py::ssize_t>(X.size()));
+  std::copy(X.begin(), X.end(), x.mutable_data());
+  return x;
+}
+
+void call_fun(const py::function& fun, std::span<const double> X, std::span<double> F) {
+  py::gil_scoped_acquire gil;
+  take_f(fun(point_array(X)), F);
+}
+
+// The points of a stage through the package's batch (an executor's map):
+// one call with the list of points, one result per point, in order.
+py::list call_batch(const py::function& batch, std::span<const std::vector<double>> X) {
+  py::list points;
+  for (const std::vector<double>& x : X) points.append(point_array(x));
+  const py::list r = py::list(batch(points));
+  if (r.size() != X.size()) {
+    throw py::value_error("the batch gave " + std::to_string(r.size()) + " results for " + std::to_string(X.size()) +
+                          " points");
+  }
+  return r;
 }
 
 py::dict converge(const py::function& fun,
@@ -162,7 +184,9 @@ py::dict converge(const py::function& fun,
                   double max_step,
                   double first_step,
                   const std::optional<py::function>& callback,
-                  int history_size) {
+                  int history_size,
+                  int workers,
+                  const std::optional<py::function>& batch) {
   cvb::Block b;
   b.id = "CVB";
   b.method = method_named(method);
@@ -175,6 +199,14 @@ py::dict converge(const py::function& fun,
   b.qmax = qmax;
   b.max_step = max_step;
   b.first_step = first_step;
+  b.workers = workers;
+  if (batch) {
+    b.batch = [&batch](std::span<const std::vector<double>> X, std::span<std::vector<double>> F) {
+      py::gil_scoped_acquire gil;
+      const py::list r = call_batch(*batch, X);
+      for (std::size_t k = 0; k < F.size(); ++k) take_f(r[k], F[k]);
+    };
+  }
   const auto n = static_cast<std::size_t>(x0.size());
   if (lower.size() != x0.size() || upper.size() != x0.size() || tol.size() != x0.size()) {
     throw py::value_error("x0, bounds and tol must have one entry per variable");
@@ -217,11 +249,7 @@ py::dict converge(const py::function& fun,
 // One pass of the Python model: x copied into a fresh array, the model
 // returns (objective, constraint values) with the values already shaped
 // by the package's Python layer.
-double call_model(const py::function& model, std::span<const double> X, std::span<double> F) {
-  py::gil_scoped_acquire gil;
-  py::array_t<double> x(static_cast<py::ssize_t>(X.size()));
-  std::copy(X.begin(), X.end(), x.mutable_data());
-  const py::tuple r = model(x);
+double take_model(const py::tuple& r, std::span<double> F) {
   const double obj = r[0].cast<double>();
   const Array f = Array::ensure(r[1]);
   if (!f || static_cast<std::size_t>(f.size()) != F.size()) {
@@ -230,6 +258,11 @@ double call_model(const py::function& model, std::span<const double> X, std::spa
   }
   std::copy(f.data(), f.data() + F.size(), F.begin());
   return obj;
+}
+
+double call_model(const py::function& model, std::span<const double> X, std::span<double> F) {
+  py::gil_scoped_acquire gil;
+  return take_model(model(point_array(X)), F);
 }
 
 cvb::OptMethod opt_method_named(const std::string& name) {
@@ -279,7 +312,9 @@ py::dict optimize(const py::function& model,
                   double spread,
                   double noise,
                   const std::optional<py::function>& callback,
-                  int history_size) {
+                  int history_size,
+                  int workers,
+                  const std::optional<py::function>& batch) {
   cvb::OptBlock b;
   b.id = "CVB";
   b.method = opt_method_named(method);
@@ -292,6 +327,15 @@ py::dict optimize(const py::function& model,
   b.penalty = penalty;
   b.spread = spread;
   b.noise = noise;
+  b.workers = workers;
+  if (batch) {
+    b.batch = [&batch](std::span<const std::vector<double>> X, std::span<std::vector<double>> F,
+                       std::span<double> objective) {
+      py::gil_scoped_acquire gil;
+      const py::list r = call_batch(*batch, X);
+      for (std::size_t k = 0; k < F.size(); ++k) objective[k] = take_model(r[k], F[k]);
+    };
+  }
   const auto n = static_cast<std::size_t>(x0.size());
   if (lower.size() != x0.size() || upper.size() != x0.size()) {
     throw py::value_error("x0 and bounds must have one entry per variable");
@@ -437,11 +481,11 @@ PYBIND11_MODULE(_cvb, m) {
   m.def("converge", &converge, py::arg("fun"), py::arg("x0"), py::arg("method"), py::arg("nspec"), py::arg("lower"),
         py::arg("upper"), py::arg("tol"), py::arg("max_passes"), py::arg("diag_level"), py::arg("wait"),
         py::arg("accel_every"), py::arg("qmin"), py::arg("qmax"), py::arg("max_step"), py::arg("first_step"),
-        py::arg("callback"), py::arg("history_size"));
+        py::arg("callback"), py::arg("history_size"), py::arg("workers"), py::arg("batch"));
   m.def("optimize", &optimize, py::arg("model"), py::arg("x0"), py::arg("method"), py::arg("lower"), py::arg("upper"),
         py::arg("neq"), py::arg("ctol"), py::arg("objective_tol"), py::arg("max_passes"), py::arg("max_iterations"),
         py::arg("maximize"), py::arg("diag_level"), py::arg("penalty"), py::arg("spread"), py::arg("noise"),
-        py::arg("callback"), py::arg("history_size"));
+        py::arg("callback"), py::arg("history_size"), py::arg("workers"), py::arg("batch"));
   m.def("opt_methods", [] {
     return method_names({cvb::OptMethod::kSqp, cvb::OptMethod::kSqpDgopt, cvb::OptMethod::kSlp,
                          cvb::OptMethod::kComplex, cvb::OptMethod::kBobyqa});

@@ -6,7 +6,7 @@
 #
 # --bench        also the benchmarks' needs (Google Benchmark and the peers)
 # --check        only report what is missing (exit 1 if anything required is)
-# --no-optional  leave out the optional part (the history plots' matplotlib)
+# --no-optional  leave out the optional part (matplotlib, Dask's distributed)
 #
 # Installing needs root. As another user the script prints the one
 # apt-get line to run as root and stops; it never calls sudo.
@@ -26,8 +26,9 @@ CVB_PACKAGES=(
 )
 # The optional part: installed with the rest, but the build and the tests
 # go on without it (`python3 -m cvb plot` says what is missing, its tests
-# skip).
-CVB_OPTIONAL_PACKAGES=(python3-matplotlib)
+# skip): the history plots' matplotlib, Dask's distributed (the Python
+# package's executor= on a cluster).
+CVB_OPTIONAL_PACKAGES=(python3-matplotlib python3-distributed)
 # What bench/run.sh needs on top.
 CVB_BENCH_PACKAGES=(libbenchmark-dev python3-nlopt libnlopt-dev libcminpack-dev)
 # How long to wait for another apt or dpkg process to let go of its lock.

@@ -53,6 +53,13 @@ struct Variable {
   bool spec = false;
 };
 
+// Many points at once: F[k] (sized to the variables) at X[k]. A run gives
+// it the points of a stage that do not depend on each other's values (a
+// difference Jacobian); it may evaluate them in any order, at once. It
+// may throw StopRun, as an evaluation may: the run stops where it asks
+// for the first of those points.
+using BatchEvaluate = std::function<void(std::span<const std::vector<double>> X, std::span<std::vector<double>> F)>;
+
 struct Block {
   std::string id = "BLOCK";
   std::vector<Variable> vars;
@@ -69,6 +76,13 @@ struct Block {
   double max_step = 1.0;     // Newton and Broyden: largest step as a fraction of the range
   // Spec methods: first step as a fraction of the range (RMISS: default).
   double first_step = 1.0E35;
+  // The points of a difference stage are evaluated ahead, together: by
+  // `batch` when given, else by `workers` concurrent calls of the
+  // evaluation (which must then be safe to call from many threads at once).
+  // Each value reaches the method when it asks for exactly that point, so
+  // the run is the sequential run, bit for bit. 1: one point at a time.
+  int workers = 1;
+  BatchEvaluate batch;
 };
 
 // One flowsheet pass as the loop saw it.
@@ -109,7 +123,10 @@ struct Outcome {
   std::int64_t istat = 0;     // the method's status code: its kernel's last ISTAT
   std::string istat_text;     // what istat means (cvb::status_text); empty when nothing
   std::int64_t igo = 1;       // the kernel's last IGO (0: it gave up)
-  int passes = 0;             // evaluations of the callback
+  int passes = 0;             // evaluations the method asked for
+  // Points evaluated ahead (workers, batch) that the method never asked
+  // for: evaluations beyond passes.
+  int unused_evaluations = 0;
   // The method's own iterations where it counts them apart from the passes
   // (Newton: the Newton steps, one difference Jacobian each); -1 where it
   // counts none.
@@ -147,7 +164,9 @@ Outcome converge(const Block& b, const Evaluate& evaluate, const Progress& progr
 
 // The lock that serialises runs. Hold it around any other use of the
 // kernels or the reference host (a reset, a report) that another thread's
-// run could overlap.
+// run could overlap. On a worker evaluating a difference stage's point it
+// is the stage's own lock: the run waiting for the stage touches nothing,
+// so a run nested in that evaluation goes ahead (one at a time).
 std::recursive_mutex& run_lock();
 
 // What the ISTAT of m's kernel means, in one line; null when that kernel

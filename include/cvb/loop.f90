@@ -56,7 +56,10 @@ module cvb_loop
     type(c_ptr) :: progress_user
     integer(c_int64_t) :: history_size
     type(c_ptr) :: history_x, history_f, history_err
-    integer(c_int64_t) :: reserved(8)
+    type(c_funptr) :: batch            ! c_funloc of a cvb_equations_batch function, or c_null_funptr
+    type(c_ptr) :: batch_user
+    integer(c_int64_t) :: workers      ! without batch: calls of fun at once (0 or 1: one)
+    integer(c_int64_t) :: reserved(5)
   end type cvb_options
 
   ! The result names of every binding: stop, converged, message, istat,
@@ -74,7 +77,8 @@ module cvb_loop
     character(kind=c_char) :: message(256)  ! NUL-terminated: cvb_message(res) gives it as a string
     type(c_ptr) :: istat_text               ! cvb_istat_text(res) gives it as a string
     integer(c_int64_t) :: x_pass              ! the pass of x: the last, or an earlier best when not converged
-    integer(c_int64_t) :: reserved(6)
+    integer(c_int64_t) :: unused_evaluations ! evaluated ahead, never asked for: beyond passes
+    integer(c_int64_t) :: reserved(5)
   end type cvb_result
 
   ! Field for field the C structs of the optimization loop: fill with
@@ -101,7 +105,10 @@ module cvb_loop
     integer(c_int64_t) :: history_size
     type(c_ptr) :: history_x, history_obj, history_err, history_passes
     real(c_double) :: noise            ! SQP: relative error of the model's values (0: smooth)
-    integer(c_int64_t) :: reserved(7)
+    type(c_funptr) :: batch            ! c_funloc of a cvb_opt_model_batch function, or c_null_funptr
+    type(c_ptr) :: batch_user
+    integer(c_int64_t) :: workers
+    integer(c_int64_t) :: reserved(4)
   end type cvb_opt_options
 
   type, bind(c) :: cvb_opt_result
@@ -117,7 +124,8 @@ module cvb_loop
     integer(c_int64_t) :: history_len
     character(kind=c_char) :: message(256)  ! NUL-terminated: cvb_message(res) gives it as a string
     type(c_ptr) :: istat_text               ! cvb_istat_text(res) gives it as a string
-    integer(c_int64_t) :: reserved(7)
+    integer(c_int64_t) :: unused_evaluations
+    integer(c_int64_t) :: reserved(6)
   end type cvb_opt_result
 
   abstract interface
@@ -139,6 +147,16 @@ module cvb_loop
       type(c_ptr), value :: user
       integer(c_int) :: rc
     end function cvb_progress
+    ! F at k points at once: point p is x(:, p), its values f(:, p); in
+    ! any order. Return 0 to go on, anything else to stop the run.
+    function cvb_equations_batch(k, n, x, f, user) bind(c) result(rc)
+      import :: c_int, c_int64_t, c_double, c_ptr
+      integer(c_int64_t), value :: k, n
+      real(c_double), intent(in) :: x(n, k)
+      real(c_double), intent(out) :: f(n, k)
+      type(c_ptr), value :: user
+      integer(c_int) :: rc
+    end function cvb_equations_batch
     ! The model at X (tears, then decisions): the objective, and f (tear
     ! errors, equalities, inequalities >= 0); return 0 to go on.
     function cvb_opt_model(n, x, m, f, objective, user) bind(c) result(rc)
@@ -151,6 +169,17 @@ module cvb_loop
       type(c_ptr), value :: user
       integer(c_int) :: rc
     end function cvb_opt_model
+    ! The model at k points at once: x(:, p), f(:, p), objective(p).
+    function cvb_opt_model_batch(k, n, x, m, f, objective, user) bind(c) result(rc)
+      import :: c_int, c_int64_t, c_double, c_ptr
+      integer(c_int64_t), value :: k, n
+      real(c_double), intent(in) :: x(n, k)
+      integer(c_int64_t), value :: m
+      real(c_double), intent(out) :: f(m, k)
+      real(c_double), intent(out) :: objective(k)
+      type(c_ptr), value :: user
+      integer(c_int) :: rc
+    end function cvb_opt_model_batch
     ! After each iteration of the method; return 0 to go on.
     function cvb_opt_progress(iteration, passes, n, x, objective, max_err_tol, user) bind(c) result(rc)
       import :: c_int, c_int64_t, c_double, c_ptr

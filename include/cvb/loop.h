@@ -77,6 +77,15 @@ typedef int (*cvb_equations)(int64_t n, const double *x, double *f, void *user);
 typedef int (*cvb_progress)(int64_t pass, int64_t n, const double *x, const double *f, double max_err_tol,
                             void *user);
 
+/* Your equations at k points at once, in any order or all together: point
+ * p is x[p*n .. p*n+n-1], its values go to f[p*n ..]. A run hands it the
+ * points of a stage that do not depend on each other's values (a
+ * difference Jacobian), and each value reaches the method when it asks for
+ * exactly that point, so the run is the one-point-at-a-time run bit for
+ * bit. Return 0 to go on, anything else to stop the run where the method
+ * asks for the first of these points. */
+typedef int (*cvb_equations_batch)(int64_t k, int64_t n, const double *x, double *f, void *user);
+
 /* What a run takes besides the function and the start point. Fill it with
  * cvb_options_init() and change what you need; pointers are read during
  * the call only. The layout is fixed: fields are only ever added in place
@@ -104,7 +113,13 @@ typedef struct cvb_options {
   double *history_x;    /* history_size * n: X of the k-th pass kept at [(k-1)*n] */
   double *history_f;    /* history_size * n: its F */
   double *history_err;  /* history_size: its largest |F(i)| / tolerance(i) */
-  int64_t reserved[8];
+  cvb_equations_batch batch; /* the points of a difference stage at once; NULL: none */
+  void *batch_user;     /* handed to batch */
+  /* Without batch: the points of a difference stage by this many calls of
+   * fun at once, from threads of the run (fun must then be safe to call
+   * from many threads); 0 or 1: one call at a time. At most 1024. */
+  int64_t workers;
+  int64_t reserved[5];
 } cvb_options;
 
 /* What a run gives back (x itself is updated in place). The result names
@@ -126,7 +141,8 @@ typedef struct cvb_result {
   const char *istat_text; /* what istat means (cvb_status_text; static text), NULL when nothing */
   int64_t x_pass;       /* the pass that evaluated the x handed back: the last, or when the run did not
                          * converge the best (least max_err_tol) if it came earlier */
-  int64_t reserved[6];
+  int64_t unused_evaluations; /* points evaluated ahead (batch, workers) the method never asked for: beyond passes */
+  int64_t reserved[5];
 } cvb_result;
 
 /* Fills opt with the defaults above. */
@@ -202,6 +218,10 @@ typedef int (*cvb_opt_model)(int64_t n, const double *x, int64_t m, double *f, d
  * anything else to stop the run. */
 typedef int (*cvb_opt_progress)(int64_t iteration, int64_t passes, int64_t n, const double *x, double objective,
                                 double max_err_tol, void *user);
+/* Your model at k points at once (cvb_equations_batch's terms): point p is
+ * x[p*n ..], its values f[p*m ..] and objective[p]. */
+typedef int (*cvb_opt_model_batch)(int64_t k, int64_t n, const double *x, int64_t m, double *f, double *objective,
+                                   void *user);
 
 /* What an optimization takes besides the model and the start point. Fill
  * it with cvb_opt_options_init() and change what you need; pointers are
@@ -246,7 +266,10 @@ typedef struct cvb_opt_options {
    * Default 0: a smooth model (steps of 1.5e-8); a flowsheet converged
    * inside to a relative 1e-6 wants 1e-6. */
   double noise;
-  int64_t reserved[7];
+  cvb_opt_model_batch batch; /* the points of a difference stage at once; NULL: none */
+  void *batch_user;       /* handed to batch */
+  int64_t workers;        /* without batch: calls of fun at once (cvb_options' workers) */
+  int64_t reserved[4];
 } cvb_opt_options;
 
 /* What an optimization gives back (x itself is updated in place): the
@@ -266,7 +289,8 @@ typedef struct cvb_opt_result {
   int64_t history_len;    /* iterations kept in the history buffers */
   char message[256];      /* why the run ended, or what is wrong with the arguments */
   const char *istat_text; /* what istat means (cvb_opt_status_text; static text), NULL when nothing */
-  int64_t reserved[7];
+  int64_t unused_evaluations; /* points evaluated ahead the method never asked for: beyond passes */
+  int64_t reserved[6];
 } cvb_opt_result;
 
 /* Fills opt with the defaults above. */

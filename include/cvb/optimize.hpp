@@ -54,6 +54,11 @@ struct Constraint {
   double tol = 1.0E-6;
 };
 
+// Many points at once: F[k] (sized, zeroed) and objective[k] at X[k], as
+// OptEvaluate gives them (cvb::BatchEvaluate's terms).
+using OptBatchEvaluate = std::function<
+    void(std::span<const std::vector<double>> X, std::span<std::vector<double>> F, std::span<double> objective)>;
+
 struct OptBlock {
   std::string id = "OPT";
   OptMethod method = OptMethod::kSqp;
@@ -87,6 +92,10 @@ struct OptBlock {
   // Complex: how far the first vertices lie from the start, as a fraction
   // of the way to a random point of the box (1: anywhere in the box).
   double spread = 1.0;
+  // The points of a difference stage evaluated ahead, together
+  // (cvb::Block's workers and batch).
+  int workers = 1;
+  OptBatchEvaluate batch;
 };
 
 // One iteration of the method as the loop saw it.
@@ -110,7 +119,8 @@ struct OptOutcome {
   std::int64_t istat = 0;     // the method's status code: its kernel's last ISTAT
   std::string istat_text;     // what istat means (cvb::opt_status_text); empty when nothing
   std::int64_t igo = 1;       // the kernel's last IGO
-  int passes = 0;             // evaluations of the callback
+  int passes = 0;             // evaluations the method asked for
+  int unused_evaluations = 0;  // evaluated ahead, never asked for: beyond passes
   int iterations = 0;         // the method's iterations (every method counts them)
   // The optimum (the last point the method settled on), tears then
   // decisions; when the run did not converge (and no callback stopped it),

@@ -65,7 +65,9 @@ class Result(dict):
                   last step (on a converged run often "a new point": the loop found
                   the point within its tolerances before the method looked again)
     istat_text    what istat means (status_text(method, istat)); None when nothing
-    passes        evaluations of the function (flowsheet passes)
+    passes        evaluations of the function (flowsheet passes) the method asked for
+    unused_evaluations  points evaluated ahead (workers, executor) that the method
+                  never asked for: evaluations beyond passes
     iterations    the method's own iterations apart from the passes (newton's steps);
                   -1 when it counts none
     max_err_tol   largest |f[i]| / tolerance[i] at x
@@ -213,12 +215,37 @@ def _jac(jac):
         raise ValueError("jac must be None or a callable (it is not used), got %r" % (jac,))
 
 
+class _Call:
+    """fun(x, *args), picklable when fun and args are (for an executor's processes)."""
+
+    def __init__(self, fun, args):
+        self.fun, self.args = fun, args
+
+    def __call__(self, x):
+        return self.fun(x, *self.args)
+
+
+def _ahead(workers, executor, call):
+    """The workers for the loop's threads and the batch over executor (None: none)."""
+    workers = _integer("workers", workers, 1, 1024)
+    if executor is None:
+        return workers, None
+    if workers != 1:
+        raise ValueError("give workers or executor, not both")
+    if not callable(getattr(executor, "map", None)):
+        raise ValueError("executor must be a concurrent.futures.Executor (it has no map), got %r" % (executor,))
+    # map gives the results in the points' order and raises, where it is
+    # read, what a worker raised.
+    return 1, lambda points: list(executor.map(call, points))
+
+
 def converge(fun: Callable[..., Any], x0: Any, args: Any = (), method: str = "multivar", jac: Any = None,
              tol: Any = None, callback: Optional[Callable[[np.ndarray, np.ndarray], Any]] = None,
              options: Optional[Dict[str, Any]] = None, *, bounds: Any = None, max_passes: int = 100,
              nspec: Optional[int] = None, diag_level: int = 4, wait: int = 1, accel_every: int = 1,
              qmin: float = -5.0, qmax: float = 0.0, max_step: float = 1.0,
-             first_step: Optional[float] = None, history_size: int = 100) -> Result:
+             first_step: Optional[float] = None, history_size: int = 100, workers: int = 1,
+             executor: Any = None) -> Result:
     """Solves fun(x) = 0 with one of cvb's equation methods.
 
     The arguments up to options are those of ``scipy.optimize.root``, in its
@@ -259,13 +286,22 @@ def converge(fun: Callable[..., Any], x0: Any, args: Any = (), method: str = "mu
     qmin, qmax  wegstein: the bounds on q
     max_step    newton, broyden: the largest step, a fraction of the range
     first_step  secant, bracket, halving: the first step, a fraction of the range
+    workers     the points of a difference stage (newton's Jacobian) by this
+                many calls of fun at once on threads: for a fun that releases
+                the GIL and is safe to call from many threads
+    executor    a concurrent.futures.Executor (ProcessPoolExecutor, a Dask
+                client's get_executor(), an MPI pool) that evaluates those
+                points: fun and args must pickle. Either way the run is the
+                one-point-at-a-time run bit for bit; unused_evaluations counts
+                the points evaluated ahead that the method never asked for
 
     Returns a Result: converged, stop, message, x (the solution, or the best
     point evaluated when the run did not converge), f, x_pass, passes,
     iterations, istat, istat_text, max_err_tol, messages, history; SciPy's
     names (success, status, fun, nfev, nit) as attributes. Bad arguments
     raise ValueError, a design-spec variable without both bounds among them;
-    an exception raised by fun or callback ends the run and propagates.
+    an exception raised by fun (also in a worker) or callback ends the run
+    and propagates.
     """
     _jac(jac)
     given = _forms.merged_options(options, ("max_passes", "nspec", "diag_level", "wait", "accel_every", "qmin",
@@ -327,9 +363,10 @@ def converge(fun: Callable[..., Any], x0: Any, args: Any = (), method: str = "mu
         raise ValueError("first_step must be above 0")
     if not isinstance(args, tuple):
         args = (args,)
-    f = (lambda v: fun(v, *args)) if args else fun
+    f = _Call(fun, args) if args else fun
+    workers, batch = _ahead(workers, executor, f)
     out = _cvb.converge(f, x, method, nspec, lower, upper, t, max_passes, diag_level, wait, accel_every, qmin,
-                        qmax, max_step, first_step, callback, history_size)
+                        qmax, max_step, first_step, callback, history_size, workers, batch)
     out["method"] = method
     return Result(out)
 
@@ -354,12 +391,30 @@ def _start(x0):
 _SCALES_FROM_START = 10.0
 
 
+class _Model:
+    """The objective and the constraint rows at x, equalities first; picklable when the caller's functions are."""
+
+    def __init__(self, fun, args, ordered):
+        self.fun, self.args, self.ordered = fun, args, ordered
+
+    def __call__(self, v):
+        obj = self.fun(v, *self.args)
+        try:
+            o = np.asarray(obj, dtype=float)
+        except (TypeError, ValueError):
+            raise ValueError("fun must return one number, got %r" % (obj,)) from None
+        if o.size != 1:
+            raise ValueError("fun must return one number, got %r" % (obj,))
+        vals = [r.values(v) for r in self.ordered]
+        return float(o.reshape(())), (np.concatenate(vals) if vals else np.empty(0))
+
+
 def optimize(fun: Callable[..., Any], x0: Any, args: Any = (), method: Optional[str] = None, jac: Any = None,
              hess: Any = None, hessp: Any = None, bounds: Any = None, constraints: Any = (), tol: Optional[float] = None,
              callback: Optional[Callable[[np.ndarray], Any]] = None, options: Optional[Dict[str, Any]] = None, *,
              max_passes: int = 2000, ctol: float = 1e-6, maximize: bool = False, max_iterations: int = 200,
              diag_level: int = 0, penalty: float = 1.0, spread: float = 1.0, noise: float = 0.0,
-             history_size: int = 100) -> Result:
+             history_size: int = 100, workers: int = 1, executor: Any = None) -> Result:
     """Minimises fun(x) under constraints with one of cvb's optimization methods.
 
     The arguments up to options are those of ``scipy.optimize.minimize``, in
@@ -408,6 +463,8 @@ def optimize(fun: Callable[..., Any], x0: Any, args: Any = (), method: Optional[
                  0 to below 1; the difference steps are its square root times each
                  variable's value. Default 0, a smooth model (steps of 1.5e-8); a model
                  that converges something inside to a relative 1e-6 wants 1e-6
+    workers, executor  the points of a difference stage at once (see converge):
+                 threads, or an executor to which fun and the constraints pickle
 
     Returns a Result: x (the optimum; when the run did not converge the best
     point evaluated: feasible with the least objective, else the least
@@ -482,19 +539,11 @@ def optimize(fun: Callable[..., Any], x0: Any, args: Any = (), method: Optional[
     neq = sum(r.size for r in ordered if r.equality)
     rows_tol = np.concatenate([np.full(r.size, r.tol) for r in ordered]) if ordered else np.empty(0)
 
-    def model(v):
-        obj = fun(v, *args)
-        try:
-            o = np.asarray(obj, dtype=float)
-        except (TypeError, ValueError):
-            raise ValueError("fun must return one number, got %r" % (obj,)) from None
-        if o.size != 1:
-            raise ValueError("fun must return one number, got %r" % (obj,))
-        vals = [r.values(v) for r in ordered]
-        return float(o.reshape(())), (np.concatenate(vals) if vals else np.empty(0))
-
+    model = _Model(fun, args, ordered)
+    workers, batch = _ahead(workers, executor, model)
     out = _cvb.optimize(model, x, method, lower, upper, neq, rows_tol, tol, max_passes, max_iterations,
-                        bool(maximize), diag_level, penalty, spread, noise, callback, history_size)
+                        bool(maximize), diag_level, penalty, spread, noise, callback, history_size, workers,
+                        batch)
     # Rows back to the caller's order of constraints.
     values, mult = out.pop("constr_values"), out["multipliers"]
     at, row_values, row_mult = 0, {}, {}

@@ -309,6 +309,77 @@ TEST_F(CApiTest, HistoryBuffersKeepTheLastPassesAndProgressCanStopTheRun) {
   EXPECT_EQ(x, (std::vector<double>{0.75, 1.25}));
 }
 
+// A batch of k points, through the problem's function, last point first;
+// it refuses the batch that holds point `refuse_at` of the calls (0: none).
+struct BatchContext {
+  const Fun* fun = nullptr;
+  int batches = 0;
+  int refuse_batch = 0;
+};
+
+int equations_batch(int64_t k, int64_t n, const double* x, double* f, void* user) {
+  auto* c = static_cast<BatchContext*>(user);
+  if (++c->batches == c->refuse_batch) return 1;
+  for (int64_t p = k; p-- > 0;) (*c->fun)(x + p * n, f + p * n);
+  return 0;
+}
+
+TEST_F(CApiTest, BatchAndWorkersGiveTheOnePointAtATimeRun) {
+  auto tears4 = [](const double* x, double* f) {
+    for (int i = 0; i < 4; ++i) f[i] = 0.4 * std::cos(x[(i + 1) % 4]) + 0.1 * i - x[i];
+  };
+  const Fun fun = tears4;
+  auto run_with = [&](void (*setup)(cvb_options&, BatchContext*), BatchContext* bc, cvb_result* res) {
+    double x[4] = {0, 0, 0, 0};
+    std::vector<double> hx(400);
+    cvb_options opt;
+    cvb_options_init(&opt);
+    opt.method = CVB_METHOD_NEWTON;
+    opt.tol_all = 1e-12;
+    opt.history_size = 100;
+    opt.history_x = hx.data();
+    setup(opt, bc);
+    Context ctx;
+    ctx.fun = &fun;
+    cvb_converge(equations, &ctx, 4, x, &opt, res);
+    hx.resize(static_cast<std::size_t>(res->history_len) * 4);
+    return hx;
+  };
+  cvb_result seq, thr, bat, refused;
+  BatchContext bc{&fun};
+  const auto hseq = run_with([](cvb_options&, BatchContext*) {}, nullptr, &seq);
+  const auto hthr = run_with([](cvb_options& o, BatchContext*) { o.workers = 3; }, nullptr, &thr);
+  const auto hbat = run_with(
+      [](cvb_options& o, BatchContext* c) {
+        o.batch = equations_batch;
+        o.batch_user = c;
+      },
+      &bc, &bat);
+  ASSERT_EQ(seq.stop, CVB_CONVERGED);
+  for (const cvb_result* r : {&thr, &bat}) {
+    EXPECT_EQ(r->stop, seq.stop);
+    EXPECT_EQ(r->passes, seq.passes);
+    EXPECT_EQ(r->iterations, seq.iterations);
+    EXPECT_EQ(r->unused_evaluations, 0);
+  }
+  ASSERT_FALSE(hseq.empty());
+  ASSERT_EQ(hthr.size(), hseq.size());
+  EXPECT_EQ(std::memcmp(hseq.data(), hthr.data(), hseq.size() * sizeof(double)), 0);
+  ASSERT_EQ(hbat.size(), hseq.size());
+  EXPECT_EQ(std::memcmp(hseq.data(), hbat.data(), hseq.size() * sizeof(double)), 0);
+  EXPECT_EQ(bc.batches, seq.iterations);  // one batch per Jacobian
+  // A batch that returns non-zero stops the run at its stage's first point.
+  BatchContext stop{&fun, 0, 2};
+  run_with(
+      [](cvb_options& o, BatchContext* c) {
+        o.batch = equations_batch;
+        o.batch_user = c;
+      },
+      &stop, &refused);
+  EXPECT_EQ(refused.stop, CVB_CALLBACK_STOPPED);
+  EXPECT_STREQ(refused.message, "the evaluation asked to stop");
+}
+
 TEST_F(CApiTest, NullOptionsTakeTheDefaultsAndNullResultIsAllowed) {
   Problem p{"linear", CVB_METHOD_BROYDEN, {0.0, 0.0}, {}, {}, tears_linear};
   Context ctx;
@@ -427,7 +498,9 @@ TEST_F(CApiTest, BadArgumentsEvaluateNothingAndSayWhatIsWrong) {
        },
        "cvb_converge: design-spec variable X1 has no upper bound: broyden needs both bounds on every "
        "design-spec variable (multivar needs none)"},
-      {"reserved", [](cvb_options& o, auto&, bool&, bool&) { o.reserved[5] = 1; },
+      {"workers", [](cvb_options& o, auto&, bool&, bool&) { o.workers = -1; },
+       "cvb_converge: workers -1 is not between 0 and 1024"},
+      {"reserved", [](cvb_options& o, auto&, bool&, bool&) { o.reserved[3] = 1; },
        "cvb_converge: the reserved words must be 0 (fill the options with cvb_options_init)"},
   };
   for (const BadRow& r : rows) {

@@ -565,6 +565,8 @@ TEST_F(OptCApiTest, BadArgumentsEvaluateNothingAndSayWhatIsWrong) {
        "cvb_optimize: spread must be above 0 and at most 1"},
       {"history_size", [](O& o, auto&, auto&, bool&, bool&) { o.history_size = -1; },
        "cvb_optimize: history_size must not be negative"},
+      {"workers", [](O& o, auto&, auto&, bool&, bool&) { o.workers = 2000; },
+       "cvb_optimize: workers 2000 is not between 0 and 1024"},
       {"reserved", [](O& o, auto&, auto&, bool&, bool&) { o.reserved[3] = 7; },
        "cvb_optimize: the reserved words must be 0 (fill the options with cvb_opt_options_init)"},
       {"tears with complex",
