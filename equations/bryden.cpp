@@ -19,6 +19,7 @@
 #include "equations/brynew_layout.h"
 #include "equations/diagnostics.h"
 #include "frame/output.h"
+#include "frame/saved.h"
 #include "frame/values.h"
 
 namespace cvb {
@@ -73,6 +74,7 @@ struct BrydenSaved {
 };
 
 BrydenSaved saved;
+[[maybe_unused]] const bool g_registered = register_saved(saved);
 
 template <std::size_t... I>
 void docall(const Int* h, void* const* p, std::index_sequence<I...>) {

@@ -15,6 +15,7 @@
 #include "equations/diagnostics.h"
 #include "equations/step_fraction.h"
 #include "frame/output.h"
+#include "frame/saved.h"
 #include "frame/values.h"
 
 namespace cvb {
@@ -84,6 +85,7 @@ struct BrynewSaved {
 };
 
 BrynewSaved saved;
+[[maybe_unused]] const bool g_registered = register_saved(saved);
 
 // The function scale of variable j: the tolerance, or a relative
 // tolerance's magnitude times the variable's.

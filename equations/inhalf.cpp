@@ -3,6 +3,7 @@
 // one extension step on the other side, then the far and the near bound)
 // and from then on halves the bracketing interval on every call.
 #include "equations/inhalf.h"
+#include "frame/saved.h"
 
 #include <algorithm>
 #include <cmath>
@@ -44,6 +45,7 @@ struct InhalfSaved {
   Real last_new = 0.0;  // the point proposed last (scaled); carried to the next call
 };
 InhalfSaved g_saved{};
+[[maybe_unused]] const bool g_registered = register_saved(g_saved);
 
 int sign(Real v) { return v >= 0.0 ? 1 : -1; }  // an error of 0 counts as positive
 constexpr Int state(SearchStep s) { return static_cast<Int>(s); }

@@ -3,6 +3,7 @@
 // argument list, calls it once per flowsheet evaluation, reports its
 // outcome on the trace unit and traces its progress.
 #include "equations/mltvar.h"
+#include "frame/saved.h"
 
 #include <algorithm>
 #include <limits>
@@ -43,6 +44,7 @@ struct MltvarSaved {
   std::vector<Real> v;  // carried: the variables' scales of the solver
 };
 MltvarSaved saved;
+[[maybe_unused]] const bool g_registered = register_saved(saved);
 
 constexpr Format kFinished{"(///'WE THINK WE'RE FINISHED')"};
 constexpr Format kMoreUnknowns{"(///' MORE UNKNOWNS THAN FUNCTIONS ')"};

@@ -9,6 +9,7 @@
 #include "equations/secani.h"
 #include "equations/single_spec_layout.h"
 #include "frame/output.h"
+#include "frame/saved.h"
 #include "frame/values.h"
 
 namespace cvb {
@@ -45,6 +46,7 @@ struct SecantSaved {
   Int MAXIT = 0;  // copy of IPARAM(1); re-derived
 };
 SecantSaved g_saved{};
+[[maybe_unused]] const bool g_registered = register_saved(g_saved);
 
 // Bounds this method can scale by: finite, given, and in order.
 bool usable_bounds(Real lo, Real hi) {

@@ -13,6 +13,7 @@
 #include "loop/drivers.h"
 #include "loop/evaluation.h"
 #include "loop/kernel_vectors.h"
+#include "loop/nested_run.h"
 #include "loop/thread_pool.h"
 
 namespace cvb {
@@ -156,6 +157,7 @@ Outcome converge(const Block& b, const Evaluate& evaluate, const Progress& progr
 
 Outcome loop::converge(const Block& b, const Evaluate& evaluate, const Progress& progress, KernelVectors* kernel) {
   const std::lock_guard<std::recursive_mutex> serialised(run_lock());
+  const loop::NestedRun nested;
   if (kernel != nullptr) *kernel = {};
   Outcome out;
   const std::size_t n = b.vars.size();

@@ -9,6 +9,7 @@
 #include <mutex>
 #include <stdexcept>
 
+#include "loop/nested_run.h"
 #include "loop/opt_drivers.h"
 
 namespace cvb {
@@ -247,6 +248,7 @@ OptOutcome loop::optimize(const OptBlock& b,
                           const OptProgress& progress,
                           OptReportState* report) {
   const std::lock_guard<std::recursive_mutex> serialised(run_lock());
+  const loop::NestedRun nested;
   if (const std::string why = check(b); !why.empty()) refuse(why);
   if (!evaluate) refuse("no evaluation callback");
   std::unique_ptr<loop::OptDriver> driver = loop::make_opt_driver(b);

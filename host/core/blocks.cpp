@@ -53,6 +53,20 @@ bool register_reset(ResetFn fn) {
   return true;
 }
 
+std::vector<NestedHooks>& nested_hooks() {
+  static std::vector<NestedHooks> h;
+  return h;
+}
+
+bool register_nested_hooks(NestedHooks h) {
+  nested_hooks().push_back(std::move(h));
+  return true;
+}
+
+// The generator's state is the run's: an inner run's draws must not change
+// the outer run's.
+[[maybe_unused]] const bool g_random_nested = register_nested(g_random);
+
 }  // namespace cvbhost
 
 extern "C" {
@@ -61,6 +75,13 @@ void cvbhost_reset(void) {
   cvbhost::reset_blocks();
   cvbhost::reset_channels();
   for (cvbhost::ResetFn fn : cvbhost::hooks()) fn();
+}
+
+void cvbhost_nested(int64_t mode) {
+  for (const cvbhost::NestedHooks& h : cvbhost::nested_hooks()) {
+    if (mode == 1) h.put_aside();
+    if (mode == 2) h.give_back();
+  }
 }
 
 void HPF_RANDOM(double* R) {

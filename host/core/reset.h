@@ -4,6 +4,10 @@
 #ifndef CVBHOST_CORE_RESET_H
 #define CVBHOST_CORE_RESET_H
 
+#include <functional>
+#include <memory>
+#include <vector>
+
 namespace cvbhost {
 
 using ResetFn = void (*)();
@@ -12,6 +16,25 @@ using ResetFn = void (*)();
 // registration order after the blocks and channels are reset. Returns true (for use as a
 // namespace-scope initializer).
 bool register_reset(ResetFn fn);
+
+// State a host service carries from one call to the next (a solver's model
+// under way, the random generator): registered once, it is put aside for
+// a run nested in another's evaluation and given back after it
+// (cvbhost_nested). Returns true, for a namespace-scope initializer.
+struct NestedHooks {
+  std::function<void()> put_aside, give_back;
+};
+bool register_nested_hooks(NestedHooks hooks);
+template <class T>
+bool register_nested(T& state) {
+  auto aside = std::make_shared<std::vector<T>>();
+  return register_nested_hooks({[&state, aside] { aside->push_back(state); },
+                                [&state, aside] {
+                                  if (aside->empty()) return;
+                                  state = std::move(aside->back());
+                                  aside->pop_back();
+                                }});
+}
 
 }  // namespace cvbhost
 

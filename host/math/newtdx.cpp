@@ -86,6 +86,7 @@ struct NewtdxSaved {
 NewtdxSaved saved;
 
 [[maybe_unused]] const bool g_registered = cvbhost::register_reset([] { saved = NewtdxSaved{}; });
+[[maybe_unused]] const bool g_nested = cvbhost::register_nested(saved);
 
 // The kept inverse in the host's scratch vector: H in RSCR1, its order in
 // RSCR2(1), the relative residual of its fresh step in RSCR3(1).

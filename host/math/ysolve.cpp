@@ -230,6 +230,7 @@ YsolveModel& model_for(const double* h) {
 }
 
 [[maybe_unused]] const bool g_registered = cvbhost::register_reset([] { ysaved = YsolveSaved{}; });
+[[maybe_unused]] const bool g_nested = cvbhost::register_nested(ysaved);
 
 // Of every bit of an n by n matrix, by position: equal prints mean the
 // same matrix (a change goes unnoticed with a chance of about 2^-64).

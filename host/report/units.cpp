@@ -77,8 +77,10 @@ struct UnitsTables {
 UnitsTables g_units;
 
 const UnitClass& unit_of(std::int64_t cls) {
-  const std::int64_t c = cls < 0 ? -cls : cls;  // a negated class converts as its absolute value
-  return c < CVBHOST_UNIT_CLASSES ? set_table()[c] : set_table()[0];
+  // A negated class converts as its absolute value; one out of range (and
+  // INT64_MIN, which has none) as no unit.
+  if (cls <= -CVBHOST_UNIT_CLASSES || cls >= CVBHOST_UNIT_CLASSES) return set_table()[0];
+  return set_table()[cls < 0 ? -cls : cls];
 }
 
 double to_report(std::int64_t cls, double v) {
@@ -121,8 +123,9 @@ extern "C" {
 int64_t HDM_IKWTXY(const int64_t* TABLE, const int64_t* ID, const int64_t* K) {
   using namespace cvbhost;
   if (*TABLE != g_units.keywords || g_units.keywords_pos == 0) return 0;
+  // Compared before negating: INT64_MIN has no magnitude.
+  if (*ID <= -CVBHOST_UNIT_CLASSES || *ID >= CVBHOST_UNIT_CLASSES || (*K != 1 && *K != 2)) return 0;
   const std::int64_t c = *ID < 0 ? -*ID : *ID;
-  if (c >= CVBHOST_UNIT_CLASSES || (*K != 1 && *K != 2)) return 0;
   return g_units.keywords_pos + 2 * c + (*K - 1);
 }
 

@@ -62,8 +62,8 @@ extern "C" void HSQ_DGOPT1(const int64_t* N,
   using namespace cvbhost::sqp;
   const std::int64_t n = *N, m = *M, meq = *MEQ;
   const std::int64_t m1 = std::max<std::int64_t>(m, 1);
-  if (n < 1 || *N1 != n + 1 || m < 0 || meq < 0 || meq > m || *MMAX < m1 || *IA < m1 || *LDH != n + 1 || *IHESS != 1 ||
-      *IBND != 1) {
+  if (n < 1 || n > kMaxSize || *N1 != n + 1 || m < 0 || m > kMaxSize || meq < 0 || meq > m || *MMAX < m1 || *IA < m1 ||
+      *LDH != n + 1 || *IHESS != 1 || *IBND != 1) {
     *MODE = HSQ_MODE_SIZES;
     return;
   }

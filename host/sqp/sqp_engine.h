@@ -21,6 +21,10 @@ inline constexpr int kKwRestarts = 8;
 inline constexpr int kKwWorst = 9;  // the function with the largest constraint error
 inline std::int64_t& kw_word(std::int64_t* KW, int k) { return KW[k - 1]; }
 
+// The largest N and M the services take (MODE 8 beyond): the layouts'
+// products, (N + 1)^2 first, must fit in an integer.
+inline constexpr std::int64_t kMaxSize = std::int64_t{1} << 30;
+
 // Where the engine keeps its state in the real vector (0-based offsets).
 struct EngineLayout {
   std::int64_t xk, ck, mu, lam, dk, gl, sc, total;

@@ -49,8 +49,8 @@ extern "C" void HSQ_VF02AA(const int64_t* N,
                            double* RES) {
   using namespace cvbhost::sqp;
   const std::int64_t n = *N, m = *M, meq = *MEQ;
-  if (n < 1 || m < 0 || meq < 0 || meq > m || *IA < std::max<std::int64_t>(m, 1) || *N1 != n + 1 || *NM1 != n + 1 + m ||
-      *LIW < 0) {
+  if (n < 1 || n > kMaxSize || m < 0 || m > kMaxSize || meq < 0 || meq > m || *IA < std::max<std::int64_t>(m, 1) ||
+      *N1 != n + 1 || *NM1 != n + 1 + m || *LIW < 0) {
     *MODE = HSQ_MODE_SIZES;
     return;
   }

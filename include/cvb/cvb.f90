@@ -58,6 +58,13 @@ module cvb
       real(c_double), intent(inout) :: FOLD(*)
     end subroutine CVB_DIRECT
 
+    ! A run nested in another's evaluation: MODE 1 puts the kernels' saved
+    ! state aside before it, MODE 2 gives the outer run's back after it.
+    subroutine CVB_NESTED(MODE) bind(C, name="CVB_NESTED")
+      import :: c_int64_t
+      integer(c_int64_t), intent(in) :: MODE
+    end subroutine CVB_NESTED
+
     ! -- single design spec --
     ! One design spec by the secant method (IPARAM(4) = 2: bracketing).
     subroutine CVB_SECANI(X, XOLD, N, F, FOLD, NSPEC, TOL, IGO, ISTAT, INFO, UNUSED11, IC, &

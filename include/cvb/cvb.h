@@ -109,6 +109,13 @@ CVB_API void CVB_DIRECT(double *X,
                         const double *F,
                         double *FOLD) CVB_NOEXCEPT;
 
+/* A run of the kernels nested in another's evaluation on the same thread
+ * (an inner block of the same method): MODE 1 before it puts the saved
+ * state of every kernel routine and the exported blocks aside, MODE 2 after
+ * it gives the outer run's back, so that the outer run goes on as it would
+ * alone. Pairs nest; any other MODE does nothing. */
+CVB_API void CVB_NESTED(const int64_t *MODE) CVB_NOEXCEPT;
+
 /* -- single design spec -- */
 
 /* One design spec by the secant method. IPARAM(4) = 2 selects the

@@ -94,6 +94,12 @@ int64_t cvbhost_newtdx_factorizations(void);
 /* Every host block back to its defaults, every output channel emptied. */
 void cvbhost_reset(void);
 
+/* A run nested in another's evaluation: MODE 1 before it puts aside what
+ * the host's services carry between calls (the multivariable solver's and
+ * the Newton step's models, the random generator), MODE 2 after it gives
+ * the outer run's back. Pairs nest; the loops call it with CVB_NESTED. */
+void cvbhost_nested(int64_t mode);
+
 /* Everything written on a channel since the last reset or clear, one record
  * per line, each ended by a newline, trailing blanks removed. A record left
  * open by `$` is shown as written so far. NULL for an unknown channel. */

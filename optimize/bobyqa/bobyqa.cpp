@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "frame/output.h"
+#include "frame/saved.h"
 #include "optimize/bobyqa/routines.h"
 
 namespace cvb {
@@ -28,6 +29,7 @@ struct BobyqaSaved {
   Int NDIM = 0;  // re-derived every call: NPT + n
 };
 BobyqaSaved g_saved{};
+[[maybe_unused]] const bool g_registered = register_saved(g_saved);
 
 }  // namespace
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "frame/output.h"
+#include "frame/saved.h"
 #include "optimize/bobyqa/routines.h"
 
 namespace cvb {
@@ -35,6 +36,7 @@ struct BobyqbSaved {
   Real CAUCHY = 0.0;  // carried: squared Lagrange value at the Cauchy point
 };
 BobyqbSaved g_saved{};
+[[maybe_unused]] const bool g_registered = register_saved(g_saved);
 
 // Steps of the iteration (the names of its description):
 //   kSetup    S: after the initial set, once per run

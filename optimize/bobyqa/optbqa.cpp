@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "frame/output.h"
+#include "frame/saved.h"
 #include "frame/values.h"
 #include "optimize/bobyqa/optbqa.h"
 #include "optimize/bobyqa/routines.h"
@@ -149,6 +150,9 @@ struct OptbqaSaved {
   std::vector<Real> x_host, lo_host, hi_host;
 };
 OptbqaSaved g_saved{};
+[[maybe_unused]] const bool g_registered = register_saved(g_saved);
+// The exported running values are of the run as well.
+[[maybe_unused]] const bool g_block_registered = register_saved(CVB_BOBYQA1);
 
 // The counts agree with each other, and the workspace and the history of
 // an NPT in its interval have a size that fits in an Int. An NPT outside

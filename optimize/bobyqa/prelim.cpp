@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "frame/output.h"
+#include "frame/saved.h"
 #include "optimize/bobyqa/routines.h"
 
 namespace cvb {
@@ -17,6 +18,7 @@ struct PrelimSaved {
   Int JPT = 0;  // carried: its second coordinate
 };
 PrelimSaved g_saved{};
+[[maybe_unused]] const bool g_registered = register_saved(g_saved);
 
 }  // namespace
 

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "frame/saved.h"
 #include "optimize/bobyqa/routines.h"
 
 namespace cvb {
@@ -19,6 +20,7 @@ struct RescueSaved {
   Real XQ = 0.0;  // carried: its step along its second variable
 };
 RescueSaved g_saved{};
+[[maybe_unused]] const bool g_registered = register_saved(g_saved);
 
 // Steps of the routine:
 //   kExchange  an old point takes the place of provisional point KOLD

@@ -6,6 +6,7 @@
 // it when it is still no better than the rest. Reverse communication: the
 // state word IWORK(2) says which point X holds when the host comes back.
 #include "optimize/complex/cpxstp.h"
+#include "frame/saved.h"
 
 #include <algorithm>
 #include <cmath>
@@ -89,6 +90,7 @@ struct CpxstpSaved {
 };
 
 CpxstpSaved g_saved;
+[[maybe_unused]] const bool g_registered = register_saved(g_saved);
 
 Int as_int(CpxState s) { return static_cast<Int>(s); }
 

@@ -2,6 +2,7 @@
 // the work vector, copies the parameters and hands over to the method
 // (CVB_CPXSTP), which keeps the complex in RWORK between calls.
 #include "optimize/complex/optcpx.h"
+#include "frame/saved.h"
 
 #include <algorithm>
 #include <cmath>
@@ -69,6 +70,9 @@ struct OptcpxSaved {
 };
 
 OptcpxSaved g_saved;
+[[maybe_unused]] const bool g_registered = register_saved(g_saved);
+// The exported running values are of the run as well.
+[[maybe_unused]] const bool g_block_registered = register_saved(CVB_OPCPX1);
 
 // N + 2 vertices, or the number requested when it lies in N + 2 .. 2N; a
 // request above 2N gets 2N. (For N = 1 a request of 3 or more thus gives 2.)

@@ -10,6 +10,7 @@
 
 #include "cvb/host.h"
 #include "frame/output.h"
+#include "frame/saved.h"
 #include "frame/values.h"
 #include "optimize/sqp/sqp.h"
 
@@ -49,6 +50,7 @@ struct FdpertSaved {
   bool reversed = false;  // carried: the current variable's first point was taken again on the other side
 };
 FdpertSaved g_saved;
+[[maybe_unused]] const bool g_registered = register_saved(g_saved);
 
 // Resume points (the state word IWORK(2) and the steps inside a call).
 //   kStart   first call of a derivative evaluation

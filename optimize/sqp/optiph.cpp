@@ -16,6 +16,7 @@
 #include "cvb/host.h"
 #include "frame/info.h"
 #include "frame/output.h"
+#include "frame/saved.h"
 #include "frame/values.h"
 #include "optimize/sqp/optiph_layout.h"
 #include "optimize/sqp/sqp.h"
@@ -191,6 +192,7 @@ struct OptiphSaved {
   bool completed = false;                   // re-derived: a completed iteration precedes this return
 };
 OptiphSaved g_saved;
+[[maybe_unused]] const bool g_registered = register_saved(g_saved);
 for_testing::optiph::LibraryHook g_library_hook = nullptr;  // tests only
 
 // Resume points within one call.
@@ -256,6 +258,10 @@ struct OptiphCall {
       a.X(i) = a.X(i) * rw.XS(i);
       if (a.XMIN(i) > -RMISS) a.XMIN(i) = a.XMIN(i) * rw.XS(i);
       if (a.XMAX(i) < RMISS) a.XMAX(i) = a.XMAX(i) * rw.XS(i);
+      // A decision variable is handed out within its bounds: the step of
+      // the subproblem meets them only to its tolerance, and a variable
+      // whose bounds are equal is held (its perturbation has nowhere to go).
+      if (i > NTEAR) a.X(i) = std::min(std::max(a.X(i), a.XMIN(i)), a.XMAX(i));
     }
   }
 
@@ -334,8 +340,9 @@ struct OptiphCall {
         r = 0.1 * amax;
       }
       if (!recompute) continue;
-      if (method != 3 && (std::abs(u) > 0.5 || std::abs(u) <= RTINY)) {
-        if (u < RMISS) issue(kImproperStep, level(), List{u});
+      // Written so that a NaN step takes the default too.
+      if (method != 3 && (!(std::abs(u) <= 0.5) || std::abs(u) <= RTINY)) {
+        if (!(u >= RMISS)) issue(kImproperStep, level(), List{u});
         u = default_step();
       }
       Real st = 0.0;
@@ -1074,6 +1081,15 @@ bool values_usable(const OptiphArgs& a, const Int* LEVEL, bool trial) {
     if (bad) {
       refuse(a);
       issue(kBadBounds, LEVEL, List{i, lo, hi});
+      return false;
+    }
+  }
+  // The relative perturbation steps of the tears are taken as given: one
+  // that is not a number would hand out a point that is none.
+  for (Int slot : {kRpPertClass20, kRpPertClass40, kRpPertOther, kRpPertClass13}) {
+    if (NTEAR > 0 && !finite(a.RPARAM(slot))) {
+      refuse(a);
+      issue(kNotFinite, LEVEL, List{std::string_view("RPARAM"), slot, a.RPARAM(slot)});
       return false;
     }
   }

@@ -1,6 +1,7 @@
 // Factor and offset of the units code of a variable, through the
 // variable-access units table and conversion vector.
 #include "cvb/host.h"
+#include "frame/saved.h"
 #include "frame/values.h"
 #include "optimize/sqp/sqp.h"
 
@@ -19,6 +20,7 @@ struct VarucfSaved {
   Int LABEL[3] = {};
 };
 VarucfSaved g_saved;
+[[maybe_unused]] const bool g_registered = register_saved(g_saved);
 
 }  // namespace
 

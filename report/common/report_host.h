@@ -5,6 +5,7 @@
 #define CVB_REPORT_COMMON_REPORT_HOST_H
 
 #include <array>
+#include <limits>
 #include <string>
 #include <string_view>
 
@@ -26,6 +27,22 @@ inline Int* pool_ptr(Int p) { return &HDM_POOL[p - 1].i; }
 // never followed.
 inline bool in_pool(Int p, Int words) {
   return p >= 1 && words >= 0 && p <= HDM_POOL_SIZE && words <= HDM_POOL_SIZE - p + 1;
+}
+
+// Whether the `words` words at p, a table the host passes, can be read: a
+// table in the pool must hold them within it (one outside the pool is the
+// host's own memory, taken as given).
+inline bool readable(const Int* p, Int words) {
+  const Int* first = &HDM_POOL[0].i;
+  const Int* end = first + HDM_POOL_SIZE;
+  if (p < first || p >= end) return true;
+  return words >= 0 && words <= end - p;
+}
+
+// |v| of a code or entry the host passes; the most negative integer, which
+// has no magnitude, takes the largest (which names no row).
+inline Int magnitude(Int v) {
+  return v == std::numeric_limits<Int>::min() ? std::numeric_limits<Int>::max() : (v < 0 ? -v : v);
 }
 
 // Whether `row` can be a row of a table `width` words wide: rows count
@@ -170,6 +187,12 @@ class BlockRecord {
 // The variable-table row a variable code names, and the unit class of its
 // values.
 Int variable_row(Int code);
+// The row a variable code decodes to (HVA_IVTDEC's real), 0 when it can be
+// no row of a table `w1` and one `w2` words wide (IMISS decodes past all).
+inline Int decoded_row(Real r, Int w1, Int w2) {
+  const Int row = r >= 0.0 && r < static_cast<Real>(HDM_POOL_SIZE) ? static_cast<Int>(r + 0.1) : 0;
+  return table_row_ok(row, w1) && table_row_ok(row, w2) ? row : 0;
+}
 Int unit_class(Int code);
 
 // "NEWT", "ON  ", "    ": Newton's method.

@@ -230,10 +230,13 @@ void fill_tear(const Context& c, Row& r, Int code, Int row, Int iatt, Int isub) 
   // The block record's descriptor: substream number and identifier group.
   Int subnum = c.IMISS;
   Int group = 0;
-  if (c.br.found() && c.T > 0) {
+  // Counts or codes other than the block's put the table, or a group
+  // offset, outside the pool, where nothing is read.
+  if (c.br.found() && c.T > 0 && rpt::in_pool(c.T + cvb_descriptor_word(r.i, 1), HDM_DSC_WIDTH)) {
     subnum = rpt::pool_i(c.T + cvb_descriptor_word(r.i, HDM_DSC_SUBSTREAM));
     const Int off = rpt::pool_i(c.T + cvb_descriptor_word(r.i, HDM_DSC_GROUP));
-    if (off != 0) group = c.T + cvb_group_word(a.N, off, 1);
+    if (off > 0 && off <= HDM_POOL_SIZE) group = c.T + cvb_group_word(a.N, off, 1);
+    if (!rpt::in_pool(group, HDM_GRP_WIDTH)) group = 0;
   }
   if (subnum != c.IMISS) {
     Int ww1 = 0, ww2 = 0, ww3 = 0;
@@ -460,7 +463,9 @@ std::vector<Row> collect_rows(Context& c) {
     Int iatt = 0, isub = 0;
     const Int kind = HVA_IVTDEC(&code, &r, &iatt, &isub);
     kinds[static_cast<std::size_t>(i - 1)] = kind;
-    decoded[static_cast<std::size_t>(i - 1)] = {static_cast<Int>(r + 0.1), iatt, isub};
+    // A code that decodes to no row of both variable tables (IMISS among
+    // them) names none.
+    decoded[static_cast<std::size_t>(i - 1)] = {rpt::decoded_row(r, *a.LVTAB1, *a.LVTAB2), iatt, isub};
     if (kind == 3) ++ndec;
   }
   if (c.br.found()) c.T = c.br.descriptor_table(a.NVAR, ndec, N, a.NSPEC);

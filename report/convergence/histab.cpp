@@ -195,7 +195,8 @@ TearRow tear_row(const WriterArgs& a, const rpt::BlockRecord& br, Int T, Int ctx
   Real rrow = 0.0;
   Int iatt = 0, isub = 0;
   const Int vkind = HVA_IVTDEC(&code, &rrow, &iatt, &isub);
-  const Int row = static_cast<Int>(rrow + 0.1);
+  // A code of no row of both tables (IMISS among them) names none.
+  const Int row = rpt::decoded_row(rrow, a.width(31), a.width(34));
   const VariableLabel lab = variable_label(a, row);
   if (entry < 0 || vkind == 4) {
     // A calculator tear variable: the calculator's name and the variable's label.
@@ -213,7 +214,7 @@ TearRow tear_row(const WriterArgs& a, const rpt::BlockRecord& br, Int T, Int ctx
     Words2 cid = blank2();
     const Int one = 1;
     HVA_VARIDS(&code, &uclass, name.data(), sids.data(), aids.data(), cid.data(), &one);
-    if (T > 0) {
+    if (T > 0 && rpt::in_pool(T + 3 * i - 3, 3)) {
       const Int subnum = rpt::pool_i(T + 3 * i - 2);
       const Int off = rpt::pool_i(T + 3 * i - 1);
       if (subnum != imiss() && subnum > 0) {
@@ -222,7 +223,7 @@ TearRow tear_row(const WriterArgs& a, const rpt::BlockRecord& br, Int T, Int ctx
         Int n = subnum;
         if (loc > 0) HSS_PID(&loc, &n, r.sub.data());
       }
-      if (off != 0) {
+      if (off > 0 && off <= HDM_POOL_SIZE && rpt::in_pool(T + 3 * a.N + off, 6)) {
         const Int g = T + 3 * a.N + off;
         r.comp = {rpt::pool_i(g), rpt::pool_i(g + 1)};
         r.attr = {rpt::pool_i(g + 2), rpt::pool_i(g + 3)};

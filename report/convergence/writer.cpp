@@ -66,7 +66,9 @@ bool counts_agree(const WriterArgs& a) {
   for (Int i = 1; i <= a.NSPEC; ++i) {
     if (!rpt::table_row_ok(a.SPECRW(i), a.width(40))) return false;
   }
-  return true;
+  // The name lines are set in the host's work area, two words an item: a
+  // position of 0 or at the pool's end holds none.
+  return rpt::in_pool(rpt::name_work_area(), 2 * (T + a.NSPEC) + 2);
 }
 
 void write_block(const WriterArgs& a, const WriterMethod& m) {

@@ -4,6 +4,7 @@
 // kernel kept in RPARAM, with its data set and the results-library call.
 #include <algorithm>
 #include <cstring>
+#include <limits>
 
 #include "cvb/cvb.h"
 #include "frame/output.h"
@@ -22,6 +23,12 @@ constexpr Format kRhobeg{"(5X,'INITIAL TRUST REGION RADIUS = ',G13.5)"};
 constexpr Format kRhoend{"(5X,'FINAL TRUST REGION RADIUS = ',G13.5)"};
 constexpr Int kWorkspaceSlot = 7;  // written into CVB_BOBYQA1 word 29
 
+}  // namespace
+
+namespace {
+// Above this (n + 1)(n + 2)/2 does not fit in an integer; the kernel has
+// refused such a problem long before.
+constexpr Int kMaxBobyqaVariables = 1000000000;
 }  // namespace
 
 void CVB_BOBYQAR(const OptWriterArgs& a) {
@@ -46,12 +53,17 @@ void CVB_BOBYQAR(const OptWriterArgs& a) {
   if (NIT_all < 1) return;
   // The kernel keeps calls 1 to MAXFUN + 1 of a pass; rows beyond that room
   // were never stored and are not read.
-  const Int NIT = std::min(NIT_all, std::max<Int>(MAXFUN + 1, 0));
+  const Int room = MAXFUN < 0 ? 0 : MAXFUN == std::numeric_limits<Int>::max() ? MAXFUN : MAXFUN + 1;
+  const Int NIT = std::min(NIT_all, room);
   const Int M = std::max<Int>(a.M, 0);
   // The kernel keeps a history only for a problem it accepted: at least
-  // one variable and NPT within n + 2 .. (n + 1)(n + 2)/2. Any other
-  // NPT or NDEC would place the rows where the kernel never wrote.
-  if (NIT < 1 || NDEC < 1 || NPT < NDEC + 2 || NPT > (NDEC + 1) * (NDEC + 2) / 2) return;
+  // one variable, NPT within n + 2 .. (n + 1)(n + 2)/2 and a length that
+  // fits in an integer. Any other NPT, NDEC or MAXFUN would place the rows
+  // where the kernel never wrote.
+  Int slots = 0;
+  if (NIT < 1 || NDEC < 1 || NDEC > kMaxBobyqaVariables || NPT < NDEC + 2 || NPT > (NDEC + 1) * (NDEC + 2) / 2 ||
+      !bobyqa_rparam_slots_fit(NDEC, NPT, MAXFUN, M, slots))
+    return;
   CVB_BOBYQA1.LWSPAC = kWorkspaceSlot;
   const BobyqaHistory h = bobyqa_history(NDEC, NPT, MAXFUN, M);
   const Int NCOLS = M > 0 ? NDEC + M + 5 : NDEC + 2;

@@ -63,7 +63,7 @@ bool largest_error_cell(const OptWriterArgs& a, Real v, Int* cell) {
     const Int entry = a.IWORK(sqp::iwork_layout(a.N, NTEAR, *a.KIW, 0).GROUP + i - 1);
     const Int w = entry >= 1 && entry <= a.NVAR ? a.ENTRY(entry) : 0;
     if (w < 1) {
-      const Int row = std::abs(w);
+      const Int row = rpt::magnitude(w);
       if (row >= 1 && a.table(kVTAB2) != nullptr) {
         text = "#" + words_text(a.table(kVTAB2) + (row - 1) * a.width(kLVTAB2) + rpt::vt2::kShortName - 1, 2);
       }
@@ -270,7 +270,9 @@ void plots(const OptWriterArgs& a, const SqpHistory& h, Int K) {
     for (Int k = 0; k <= K; ++k) *ys.at(k + 1) = a.RPARAM(h.constraint(c, k));
     std::string id(12, ' ');
     const Int row = a.LCID >= 3 ? a.N - a.cid_base() + c : 0;
-    if (row >= 1 && a.CIDS != nullptr) id = unpack_words(a.CIDS + (row - 1) * a.LCID, 3);
+    if (row >= 1 && a.CIDS != nullptr && rpt::table_row_ok(row, a.LCID) &&
+        rpt::readable(a.CIDS + (row - 1) * a.LCID, 3))
+      id = unpack_words(a.CIDS + (row - 1) * a.LCID, 3);
     plot(a, xs.at(1), npt, {Curve{ys.at(1)}}, "CONSTRAINT " + std::to_string(c) + " " + id);
   }
   for (Int j = 1; j <= h.D; ++j) {

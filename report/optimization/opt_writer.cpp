@@ -209,12 +209,12 @@ const Int* t2(const OptWriterArgs& a, Int row, Int word) {
 }  // namespace
 
 Int varied_unit_class(const OptWriterArgs& a, Int j) {
-  return std::abs(t1(a, std::abs(varied(a, j).row), rpt::vt1::kUnitClass));
+  return rpt::magnitude(t1(a, rpt::magnitude(varied(a, j).row), rpt::vt1::kUnitClass));
 }
 
 Real varied_report_value(const OptWriterArgs& a, Int j, Real v, Int* cell) {
   const Varied var = varied(a, j);
-  const Int row = std::abs(var.row);
+  const Int row = rpt::magnitude(var.row);
   Int uclass = varied_unit_class(a, j);
   Real out = v;
   std::array<Int, 3> label{};
@@ -242,7 +242,7 @@ Real varied_report_value(const OptWriterArgs& a, Int j, Real v, Int* cell) {
 Real varied_plot_value(const OptWriterArgs& a, Int j, Real v, bool history) {
   if (v == rmiss()) return v;
   const Varied var = varied(a, j);
-  const Int row = std::abs(var.row);
+  const Int row = rpt::magnitude(var.row);
   // The negated class: the plot's scale is the report unit's.
   Int uclass = -varied_unit_class(a, j);
   Real out = v;
@@ -360,7 +360,7 @@ void tolerance_pieces(const OptWriterArgs& a, OptTable& t, Int c, Int k) {
   t.set_piece(c, 1, "CONSTRA-");
   t.set_piece_number(c, 2, "INT", k);
   const Int row = a.LCID >= 3 ? a.N - a.cid_base() + k : 0;
-  if (row >= 1 && a.CIDS != nullptr)
+  if (row >= 1 && a.CIDS != nullptr && rpt::table_row_ok(row, a.LCID) && rpt::readable(a.CIDS + (row - 1) * a.LCID, 3))
     std::memcpy(rpt::pool_ptr(t.piece(c, 3)), a.CIDS + (row - 1) * a.LCID, 3 * sizeof(Int));
   t.set_piece(c, 5, "TOL=");
   const Int e = a.N - a.NDEC + k;

@@ -7,6 +7,7 @@
 #ifndef CVB_REPORT_OPTIMIZATION_OPT_WRITER_H
 #define CVB_REPORT_OPTIMIZATION_OPT_WRITER_H
 
+#include <limits>
 #include <string>
 
 #include "frame/slots.h"
@@ -56,7 +57,7 @@ struct OptWriterArgs {
   Int terminal_level() const { return IRES(kResultsTerminalLevel); }
   Int ntear_streams() const { return ICONV(3); }
   Int cid_base() const { return ICONV(8); }  // identifier rows from N - this + 1
-  Int total() const { return ICONV(16) - 1; }
+  Int total() const { return ICONV(16) == std::numeric_limits<Int>::min() ? ICONV(16) : ICONV(16) - 1; }
   Int kind() const { return ICONV(18); }
   Int sense() const { return ICONV(28); }           // 0: objective shown negated
   Int history_wanted() const { return ICONV(33); }  // SQP: 1 reports the history
@@ -87,9 +88,12 @@ enum WriterTable : Int {
 
 // Positions of the vectors indexed by function (ERR, FLAGS, TOL): the
 // NTEAR = N - NDEC tear equations, then the constraints.
+// Counts that contradict each other (which the writers refuse) take no
+// tear equations, and a sum past the integers is the largest.
 constexpr Int opt_function_slots(Int N, Int NDEC, Int NCON, Int M) {
   const Int c = NCON > M ? NCON : M;
-  const Int f = N - NDEC + c;
+  const Int t = N >= 0 && NDEC >= 0 && NDEC <= N ? N - NDEC : 0;
+  const Int f = c > std::numeric_limits<Int>::max() - t ? std::numeric_limits<Int>::max() : t + c;
   return f > N ? f : N;
 }
 

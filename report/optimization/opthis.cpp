@@ -202,10 +202,12 @@ struct Context {
   Real RMISS;
   Int IMISS;
   Int context;
-  Int t1(Int row, Int word) const { return row > 0 ? a.T1[(row - 1) * *a.LT1 + word - 1] : 0; }
+  // Rows come from the host's entries: one that is no row of its table
+  // reads as none.
+  Int t1(Int row, Int word) const { return rpt::table_row_ok(row, *a.LT1) ? a.T1[(row - 1) * *a.LT1 + word - 1] : 0; }
   const Int* t2(Int row, Int word) const {
     static const Int kZero[4] = {};
-    return row > 0 ? a.T2 + (row - 1) * *a.LT2 + word - 1 : kZero;
+    return rpt::table_row_ok(row, *a.LT2) ? a.T2 + (row - 1) * *a.LT2 + word - 1 : kZero;
   }
   Words4 name_of(Int row) const {
     Words4 w{};
@@ -227,11 +229,15 @@ struct Context {
 void fill_tear(const Context& c, Int T, Row& r) {
   const OpthisArgs& a = c.a;
   Int entry = 0, subnum = c.IMISS, group = 0;
-  if (T > 0) {
+  // The table's place follows from the counts the host passes: counts
+  // other than the block's put it, or a group offset, outside the pool,
+  // where nothing is read.
+  if (T > 0 && rpt::in_pool(T + cvb_descriptor_word(r.i, 1), HDM_DSC_WIDTH)) {
     entry = rpt::pool_i(T + cvb_descriptor_word(r.i, HDM_DSC_ENTRY));
     subnum = rpt::pool_i(T + cvb_descriptor_word(r.i, HDM_DSC_SUBSTREAM));
     const Int off = rpt::pool_i(T + cvb_descriptor_word(r.i, HDM_DSC_GROUP));
-    if (off != 0) group = T + cvb_group_word(a.N, off, 1);
+    if (off > 0 && off <= HDM_POOL_SIZE) group = T + cvb_group_word(a.N, off, 1);
+    if (!rpt::in_pool(group, HDM_GRP_WIDTH)) group = 0;
   }
   const Int row = entry >= 1 && entry <= a.nent ? a.entries(entry) : 0;
   Int stream = c.t1(row, rpt::vt1::kStream);
@@ -413,7 +419,9 @@ void Opthis::constraints() const {
     // Identifier rows N - w7 + 1 on, 3 words of each: a w7 below 0 would
     // put them past the N + NCON rows of the table.
     const Int row = w7 >= 0 && a_.lnames >= 3 ? N_ - w7 + k : 0;
-    if (row >= 1 && a_.names != nullptr) std::memcpy(name.data(), a_.names + (row - 1) * a_.lnames, sizeof name);
+    if (row >= 1 && a_.names != nullptr && rpt::table_row_ok(row, a_.lnames) &&
+        rpt::readable(a_.names + (row - 1) * a_.lnames, 3))
+      std::memcpy(name.data(), a_.names + (row - 1) * a_.lnames, sizeof name);
     for (auto& w : name)
       if (w == 0) w = kBlank;
     const Real err = a_.ERR(NTEAR_ + k);
@@ -465,7 +473,7 @@ std::vector<Row> Opthis::collect_rows() const {
     Row r;
     r.i = i;
     r.code = a_.codes(i);
-    Int absc = std::abs(r.code);
+    Int absc = rpt::magnitude(r.code);
     Real rr = 0.0;
     r.kind = HVA_IVTDEC(&absc, &rr, &r.iatt, &r.isub);
     r.newx = a_.NEWX(i);
@@ -486,7 +494,7 @@ std::vector<Row> Opthis::collect_rows() const {
     } else if (r.kind == kKindCalcTear) {
       ++ncalc;
       const Int at = a_.nent - a_.NDEC - w44 + ncalc;
-      r.row = at >= 1 && at <= a_.nent ? std::abs(a_.entries(at)) : 0;
+      r.row = at >= 1 && at <= a_.nent ? rpt::magnitude(a_.entries(at)) : 0;
     } else {
       continue;  // no such kind in an optimization block
     }

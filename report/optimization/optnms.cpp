@@ -137,7 +137,7 @@ void CVB_OPTNMS(const OptnmsArgs& a) {
         const Int e = a.entries(k);
         const Int r = e < 0 && e > std::numeric_limits<Int>::min() ? -e : 0;
         if (!rpt::table_row_ok(r, a.lvt1) || !rpt::table_row_ok(r, a.lvt2)) continue;
-        Int number = std::abs(vt1(r, rpt::vt1::kOwner));
+        Int number = rpt::magnitude(vt1(r, rpt::vt1::kOwner));
         const Int at = HDM_BLKID(&number);
         Int* item = a.calc_items + 4 * ncalc;
         item[0] = at > 0 ? rpt::pool_i(at) : pack_word("");

@@ -10,25 +10,37 @@
 //   cvb_fuzz KERNEL SEED 1 [breaks] -v    replay one, printing every call
 //   cvb_fuzz KERNEL SEED COUNT twice      each sequence again, in reverse
 //                                         order, must give the same digest
-//   cvb_fuzz list                         the kernels
+//   cvb_fuzz list                         the kernels: name, modes, cost
 // Exit status 0 when no sequence failed. The last line is the digest of
 // all sequences, so two runs with the same seed can be compared.
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <limits>
 #include <random>
+#include <span>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "cvb/converge.hpp"
 #include "cvb/cvb.h"
 #include "cvb/host.h"
+#include "cvb/optimize.hpp"
 #include "cvb/refhost.h"
+#include "flowsheet_fixture.h"
+#include "host/flowsheet/flowsheet.h"
+#include "host/flowsheet/opt_writer_call.h"
+#include "optimize/bobyqa/optbqa_layout.h"
+#include "optimize/sqp/optiph_layout.h"
+#include "sqp_loop.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 #include <sanitizer/common_interface_defs.h>
@@ -50,6 +62,17 @@ void say_replay() {
     ssize_t unused = write(2, g_replay, strlen(g_replay));
     (void)unused;
   }
+}
+
+// A kernel must never end its host's process: an exit during a sequence
+// names it.
+void on_exit() {
+  if (g_replay[0]) {
+    const char what[] = "the process exited during a sequence\n";
+    ssize_t unused = write(2, what, sizeof what - 1);
+    (void)unused;
+  }
+  say_replay();
 }
 
 void on_fatal(int sig) {
@@ -154,6 +177,7 @@ struct Checker {
   uint64_t digest = 1469598103934665603ull;
   std::vector<double> last;
   int same = 0;
+  Int same_limit = 40;  // a method that may repeat a point documents how often
 
   void mix(uint64_t v) {
     for (int b = 0; b < 8; ++b) {
@@ -208,7 +232,9 @@ struct Checker {
     std::vector<double> now(x, x + n);
     same = (now == last) ? same + 1 : 0;
     last = now;
-    if (same >= 40) fail("silent endless loop: the same point handed back 40 times with IGO 1");
+    if (same >= same_limit) {
+      fail("silent endless loop: the same point handed back " + std::to_string(same_limit) + " times with IGO 1");
+    }
   }
 };
 
@@ -560,9 +586,426 @@ Checker run_bobyqa(uint64_t seed, const Options& o) {
   return c;
 }
 
+// The SQP block (CVB_OPTIPH) with KALG 1 to 4 on 0 to 2 tear variables
+// and 1 to 3 decision variables under 0 to 3 constraints; restarts hand it
+// a work vector full of garbage.
+Checker run_sqp(Int KALG, uint64_t seed, const Options& o) {
+  Rng r(seed);
+  Checker c;
+  Problem p = make_problem(r, 1, 3);
+  Protocol pr{r, o.breaks};
+  const Int NDEC = p.n, NTEAR = r.pick(0, 2), N = NTEAR + NDEC;
+  const Int NEQ = r.pick(0, 1), NINEQ = r.pick(0, 2), NCON = NEQ + NINEQ, M = NTEAR + NCON;
+  const Int P = r.pick(1, 30);
+  cvbtest::SqpProblem q;
+  q.N = N, q.NDEC = NDEC, q.M = M, q.NEQ = NEQ, q.NINEQ = NINEQ;
+  const double tear_start = r.chance(0.8) ? r.uni(0.5, 5.0) : r.uni(-1e6, 1e6);
+  for (Int t = 0; t < NTEAR; ++t) {
+    q.x0.push_back(tear_start);
+    q.xmin.push_back(r.chance(0.8) ? 0.0 : -1e30);
+    q.xmax.push_back(r.chance(0.8) ? 1e3 : 1e30);
+    q.tol.push_back(r.chance(0.8) ? 1e-5 : -1e-5);
+  }
+  for (Int j = 0; j < NDEC; ++j) {
+    q.x0.push_back(p.x0[static_cast<size_t>(j)]);
+    q.xmin.push_back(p.xmin[static_cast<size_t>(j)]);
+    q.xmax.push_back(p.xmax[static_cast<size_t>(j)]);
+  }
+  for (Int k = 0; k < NCON; ++k) q.tol.push_back(r.chance(0.9) ? 1e-4 : rparam(r, 1e-6, 1e-2));
+  const double gain = r.chance(0.9) ? 0.3 : r.uni(0.9, 3.0);  // tears: a contraction, now and then not
+  q.eval = [&p, NTEAR, NDEC, NEQ, NCON, gain](const std::vector<double>& x, double& fobj, std::vector<double>& f,
+                                              Int& nuncv) {
+    const std::vector<double> d(x.begin() + NTEAR, x.end());
+    fobj = p.objective(d);
+    double sum = 0.0;
+    for (Int j = 0; j < NDEC; ++j) sum += p.scaled(j, d[static_cast<size_t>(j)]);
+    nuncv = 0;
+    for (Int t = 0; t < NTEAR; ++t) {
+      const double xt = x[static_cast<size_t>(t)];
+      f[static_cast<size_t>(t)] = (gain * xt + 1.0 + t + 0.5 * sum) - xt;
+      if (std::fabs(f[static_cast<size_t>(t)]) > 1e-5 * std::max(1.0, std::fabs(xt))) ++nuncv;
+    }
+    // The objective couples to the tears as a flowsheet's does.
+    if (NTEAR > 0) fobj += 0.01 * x[0];
+    for (Int k = 0; k < NCON; ++k) {
+      const double s = p.scaled(k % NDEC, d[static_cast<size_t>(k % NDEC)]);
+      f[static_cast<size_t>(NTEAR + k)] = k < NEQ ? s - 0.5 : 0.9 - s;
+    }
+  };
+  cvbtest::SqpLoop b(q, KALG, P);
+  // Parameters as a host might pass them: mostly the defaults of the
+  // loop, sometimes odd; the perturbation steps now and then not given.
+  const Int odd_int[] = {0, -1, imiss(), 1000000, std::numeric_limits<Int>::max(), std::numeric_limits<Int>::min()};
+  for (Int slot : {cvb::sqp::kIpNlimit, cvb::sqp::kIpTrials, cvb::sqp::kIpFinalTears, cvb::sqp::kIpSearchTears,
+                   cvb::sqp::kIpMaxSearch, cvb::sqp::kIpStepMethod, cvb::sqp::kIpLibInt25, cvb::sqp::kIpOptionCode}) {
+    if (r.chance(0.05)) b.IPARAM[static_cast<size_t>(slot - 1)] = odd_int[r.pick(0, 5)];
+  }
+  if (r.chance(0.3)) b.IPARAM[cvb::sqp::kIpTwoPoint - 1] = 1;
+  if (r.chance(0.2)) b.IPARAM[cvb::sqp::kIpNoise - 1] = 1;
+  const double odd_real[] = {std::nan(""), std::numeric_limits<double>::infinity(), -1.0, 0.0, 1e300, rmiss()};
+  for (Int slot = 1; slot <= cvb::sqp::kRparamFixed; ++slot) {
+    if (r.chance(0.03)) b.RPARAM[static_cast<size_t>(slot - 1)] = odd_real[r.pick(0, 5)];
+  }
+  const cvb::sqp::HistoryLayout h = cvb::sqp::history_layout(NDEC, P, NCON);
+  for (Int j = 0; j < NDEC; ++j) {
+    double& step = b.RPARAM[static_cast<size_t>(h.STEP + j - 1)];
+    step = r.chance(0.5) ? rmiss() : r.chance(0.9) ? r.uni(1e-7, 1e-2) : odd_real[r.pick(0, 5)];
+  }
+  b.INFO = info_vector(r, o.breaks);
+  // Tear iterations at a point clamp the tears to their bounds: the same
+  // point comes back up to the documented count of each stage (initial,
+  // per line-search point, final).
+  auto count = [&](Int slot) { return std::clamp<Int>(b.IPARAM[static_cast<size_t>(slot - 1)], 0, 1000000); };
+  const Int initial = b.IPARAM[cvb::sqp::kIpOptionCode - 1] % 50;
+  const Int most = std::max({count(cvb::sqp::kIpFinalTears), count(cvb::sqp::kIpSearchTears), initial, Int{0}});
+  c.same_limit = std::max<Int>(40, most + 2);
+  const std::vector<double> lo = b.XMIN, hi = b.XMAX;
+  // A host that asks for a million tear iterations gets them: its sequence
+  // stops without a verdict at the cap.
+  const int cap = 20000;
+  const bool verdict_at_cap = most <= 100;
+  for (int call = 0; call < cap && !c.failed; ++call) {
+    b.evaluate();
+    if (o.breaks && r.chance(0.02)) b.FOBJ = odd_real[r.pick(0, 1)];
+    b.IC = pr.next_ic();
+    if (o.breaks && b.IC <= 1 && r.chance(0.5)) {
+      // A restart with whatever the work vector holds.
+      for (double& w : b.RWORK) w = r.chance(0.5) ? r.uni(-1e300, 1e300) : odd_real[r.pick(0, 5)];
+    }
+    // (RWORK holds the block's scales and state between calls: a host
+    // that scribbles on it within a pass is not one the block can serve.)
+    Int IC = b.IC;
+    b.IGO = 1;
+    CVB_OPTIPH(b.X.data(), b.XOLD.data(), &b.N, b.F.data(), b.FOLD.data(), &b.NDEC, b.TOL.data(), &b.IGO, &b.ISTAT,
+               b.INFO.data(), nullptr, &IC, b.RWORK.data(), &b.LRWORK, b.IWORK.data(), &b.KIW, b.RSCR.data(), nullptr,
+               b.IVDESC.data(), nullptr, b.RPARAM.data(), nullptr, b.IPARAM.data(), nullptr, b.XMIN.data(),
+               b.XMAX.data(), &b.FOBJ, &b.NEQ, &b.NINEQ, &b.NCON, &b.KIW31, &b.NUNCV, &b.M, &b.KFLAG, &b.LDESC);
+    // Documented: evaluate and call again while ISTAT is 2; any other
+    // status ends the block (a further call after 14 to 26 stops the
+    // program, as documented, so the host never makes one).
+    const bool stop = b.ISTAT != 2;
+    if (o.verbose) {
+      std::printf("IC %lld FOBJ %.6g IGO %lld ISTAT %lld KIND %lld X", (long long)IC, b.FOBJ, (long long)b.IGO,
+                  (long long)b.ISTAT, (long long)HDM_PERTB[2]);
+      for (double v : b.X) std::printf(" %.10g", v);
+      std::printf("\n");
+    }
+    // XMIN and XMAX come back in host units: the checker holds X to the
+    // box the host set, tears only to be finite.
+    // (the unscaling rounds: within a few units in the last place).
+    auto same = [](double a, double e) { return a == e || std::fabs(a - e) <= 1e-14 * std::fabs(e); };
+    for (size_t i = 0; i < b.XMIN.size(); ++i) {
+      if (!same(b.XMIN[i], lo[i]) || !same(b.XMAX[i], hi[i])) {
+        char buf[200];
+        std::snprintf(buf, sizeof buf, "XMIN, XMAX(%zu) = %.17g, %.17g not handed back as %.17g, %.17g", i + 1,
+                      b.XMIN[i], b.XMAX[i], lo[i], hi[i]);
+        c.fail(buf);
+      }
+    }
+    std::vector<double> tlo = lo, thi = hi;
+    for (Int t = 0; t < NTEAR; ++t) tlo[static_cast<size_t>(t)] = thi[static_cast<size_t>(t)] = std::nan("");
+    // A tear iteration (pass kind 3 or 5) hands back its point while the
+    // tears, held at a bound, do not move: each stage is bounded by its
+    // count and the whole by the cap, not by the repeated point.
+    const Int kind = HDM_PERTB[2] % 10;
+    const bool tear_pass = kind == 3 || kind == 5;
+    if (tear_pass) c.same = 0;
+    c.check(b.X.data(), N, tlo, thi, b.IGO, b.ISTAT, !stop && !tear_pass);
+    if (stop) break;
+    if (call == cap - 1 && verdict_at_cap) c.fail("no end: still evaluating after " + std::to_string(cap) + " calls");
+  }
+  return c;
+}
+
+// A real as a hostile host passes it: mostly ordinary, sometimes NaN, Inf,
+// RMISS, huge or tiny.
+double hostile_real(Rng& r) {
+  const double odd[] = {std::nan(""),
+                        std::numeric_limits<double>::infinity(),
+                        -std::numeric_limits<double>::infinity(),
+                        rmiss(),
+                        -rmiss(),
+                        1e300,
+                        -1e300,
+                        1e-300,
+                        0.0,
+                        -0.0};
+  return r.chance(0.8) ? r.uni(-100.0, 100.0) : odd[r.pick(0, 9)];
+}
+
+// Vectors of exactly the documented length followed by guard words that
+// must stay as they are.
+template <class T>
+struct Fenced {
+  static constexpr size_t kGuard = 8;
+  std::vector<T> v;
+  size_t n;
+  Fenced(size_t length, T fill) : v(length + kGuard, static_cast<T>(-7777)), n(length) {
+    for (size_t i = 0; i < n; ++i) v[i] = fill;
+  }
+  T* data() { return v.data(); }
+  bool intact() const {
+    for (size_t i = n; i < v.size(); ++i)
+      if (v[i] != static_cast<T>(-7777)) return false;
+    return true;
+  }
+};
+
+// CVB_DIRECT: X = X + F (F where X is exactly RMISS) over N entries.
+Checker run_direct(uint64_t seed, const Options&) {
+  Rng r(seed);
+  Checker c;
+  const Int N = r.chance(0.1) ? -r.pick(0, 5) : r.pick(1, 40);
+  const size_t n = static_cast<size_t>(std::max<Int>(N, 0));
+  Fenced<double> X(n, 0.0), XOLD(n, 0.0), F(n, 0.0), FOLD(n, 0.0);
+  for (size_t i = 0; i < n; ++i) X.v[i] = hostile_real(r), F.v[i] = hostile_real(r);
+  const std::vector<double> x0(X.v.begin(), X.v.begin() + static_cast<long>(n)),
+      f0(F.v.begin(), F.v.begin() + static_cast<long>(n));
+  CVB_DIRECT(X.data(), XOLD.data(), &N, F.data(), FOLD.data());
+  if (!X.intact() || !XOLD.intact() || !F.intact() || !FOLD.intact()) c.fail("wrote past N");
+  for (size_t i = 0; i < n && !c.failed; ++i) {
+    const double want = x0[i] == rmiss() ? f0[i] : x0[i] + f0[i];
+    uint64_t a, b;
+    std::memcpy(&a, &X.v[i], sizeof a);
+    std::memcpy(&b, &want, sizeof b);
+    if (a != b && !(std::isnan(X.v[i]) && std::isnan(want))) c.fail("X(" + std::to_string(i + 1) + ") is not X + F");
+    c.mix(a);
+  }
+  return c;
+}
+
+// CVB_OPTPR in every mode, with the sizes a host might pass and values
+// that are not numbers; it writes nothing but lines.
+Checker run_optpr(uint64_t seed, const Options&) {
+  Rng r(seed);
+  Checker c;
+  const Int odd[] = {0, -1, 1000000, std::numeric_limits<Int>::max(), std::numeric_limits<Int>::min(), imiss()};
+  const Int MODE = r.chance(0.9) ? r.pick(1, 4) : odd[r.pick(0, 5)];
+  const Int N = r.chance(0.9) ? r.pick(1, 6) : odd[r.pick(0, 5)];
+  const Int M = r.chance(0.9) ? r.pick(0, 3) : odd[r.pick(0, 5)];
+  const Int K = r.chance(0.9) ? r.pick(1, 12) : odd[r.pick(0, 5)];
+  const bool sane = N >= 1 && N <= 6 && M >= 0 && M <= 3 && K >= 1 && K <= 12;
+  // Vectors as long as the counts say when they are small; the calls with
+  // counts out of all measure are the ones that must not read them.
+  const size_t n = sane ? static_cast<size_t>(N) : 1, m = sane ? static_cast<size_t>(std::max<Int>(M, 1)) : 1,
+               k = sane ? static_cast<size_t>(K) : 1;
+  std::vector<double> X(n), F(m), XMAX(n), XMIN(n), FHIGH(m), FLOW(m), V(n * k), G(m * k), FV(k), C(n);
+  for (auto* v : {&X, &F, &XMAX, &XMIN, &FHIGH, &FLOW, &V, &G, &FV, &C})
+    for (double& e : *v) e = hostile_real(r);
+  double FOBJ = hostile_real(r), RELTOL = hostile_real(r), ABSTOL = hostile_real(r);
+  const Int ITRACE = r.pick(0, 1), ITERM = r.pick(0, 1);
+  CVB_OPCPX1.ITER = r.chance(0.9) ? r.pick(0, 100) : odd[r.pick(0, 5)];
+  CVB_OPCPX1.FDEV = hostile_real(r);
+  CVB_OPCPX1.FMIN = hostile_real(r);
+  if (!sane && MODE == 3) return c;  // mode 3 reads the tables the counts size
+  const Int Nc = sane ? N : std::min<Int>(N, 1), Mc = sane ? M : std::min<Int>(M, 1),
+            Kc = sane ? K : std::min<Int>(K, 1);
+  CVB_OPTPR(&MODE, &Nc, X.data(), &Mc, F.data(), XMAX.data(), XMIN.data(), FHIGH.data(), FLOW.data(), &FOBJ, &RELTOL,
+            &ABSTOL, V.data(), G.data(), FV.data(), C.data(), &Kc, &ITRACE, &ITERM);
+  c.mix(static_cast<uint64_t>(cvbhost_report_lines()));
+  return c;
+}
+
+// Loop runs nested in the evaluation of another, of any method: the outer
+// run must end exactly as it does alone, and neither may end the process.
+Checker run_nested(uint64_t seed, const Options& o) {
+  Rng r(seed);
+  Checker c;
+  const cvb::OptMethod opt[] = {cvb::OptMethod::kSqp, cvb::OptMethod::kSqpDgopt, cvb::OptMethod::kSlp,
+                                cvb::OptMethod::kComplex, cvb::OptMethod::kBobyqa};
+  const cvb::Method eq[] = {cvb::Method::kBroyden, cvb::Method::kBroydenSpecs, cvb::Method::kMultivar,
+                            cvb::Method::kSecant,  cvb::Method::kWegstein,     cvb::Method::kNewton};
+  // A run: an optimization (even) or a convergence (odd) on a problem of
+  // its own, drawn once so that the outer alone and nested are the same.
+  struct Run {
+    bool optimize;
+    cvb::OptBlock ob;
+    cvb::Block cb;
+    Problem p;
+  };
+  auto draw = [&](int max_passes) {
+    Run u;
+    u.p = make_problem(r, 1, 3);
+    u.optimize = r.chance(0.6);
+    if (u.optimize) {
+      u.ob.method = opt[r.pick(0, 4)];
+      for (Int j = 0; j < u.p.n; ++j) {
+        const size_t i = static_cast<size_t>(j);
+        if (!(u.p.xmax[i] > u.p.xmin[i])) u.p.xmax[i] = u.p.xmin[i] + 1.0;
+        u.p.x0[i] = std::clamp(u.p.x0[i], u.p.xmin[i], u.p.xmax[i]);
+        u.ob.decisions.push_back({"X" + std::to_string(j + 1), u.p.x0[i], u.p.xmin[i], u.p.xmax[i]});
+      }
+      u.ob.constraints.push_back({"C1", false, 1e-4});
+      u.ob.max_passes = max_passes;
+    } else {
+      u.cb.method = eq[r.pick(0, 5)];
+      const bool one = u.cb.method == cvb::Method::kSecant;
+      const Int n = one ? 1 : u.p.n;
+      for (Int j = 0; j < n; ++j) {
+        cvb::Variable v;
+        const size_t i = static_cast<size_t>(j);
+        v.start = u.p.x0[i];
+        v.min = u.p.xmin[i];
+        v.max = u.p.xmax[i] > u.p.xmin[i] ? u.p.xmax[i] : u.p.xmin[i] + 1.0;
+        v.tol = 1e-6;
+        v.spec = u.cb.method != cvb::Method::kBroyden && u.cb.method != cvb::Method::kWegstein &&
+                 u.cb.method != cvb::Method::kNewton;
+        if (u.cb.method == cvb::Method::kBroyden) v.spec = j == n - 1 && n > 1;
+        v.stream = "S" + std::to_string(j + 1);
+        u.cb.vars.push_back(v);
+      }
+      if (one) u.p.n = 1;
+      u.cb.max_passes = max_passes;
+    }
+    return u;
+  };
+  // Tears are fixed points: F = g(x) - x with g a contraction of the problem.
+  auto run = [](const Run& u, const std::function<void()>& inside) {
+    uint64_t d = 1469598103934665603ull;
+    auto mix = [&](double v) {
+      uint64_t b;
+      std::memcpy(&b, &v, sizeof b);
+      d = (d ^ b) * 1099511628211ull;
+    };
+    try {
+      if (u.optimize) {
+        const cvb::OptOutcome out = cvb::optimize(u.ob, [&](std::span<const double> x, std::span<double> f) {
+          if (inside) inside();
+          const std::vector<double> xv(x.begin(), x.end());
+          f[0] = 0.9 - std::fabs(2.0 * u.p.scaled(0, xv[0]) - 1.0);
+          return u.p.objective(xv);
+        });
+        for (double v : out.x) mix(v);
+        mix(out.objective);
+        mix(static_cast<double>(out.passes));
+        mix(static_cast<double>(out.istat));
+      } else {
+        const cvb::Outcome out = cvb::converge(u.cb, [&](std::span<const double> x, std::span<double> f) {
+          if (inside) inside();
+          const std::vector<double> xv(x.begin(), x.end());
+          for (Int i = 0; i < u.p.n; ++i) f[static_cast<size_t>(i)] = u.p.f(i, xv);
+        });
+        for (double v : out.x) mix(v);
+        mix(static_cast<double>(out.passes));
+        mix(static_cast<double>(out.istat));
+      }
+    } catch (const std::invalid_argument&) {
+      mix(-1.0);  // a block the loop refuses: the same refusal both times
+    }
+    return d;
+  };
+  const Run outer = draw(o.breaks ? 80 : 200);
+  const Run inner = draw(40);
+  if (o.verbose) {
+    auto name = [](const Run& u) {
+      return u.optimize ? std::string("optimize ") + cvb::to_string(u.ob.method)
+                        : std::string("converge ") + cvb::to_string(u.cb.method);
+    };
+    std::printf("outer %s, n %lld, shape %d; inner %s\n", name(outer).c_str(), (long long)outer.p.n,
+                static_cast<int>(outer.p.shape), name(inner).c_str());
+  }
+  const uint64_t alone = run(outer, {});
+  int inner_runs = 0;
+  const uint64_t nested = run(outer, [&] {
+    if (inner_runs++ < 30) run(inner, {});
+  });
+  c.mix(alone);
+  if (nested != alone) c.fail("the outer run nested ends otherwise than alone");
+  return c;
+}
+
+// The optimization report writers (and through them CVB_OPTNMS and
+// CVB_OPTHIS) with counts, rows, codes and areas at random: they must stay
+// inside the vectors sized by the counts they were told, inside the pool,
+// and give back every scratch record.
+Checker run_opt_writers(uint64_t seed, const Options&) {
+  Rng r(seed);
+  Checker c;
+  cvbhost::build(cvbtest::example_flowsheet(r.chance(0.5)));
+  cvbhost::OptRunDesc run;
+  run.m = r.pick(-1, 4);
+  run.history_table = r.chance(0.5);
+  run.kept = r.pick(0, 4);
+  cvbhost::OptWriterCall w = cvbhost::opt_writer_call("C-1", run);
+  const Int odd[] = {0, -1, 1, 7, 1000000, imiss(), std::numeric_limits<Int>::max(), std::numeric_limits<Int>::min()};
+  auto hostile_int = [&](Int sane_lo, Int sane_hi) {
+    return r.chance(0.8) ? r.pick(sane_lo, sane_hi) : odd[r.pick(0, 7)];
+  };
+  // The vector lengths follow N, NVAR, NCON and M (a host passes vectors
+  // that long), so those are drawn where vectors can follow; NDEC and NCENT
+  // take any value, which the writers must refuse when it contradicts them.
+  auto length = [&](Int lo, Int hi) { return r.chance(0.95) ? r.pick(lo, hi) : r.chance(0.5) ? -1 : 100000; };
+  if (r.chance(0.5)) w.n = length(0, 6);
+  if (r.chance(0.5)) w.ndec = hostile_int(0, 4);
+  if (r.chance(0.3)) w.nvar = length(0, 6);
+  if (r.chance(0.3)) w.ncon = length(0, 4);
+  if (r.chance(0.3)) w.ncent = hostile_int(0, 4);
+  if (r.chance(0.3)) w.m = length(0, 6);
+  if (r.chance(0.2)) w.lcids = hostile_int(0, 6);
+  for (Int slot : {3, 8, 16, 18, 28, 33, 36, 38, 45}) {
+    if (r.chance(0.15)) w.iconv[static_cast<size_t>(slot - 1)] = hostile_int(0, 6);
+  }
+  for (Int slot = 1; slot <= 9; ++slot) {
+    if (r.chance(0.1)) w.iparam[static_cast<size_t>(slot - 1)] = hostile_int(0, 8);
+  }
+  // The SQP history's length P sizes RPARAM, which a host passes that long:
+  // a P the kernel takes stays one RPARAM can follow here.
+  Int& P_given = w.iparam[2];
+  if (P_given > 100 && P_given < imiss()) P_given = 100;
+  for (auto& e : w.entries)
+    if (r.chance(0.1)) e = hostile_int(-3, 12);
+  for (auto& e : w.conrw)
+    if (r.chance(0.1)) e = hostile_int(0, 5);
+  for (auto& e : w.codes)
+    if (r.chance(0.05)) e = hostile_int(-3, 12);
+  for (auto& e : w.rparam)
+    if (r.chance(0.05)) e = hostile_real(r);
+  for (auto* v : {&w.x, &w.newx, &w.err, &w.tol, &w.xmin, &w.xmax})
+    for (auto& e : *v)
+      if (r.chance(0.05)) e = hostile_real(r);
+  w.obj = hostile_real(r);
+  w.set_status(r.chance(0.8) ? r.pick(1, 30) : odd[r.pick(0, 7)]);
+  if (r.chance(0.05)) HDM_WORK[1] = odd[r.pick(0, 7)];
+  // Every vector as long as the largest count claims, where that is small;
+  // RPARAM as long as the largest history the counts can ask for.
+  const auto grow = [](auto& v, Int n) {
+    if (n > 0 && n <= 400000 && static_cast<Int>(v.size()) < n) v.resize(static_cast<size_t>(n));
+  };
+  for (Int n : {w.n, w.nvar, w.ncon, w.m}) {
+    for (Int k : {n, n + w.ncon, n + w.m, 2 * n}) {
+      grow(w.newx, k), grow(w.x, k), grow(w.err, k), grow(w.tol, k), grow(w.xmin, k), grow(w.xmax, k);
+      grow(w.scale, k), grow(w.codes, k), grow(w.flags, k), grow(w.entries, k), grow(w.conrw, k);
+    }
+  }
+  const Int D = std::clamp<Int>(std::max(w.ndec, w.n), 0, 100), C = std::clamp<Int>(std::max(w.ncon, w.m), 0, 100);
+  const Int P = std::clamp<Int>(w.iparam[2], 0, 100);
+  const Int hist = cvb::sqp::history_layout(D, P, C).length + 16;
+  grow(w.rparam, hist);
+  // The BOBYQA writer reads its history where the kernel's layout puts it
+  // for the counts it is given (a host passes an RPARAM that long).
+  const Int ndec = std::clamp<Int>(w.ndec, 0, 100);
+  const Int npt = w.iparam[1] == imiss() ? 2 * ndec + 1 : std::clamp<Int>(w.iparam[1], 0, 10000);
+  grow(w.rparam,
+       cvb::bobyqa_rparam_slots(ndec, npt, std::clamp<Int>(w.iparam[0], 0, 100), std::clamp<Int>(w.m, 0, 100)) + 16);
+  const Int live = cvbhost_live_scratch();
+  HDM_RPTGLB[11] = r.pick(0, 2);
+  switch (r.pick(0, 2)) {
+    case 0: w.call(CVB_IPHR); break;
+    case 1: w.call(CVB_CMPLXR); break;
+    default: w.call(CVB_BOBYQAR); break;
+  }
+  if (cvbhost_live_scratch() != live) c.fail("a scratch record was not given back");
+  c.mix(static_cast<uint64_t>(cvbhost_report_lines()));
+  return c;
+}
+
 struct Kernel {
   const char* name;
   Checker (*run)(uint64_t, const Options&);
+  // No call protocol to break: one mode. Cost: the workers scripts/fuzz.sh
+  // gives each mode (a sequence costs that much more than most).
+  bool protocol = true;
+  int cost = 1;
 };
 
 const Kernel kKernels[] = {
@@ -575,14 +1018,23 @@ const Kernel kKernels[] = {
     {"bryspc", [](uint64_t s, const Options& o) { return run_broyden(3, s, o); }},
     {"mltvar", run_mltvar},
     {"complex", run_complex},
-    {"bobyqa", run_bobyqa},
+    {"bobyqa", run_bobyqa, true, 2},
+    {"direct", run_direct, false},
+    {"opt-writers", run_opt_writers, false},
+    {"nested", run_nested, false, 6},
+    {"optpr", run_optpr, false},
+    {"sqp-vf02aa", [](uint64_t s, const Options& o) { return run_sqp(1, s, o); }, true, 1},
+    {"sqp-dgopt1", [](uint64_t s, const Options& o) { return run_sqp(2, s, o); }, true, 1},
+    // KALG 3 and 4 both take HSQ_PSLP1: one kernel draws either.
+    {"sqp-pslp1", [](uint64_t s, const Options& o) { return run_sqp(3 + static_cast<Int>(s % 2), s, o); }, true, 2},
 };
 
 }  // namespace
 
 int main(int argc, char** argv) {
   if (argc >= 2 && std::strcmp(argv[1], "list") == 0) {
-    for (const Kernel& k : kKernels) std::printf("%s\n", k.name);
+    // Name, the modes to run, the relative cost (scripts/fuzz.sh reads it).
+    for (const Kernel& k : kKernels) std::printf("%s %s %d\n", k.name, k.protocol ? "kept,breaks" : "kept", k.cost);
     return 0;
   }
   if (argc < 4) {
@@ -604,6 +1056,7 @@ int main(int argc, char** argv) {
     if (std::strcmp(argv[a], "-v") == 0) o.verbose = true;
     if (std::strcmp(argv[a], "twice") == 0) o.twice = true;
   }
+  std::atexit(on_exit);
   signal(SIGSEGV, on_fatal);
   signal(SIGABRT, on_fatal);
   signal(SIGFPE, on_fatal);
@@ -626,7 +1079,9 @@ int main(int argc, char** argv) {
       std::snprintf(g_replay, sizeof g_replay, "REPLAY: %s %s %llu 1%s -v   (crashed, a sanitizer report or hung)\n",
                     argv[0], kernel->name, (unsigned long long)seed, o.breaks ? " breaks" : "");
       cvbhost_reset();
-      alarm(20);
+      // Generous: a sequence of 20000 SQP calls under the sanitizers on a
+      // loaded machine takes tens of seconds; a hang takes for ever.
+      alarm(180);
       Checker c = kernel->run(seed, o);
       alarm(0);
       if (round == 1) {

@@ -66,6 +66,15 @@ const WriterDamage kDamage[] = {
      [](cvbhost::WriterCall& c) {
        for (auto& r : c.spec_rows) r = kMax;
      }},
+    // The host's name work area (HDM_WORK slot 2) at 0 or at the pool's
+    // end: the writers read past the pool (issue 30).
+    {"name_area_zero", [](cvbhost::WriterCall&) { HDM_WORK[1] = 0; }},
+    // Variable codes of IMISS decoded as a row number (issue 30).
+    {"codes_imiss",
+     [](cvbhost::WriterCall& c) {
+       for (auto& k : c.codes) k = 2147483647;
+     }},
+    {"name_area_at_the_pool_end", [](cvbhost::WriterCall&) { HDM_WORK[1] = HDM_POOL_SIZE; }},
 };
 
 class WriterBadInput : public ReportTest, public ::testing::WithParamInterface<std::tuple<std::size_t, std::size_t>> {};

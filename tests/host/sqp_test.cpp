@@ -643,6 +643,30 @@ TEST(SqpBadInput, ModeOutOfSequenceOnAStateNeverStartedChangesNothing) {
   }
 }
 
+// N = INT64_MAX: N + 1 wrapped and matched a wrapped N1, and the layouts
+// overflowed (issue 30). Sizes beyond what the layouts hold are MODE 8;
+// nothing is read.
+TEST(SqpBadInput, SizesPastTheLayoutsGiveModeEight) {
+  for (const std::int64_t big : {std::numeric_limits<std::int64_t>::max(), std::int64_t{1} << 40}) {
+    const std::int64_t n = big, m = 0, meq = 0, m1 = 1, iprint = 0, liw = 0, lw = 1 << 20, one = 1;
+    std::int64_t lsflag = 0;
+    std::int64_t n1 = static_cast<std::int64_t>(static_cast<std::uint64_t>(big) + 1u), nm1 = n1, ldh = n1, mode = 0,
+                 iter = 0, iw = 0;
+    std::vector<double> v(64, 0.0);
+    std::vector<std::int64_t> ib(10, 0), kw(9, 0);
+    double f = 0.0, acc = 1e-8;
+    HSQ_VF02AA(&n, &m, &meq, v.data(), &f, v.data(), v.data(), v.data(), &m1, &acc, &iprint, &mode, v.data(), v.data(),
+               &lw, v.data(), v.data(), &n1, &nm1, v.data(), v.data(), &iw, &liw, v.data(), &iter, ib.data(), v.data(),
+               kw.data(), v.data());
+    EXPECT_EQ(mode, 8) << big;
+    mode = 0;
+    HSQ_DGOPT1(&n, &n1, &m, &meq, &m1, &f, v.data(), v.data(), &m1, v.data(), &acc, &iprint, &one, &ldh, v.data(), &one,
+               v.data(), v.data(), &iter, &mode, &lsflag, v.data(), v.data(), v.data(), v.data(), ib.data(), v.data(),
+               kw.data(), v.data(), &lw, v.data(), &lw, v.data(), v.data());
+    EXPECT_EQ(mode, 8) << big;
+  }
+}
+
 TEST(SqpBadInput, KeptRadiiThatAreNotNumbersAreNotKept) {
   Settings s;
   s.garbage_state = true;

@@ -151,7 +151,13 @@ TEST_F(SqpKernelTest, ImproperStepIsReplacedWithAMessageAMissingOneSilently) {
     bool message;
     double want;  // relative step applied to the scaled range 2 (bounds -4..4 scaled by 4)
   };
-  const Case cases[] = {{0.7, 0, true, 0.01}, {0.7, 1, true, 0.001}, {-1.0, 0, true, 0.01}, {1.0E35, 0, false, 0.01}};
+  // A NaN step is as improper as one out of range (it handed out a NaN
+  // point, issue 30).
+  const Case cases[] = {{0.7, 0, true, 0.01},
+                        {0.7, 1, true, 0.001},
+                        {-1.0, 0, true, 0.01},
+                        {1.0E35, 0, false, 0.01},
+                        {std::numeric_limits<double>::quiet_NaN(), 0, true, 0.01}};
   for (const Case& c : cases) {
     cvbhost_reset();
     cvbhost_set_user_flag(7, c.option7);
@@ -163,11 +169,45 @@ TEST_F(SqpKernelTest, ImproperStepIsReplacedWithAMessageAMissingOneSilently) {
     b.call();
     EXPECT_NEAR(b.RWORK[layout(b).LFOBJ + 1], c.want * 2.0, 1e-15) << c.step;
     EXPECT_EQ(has(CVBHOST_MESSAGES, "IMPROPER STEP-SIZE"), c.message) << c.step;
-    if (c.message) {
+    if (c.message && !std::isnan(c.step)) {
       EXPECT_EQ(
           cvbtest::msgbuf_record(1),
           cvbtest::record80(c.step > 0 ? "      IMPROPER STEP-SIZE (    0.70000    ) - DEFAULT (0.01) SUBSTITUTED."
                                        : "      IMPROPER STEP-SIZE (    -1.0000    ) - DEFAULT (0.01) SUBSTITUTED."));
+    }
+  }
+}
+
+// A relative tear step that is not a number would perturb the tear to NaN:
+// refused like any value that is not finite (issue 30).
+TEST_F(SqpKernelTest, TearStepThatIsNotFiniteIsRefused) {
+  for (std::int64_t slot : {sqp::kRpPertClass20, sqp::kRpPertOther}) {
+    cvbhost_reset();
+    SqpLoop b(recycle());
+    b.INFO[0] = 4;
+    b.RPARAM[static_cast<std::size_t>(slot - 1)] = std::numeric_limits<double>::infinity();
+    b.evaluate();
+    const std::vector<double> x0 = b.X;
+    b.call();
+    EXPECT_EQ(b.ISTAT, 100);
+    EXPECT_EQ(b.X, x0);
+    EXPECT_TRUE(has(CVBHOST_MESSAGES, "VALUE OF RPARAM")) << slot;
+  }
+}
+
+// A point handed out is within the host's bounds: a variable whose bounds
+// are equal stays at them through the derivative pass, where its step off
+// the bound was handed out (issue 30); the difference there is 0.
+TEST_F(SqpKernelTest, DecisionVariablesAreHandedOutWithinTheirBounds) {
+  SqpProblem p = quadratic();
+  p.xmin[1] = p.xmax[1] = p.x0[1] = 2.0;
+  SqpLoop b(p);
+  for (int k = 0; k < 400 && (k == 0 || b.ISTAT == 2); ++k) {
+    b.evaluate();
+    b.call();
+    for (std::size_t i = 0; i < 2; ++i) {
+      ASSERT_GE(b.X[i], p.xmin[i]) << "call " << k;
+      ASSERT_LE(b.X[i], p.xmax[i]) << "call " << k;
     }
   }
 }
@@ -463,6 +503,23 @@ TEST_F(SqpKernelTest, BadInputIsRefusedWithAMessageAndNoWrite) {
   b.call();
   EXPECT_EQ(b.ISTAT, 2);
   EXPECT_EQ(b.perturbed.back(), 1);
+}
+
+}  // namespace
+
+namespace {
+
+// A units code of INT64_MIN was negated into undefined behaviour (issue
+// 30); codes the table does not hold convert as no unit.
+TEST(SqpUnits, CodesOutsideTheTableConvertAsNoUnit) {
+  cvbhost_reset();
+  for (const std::int64_t id : {std::numeric_limits<std::int64_t>::min(), std::numeric_limits<std::int64_t>::max(),
+                                std::int64_t{-1000000}, std::int64_t{1000000}}) {
+    double a = 0.0, b = 7.0;
+    CVB_GETRAB(&id, &a, &b);
+    EXPECT_EQ(a, 1.0) << id;
+    EXPECT_EQ(b, 0.0) << id;
+  }
 }
 
 }  // namespace
