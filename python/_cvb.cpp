@@ -481,13 +481,11 @@ PYBIND11_MODULE(_cvb, m) {
   m.def("converge", &converge, py::arg("fun"), py::arg("x0"), py::arg("method"), py::arg("nspec"), py::arg("lower"),
         py::arg("upper"), py::arg("tol"), py::arg("max_passes"), py::arg("diag_level"), py::arg("wait"),
         py::arg("accel_every"), py::arg("qmin"), py::arg("qmax"), py::arg("max_step"), py::arg("first_step"),
-        py::arg("callback"), py::arg("history_size"), py::arg("workers"),
-        py::arg("batch"));
+        py::arg("callback"), py::arg("history_size"), py::arg("workers"), py::arg("batch"));
   m.def("optimize", &optimize, py::arg("model"), py::arg("x0"), py::arg("method"), py::arg("lower"), py::arg("upper"),
         py::arg("neq"), py::arg("ctol"), py::arg("objective_tol"), py::arg("max_passes"), py::arg("max_iterations"),
         py::arg("maximize"), py::arg("diag_level"), py::arg("penalty"), py::arg("spread"), py::arg("noise"),
-        py::arg("callback"), py::arg("history_size"), py::arg("workers"),
-        py::arg("batch"));
+        py::arg("callback"), py::arg("history_size"), py::arg("workers"), py::arg("batch"));
   m.def("opt_methods", [] {
     return method_names({cvb::OptMethod::kSqp, cvb::OptMethod::kSqpDgopt, cvb::OptMethod::kSlp,
                          cvb::OptMethod::kComplex, cvb::OptMethod::kBobyqa});
