@@ -97,10 +97,6 @@ class BobyqaDriver final : public OptDriver {
     const KktCheck k = kkt_check(loop, RHOEND);
     *reason = "the trust region closed at its final radius " + format_g(RHOEND) + " (scaled to the bounds)" +
               (cycles > 1 ? " in penalty cycle " + std::to_string(cycles) : std::string());
-    if (!k.checked) {
-      *reason += "; not confirmed as an optimum: " + k.why;
-      return false;
-    }
     return confirmed(k, reason);
   }
 

@@ -223,6 +223,10 @@ std::string format_g(double v) {
 }
 
 bool confirmed(const KktCheck& k, std::string* reason) {
+  if (!k.checked) {
+    *reason += "; not confirmed as an optimum: " + k.why;
+    return false;
+  }
   const std::string found =
       format_g(k.gain) + " of a Kuhn-Tucker point by a difference check (limit " + format_g(k.limit) + ")";
   if (k.gain > k.limit) {

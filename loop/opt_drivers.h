@@ -147,7 +147,8 @@ struct KktCheck {
   std::string why;
 };
 KktCheck kkt_check(OptLoop& loop, double tol);
-// Adds to *reason what a check found; true when it confirms the optimum.
+// Adds to *reason what a check found (or why none could be made); true
+// when it confirms the optimum.
 bool confirmed(const KktCheck& k, std::string* reason);
 // A number as %.3g prints it.
 std::string format_g(double v);

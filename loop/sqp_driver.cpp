@@ -165,10 +165,6 @@ class SqpDriver final : public OptDriver {
     if (KALG != 3) return true;
     const KktCheck k = kkt_check(loop, b_.objective_tol);
     *reason = "the Kuhn-Tucker test of successive LP passed";
-    if (!k.checked) {
-      *reason += "; not confirmed as an optimum: " + k.why;
-      return false;
-    }
     return confirmed(k, reason);
   }
   std::int64_t istat() const override { return ISTAT; }

@@ -170,8 +170,7 @@ program loop_test
     call check(abs(ores%objective - 1.0d0 / 9.0d0) < 1.0d-4, 'objective: ' // cvb_opt_method_name(m))
     call check(ofun(1) >= -oopt%tol_con, 'constraint at the optimum: ' // cvb_opt_method_name(m))
     call check((ores%has_multipliers == 1) .eqv. (m <= CVB_OPT_SLP), 'multipliers: ' // cvb_opt_method_name(m))
-    call check((ores%stop == CVB_CONVERGED .or. m == CVB_OPT_BOBYQA .and. ores%stop == CVB_METHOD_STOPPED) .and. &
-               ores%iterations > 0 .and. &
+    call check(ores%stop == status .and. ores%iterations > 0 .and. &
                cvb_istat_text(ores) == cvb_opt_status_text(m, ores%istat) .and. len(cvb_istat_text(ores)) > 0, &
                'result names: ' // cvb_opt_method_name(m))
   end do
