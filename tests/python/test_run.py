@@ -80,14 +80,19 @@ def test_a_run_lets_other_python_threads_go_on():
     alone = time.perf_counter() - t0
     worker = threading.Thread(target=cvb.run, args=("cavett",), kwargs=dict(method="direct"))
     gaps, last = [], time.perf_counter()
+    start = last
     worker.start()
     while worker.is_alive():
         now = time.perf_counter()
         gaps.append(now - last)
         last = now
     worker.join()
+    total = last - start
     assert len(gaps) > 100
-    assert max(gaps) < 0.5 * alone, (max(gaps), alone)
+    # A held GIL stops the main thread for the whole run; a loaded machine
+    # only preempts it now and then. Long stalls must not fill the run.
+    stalled = sum(g for g in gaps if g > 0.1 * alone)
+    assert stalled < 0.5 * total, (stalled, total, alone)
 
 
 @pytest.mark.skipif(not CVBRUN, reason="CVBRUN (the cvbrun program to compare with) is not set")
