@@ -23,11 +23,7 @@ from problems import PROBLEMS  # noqa: E402
 def polish(p, x):
     import scipy.optimize as spo
     lo, hi = p.box()
-    cons = []
-    if p.eq:
-        cons.append({"type": "eq", "fun": p.eq_values})
-    if p.ineq:
-        cons.append({"type": "ineq", "fun": p.ineq_values})
+    cons = p.constraints()
     with warnings.catch_warnings():
         warnings.simplefilter("ignore")
         r = spo.minimize(p.fun, np.clip(x, lo, hi), method="SLSQP", bounds=list(zip(lo, hi)), constraints=cons,

@@ -63,6 +63,15 @@ class Problem:
     def ineq_values(self, x):
         return np.atleast_1d(np.asarray(self.ineq(x), dtype=float)) if self.ineq else np.empty(0)
 
+    def constraints(self):
+        """The constraints in scipy.optimize.minimize's form (cvb.optimize takes it too)."""
+        cons = []
+        if self.eq:
+            cons.append({"type": "eq", "fun": self.eq_values})
+        if self.ineq:
+            cons.append({"type": "ineq", "fun": self.ineq_values})
+        return cons
+
     def violation(self, x):
         """Largest violation at x: equalities, inequalities and the box."""
         x = np.asarray(x, dtype=float)

@@ -175,11 +175,7 @@ def polish_gain(p, x):
     optimum from a point that is no optimum."""
     import scipy.optimize as spo
     lo, hi = p.box()
-    cons = []
-    if p.eq:
-        cons.append({"type": "eq", "fun": p.eq_values})
-    if p.ineq:
-        cons.append({"type": "ineq", "fun": p.ineq_values})
+    cons = p.constraints()
     with warnings.catch_warnings(), np.errstate(all="ignore"):
         warnings.simplefilter("ignore")
         try:

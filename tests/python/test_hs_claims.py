@@ -44,11 +44,7 @@ ROWS = [
 
 def solve(p, method):
     lo, hi = p.box()
-    cons = []
-    if p.eq:
-        cons.append({"type": "eq", "fun": p.eq_values})
-    if p.ineq:
-        cons.append({"type": "ineq", "fun": p.ineq_values})
+    cons = p.constraints()
     return cvb.optimize(p.fun, p.start(), constraints=cons, method=method, bounds=list(zip(lo, hi)),
                         max_passes=3000)
 
