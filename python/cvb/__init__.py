@@ -399,7 +399,9 @@ class _Model:
 
     def __call__(self, v):
         obj = self.fun(v, *self.args)
-        if type(obj) is not float:
+        if isinstance(obj, float):  # np.float64 too
+            obj = float(obj)
+        else:
             try:
                 o = _forms.reals("fun", obj)
             except ValueError:

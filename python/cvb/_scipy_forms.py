@@ -143,11 +143,14 @@ class ConstraintRows:
         return v
 
 
+_FLOAT64 = np.dtype(np.float64)
+
+
 def reals(what: str, r: Any) -> np.ndarray:
     """What a user's function returned as floats; None (NaN under a cast) and
     complex values (the imaginary part dropped) raise a TypeError."""
-    if type(r) is float:
-        return np.asarray(r)
+    if type(r) is np.ndarray and r.dtype is _FLOAT64:
+        return r
     a = np.asarray(r)
     if a.dtype.kind == "c" or (a.dtype.kind == "O" and np.any(a == None)):  # noqa: E711 (elementwise)
         raise TypeError("%s must return real numbers, got %s: %r" % (what, "a complex value" if a.dtype.kind == "c"
