@@ -136,7 +136,23 @@ std::vector<std::string> method_names(std::initializer_list<Method> methods) {
 // may keep it), F taken from whatever sequence of n numbers it returns.
 // F from what fun returned.
 void take_f(const py::object& r, std::span<double> F) {
-  const Array f = Array::ensure(r);
+  // A float64 array or a list of floats costs no extra conversion; None
+  // (NaN under a cast) and complex values (their imaginary part dropped)
+  // are refused rather than cast.
+  py::object values = r;
+  if (!py::isinstance<py::array_t<double>>(r)) {
+    const py::array raw = py::array::ensure(r);
+    if (raw) values = raw;
+    const char kind = raw ? raw.dtype().kind() : 'O';
+    const bool has_none =
+        kind == 'O' && raw && py::bool_(py::module_::import("numpy").attr("any")(raw.attr("__eq__")(py::none())));
+    if (kind == 'c' || has_none) {
+      throw py::type_error("fun must return real numbers, got " +
+                           std::string(kind == 'c' ? "a complex value" : "None") + ": " +
+                           py::repr(r).cast<std::string>());
+    }
+  }
+  const Array f = Array::ensure(values);
   if (!f || f.ndim() > 1 || static_cast<std::size_t>(f.size()) != F.size()) {
     throw py::value_error("fun must return " + std::to_string(F.size()) + " number" + (F.size() == 1 ? "" : "s") +
                           " (one per variable), got " + py::repr(r).cast<std::string>());

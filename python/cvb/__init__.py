@@ -399,14 +399,18 @@ class _Model:
 
     def __call__(self, v):
         obj = self.fun(v, *self.args)
-        try:
-            o = np.asarray(obj, dtype=float)
-        except (TypeError, ValueError):
-            raise ValueError("fun must return one number, got %r" % (obj,)) from None
-        if o.size != 1:
-            raise ValueError("fun must return one number, got %r" % (obj,))
+        if isinstance(obj, float):  # np.float64 too
+            obj = float(obj)
+        else:
+            try:
+                o = _forms.reals("fun", obj)
+            except ValueError:
+                raise ValueError("fun must return one number, got %r" % (obj,)) from None
+            if o.size != 1:
+                raise ValueError("fun must return one number, got %r" % (obj,))
+            obj = float(o.reshape(()))
         vals = [r.values(v) for r in self.ordered]
-        return float(o.reshape(())), (np.concatenate(vals) if vals else np.empty(0))
+        return obj, (np.concatenate(vals) if vals else np.empty(0))
 
 
 def optimize(fun: Callable[..., Any], x0: Any, args: Any = (), method: Optional[str] = None, jac: Any = None,

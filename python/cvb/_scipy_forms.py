@@ -135,12 +135,30 @@ class ConstraintRows:
     def values(self, x: np.ndarray) -> np.ndarray:
         r = self.rows(x)
         try:
-            v = np.ravel(np.asarray(r, dtype=float))
-        except (TypeError, ValueError):
+            v = np.ravel(reals("constraints[%d]" % self.index, r))
+        except ValueError:
             raise ValueError("constraints[%d] must give a number or numbers, got %r" % (self.index, r)) from None
         if self.size is not None and v.size != self.size:
             raise ValueError("constraints[%d] gave %d values, %d at x0" % (self.index, v.size, self.size))
         return v
+
+
+_FLOAT64 = np.dtype(np.float64)
+
+
+def reals(what: str, r: Any) -> np.ndarray:
+    """What a user's function returned as floats; None (NaN under a cast) and
+    complex values (the imaginary part dropped) raise a TypeError."""
+    if type(r) is np.ndarray and r.dtype is _FLOAT64:
+        return r
+    a = np.asarray(r)
+    if a.dtype.kind == "c" or (a.dtype.kind == "O" and np.any(a == None)):  # noqa: E711 (elementwise)
+        raise TypeError("%s must return real numbers, got %s: %r" % (what, "a complex value" if a.dtype.kind == "c"
+                                                                     else "None", r))
+    try:
+        return a.astype(float, copy=False)
+    except (TypeError, ValueError):
+        raise ValueError("%s must return real numbers, got %r" % (what, r)) from None
 
 
 def _vector(name: str, values: Any, m: int) -> np.ndarray:
@@ -158,7 +176,8 @@ def _ranged(k: int, what: str, fun: Callable[[np.ndarray], Any], lb: Any, ub: An
             x0: np.ndarray) -> List[ConstraintRows]:
     """lb <= fun(x) <= ub as an equality for the rows where lb == ub and an
     inequality of the others' finite sides: fun - lb >= 0, ub - fun >= 0."""
-    m = np.ravel(np.asarray(fun(x0.copy()), dtype=float)).size
+    f = lambda x: np.ravel(reals("constraints[%d]" % k, fun(x)))  # noqa: E731
+    m = f(x0.copy()).size
     if m == 0:
         raise ValueError("constraints[%d] (%s) gave no value at x0" % (k, what))
     lo, hi = _vector("constraints[%d].lb" % k, lb, m), _vector("constraints[%d].ub" % k, ub, m)
@@ -169,7 +188,6 @@ def _ranged(k: int, what: str, fun: Callable[[np.ndarray], Any], lb: Any, ub: An
     high = ~eq & np.isfinite(hi) & (np.abs(hi) < NO_BOUND)
     if not (eq.any() or low.any() or high.any()):
         raise ValueError("constraints[%d] (%s) has no finite lb or ub" % (k, what))
-    f = lambda x: np.ravel(np.asarray(fun(x), dtype=float))  # noqa: E731
     out = []
     if eq.any():
         out.append(ConstraintRows(k, True, lambda x: (f(x) - lo)[eq], tol, x0))

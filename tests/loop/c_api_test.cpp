@@ -317,6 +317,12 @@ struct BatchContext {
   int refuse_batch = 0;
 };
 
+// What workers call side by side: no shared state beyond the pure function.
+int equations_concurrent(int64_t, const double* x, double* f, void* user) {
+  (*static_cast<Context*>(user)->fun)(x, f);
+  return 0;
+}
+
 int equations_batch(int64_t k, int64_t n, const double* x, double* f, void* user) {
   auto* c = static_cast<BatchContext*>(user);
   if (++c->batches == c->refuse_batch) return 1;
@@ -341,7 +347,8 @@ TEST_F(CApiTest, BatchAndWorkersGiveTheOnePointAtATimeRun) {
     setup(opt, bc);
     Context ctx;
     ctx.fun = &fun;
-    cvb_converge(equations, &ctx, 4, x, &opt, res);
+    // equations records every call in ctx: not safe to call from workers.
+    cvb_converge(opt.workers > 1 ? equations_concurrent : equations, &ctx, 4, x, &opt, res);
     hx.resize(static_cast<std::size_t>(res->history_len) * 4);
     return hx;
   };
