@@ -135,3 +135,20 @@ def test_options_set_the_methods_own_settings():
     w = cvb.converge(lambda x: [0.5 * np.cos(x[1]) + 0.5 - x[0], 0.5 * np.sin(x[0]) + 0.2 - x[1]], [0.0, 0.0],
                      method="wegstein", options={"wait": 3, "qmin": -2.0})
     assert w.success
+
+
+@pytest.mark.parametrize("method", ["sqp", "bobyqa", "complex"])
+def test_an_optimization_that_does_not_converge_ends_at_its_best_point(method):
+    seen = []
+
+    def rosen(x):
+        f = 100.0 * (x[1] - x[0] ** 2) ** 2 + (1.0 - x[0]) ** 2
+        seen.append((np.array(x, dtype=float), f))
+        return f
+
+    r = cvb.optimize(rosen, [-1.2, 1.0], method=method, bounds=[(-2, 2)] * 2, max_passes=12)
+    assert not r.success and r.passes == len(seen)
+    best = min(range(len(seen)), key=lambda k: seen[k][1])
+    assert r.x_pass == best + 1
+    np.testing.assert_array_equal(r.x, seen[best][0])
+    assert r.objective == seen[best][1]
