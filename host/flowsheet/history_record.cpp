@@ -49,20 +49,8 @@ WriterCall writer_call(const std::string& id, const BlockRunDesc& run) {
   w.inewt[6] = run.newton;
 
   // Final values.
-  const auto pick = [&](const std::vector<double>& v, std::size_t k, double d) { return k < v.size() ? v[k] : d; };
-  for (std::int64_t i = 1; i <= N; ++i) {
-    const auto k = static_cast<std::size_t>(i - 1);
-    const double x = pick(run.x, k, 10.0 * static_cast<double>(i));
-    const double e = pick(run.err, k, 0.001 * static_cast<double>(i));
-    w.x.push_back(x);
-    w.err.push_back(e);
-    w.newx.push_back(pick(run.newx, k, x + e));
-    w.tol.push_back(pick(run.tol, k, 0.01));
-    w.xmin.push_back(pick(run.xmin, k, 0.0));
-    w.xmax.push_back(pick(run.xmax, k, 1000.0));
-    w.scale.push_back(RMISS);
-    w.flags.push_back(pack_word(k < run.flags.size() ? run.flags[k] : std::string()));
-  }
+  fill_final_values(w, run, static_cast<std::size_t>(N), N);
+  const auto pick = value_or;
   for (auto* v : {&w.x, &w.err, &w.newx, &w.tol, &w.xmin, &w.xmax, &w.scale}) v->push_back(0.0);
   w.flags.push_back(kBlankWord);
 

@@ -54,20 +54,7 @@ OptWriterCall opt_writer_call(const std::string& id, const OptRunDesc& run) {
   const std::int64_t ntear = w.n - w.ndec;
   const std::size_t nf =
       !run.x.empty() ? run.x.size() : static_cast<std::size_t>(std::max(w.n, ntear + std::max(w.ncon, w.m)));
-  const auto pick = [](const std::vector<double>& v, std::size_t k, double d) { return k < v.size() ? v[k] : d; };
-  for (std::size_t k = 0; k < nf; ++k) {
-    const auto i = static_cast<std::int64_t>(k) + 1;
-    const double x = pick(run.x, k, 10.0 * static_cast<double>(i));
-    const double e = pick(run.err, k, i <= ntear ? 0.001 * static_cast<double>(i) : 0.0);
-    w.x.push_back(x);
-    w.err.push_back(e);
-    w.newx.push_back(pick(run.newx, k, x + e));
-    w.tol.push_back(pick(run.tol, k, 0.01));
-    w.xmin.push_back(pick(run.xmin, k, 0.0));
-    w.xmax.push_back(pick(run.xmax, k, 1000.0));
-    w.scale.push_back(RMISS);
-    w.flags.push_back(pack_word(k < run.flags.size() ? run.flags[k] : std::string()));
-  }
+  fill_final_values(w, run, nf, ntear);
   w.obj = run.obj;
 
   w.t = tables();

@@ -7,6 +7,8 @@
 #define CVBHOST_FLOWSHEET_WRITER_HEAD_H
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "cvb/host.h"
 #include "host/data/text.h"
@@ -34,6 +36,30 @@ void fill_writer_head(Call& w, const BuiltBlock& b, std::int64_t report_level, s
   w.entries.push_back(0);
   w.codes = b.codes;
   w.codes.push_back(0);
+}
+
+// v(k), or d past the end of v.
+inline double value_or(const std::vector<double>& v, std::size_t k, double d) { return k < v.size() ? v[k] : d; }
+
+// The final values of count places of X: as the run gives them, or the
+// defaults (X = 10 i, ERR = 0.001 i for the first nerr places and 0 after,
+// NEWX = X + ERR, TOL 0.01, bounds 0 and 1000, no scale, no flag).
+template <class Call, class Run>
+void fill_final_values(Call& w, const Run& run, std::size_t count, std::int64_t nerr) {
+  const auto pick = value_or;
+  for (std::size_t k = 0; k < count; ++k) {
+    const auto i = static_cast<std::int64_t>(k) + 1;
+    const double x = pick(run.x, k, 10.0 * static_cast<double>(i));
+    const double e = pick(run.err, k, i <= nerr ? 0.001 * static_cast<double>(i) : 0.0);
+    w.x.push_back(x);
+    w.err.push_back(e);
+    w.newx.push_back(pick(run.newx, k, x + e));
+    w.tol.push_back(pick(run.tol, k, 0.01));
+    w.xmin.push_back(pick(run.xmin, k, 0.0));
+    w.xmax.push_back(pick(run.xmax, k, 1000.0));
+    w.scale.push_back(HDM_RGLOB[0]);  // RMISS
+    w.flags.push_back(pack_word(k < run.flags.size() ? run.flags[k] : std::string()));
+  }
 }
 
 }  // namespace cvbhost
